@@ -1,0 +1,41 @@
+#include "platform/clock.h"
+
+#include <chrono>
+#include <unistd.h>
+
+namespace quo::platform {
+
+namespace {
+std::time_t fixed_time = 0;
+int fixed_pid = 0;
+}  // namespace
+
+std::time_t current_time() { return fixed_time ? fixed_time : std::time(nullptr); }
+
+void set_fixed_time(std::time_t t) { fixed_time = t; }
+
+std::tm local_time(std::time_t t)
+{
+    std::tm out{};
+    localtime_r(&t, &out);
+    return out;
+}
+
+std::tm utc_time(std::time_t t)
+{
+    std::tm out{};
+    gmtime_r(&t, &out);
+    return out;
+}
+
+long long monotonic_ms()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+int process_id() { return fixed_pid ? fixed_pid : static_cast<int>(getpid()); }
+
+void set_fixed_pid(int pid) { fixed_pid = pid; }
+
+}  // namespace quo::platform
