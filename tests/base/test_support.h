@@ -1,0 +1,79 @@
+// Test fixtures shared by the base tests: environment variables put back
+// after a test, a temporary directory removed after it, small files.
+#pragma once
+
+#include "platform/env.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace quo::test {
+
+// Remembers the variables it changes and restores them when destroyed.
+class scoped_env {
+public:
+    scoped_env() = default;
+    scoped_env(const scoped_env&) = delete;
+    scoped_env& operator=(const scoped_env&) = delete;
+    ~scoped_env()
+    {
+        for (auto& [name, value] : saved_) {
+            if (value) platform::set_env(name.c_str(), value->c_str());
+            else platform::unset_env(name.c_str());
+        }
+    }
+    void set(const std::string& name, const std::string& value)
+    {
+        remember(name);
+        platform::set_env(name.c_str(), value.c_str());
+    }
+    void unset(const std::string& name)
+    {
+        remember(name);
+        platform::unset_env(name.c_str());
+    }
+
+private:
+    void remember(const std::string& name)
+    {
+        if (saved_.count(name)) return;
+        const char* v = platform::get_env(name.c_str());
+        saved_[name] = v ? std::optional<std::string>(v) : std::nullopt;
+    }
+    std::map<std::string, std::optional<std::string>> saved_;
+};
+
+// A fresh directory under the system's temporary directory.
+class temp_dir {
+public:
+    temp_dir()
+    {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quo-test-XXXXXX").string();
+        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
+    }
+    temp_dir(const temp_dir&) = delete;
+    temp_dir& operator=(const temp_dir&) = delete;
+    ~temp_dir()
+    {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    // The directory, ending in '/'.
+    std::string path() const { return path_ + "/"; }
+    // Writes a file below the directory (creating its directories).
+    std::string write(const std::string& name, const std::string& text) const
+    {
+        const std::filesystem::path p = std::filesystem::path(path_) / name;
+        std::filesystem::create_directories(p.parent_path());
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace quo::test
