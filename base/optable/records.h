@@ -1,0 +1,379 @@
+// The symbol and operand records of an operations table: units, fields,
+// objects, keys, parameter lists, key references, statement blocks and the
+// SELECT records. They are laid out by the compiler in the code area,
+// zero-filled, big-endian, and linked by u24 code-area offsets (0 none).
+// The runtime reads them in place and never changes them; the access
+// methods take op_object with its fields and keys as their file definition.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// One unit: SCREEN, MENU, PROCEDURE or API (121 bytes).
+struct proc_header {
+    static constexpr uint32_t size = 121;
+    static constexpr int prompt_row = 4;       // operand24: row of the OK/Cancel buttons
+    static constexpr int prompt_col = 7;
+    static constexpr int window_row1 = 10;     // operand24 WINDOW corners
+    static constexpr int window_col1 = 13;
+    static constexpr int window_row2 = 16;
+    static constexpr int window_col2 = 19;
+    static constexpr int relative_row = 22;    // operand24 RELATIVE TO origin
+    static constexpr int relative_col = 25;
+    static constexpr int unit_number = 28;     // u16: index of the unit's screen information slot
+    static constexpr int name = 30;            // u24 text
+    static constexpr int next = 33;            // u24 next unit
+    static constexpr int allowed_modes = 36;   // u24 allowed-mode list (6-byte entries)
+    static constexpr int primary_object = 39;  // u24 op_object
+    static constexpr int select = 42;          // u24 select_def of a screen
+    static constexpr int when = 45;            // u24 WHEN condition chain
+    static constexpr int before_chain = 51;    // u24 BEFORE section
+    static constexpr int after_chain = 54;     // u24 AFTER section
+    static constexpr int detail_chain = 57;    // u24 DETAIL section
+    static constexpr int confirm_op = 60;      // u24 the unit's CONFIRM op
+    static constexpr int library_link = 63;    // u24 link_record of the library supplying the unit
+    static constexpr int unit_flags = 66;      // u16 kind and unit options (unit_* below)
+    static constexpr int screen_flags = 68;    // u16 screen options (screen_* below)
+    static constexpr int review_rows = 70;     // u16 OCCURS of the review area
+    static constexpr int review_lines = 72;    // u16 lines per review row (BY), 1 unless given
+    static constexpr int review_first_row = 74;// u16
+    static constexpr int primary_key_parts = 76; // u8
+    static constexpr int primary_index = 77;   // u8
+    static constexpr int params = 80;          // u24 param_link chain
+    static constexpr int returning = 83;       // u24 param_link chain
+    static constexpr int first_local = 86;     // u24 op_field chain of local fields
+    static constexpr int local_size = 91;      // u16 bytes of local storage
+    static constexpr int button_size = 93;     // operand24 (MENU)
+    static constexpr int colour_fg = 96;       // operand24
+    static constexpr int colour_bg = 99;
+    static constexpr int review_fg = 102;
+    static constexpr int review_bg = 105;
+    static constexpr int title = 108;          // u24 title expression
+    static constexpr int entry_flags = 111;    // u16 entry and export options (entry_* below)
+    static constexpr int link_slot = 113;      // u16 routine link slot number, from 1
+    static constexpr int window_position = 115;// operand24 WINDOW-POSITION
+
+    static constexpr uint16_t kind_mask = 0x0003;
+    static constexpr uint16_t kind_referenced = 0, kind_screen = 1, kind_menu = 2, kind_procedure = 3;
+    static constexpr uint16_t unit_api = 0x0004;
+    static constexpr uint16_t unit_tree_menu = 0x0008;
+    static constexpr uint16_t unit_leave_parent = 0x0010;
+    static constexpr uint16_t unit_start_on_current = 0x0020;
+    static constexpr uint16_t unit_stop_exit_all = 0x0040;
+    static constexpr uint16_t unit_primary_same = 0x0200;
+    static constexpr uint16_t unit_stay_in_correct = 0x2000;
+    static constexpr uint16_t unit_always_show = 0x4000;
+    static constexpr uint16_t screen_review = 0x0001;
+    static constexpr uint16_t screen_data_grid = 0x0080;
+    static constexpr uint16_t screen_referenced = 0x8000;
+    static constexpr uint16_t entry_no_ok_cancel = 0x0001;
+    static constexpr uint16_t entry_position_on_ok = 0x0002;
+    static constexpr uint16_t entry_form = 0x0004;
+    static constexpr uint16_t entry_export = 0x0020;
+    static constexpr uint16_t entry_no_override = 0x0040;
+    static constexpr uint16_t entry_can_override = 0x0080;
+};
+
+// One entry of a PARAMETERS, RETURNING or argument list (9 bytes). In a DO's
+// argument list field is the argument's expression chain; in a returning
+// argument list it is the caller's op_field with its subscript operand.
+struct param_link {
+    static constexpr uint32_t size = 9;
+    static constexpr int next = 0;
+    static constexpr int field = 3;
+    static constexpr int subscript = 6;
+};
+
+// A field (39 bytes).
+struct op_field {
+    static constexpr uint32_t size = 39;
+    static constexpr int next = 0;
+    static constexpr int name = 3;
+    static constexpr int value = 6;         // u24: data-area offset, or local-storage offset
+    static constexpr int occurs = 9;        // u16
+    static constexpr int type_word = 11;    // u16
+    static constexpr int element_size = 13; // u16
+    static constexpr int type_letter = 15;  // u8
+    static constexpr int first_link = 16;   // u24 op_obj_field of the field
+    static constexpr int dict_id = 19;      // u16, 0xFFFF none
+    static constexpr int flags = 21;        // u16: 1 UPPER-CASE, 2 LOWER-CASE, 4 JUSTIFY
+    static constexpr int column_name = 23;  // u24 text
+    static constexpr int field_number = 26; // u16
+    static constexpr int origin = 28;       // s16: 0..2 dictionary, -1 program field, -2 local field
+    static constexpr int like_origin = 30;  // s16
+    static constexpr int drill_back = 32;   // u24 text
+    static constexpr int16_t origin_program = -1;
+    static constexpr int16_t origin_local = -2;
+};
+
+// A data object (41 bytes); also the run-time file definition.
+struct op_object {
+    static constexpr uint32_t size = 41;
+    static constexpr int next = 0;
+    static constexpr int name = 3;
+    static constexpr int first_field = 6;   // u24 op_obj_field, record order
+    static constexpr int file_name = 9;     // u24 text
+    static constexpr int record = 15;       // u24 data-area offset of the record buffer
+    static constexpr int first_key = 18;    // u24 op_key
+    static constexpr int like = 21;         // u24 op_object
+    static constexpr int object_number = 24;// u16: index of its obj_info
+    static constexpr int flags = 26;        // u16 (flag_* below)
+    static constexpr int record_size = 28;  // u16
+    static constexpr int dict_object_id = 30; // u16
+    static constexpr int dict_index = 32;   // s16
+    static constexpr int file_type = 37;    // u8 letter: I D M S T t C N P E
+    static constexpr int version_char = 38; // u8
+    static constexpr int separator = 39;    // u8
+    static constexpr int app_lock = 40;     // u8: 1 take an application lock per record (DB2)
+    static constexpr uint16_t flag_no_rowid_or_partial = 0x0002;
+    static constexpr uint16_t flag_whole_record = 0x0010;
+    static constexpr uint16_t flag_no_field_joins = 0x0020;
+    static constexpr uint16_t flag_no_rowid = 0x0040;
+};
+
+// The link of a field to an object whose record holds it (14 bytes).
+struct op_obj_field {
+    static constexpr uint32_t size = 14;
+    static constexpr int object = 0;
+    static constexpr int field = 3;         // 0: the 4-byte row identity of the relational method
+    static constexpr int next_of_field = 6;
+    static constexpr int next_of_object = 9;
+    static constexpr int offset = 12;       // u16 byte offset in the record
+};
+
+struct op_key {                             // one index (10 bytes)
+    static constexpr uint32_t size = 10;
+    static constexpr int next = 0;
+    static constexpr int index_number = 4;  // u8, from 1
+    static constexpr int flags = 5;         // u16: 1 unique, 2 database-only, 4 compress
+    static constexpr int first_part = 7;    // u24 op_key_field
+};
+
+struct op_key_field {                       // one key part (8 bytes)
+    static constexpr uint32_t size = 8;
+    static constexpr int next = 0;
+    static constexpr int field = 3;
+    static constexpr int descending = 6;    // u16, non-zero descending
+};
+
+// The 5-byte entries of the text item table (entry 0 unused).
+struct text_item_entry {
+    static constexpr uint32_t size = 5;
+    static constexpr int kind = 0;          // u8 letter
+    static constexpr int length = 1;        // u8, 0 when 256 or more
+    static constexpr int text = 2;          // u24
+};
+
+// A report (52 bytes); the chain starts at header bytes 24-26.
+struct report_record {
+    static constexpr uint32_t size = 52;
+    static constexpr int number = 0;        // u16: report slot
+    static constexpr int name = 2;
+    static constexpr int next = 5;
+    static constexpr int title = 8;
+    static constexpr int form = 11;
+    static constexpr int header_unit = 14;
+    static constexpr int footer_unit = 17;
+    static constexpr int length = 20;       // operand24; 0x7FFF no limit
+    static constexpr int depth = 23;
+    static constexpr int width = 26;
+    static constexpr int margin = 29;
+    static constexpr int default_font = 32;
+    static constexpr int flags = 35;        // u16
+    static constexpr int file = 37;
+    static constexpr int default_pitch = 40;
+    static constexpr int default_point = 43;
+    static constexpr int colour_fg = 46;
+    static constexpr int colour_bg = 49;
+};
+
+struct report_section_record {              // REPORT SECTION (17 bytes)
+    static constexpr uint32_t size = 17;
+    static constexpr int name = 0;
+    static constexpr int flags = 3;
+    static constexpr int colour_fg = 5;
+    static constexpr int colour_bg = 8;
+    static constexpr int scale = 11;
+    static constexpr int style_class = 14;
+};
+
+// A screen mode (37 bytes); the chain starts at header bytes 21-23.
+struct mode_record {
+    static constexpr uint32_t size = 37;
+    static constexpr int next = 0;
+    static constexpr int name = 3;
+    static constexpr int prompt = 6;        // chain of the display name
+    static constexpr int help = 9;          // chain of the help text
+    static constexpr int flags = 12;        // u16
+    static constexpr int perform = 14;      // u24 proc_header
+    static constexpr int when = 17;
+    static constexpr int security = 20;     // u8
+    static constexpr int colour_fg = 21;
+    static constexpr int colour_bg = 24;
+    static constexpr int icon = 36;         // u8
+};
+
+struct version_record {                     // VERSION-NUMBER (9 bytes)
+    static constexpr int next = 0;
+    static constexpr int text = 3;
+    static constexpr int source = 6;
+};
+struct link_record {                        // LINK library (8 bytes)
+    static constexpr int next = 0;
+    static constexpr int number = 3;        // u16
+    static constexpr int name = 5;          // u24 text; a leading '$' names an environment variable
+};
+struct export_entry {                       // exported unit (8 bytes)
+    static constexpr int next = 0;
+    static constexpr int ordinal = 3;       // u16
+    static constexpr int unit = 5;
+};
+
+// Two-field list entries (6 bytes): next, then one u24.
+struct list_entry {
+    static constexpr uint32_t size = 6;
+    static constexpr int next = 0;
+    static constexpr int item = 3;          // op_object, op_field, mode_record or expression
+};
+// ON ERROR error numbers: next, then an operand24 error number.
+using error_number_entry = list_entry;
+using key_value = list_entry;
+
+// GET field ... FROM and UPDATE field lists (8 bytes).
+struct field_list_entry {
+    static constexpr uint32_t size = 8;
+    static constexpr int next = 0;
+    static constexpr int field = 3;
+    static constexpr int kind = 6;          // u16: 2 from the source, 0 the entry LOOKUP makes
+};
+
+// The object, index and mode of GET, POSITION, SERIAL, EXTRACT and the
+// LOOKUP clause (13 bytes).
+struct key_ref {
+    static constexpr uint32_t size = 13;
+    static constexpr int object = 0;
+    static constexpr int key_parts = 3;     // u8: 0 not limited
+    static constexpr int index_number = 4;  // u8
+    static constexpr int flags = 5;         // u16 (key_* below)
+    static constexpr int fields = 7;        // u24 field_list_entry chain
+    static constexpr int values = 10;       // u24 key_value chain, in key-part order
+    static constexpr uint16_t key_next = 0x0001;      // NEXT; POSITION at the key
+    static constexpr uint16_t key_previous = 0x0002;
+    static constexpr uint16_t key_same = 0x0004;
+    static constexpr uint16_t key_different = 0x0008;
+    static constexpr uint16_t key_first = 0x0010;
+    static constexpr uint16_t key_last = 0x0020;
+    static constexpr uint16_t key_lock = 0x0040;
+    static constexpr uint16_t key_current = 0x0080;
+    static constexpr uint16_t key_after = 0x0200;     // POSITION AFTER
+    static constexpr uint16_t key_initialised = 0x0800;
+    static constexpr uint16_t key_partial = 0x1000;
+    static constexpr uint16_t key_lookup = 0x4000;
+    static constexpr uint16_t key_full = 0x8000;
+};
+
+struct open_block {                         // OPEN (8 bytes)
+    static constexpr int object = 0;
+    static constexpr int file_name = 3;     // u24 expression, 0 the object's own name
+    static constexpr int flags = 6;         // u16
+};
+struct serial_block {                       // SERIAL (9 bytes)
+    static constexpr int field = 0;
+    static constexpr int subscript = 3;
+    static constexpr int key = 6;           // u24 key_ref
+};
+struct case_value {                         // one CASE value (8 bytes)
+    static constexpr int next = 0;
+    static constexpr int value = 3;         // u24 stored value
+    static constexpr int type_word = 6;     // u16
+};
+struct extract_block {                      // EXTRACT (18 bytes)
+    static constexpr int key = 0;           // u24 key_ref
+    static constexpr int when = 3;
+    static constexpr int finish = 6;
+    static constexpr int detail = 9;
+    static constexpr int before = 12;       // u24 first break_group
+    static constexpr int after = 15;
+};
+struct break_group {                        // BEFORE/AFTER group (9 bytes)
+    static constexpr int next = 0;
+    static constexpr int fields = 3;        // u24 list_entry chain of op_field
+    static constexpr int chain = 6;
+};
+struct run_block {                          // CALL, COMMAND, QUERY (17 bytes)
+    static constexpr int flags = 0;         // u16
+    static constexpr int program = 2;       // u24 expression
+    static constexpr int params = 5;        // u24 list_entry chain of expressions
+    static constexpr int home = 8;          // u24 expression
+    static constexpr int returning = 11;    // u24 param_link chain (field, subscript)
+    static constexpr int max_params = 14;   // operand24
+};
+struct string_clause {                      // STRING clause (14 bytes)
+    static constexpr int next = 0;
+    static constexpr int kind = 3;          // u16: 1 insert, 2 replace, 3 delete, 4 append
+    static constexpr int text = 5;
+    static constexpr int position = 8;
+    static constexpr int end_position = 11;
+};
+
+// SELECT records.
+struct select_def {                         // 44 bytes
+    static constexpr uint32_t size = 44;
+    static constexpr int next_member = 0;   // UNION: next member (head: first member)
+    static constexpr int screen_name = 6;
+    static constexpr int first_object = 9;  // u24 sel_object
+    static constexpr int first_field = 12;  // u24 sel_field
+    static constexpr int order_by = 15;     // u24 sel_field_link chain
+    static constexpr int group_by = 18;
+    static constexpr int where = 21;
+    static constexpr int having = 24;
+    static constexpr int first_aggr = 27;   // u24 sel_aggr, newest first
+    static constexpr int flags = 33;        // u16
+    static constexpr int field_count = 35;
+    static constexpr int aggr_count = 37;
+    static constexpr int object_count = 39;
+    static constexpr int next_screen_select = 41;
+    static constexpr uint16_t flag_distinct = 0x0001;
+    static constexpr uint16_t flag_star = 0x0002;
+    static constexpr uint16_t flag_on_index = 0x0008;
+    static constexpr uint16_t flag_aggregates = 0x0010; // the SELECT list holds aggregates
+    static constexpr uint16_t flag_screen = 0x0040;
+    static constexpr uint16_t flag_for_update = 0x0080;
+    static constexpr uint16_t flag_union = 0x0100;
+};
+struct sel_object {                         // 19 bytes
+    static constexpr int next = 0;
+    static constexpr int number = 3;        // u16, FROM order
+    static constexpr int object = 5;        // u24 op_object
+    static constexpr int flags = 8;         // u16: 1 all fields, 4 optional, 0x10 in FROM
+    static constexpr int index_number = 11; // u8
+    static constexpr int join_group = 12;   // u16
+    static constexpr int parent_group = 14; // u16
+    static constexpr int first_field = 16;  // u24 sel_obj_field
+};
+struct sel_obj_field {                      // 8 bytes
+    static constexpr int next = 0;
+    static constexpr int field = 3;
+    static constexpr int selected = 6;      // u16: 2 selected
+};
+struct sel_field {                          // 25 bytes
+    static constexpr int next = 0;
+    static constexpr int item_number = 3;   // u16
+    static constexpr int field = 5;         // u24 op_field
+    static constexpr int object = 8;        // u24 sel_object
+    static constexpr int expression = 11;
+    static constexpr int host_object = 14;
+    static constexpr int ring_next = 17;
+    static constexpr int first_range = 20;  // u24 key_range
+    static constexpr int flags = 23;        // u16
+};
+using sel_field_link = list_entry;          // next, sel_field
+struct select_section {                     // BEFORE/AFTER section of op 75 (12 bytes)
+    static constexpr int next = 0;
+    static constexpr int break_fields = 3;  // u24 sel_field_link chain
+    static constexpr int chain = 6;
+    static constexpr int last_aggr = 9;     // u24 sel_aggr
+};
+
+}  // namespace quo

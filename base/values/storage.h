@@ -1,0 +1,83 @@
+// Numeric storage formats, type words and the collation.
+//
+// Every field, record buffer and stack value is described by a 16-bit
+// type_word and a kind_letter. A type word with any bit of 0x7800 set is
+// numeric (bits 0-4 decimals, 5-9 integer digits, 0x0400 signed, and the
+// storage kind); otherwise the whole word is a text length. A number is
+// stored in one of four forms: integer (big-endian in records, native where
+// a caller hands over native variables), text digits, float (always native)
+// and decimal (the C-ISAM DECIMAL layout). These routines convert between a
+// stored number and a double; the data layer, the executor and the
+// built-in functions all go through them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quo {
+
+inline constexpr uint16_t tw_decimals_mask = 0x001F;
+inline constexpr uint16_t tw_signed = 0x0400;
+inline constexpr uint16_t tw_decimal = 0x0800;
+inline constexpr uint16_t tw_text_digits = 0x1000;
+inline constexpr uint16_t tw_integer = 0x2000;
+inline constexpr uint16_t tw_float = 0x4000;
+inline constexpr uint16_t tw_numeric = 0x7800;
+// The type word of a number on the operations stack, whatever its stored form.
+inline constexpr uint16_t tw_stack_number = 0x4000;
+
+inline bool is_numeric_type(uint16_t tw) { return (tw & tw_numeric) != 0; }
+inline int type_decimals(uint16_t tw) { return tw & tw_decimals_mask; }
+inline int type_digits(uint16_t tw) { return (tw >> 5) & 0x1F; }
+inline uint16_t make_type_word(uint16_t kind, int digits, int decimals, bool is_signed = false)
+{
+    return uint16_t(kind | (is_signed ? tw_signed : 0) | ((digits & 0x1F) << 5) | (decimals & 0x1F));
+}
+
+// Stored length in bytes of a value of the type word.
+uint32_t type_length(uint16_t tw);
+
+// Stored number -> double. load_field_number and load_value_number read
+// integers big-endian; load_native_number reads them in native order.
+void load_field_number(const void* data, uint16_t tw, double* value);
+void load_value_number(const void* data, uint16_t tw, double* value);
+void load_native_number(const void* data, uint16_t tw, double* value);
+
+// double -> stored number, writing exactly type_length(tw) bytes.
+void store_field_number(double value, uint16_t tw, void* data);
+void store_value_number(double value, uint16_t tw, void* data);
+void store_native_number(double value, uint16_t tw, void* data);
+
+// The rounding of stored integers: a fraction of 0.49999998 or more rounds
+// away from zero, anything less is cut off.
+double round_magnitude(double magnitude);
+
+// The largest and smallest value of a type (key ranges, SELECT bounds).
+void set_high_value(void* data, uint16_t tw, char kind);
+void set_low_value(void* data, uint16_t tw);
+
+// Initial contents of an array of fields: blanks for kind A, '0' characters
+// for Z, floating zeros for F, NUL bytes otherwise. 1 for A, Z and F.
+int init_field(void* data, uint16_t tw, char kind, int occurs);
+
+// Collation. The sort-order state is -1 until load_sortorder has run, 0
+// when no collation is in force, else the number of used order entries.
+struct collation_state {
+    int16_t state = -1;
+    uint8_t classes[256] = {};
+    uint8_t weights[256] = {};
+    uint8_t order[256] = {};
+    std::string lib_dir;  // directory of the "sortorder" file; empty: the shared lib directory
+};
+collation_state& collation();
+void reset_collation();
+// Reads <lib dir>/sortorder once (state -1 only).
+void load_sortorder();
+// Texts compared through the collation (byte-wise when none is in force);
+// a negative length means up to the terminating NUL.
+int collate_compare(const char* a, int alen, const char* b, int blen);
+// Two keys of n bytes: a text type through the collation when one is in
+// force, anything else byte-wise.
+int compare_keys(const void* a, const void* b, int n, uint16_t tw);
+
+}  // namespace quo
