@@ -1,0 +1,46 @@
+// Files and directories as the rest of the system needs them from Linux:
+// existence checks, exclusive creation, atomic replacement and directory
+// listings. Every descriptor opened here is close-on-exec, so that programs
+// started by the system inherit none of ours.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quo::platform {
+
+// True when something (a file, a directory, ...) exists at path.
+bool path_exists(const char* path);
+// True when path is a regular file.
+bool is_regular_file(const char* path);
+// True when path is a regular file this process may execute.
+bool is_executable_file(const char* path);
+// True when path is a directory.
+bool is_directory(const char* path);
+
+// Creates path exclusively (O_CREAT|O_EXCL) for reading and writing with the
+// given mode and closes it again. 0, or -1 with errno (EEXIST when taken).
+int create_exclusive(const char* path, int mode = 0600);
+
+// Replaces the file at path by one holding data: a new file is written
+// beside it (created exclusively, mode 0600), synced, given the final mode
+// and renamed over path, so that a reader sees either the old or the new
+// file, never a part. 0, or -1 with errno; the old file is kept on failure.
+int replace_file(const std::string& path, std::string_view data, int mode = 0600);
+
+// Reads the whole file at path into out. 0, or -1 with errno.
+int read_file(const std::string& path, std::string& out);
+
+// Creates dir and any missing parents with the given mode. 0 when the
+// directory exists afterwards, else -1 with errno.
+int make_dirs(const std::string& dir, int mode = 0700);
+
+// The names of the entries of dir (including "." and ".."), in byte order.
+// 0, or -1 with errno when the directory cannot be read.
+int list_directory(const char* dir, std::vector<std::string>& names);
+
+// The process's current working directory, "" when it cannot be found.
+std::string current_dir();
+
+}  // namespace quo::platform

@@ -1,0 +1,41 @@
+// Starting and waiting for other programs.
+//
+// A program is started with posix_spawn from an argument vector and an
+// environment vector; nothing is ever run through a shell command line. The
+// child gets the default action for the signals this system catches or
+// ignores itself, an empty signal mask, and none of our descriptors beyond
+// standard input, output and error.
+//
+// The status that a wait gives is the system's wait status: the exit code
+// shifted left 8 bits for a program that ended by itself, the signal number
+// in the low 7 bits for one that a signal ended.
+#pragma once
+
+#include <string>
+
+namespace quo::platform {
+
+// Starts the program file path (not searched for) with argv (argv[0] first,
+// null-terminated) and envp (null-terminated; null: this process's own
+// environment). The new process id, or -1 with errno.
+int spawn_process(const char* path, const char* const* argv, const char* const* envp);
+
+// Hands a document or an address to the desktop's opener ("xdg-open", found
+// along PATH) as its one argument. The opener's process id, or -1 with errno.
+int open_document(const char* name, const char* const* envp);
+// The opener program; tests put a script of their own in its place.
+// "" returns to xdg-open.
+void set_document_opener(const std::string& program);
+
+// Waits up to timeout_ms (negative: without limit) for process pid to end.
+// pid when it ended (its wait status in *status), 0 while it still runs, or
+// -1 with errno (EINTR when a signal arrived, ECHILD for no such child).
+int wait_process(int pid, int* status, int timeout_ms);
+
+// Watches pid from a thread of its own, at a lower priority than the
+// program's: the thread waits for the end of the process, keeps its status
+// for a later wait_process, and calls on_end(pid) from the watching thread
+// (on_end may be null). 0, or -1 with errno when no thread can be started.
+int watch_process(int pid, void (*on_end)(int pid));
+
+}  // namespace quo::platform

@@ -1,0 +1,99 @@
+#include "platform/signals.h"
+
+#include <atomic>
+#include <cerrno>
+#include <unistd.h>
+
+namespace quo::platform {
+
+namespace {
+
+// Bit n-1 stands for signal n. Lock-free atomics are safe in a handler.
+std::atomic<unsigned long long> recorded{0};
+std::atomic<unsigned long long> breakers{0};  // signals that break held sections
+std::atomic<bool> held{false};
+static_assert(std::atomic<unsigned long long>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+bool is_fault_signal(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
+
+bool in_range(int sig) { return sig > 0 && sig <= 64 && sig < NSIG; }
+
+int lowest(unsigned long long bits)
+{
+    return bits ? __builtin_ctzll(bits) + 1 : 0;
+}
+
+void on_any_signal(int sig) { record_signal(sig); }
+
+}  // namespace
+
+void record_signal(int sig)
+{
+    if (!in_range(sig)) return;
+    int saved = errno;
+    unsigned long long bit = 1ull << (sig - 1);
+    unsigned long long before = recorded.fetch_or(bit) & breakers.load();
+    if (before && (breakers.load() & bit) && held.load()) _exit(lowest(before));
+    errno = saved;
+}
+
+int catch_signal(int sig, bool breaks_held)
+{
+    if (!in_range(sig)) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (is_fault_signal(sig)) return default_signal(sig);
+    unsigned long long bit = 1ull << (sig - 1);
+    if (breaks_held)
+        breakers.fetch_or(bit);
+    else
+        breakers.fetch_and(~bit);
+    struct sigaction sa {};
+    sa.sa_handler = on_any_signal;
+    sigemptyset(&sa.sa_mask);
+    // System calls go on after the handler: a signal never cuts a file
+    // operation short. Waits that must notice it return EINTR regardless.
+    sa.sa_flags = SA_RESTART;
+    return sigaction(sig, &sa, nullptr);
+}
+
+int default_signal(int sig)
+{
+    if (in_range(sig)) breakers.fetch_and(~(1ull << (sig - 1)));
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(sig, &sa, nullptr);
+}
+
+int ignore_signal(int sig, saved_signal& saved)
+{
+    struct sigaction sa {};
+    sa.sa_handler = SIG_IGN;
+    sigemptyset(&sa.sa_mask);
+    return sigaction(sig, &sa, &saved.action);
+}
+
+int restore_signal(int sig, const saved_signal& saved) { return sigaction(sig, &saved.action, nullptr); }
+
+int take_signal()
+{
+    unsigned long long bits = recorded.load();
+    while (bits) {
+        int sig = lowest(bits);
+        unsigned long long bit = 1ull << (sig - 1);
+        if (recorded.fetch_and(~bit) & bit) return sig;
+        bits = recorded.load();
+    }
+    return 0;
+}
+
+bool signal_recorded() { return recorded.load(std::memory_order_relaxed) != 0; }
+
+void set_signals_held(bool on) { held.store(on); }
+
+void clear_recorded_signals() { recorded.store(0); }
+
+}  // namespace quo::platform

@@ -1,0 +1,54 @@
+// Signals, taken with sigaction.
+//
+// The handler installed here only records that a signal arrived: no window,
+// file or memory work can be done safely inside a handler. The program acts
+// on what was recorded at its own safe points (the end of a held section,
+// each step of the message pump, base/alarm.h), taking the signals with
+// take_signal.
+//
+// A signal caught as one that breaks held sections: while a held section is
+// open (set_signals_held), its arrival when such a signal is already
+// recorded ends the process at once, with the first signal's number as its
+// exit status, so that a second interrupt breaks a file operation that
+// hangs.
+//
+// The fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL) cannot be recorded
+// and returned from, since the faulting instruction would run again; for
+// them catch_signal keeps the system's default action, which ends the
+// process with the signal.
+#pragma once
+
+#include <csignal>
+
+namespace quo::platform {
+
+// Installs the recording handler for sig. 0, or -1 with errno.
+int catch_signal(int sig, bool breaks_held = false);
+// Gives sig its default action again. 0, or -1 with errno.
+int default_signal(int sig);
+
+// A signal's disposition, saved while it is ignored.
+struct saved_signal {
+    struct sigaction action {};
+};
+// Ignores sig, saving what was in force. 0, or -1 with errno.
+int ignore_signal(int sig, saved_signal& saved);
+// Puts a saved disposition back. 0, or -1 with errno.
+int restore_signal(int sig, const saved_signal& saved);
+
+// The lowest-numbered recorded signal, no longer recorded once taken; 0
+// when none is recorded.
+int take_signal();
+// True when a signal is recorded (cheap enough for a loop to ask often).
+bool signal_recorded();
+
+// Opens (true) or closes (false) a held section as the handler sees it.
+void set_signals_held(bool held);
+
+// Records sig as the handler would (for tests, and for signals that the
+// program raises for itself). Async-signal-safe.
+void record_signal(int sig);
+// Forgets every recorded signal (for tests).
+void clear_recorded_signals();
+
+}  // namespace quo::platform
