@@ -16,21 +16,8 @@ using namespace quo;
 
 namespace {
 
-class Messages : public ::testing::Test {
+class Messages : public test::installation_test {
 protected:
-    void SetUp() override
-    {
-        env.set("QUOLAN", dir.path());
-        env.unset("NETQUOLAN");
-        env.unset("QUOLANGUAGE");
-        reset_install_roots();
-        reset_messages();
-    }
-    void TearDown() override
-    {
-        reset_messages();
-        reset_install_roots();
-    }
     // Writes a translation file of language "xx".
     void translation(const std::string& file, const std::string& text) { dir.write("nls/xx/" + file, text); }
     void use_language(const char* language = "xx") { env.set("QUOLANGUAGE", language); }
@@ -41,9 +28,6 @@ protected:
             if (e.number == number) return e;
         throw std::runtime_error("no such message");
     }
-
-    test::scoped_env env;
-    test::temp_dir dir;
 };
 
 }  // namespace

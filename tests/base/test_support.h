@@ -2,7 +2,11 @@
 // after a test, a temporary directory removed after it, small files.
 #pragma once
 
+#include "base/messages.h"
+#include "base/settings.h"
 #include "platform/env.h"
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -74,6 +78,28 @@ public:
 
 private:
     std::string path_;
+};
+
+// A test run inside its own installation: QUOLAN is a fresh temporary
+// directory, NETQUOLAN and QUOLANGUAGE are unset, and the roots and messages
+// are found anew.
+class installation_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        env.set("QUOLAN", dir.path());
+        env.unset("NETQUOLAN");
+        env.unset("QUOLANGUAGE");
+        reset_install_roots();
+        reset_messages();
+    }
+    void TearDown() override
+    {
+        reset_messages();
+        reset_install_roots();
+    }
+    scoped_env env;
+    temp_dir dir;
 };
 
 }  // namespace quo::test
