@@ -1,9 +1,10 @@
 #include "base/login.h"
 
+#include "base/fatal.h"
 #include "base/helpers.h"
 #include "base/messages.h"
 #include "base/settings.h"
-#include "base/upcalls.h"
+#include "platform/files.h"
 #include "platform/filesys.h"
 #include "platform/user.h"
 
@@ -42,7 +43,7 @@ void split_fields(std::string_view line, user_reg& reg)
     }
 }
 
-void show_message(const std::string& text) { upcalls().show_message(text.c_str()); }
+bool in_batch_mode() { return hooks().batch_mode && hooks().batch_mode(); }
 
 }  // namespace
 
@@ -50,18 +51,16 @@ login_state& login() { return the_login; }
 
 void reset_login() { the_login = login_state(); }
 
-int register_login()
+void register_login()
 {
     const std::string name = os_login_name();
     user_reg reg;
     if (read_user_reg(name, reg) != 0) {
-        show_message(std::string(message_text(MSG_USER_NOT_REGISTERED)) + " - " + name);
-        upcalls().end_program(-1);
-        return -1;
+        hook_message("%s - %s", message_text(MSG_USER_NOT_REGISTERED), name.c_str());
+        hook_terminate(-1);
     }
     apply_user_reg(reg);
     the_login.login_name = name;
-    return 0;
 }
 
 int read_user_reg(const std::string& name, user_reg& reg)
@@ -69,7 +68,7 @@ int read_user_reg(const std::string& name, user_reg& reg)
     const std::string path = found_roots().shared_lib + "quouser";
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
-        show_message("Can't access user registration file: " + path);
+        hook_message("Can't access user registration file: %s", path.c_str());
         return -1;
     }
     const std::string_view wanted = std::string_view(name).substr(0, login_name_max);
@@ -98,7 +97,7 @@ void apply_user_reg(const user_reg& reg)
     const char cls = reg.fields[REG_CLASS].empty() ? ' ' : reg.fields[REG_CLASS][0];
     the_login.class_letter = cls >= 'a' && cls <= 'z' ? char(cls - 'a' + 'A') : (cls >= 'A' && cls <= 'Z' ? cls : ' ');
 
-    the_login.entry_mode = !reg.fields[REG_MODE].empty() && reg.fields[REG_MODE][0] == 'E' && !upcalls().batch_mode();
+    the_login.entry_mode = !reg.fields[REG_MODE].empty() && reg.fields[REG_MODE][0] == 'E' && !in_batch_mode();
 
     if (!reg.fields[REG_DESCRIPTION].empty())
         the_login.description = reg.fields[REG_DESCRIPTION].substr(0, description_max);

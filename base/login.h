@@ -46,7 +46,7 @@ struct login_state {
     int16_t security_level = 0;
     std::string description;   // at most 40 characters
     char class_letter = ' ';   // 'A' to 'Z', else a blank
-    bool entry_mode = false;   // mode letter 'E' outside batch mode
+    bool entry_mode = false;   // mode letter 'E' outside batch mode (hooks().batch_mode)
     uint16_t user_flags = 0;
     std::string os_name;       // work text of get_login_name before registration
 };
@@ -55,10 +55,10 @@ login_state& login();
 // Forget the operator (for tests).
 void reset_login();
 
-// Registers the operator: 0. An operator without a line gets the message
-// "<message 5022> - <name>" and the program ends with status -1 (when the
-// registered end-program routine returns, the result is -1).
-int register_login();
+// Registers the operator. An operator without a line gets the message
+// "<message 5022> - <name>" and the program ends with status -1
+// (hook_message and hook_terminate, base/fatal.h).
+void register_login();
 // Finds the line of a login name: 0 with its fields in reg, or -1. A file
 // that cannot be opened is reported by message.
 int read_user_reg(const std::string& name, user_reg& reg);

@@ -2,8 +2,9 @@
 
 #include "base/helpers.h"
 #include "base/locale.h"
-#include "base/upcalls.h"
+#include "base/warning_box.h"
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/filesys.h"
 
 #include <algorithm>
@@ -135,7 +136,7 @@ void find_install_root()
         use_install_root_as_shared();
         return;
     }
-    if (!platform::path_exists(net)) {
+    if (!platform::path_exists(net.c_str())) {
         use_install_root_as_shared();
         platform::set_env("NETQUOLAN", "");
         return;
@@ -144,7 +145,7 @@ void find_install_root()
     // must lie on a network file system.
     const bool share_name = net.size() >= 2 && is_separator(net[0]) && is_separator(net[1]);
     if (!share_name && !platform::is_network_location(net)) {
-        upcalls().warning_box("QUOLAN", netquolan_warning);
+        show_warning_box("QUOLAN", netquolan_warning);
         use_install_root_as_shared();
         platform::set_env("NETQUOLAN", "");
         return;

@@ -68,12 +68,6 @@ bool mount_holds(std::string_view m, std::string_view p)
 
 }  // namespace
 
-bool path_exists(const std::string& path)
-{
-    struct stat st{};
-    return !path.empty() && stat(path.c_str(), &st) == 0;
-}
-
 long long file_size(const std::string& path)
 {
     struct stat st{};

@@ -1,6 +1,7 @@
-// Facts about files and file systems that the base set-up asks for: whether a
-// path exists and how big a file is, the running program's own file, and
-// whether a directory lies on a network file system (the shared root must).
+// Facts about files and file systems that the base set-up asks for: how big
+// a file is, the running program's own file, and whether a directory lies on
+// a network file system (the shared root must). Existence checks are in
+// platform/files.h.
 #pragma once
 
 #include <string>
@@ -8,8 +9,6 @@
 
 namespace quo::platform {
 
-// True when something (file, directory, link target) exists at path.
-bool path_exists(const std::string& path);
 // Size in bytes of the file at path, or -1 when it cannot be had.
 long long file_size(const std::string& path);
 

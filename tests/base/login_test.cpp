@@ -2,7 +2,7 @@
 
 #include "base/messages.h"
 #include "base/settings.h"
-#include "base/upcalls.h"
+#include "base/fatal.h"
 #include "platform/user.h"
 #include "test_support.h"
 
@@ -11,6 +11,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,9 +23,31 @@ std::vector<std::string> shown;
 std::vector<int> ended_with;
 bool batch = false;
 
+// The end of the program, as the terminate hook of these tests gives it.
+struct program_ended {
+    int status;
+};
+
 void record_message(const char* text) { shown.push_back(text); }
-void record_end(int status) { ended_with.push_back(status); }
+[[noreturn]] void record_end(int status)
+{
+    ended_with.push_back(status);
+    throw program_ended{status};
+}
 bool test_batch_mode() { return batch; }
+void message_to_stderr(const char* text) { std::fprintf(stderr, "%s\n", text); }
+
+// register_login: 0 when the operator is registered, else the status the
+// program ended with.
+int register_status()
+{
+    try {
+        register_login();
+        return 0;
+    } catch (const program_ended& e) {
+        return e.status;
+    }
+}
 
 class Login : public test::installation_test {
 protected:
@@ -35,14 +58,15 @@ protected:
         shown.clear();
         ended_with.clear();
         batch = false;
-        upcalls().show_message = record_message;
-        upcalls().end_program = record_end;
-        upcalls().batch_mode = test_batch_mode;
+        hooks() = fatal_hooks();
+        hooks().show_message = record_message;
+        hooks().terminate = record_end;
+        hooks().batch_mode = test_batch_mode;
     }
     void TearDown() override
     {
         platform::reset_user_name();
-        reset_upcalls();
+        hooks() = fatal_hooks();
         reset_login();
         installation_test::TearDown();
     }
@@ -65,7 +89,7 @@ TEST_F(Login, OperatorRegistersUnderTheLowerCasedName)
           "clerk2:5:E:Counter clerk:orders:7:b:x:y:0:z\r\n");
     platform::set_fixed_user_name("Clerk2");
     EXPECT_STREQ(get_login_name(), "clerk2");  // before registration: the system's name
-    ASSERT_EQ(register_login(), 0);
+    ASSERT_EQ(register_status(), 0);
     EXPECT_TRUE(shown.empty());
     EXPECT_TRUE(ended_with.empty());
     const login_state& op = login();
@@ -83,7 +107,7 @@ TEST_F(Login, UnregisteredOperatorIsRefusedWithTheSystemsTextAndStatus)
 {
     users("clerk:3\nclerk22:3\n");  // neither is "clerk2"
     platform::set_fixed_user_name("Clerk2");
-    EXPECT_EQ(register_login(), -1);
+    EXPECT_EQ(register_status(), -1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Sorry, user is not registered in the system - clerk2");
     ASSERT_EQ(ended_with.size(), 1u);
@@ -97,7 +121,7 @@ TEST_F(Login, RefusalTextComesInTheOperatorsLanguage)
     dir.write("nls/de/5999.txt", "5022 \"Benutzer ist nicht registriert\"\n");
     env.set("QUOLANGUAGE", "de");
     platform::set_fixed_user_name("gast");
-    EXPECT_EQ(register_login(), -1);
+    EXPECT_EQ(register_status(), -1);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Benutzer ist nicht registriert - gast");
 }
@@ -105,7 +129,7 @@ TEST_F(Login, RefusalTextComesInTheOperatorsLanguage)
 TEST_F(Login, MissingRegistrationFileIsReportedAndRefused)
 {
     platform::set_fixed_user_name("clerk");
-    EXPECT_EQ(register_login(), -1);
+    EXPECT_EQ(register_status(), -1);
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], "Can't access user registration file: " + dir.path() + "lib/quouser");
     EXPECT_EQ(shown[1], "Sorry, user is not registered in the system - clerk");
@@ -114,11 +138,11 @@ TEST_F(Login, MissingRegistrationFileIsReportedAndRefused)
 
 TEST_F(Login, UnregisteredOperatorEndsTheProcess)
 {
-    // With the default routines the text goes to stderr and the process
-    // ends with status -1.
+    // Without a terminate hook the process itself ends with status -1.
     users("clerk:3\n");
     platform::set_fixed_user_name("nobody");
-    reset_upcalls();
+    hooks() = fatal_hooks();
+    hooks().show_message = message_to_stderr;
     EXPECT_EXIT(register_login(), ::testing::ExitedWithCode(255),
                 "Sorry, user is not registered in the system - nobody");
 }
@@ -127,21 +151,21 @@ TEST_F(Login, NamesThatDoNotFitRegisterAsUnknown)
 {
     users("unknown:2\n");
     platform::set_fixed_user_name(std::string(64, 'x'));
-    ASSERT_EQ(register_login(), 0);
+    ASSERT_EQ(register_status(), 0);
     EXPECT_EQ(login().login_name, "unknown");
     EXPECT_EQ(login().security_level, 2);
 
     reset_login();
     platform::set_no_user_name();
     EXPECT_STREQ(get_login_name(), "unknown");
-    ASSERT_EQ(register_login(), 0);
+    ASSERT_EQ(register_status(), 0);
     EXPECT_EQ(login().login_name, "unknown");
 
     // 63 characters still fit.
     reset_login();
     users(std::string(63, 'y') + ":4\n");
     platform::set_fixed_user_name(std::string(63, 'Y'));
-    ASSERT_EQ(register_login(), 0);
+    ASSERT_EQ(register_status(), 0);
     EXPECT_EQ(login().security_level, 4);
 }
 

@@ -1,7 +1,7 @@
 #include "base/settings.h"
 
 #include "base/locale.h"
-#include "base/upcalls.h"
+#include "base/warning_box.h"
 #include "platform/env.h"
 #include "platform/filesys.h"
 #include "test_support.h"
@@ -30,14 +30,14 @@ protected:
         reset_install_roots();
         reset_national_settings();
         warnings.clear();
-        upcalls().warning_box = record_warning;
+        set_warning_box(record_warning);
     }
     void TearDown() override
     {
         platform::set_fixed_program_file("");
         reset_install_roots();
         reset_national_settings();
-        reset_upcalls();
+        set_warning_box(nullptr);
     }
     test::scoped_env env;
     test::temp_dir dir;

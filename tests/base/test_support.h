@@ -5,6 +5,7 @@
 #include "base/messages.h"
 #include "base/settings.h"
 #include "platform/env.h"
+#include "platform/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -50,34 +51,23 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-// A fresh directory under the system's temporary directory.
+// A fresh directory under the system's temporary directory, removed with
+// everything in it when the test ends.
 class temp_dir {
 public:
-    temp_dir()
-    {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "quo-test-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data()) ? tmpl : std::string();
-    }
-    temp_dir(const temp_dir&) = delete;
-    temp_dir& operator=(const temp_dir&) = delete;
-    ~temp_dir()
-    {
-        std::error_code ec;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
-    }
     // The directory, ending in '/'.
-    std::string path() const { return path_ + "/"; }
+    std::string path() const { return dir_.path() + "/"; }
     // Writes a file below the directory (creating its directories).
     std::string write(const std::string& name, const std::string& text) const
     {
-        const std::filesystem::path p = std::filesystem::path(path_) / name;
+        const std::filesystem::path p = std::filesystem::path(dir_.path()) / name;
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
         return p.string();
     }
 
 private:
-    std::string path_;
+    testing::scratch_dir dir_;
 };
 
 // A test run inside its own installation: QUOLAN is a fresh temporary

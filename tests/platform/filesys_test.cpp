@@ -43,11 +43,8 @@ TEST(NetworkFileSystems, MountOfAPathFromMountinfo)
     EXPECT_EQ(platform::mount_fs_type("", "/etc"), "");
 }
 
-TEST(Files, ExistenceAndSize)
+TEST(FileSystems, FileSize)
 {
-    EXPECT_TRUE(platform::path_exists("/"));
-    EXPECT_FALSE(platform::path_exists(""));
-    EXPECT_FALSE(platform::path_exists("/no/such/path/here"));
     EXPECT_EQ(platform::file_size("/no/such/path/here"), -1);
     EXPECT_GT(platform::file_size(platform::program_file_name()), 0);
 }
