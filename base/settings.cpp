@@ -8,6 +8,7 @@
 #include "platform/filesys.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
