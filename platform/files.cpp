@@ -13,29 +13,23 @@
 
 namespace quo::platform {
 
-bool path_exists(const char* path)
+bool is_regular_file(const std::string& path)
 {
     struct stat st;
-    return path && *path && stat(path, &st) == 0;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-bool is_regular_file(const char* path)
+bool is_executable_file(const std::string& path) { return is_regular_file(path) && access(path.c_str(), X_OK) == 0; }
+
+bool is_directory(const std::string& path)
 {
     struct stat st;
-    return path && *path && stat(path, &st) == 0 && S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool is_executable_file(const char* path) { return is_regular_file(path) && access(path, X_OK) == 0; }
-
-bool is_directory(const char* path)
+int create_exclusive(const std::string& path, int mode)
 {
-    struct stat st;
-    return path && *path && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-int create_exclusive(const char* path, int mode)
-{
-    int fd = open(path, O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
+    int fd = open(path.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
     if (fd < 0) return -1;
     close(fd);
     return 0;
@@ -117,22 +111,22 @@ int make_dirs(const std::string& dir, int mode)
         errno = ENOENT;
         return -1;
     }
-    if (is_directory(dir.c_str())) return 0;
+    if (is_directory(dir)) return 0;
     // Create each missing parent from the top down.
     for (size_t pos = 1; pos <= dir.size(); ++pos) {
         if (pos != dir.size() && dir[pos] != '/') continue;
         std::string part = dir.substr(0, pos);
         if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return -1;
     }
-    if (is_directory(dir.c_str())) return 0;
+    if (is_directory(dir)) return 0;
     errno = ENOTDIR;
     return -1;
 }
 
-int list_directory(const char* dir, std::vector<std::string>& names)
+int list_directory(const std::string& dir, std::vector<std::string>& names)
 {
     names.clear();
-    DIR* d = opendir(dir);
+    DIR* d = opendir(dir.c_str());
     if (!d) return -1;
     while (struct dirent* e = readdir(d)) names.emplace_back(e->d_name);
     closedir(d);

@@ -1,7 +1,8 @@
 // Files and directories as the rest of the system needs them from Linux:
-// existence checks, exclusive creation, atomic replacement and directory
-// listings. Every descriptor opened here is close-on-exec, so that programs
-// started by the system inherit none of ours.
+// kinds of files, exclusive creation, atomic replacement and directory
+// listings (whether a path exists at all: platform/filesys.h). Every
+// descriptor opened here is close-on-exec, so that programs started by the
+// system inherit none of ours.
 #pragma once
 
 #include <string>
@@ -10,18 +11,16 @@
 
 namespace quo::platform {
 
-// True when something (a file, a directory, ...) exists at path.
-bool path_exists(const char* path);
 // True when path is a regular file.
-bool is_regular_file(const char* path);
+bool is_regular_file(const std::string& path);
 // True when path is a regular file this process may execute.
-bool is_executable_file(const char* path);
+bool is_executable_file(const std::string& path);
 // True when path is a directory.
-bool is_directory(const char* path);
+bool is_directory(const std::string& path);
 
 // Creates path exclusively (O_CREAT|O_EXCL) for reading and writing with the
 // given mode and closes it again. 0, or -1 with errno (EEXIST when taken).
-int create_exclusive(const char* path, int mode = 0600);
+int create_exclusive(const std::string& path, int mode = 0600);
 
 // Replaces the file at path by one holding data: a new file is written
 // beside it (created exclusively, mode 0600), synced, given the final mode
@@ -38,7 +37,7 @@ int make_dirs(const std::string& dir, int mode = 0700);
 
 // The names of the entries of dir (including "." and ".."), in byte order.
 // 0, or -1 with errno when the directory cannot be read.
-int list_directory(const char* dir, std::vector<std::string>& names);
+int list_directory(const std::string& dir, std::vector<std::string>& names);
 
 // The process's current working directory, "" when it cannot be found.
 std::string current_dir();

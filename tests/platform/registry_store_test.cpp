@@ -2,6 +2,7 @@
 
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/filesys.h"
 #include "platform/scratch_dir.h"
 
 #include <gtest/gtest.h>
@@ -152,9 +153,9 @@ TEST_F(RegistryStore, NamesStayInsideTheStoreFile)
 
     // Only the store and its lock file exist.
     std::vector<std::string> names;
-    ASSERT_EQ(list_directory(dir.file("user").c_str(), names), 0);
+    ASSERT_EQ(list_directory(dir.file("user"), names), 0);
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "registry", "registry.lock"}));
-    EXPECT_FALSE(path_exists(dir.file("etc").c_str()));
+    EXPECT_FALSE(path_exists(dir.file("etc")));
 }
 
 TEST_F(RegistryStore, EachRootHasItsFileAndMode)
