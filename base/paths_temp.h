@@ -1,0 +1,31 @@
+// Temporary names. A name is the directory, eight letters and digits that
+// code a counter (started at the process id times 32768, so that processes
+// do not meet), and a suffix. Files are created exclusively (O_CREAT|O_EXCL)
+// with mode 0600, so that a name handed out is the caller's alone. Memory
+// files have names of their own, "/mem/tmpN_", which are not paths.
+#pragma once
+
+#include <string>
+
+namespace quo {
+
+// The temporary directory: TEMP, else TMP, else "/tmp".
+std::string get_temp_dir();
+
+// A new name in dir ('\' becomes '/', a '/' is put between) ending in
+// suffix; a clash moves the counter on by 200 first.
+std::string build_temp_name(const char* dir, const char* suffix, bool clash);
+
+// Finds a name in dir (none: the temporary directory) that is not taken,
+// trying up to 1000 names, and creates the file when create is set. The name
+// goes to out when it is shorter than size (size 0 or less: no limit). 0, or
+// -1 with errno when no name was found or the file could not be created (out
+// is then left alone).
+int create_temp_file(const char* dir, char* out, int size, const char* suffix, int create);
+
+// A temporary name into out: kind 'M' gives the next memory-file name
+// "/mem/tmpN_"; any other kind a new file of the temporary directory,
+// created as create_temp_file does. 0, or -1 with errno.
+int make_temp_name(char* out, int size, int kind);
+
+}  // namespace quo
