@@ -13,6 +13,12 @@
 
 namespace quo::platform {
 
+bool path_exists(const std::string& path)
+{
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0;
+}
+
 bool is_regular_file(const std::string& path)
 {
     struct stat st;

@@ -1,8 +1,7 @@
 // Files and directories as the rest of the system needs them from Linux:
-// kinds of files, exclusive creation, atomic replacement and directory
-// listings (whether a path exists at all: platform/filesys.h). Every
-// descriptor opened here is close-on-exec, so that programs started by the
-// system inherit none of ours.
+// existence and kinds of files, exclusive creation, atomic replacement and
+// directory listings. Every descriptor opened here is close-on-exec, so that
+// programs started by the system inherit none of ours.
 #pragma once
 
 #include <string>
@@ -11,6 +10,8 @@
 
 namespace quo::platform {
 
+// True when something (a file, a directory, a link's target) exists at path.
+bool path_exists(const std::string& path);
 // True when path is a regular file.
 bool is_regular_file(const std::string& path);
 // True when path is a regular file this process may execute.

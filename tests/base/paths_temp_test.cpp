@@ -2,7 +2,7 @@
 
 #include "base/paths.h"
 #include "platform/clock.h"
-#include "platform/filesys.h"
+#include "platform/files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "platform/process.h"
 
 #include "platform/files.h"
-#include "base/test_support.h"
+#include "platform/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ std::string contents(const std::string& file)
 
 TEST(Process, ArgumentsAndEnvironmentArriveUnchanged)
 {
-    quo::test::temp_dir dir;
-    std::string out = dir.path() + "args";
+    quo::testing::scratch_dir dir;
+    std::string out = dir.file("args");
     // Blanks, quotes, shell characters and empty arguments are plain text.
     EXPECT_EQ(run_sh("printf '%s|' \"$@\" > \"$0\"", {out.c_str(), "a b", "q\"x", "", "$HOME;`x`", "*"}), 0);
     EXPECT_EQ(contents(out), "a b|q\"x||$HOME;`x`|*|");
@@ -66,8 +66,8 @@ TEST(Process, AProgramThatCannotStartFails)
     errno = 0;
     EXPECT_EQ(spawn_process("/nonexistent/program", argv, nullptr), -1);
     EXPECT_EQ(errno, ENOENT);
-    quo::test::temp_dir dir;
-    std::string plain = dir.path() + "plain";
+    quo::testing::scratch_dir dir;
+    std::string plain = dir.file("plain");
     ASSERT_EQ(replace_file(plain, "#!/bin/sh\n"), 0);  // not executable
     EXPECT_EQ(spawn_process(plain.c_str(), argv, nullptr), -1);
     EXPECT_EQ(errno, EACCES);
@@ -92,8 +92,8 @@ TEST(Process, TimedWaitsReportARunningProgram)
 
 TEST(Process, DescriptorsAreNotInherited)
 {
-    quo::test::temp_dir dir;
-    int fd = open((dir.path() + "open").c_str(), O_CREAT | O_RDWR, 0600);  // deliberately without O_CLOEXEC
+    quo::testing::scratch_dir dir;
+    int fd = open(dir.file("open").c_str(), O_CREAT | O_RDWR, 0600);  // deliberately without O_CLOEXEC
     ASSERT_GE(fd, 3);
     std::string name = "/proc/self/fd/" + std::to_string(fd);
     EXPECT_EQ(run_sh("test -e \"$0\"", {name.c_str()}), 1 << 8);
@@ -132,8 +132,8 @@ TEST(Process, AWatchedProgramKeepsItsStatusForALaterWait)
 
 TEST(Process, DocumentsGoToTheOpenerAsOneArgument)
 {
-    quo::test::temp_dir dir;
-    std::string opener = dir.path() + "opener", out = dir.path() + "out";
+    quo::testing::scratch_dir dir;
+    std::string opener = dir.file("opener"), out = dir.file("out");
     ASSERT_EQ(replace_file(opener, "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > \"$OUT\"\n", 0700), 0);
     set_document_opener(opener);
     std::string env_out = "OUT=" + out;
@@ -145,7 +145,7 @@ TEST(Process, DocumentsGoToTheOpenerAsOneArgument)
     EXPECT_EQ(status, 0);
     EXPECT_EQ(contents(out), "1|my report; rm -rf x.pdf|");
 
-    set_document_opener(dir.path() + "no-such-opener");
+    set_document_opener(dir.file("no-such-opener"));
     EXPECT_EQ(open_document("x.pdf", nullptr), -1);
     set_document_opener("");
     EXPECT_EQ(open_document("", nullptr), -1);

@@ -1,8 +1,8 @@
 #include "platform/registry_store.h"
 
+#include "platform/env.h"
 #include "platform/files.h"
-#include "platform/filesys.h"
-#include "base/test_support.h"
+#include "platform/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -39,8 +39,8 @@ class RegistryStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        set_registry_user_dir(dir.path() + "user");
-        set_registry_install_root(dir.path() + "root/");
+        set_registry_user_dir(dir.file("user"));
+        set_registry_install_root(dir.file("root/"));
     }
     void TearDown() override
     {
@@ -53,7 +53,7 @@ protected:
         if (read_registry_value(root, key, name, v) != 0) return "<errno " + std::to_string(errno) + ">";
         return v.type == reg_type::number ? "n:" + std::to_string(v.number) : v.text;
     }
-    quo::test::temp_dir dir;
+    quo::testing::scratch_dir dir;
 };
 
 }  // namespace
@@ -151,22 +151,22 @@ TEST_F(RegistryStore, NamesStayInsideTheStoreFile)
 
     // Only the store and its lock file exist.
     std::vector<std::string> names;
-    ASSERT_EQ(list_directory(dir.path() + "user", names), 0);
+    ASSERT_EQ(list_directory(dir.file("user"), names), 0);
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "registry", "registry.lock"}));
-    EXPECT_FALSE(path_exists(dir.path() + "etc"));
+    EXPECT_FALSE(path_exists(dir.file("etc")));
 }
 
 TEST_F(RegistryStore, EachRootHasItsFileAndMode)
 {
     ASSERT_EQ(write_registry_value(user, "K", text_value("v", "1")), 0);
     ASSERT_EQ(write_registry_value(machine, "Software/QUOLAN/Environment", text_value("QUOPATH", ".")), 0);
-    EXPECT_EQ(registry_file(user), dir.path() + "user/registry");
-    EXPECT_EQ(registry_file(machine), dir.path() + "root/lib/registry");
+    EXPECT_EQ(registry_file(user), dir.file("user/registry"));
+    EXPECT_EQ(registry_file(machine), dir.file("root/lib/registry"));
 
     struct stat st;
     ASSERT_EQ(stat(registry_file(user).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
-    ASSERT_EQ(stat((dir.path() + "user").c_str(), &st), 0);
+    ASSERT_EQ(stat(dir.file("user").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     // The machine's store is read by every user.
     ASSERT_EQ(stat(registry_file(machine).c_str(), &st), 0);
@@ -188,21 +188,24 @@ TEST_F(RegistryStore, EachRootHasItsFileAndMode)
 TEST_F(RegistryStore, UserStoreFollowsTheXdgConfigDirectory)
 {
     set_registry_user_dir("");
-    quo::test::scoped_env env;
-    env.set("XDG_CONFIG_HOME", dir.path() + "config");
-    EXPECT_EQ(registry_file(user), dir.path() + "config/quolan/registry");
+    const std::string old_xdg = env_or_empty("XDG_CONFIG_HOME"), old_home = env_or_empty("HOME");
+    set_env("XDG_CONFIG_HOME", dir.file("config").c_str());
+    EXPECT_EQ(registry_file(user), dir.file("config/quolan/registry"));
     ASSERT_EQ(write_registry_value(user, "K", number_value("n", 4294967295u)), 0);
     EXPECT_EQ(read_back(user, "K", "n"), "n:4294967295");
 
     // A relative XDG_CONFIG_HOME does not count.
-    env.set("XDG_CONFIG_HOME", "relative");
-    env.set("HOME", dir.path() + "home");
-    EXPECT_EQ(registry_file(user), dir.path() + "home/.config/quolan/registry");
+    set_env("XDG_CONFIG_HOME", "relative");
+    set_env("HOME", dir.file("home").c_str());
+    EXPECT_EQ(registry_file(user), dir.file("home/.config/quolan/registry"));
+
+    old_xdg.empty() ? unset_env("XDG_CONFIG_HOME") : set_env("XDG_CONFIG_HOME", old_xdg.c_str());
+    set_env("HOME", old_home.c_str());
 }
 
 TEST_F(RegistryStore, AFileThatIsNotAStoreIsNeverOverwritten)
 {
-    ASSERT_EQ(make_dirs(dir.path() + "user"), 0);
+    ASSERT_EQ(make_dirs(dir.file("user")), 0);
     const std::vector<std::string> broken = {
         "not a store\n",
         "QUOLAN registry 1\n[Software\n",
