@@ -1,7 +1,8 @@
 #include "base/fatal.h"
 
+#include "base/login.h"
+#include "base/settings.h"
 #include "platform/clock.h"
-#include "platform/env.h"
 
 #include <cerrno>
 #include <csignal>
@@ -11,7 +12,6 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pwd.h>
 #include <unistd.h>
 
 namespace quo {
@@ -32,32 +32,12 @@ const char* const title_terminated = "***  PROGRAM ABNORMALLY TERMINATED  ***\n"
 
 bool in_batch() { return the_hooks.batch_mode && the_hooks.batch_mode(); }
 
-// The lib directory of a root: QUOLAN (or NETQUOLAN for the shared root),
-// else the parent of the program's bin directory.
-std::string root_lib_dir(const char* variable)
-{
-    std::string root = platform::env_or_empty(variable);
-    if (root.empty()) {
-        char exe[4096];
-        const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-        if (n <= 0) return "/quolan/lib/";
-        exe[n] = 0;
-        std::string path(exe);
-        path = path.substr(0, path.find_last_of('/'));  // bin directory
-        root = path.substr(0, path.find_last_of('/') + 1);
-    }
-    if (root.back() != '/' && root.back() != '\\') root += '/';
-    return root + "lib/";
-}
-
-std::string shared_lib() { return the_hooks.shared_lib_dir ? the_hooks.shared_lib_dir() : root_lib_dir("NETQUOLAN"); }
-std::string install_lib() { return the_hooks.install_lib_dir ? the_hooks.install_lib_dir() : root_lib_dir("QUOLAN"); }
+std::string shared_lib() { return the_hooks.shared_lib_dir ? the_hooks.shared_lib_dir() : found_roots().shared_lib; }
+std::string install_lib() { return the_hooks.install_lib_dir ? the_hooks.install_lib_dir() : found_roots().install_lib; }
 
 std::string operator_name()
 {
-    if (the_hooks.login_name) return the_hooks.login_name();
-    const passwd* pw = getpwuid(getuid());
-    return pw ? pw->pw_name : "";
+    return get_login_name();
 }
 
 // The error window, or the batch output when no window is registered.

@@ -56,15 +56,4 @@ struct op_table_header {
     static constexpr uint16_t flag_official = 0x8000;       // with 0x4000: official release
 };
 
-// The program's national-language text file (.nls) that the language
-// mapping tool writes beside the table.
-struct nls_header {
-    static constexpr uint32_t size = 11;
-    static constexpr int magic = 0;           // 2 bytes: 0x87 '!'
-    static constexpr int compile_stamp = 2;   // u32: the table's compile stamp
-    static constexpr int text_index = 6;      // u24: u24 per item number, offset of a NUL-ended text
-    static constexpr int text_item_count = 9; // u16: equals op_table_header::text_item_count
-    static constexpr uint8_t magic_bytes[2] = {0x87, '!'};
-};
-
 }  // namespace quo

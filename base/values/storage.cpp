@@ -2,7 +2,7 @@
 
 #include "base/locale.h"
 #include "base/values/stack.h"
-#include "platform/env.h"
+#include "base/settings.h"
 
 #include <cmath>
 #include <cstdio>
@@ -149,15 +149,6 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
     }
 }
 
-std::string default_lib_dir()
-{
-    std::string root = platform::env_or_empty("NETQUOLAN");
-    if (root.empty()) root = platform::env_or_empty("QUOLAN");
-    if (root.empty()) return {};
-    if (root.back() != '/' && root.back() != '\\') root += '/';
-    return root + "lib/";
-}
-
 collation_state the_collation;
 
 }  // namespace
@@ -252,7 +243,7 @@ void load_sortorder()
     collation_state& c = the_collation;
     if (c.state != -1) return;
     c.state = 0;
-    const std::string dir = c.lib_dir.empty() ? default_lib_dir() : c.lib_dir;
+    const std::string dir = c.lib_dir.empty() ? found_roots().shared_lib : c.lib_dir;
     if (dir.empty()) return;
     FILE* f = std::fopen((dir + "sortorder").c_str(), "rb");
     if (!f) return;

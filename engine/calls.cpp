@@ -1,0 +1,421 @@
+#include "engine/calls.h"
+
+#include "base/dates.h"
+#include "base/fatal.h"
+#include "base/locale.h"
+#include "engine/code.h"
+#include "engine/executor.h"
+#include "engine/hooks.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quo {
+
+namespace {
+
+const uint8_t* unit_record(uint32_t unit) { return code_at(unit, proc_header::size); }
+const uint8_t* field_record(uint32_t field) { return code_at(field, op_field::size); }
+
+struct field_info {
+    uint32_t value;
+    uint16_t tw;
+    uint8_t letter;
+    uint32_t elem;
+    uint32_t occurs;
+};
+
+field_info info_of(uint32_t field)
+{
+    const uint8_t* f = field_record(field);
+    const uint32_t occurs = u16_at(f, op_field::occurs);
+    return {u24_at(f, op_field::value), u16_at(f, op_field::type_word), f[op_field::type_letter],
+            u16_at(f, op_field::element_size), occurs ? occurs : 1};
+}
+
+// A local field's bytes in an activation's storage.
+uint8_t* local_place(activation* a, const field_info& fi)
+{
+    const size_t size = size_t(fi.elem) * fi.occurs;
+    if (fi.value > a->locals.size() || size > a->locals.size() - fi.value) ops_table_error();
+    return a->locals.data() + fi.value;
+}
+
+// The callee's place of a parameter or returning field: its local storage,
+// or its ordinary place for a field that is not local.
+uint8_t* callee_place(activation* a, uint32_t field)
+{
+    const field_info fi = info_of(field);
+    if (s16_at(field_record(field), op_field::origin) == op_field::origin_local) return local_place(a, fi);
+    return data_at(fi.value, fi.elem * fi.occurs);
+}
+
+// An argument that is one push of a whole field without object or subscript.
+uint32_t single_field_argument(uint32_t chain)
+{
+    if (chain == 0) return 0;
+    const uint8_t* op = op_at(chain);
+    if (op[op_record::opcode] != op_push_field || u24_at(op, op_record::next) != 0) return 0;
+    if (u24_at(op, op_args::push_field::object) || u24_at(op, op_args::push_field::subscript)) return 0;
+    return u24_at(op, op_args::push_field::field);
+}
+
+void set_program(program_ctx* p)
+{
+    if (p && p != rs().current) set_current_program(p);
+}
+
+// A command-line argument into a parameter element.
+void store_argument(const std::string& text, uint8_t* place, const field_info& fi)
+{
+    empty_stack();
+    if (is_numeric_type(fi.tw)) {
+        double v;
+        if (fi.letter == 'D') {
+            const int d = parse_date(text);
+            v = d < 0 ? 0 : d;
+        } else if (fi.letter == 'T') {
+            const int32_t t = parse_time(text);
+            v = t < 0 ? 0 : t;
+        } else {
+            char* end = nullptr;
+            v = std::strtod(text.c_str(), &end);
+            while (end && (*end == ' ' || *end == '\t')) ++end;
+            if (!end || end == text.c_str() || *end) v = 0;  // invalid text gives 0
+        }
+        push_number(v);
+    } else {
+        push_text(text.data(), uint16_t(text.size() > 65535 ? 65535 : text.size()), 'A');
+    }
+    pop_to_field(place, fi.tw, fi.letter);
+}
+
+void return_values_file(const std::vector<std::string>& lines)
+{
+    // Written to a new file beside the target and renamed onto it, so that
+    // the parent reads either nothing or every line.
+    const std::string& target = options().params_file;
+    std::string tmp = target + ".XXXXXX";
+    const int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) misc_error("Can't create '%s' (errno=%d)", target.c_str(), errno);
+    std::string all;
+    for (const std::string& l : lines) all += l + "\n";
+    const bool ok = ::write(fd, all.data(), all.size()) == ssize_t(all.size());
+    ::close(fd);
+    if (!ok || std::rename(tmp.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.c_str());
+        misc_error("Can't create '%s' (errno=%d)", target.c_str(), e);
+    }
+}
+
+}  // namespace
+
+std::string eval_text(uint32_t offset, int size)
+{
+    if (offset) {
+        empty_stack();
+        execute_ops(offset);
+    }
+    if (stack().top < 0) return "";
+    const ops_stack_entry e = stack_entry(0);
+    empty_stack();
+    char buf[64];
+    if (is_numeric_type(e.type_word)) {
+        const double v = e.value.number;
+        if (e.kind == 'D') {
+            // A date as the locale writes it, with four-digit years.
+            const calendar_date d = day_to_date(day_number(v < 0 ? 0 : v > 65535 ? 65535 : v));
+            const char sep = '/';
+            const char f = locale().date_format;
+            if (f == '2')
+                std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", d.month, sep, d.day, sep, d.year);
+            else if (f == '3')
+                std::snprintf(buf, sizeof buf, "%04d%c%02d%c%02d", d.year, sep, d.month, sep, d.day);
+            else
+                std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", d.day, sep, d.month, sep, d.year);
+            return buf;
+        }
+        if (e.kind == 'T') {
+            const long t = long(v);
+            std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
+            return buf;
+        }
+        std::snprintf(buf, sizeof buf, "%.8f", v);
+        std::string s(buf);
+        while (!s.empty() && (s.back() == '0' || s.back() == ' ')) s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+        if (s == "-0") s = "0";
+        return s;
+    }
+    std::string s;
+    for (int i = 0; i < e.type_word && int(s.size()) < size - 1; ++i) {
+        const unsigned char c = uint8_t(e.value.text[i]);
+        if (c < 32) break;
+        s += char(c);
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller)
+{
+    const uint8_t* u = unit_record(unit);
+    a->locals.assign(u16_at(u, proc_header::local_size), 0);
+    int guard = 0;
+    for (uint32_t f = u24_at(u, proc_header::first_local); f != 0 && ++guard < 65536;) {
+        const field_info fi = info_of(f);
+        if (fi.value != 0) init_field(local_place(a, fi), fi.tw, char(fi.letter), int(fi.occurs));
+        f = u24_at(field_record(f), op_field::next);
+    }
+
+    program_ctx* callee_program = rs().current;
+    uint32_t param = u24_at(unit_record(unit), proc_header::params);
+    if (!caller && !a->previous) {
+        // The main unit takes its parameters from the command line.
+        const std::vector<std::string>& argv = rs().top->argv;
+        size_t next = 1;
+        for (guard = 0; param != 0 && ++guard < 65536;) {
+            const uint8_t* p = code_at(param, param_link::size);
+            const uint32_t field = u24_at(p, param_link::field);
+            const field_info fi = info_of(field);
+            uint8_t* place = callee_place(a, field);
+            for (uint32_t i = 0; i < fi.occurs; ++i) {
+                if (next >= argv.size()) {
+                    a->locals.clear();
+                    execution_error("Insufficient number of parameters passed to program");
+                }
+                store_argument(argv[next++], place + size_t(i) * fi.elem, fi);
+            }
+            param = u24_at(code_at(param, param_link::size), param_link::next);
+        }
+        return;
+    }
+
+    // From a caller: arguments are worked out in the caller's program,
+    // destinations are the callee's local fields. Extra arguments are
+    // ignored; missing ones leave the initial values.
+    program_ctx* arg_program = caller ? caller : callee_program;
+    for (guard = 0; param != 0 && args != 0 && ++guard < 65536;) {
+        const uint32_t field = u24_at(code_at(param, param_link::size), param_link::field);
+        const field_info fi = info_of(field);
+        uint8_t* place = callee_place(a, field);
+        set_program(arg_program);
+        const uint8_t* arg = code_at(args, list_entry::size);
+        const uint32_t chain = u24_at(arg, list_entry::item);
+        const uint32_t source = single_field_argument(chain);
+        if (source) {
+            const field_info si = info_of(source);
+            const uint8_t* from = engine().field_address(source, 0, 0);
+            if (si.tw == fi.tw && si.letter == fi.letter && si.occurs == fi.occurs) {
+                std::memmove(place, from, size_t(fi.elem) * fi.occurs);
+            } else if (fi.occurs == 1) {
+                empty_stack();
+                push_field(from, si.tw, si.letter);
+                pop_to_field(place, fi.tw, fi.letter);
+            } else {
+                if (si.occurs != fi.occurs) execution_error("Internal error 2 in load_params");
+                for (uint32_t i = 0; i < fi.occurs; ++i) {
+                    empty_stack();
+                    push_field(from + size_t(i) * si.elem, si.tw, si.letter);
+                    pop_to_field(place + size_t(i) * fi.elem, fi.tw, fi.letter);
+                }
+            }
+        } else {
+            if (fi.occurs != 1) execution_error("Internal error 1 in load_params");
+            empty_stack();
+            execute_ops(chain);
+            pop_to_field(place, fi.tw, fi.letter);
+        }
+        set_program(callee_program);
+        param = u24_at(code_at(param, param_link::size), param_link::next);
+        args = u24_at(code_at(args, list_entry::size), list_entry::next);
+    }
+    set_program(callee_program);
+}
+
+void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller)
+{
+    program_ctx* callee_program = a->program ? a->program : rs().current;
+    uint32_t ret = u24_at(unit_record(unit), proc_header::returning);
+    if (caller || a->previous) {
+        program_ctx* dest_program = caller ? caller : callee_program;
+        for (int guard = 0; ret != 0 && returning != 0 && ++guard < 65536;) {
+            set_program(callee_program);
+            const uint32_t field = u24_at(code_at(ret, param_link::size), param_link::field);
+            const field_info fi = info_of(field);
+            const uint8_t* from = callee_place(a, field);
+            set_program(dest_program);
+            const uint8_t* arg = code_at(returning, param_link::size);
+            const uint32_t target = u24_at(arg, param_link::field);
+            const uint32_t subscript = u24_at(arg, param_link::subscript) & operand_value_mask;
+            const field_info ti = info_of(target);
+            if (subscript == 0 && ti.tw == fi.tw && ti.letter == fi.letter && ti.occurs == fi.occurs) {
+                uint8_t* to = engine().field_address(target, 0, 0);
+                std::memmove(to, from, size_t(fi.elem) * fi.occurs);
+                for (uint32_t i = 0; i < ti.occurs; ++i) {
+                    rs().subscript = int16_t(i);
+                    engine().join_field(target, 0);
+                }
+            } else {
+                if (fi.occurs > 1 && (subscript != 0 || ti.occurs != fi.occurs))
+                    execution_error("Internal error 1 in return_params");
+                if (fi.occurs == 1 && ti.occurs > 1 && subscript == 0)
+                    execution_error("Internal error 2 in return_params");
+                uint8_t* to = engine().field_address(target, 0, subscript);
+                for (uint32_t i = 0; i < fi.occurs; ++i) {
+                    empty_stack();
+                    push_field(from + size_t(i) * fi.elem, fi.tw, fi.letter);
+                    pop_to_field(to + size_t(i) * ti.elem, ti.tw, ti.letter);
+                    if (fi.occurs > 1) rs().subscript = int16_t(i);
+                    engine().join_field(target, 0);
+                }
+            }
+            ret = u24_at(code_at(ret, param_link::size), param_link::next);
+            returning = u24_at(code_at(returning, param_link::size), param_link::next);
+        }
+        set_program(callee_program);
+        return;
+    }
+
+    // The main unit of a run: the values go to the calling program, in
+    // this process or through the return-values file.
+    std::vector<std::string> values;
+    for (int guard = 0; ret != 0 && ++guard < 65536;) {
+        const uint32_t field = u24_at(code_at(ret, param_link::size), param_link::field);
+        const field_info fi = info_of(field);
+        const uint8_t* from = callee_place(a, field);
+        for (uint32_t i = 0; i < fi.occurs; ++i) {
+            empty_stack();
+            push_field(from + size_t(i) * fi.elem, fi.tw, fi.letter);
+            values.push_back(eval_text(0));
+        }
+        ret = u24_at(code_at(ret, param_link::size), param_link::next);
+    }
+    program_ctx* top = rs().top;
+    if (top && top->caller) {
+        top->returned_values = values;
+        top->returned_list = true;
+    } else if (!options().params_file.empty()) {
+        return_values_file(values);
+    }
+}
+
+void pop_activation(activation* a)
+{
+    if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
+    a->screen_state = nullptr;
+    a->locals.clear();
+    a->locals.shrink_to_fit();
+}
+
+int run_procedure_body(uint32_t unit)
+{
+    activation* a = rs().current_activation;
+    if (a) {
+        a->flags |= act_row_pass;
+        a->flags &= ~(act_finish | 0x0100u);
+    }
+    struct clear_row_pass {
+        activation* a;
+        ~clear_row_pass()
+        {
+            if (a) a->flags &= ~act_row_pass;
+        }
+    } on_exit{a};
+    uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
+    while (off != 0) {
+        const int32_t r = execute_ops(off);
+        if (r == 0) break;
+        if (r < 0) return -1;
+        reset_str_work();
+        const unsigned code = opcode_at(uint32_t(r));
+        if (code == op_accept || code == op_check_box || code == op_radio_button) {
+            if (engine().enter_fields) {
+                const int64_t n = engine().enter_fields(unit, uint32_t(r), 2);
+                if (n < 0) return -1;
+                off = uint32_t(n);
+            } else {
+                off = u24_at(op_at(uint32_t(r)), op_record::next);
+            }
+        } else if (code == op_confirm) {
+            const int64_t n = engine().run_confirm ? engine().run_confirm(unit, uint32_t(r)) : 0;
+            if (n == -1) return -1;
+            off = n > 0 ? uint32_t(n) : u24_at(op_at(uint32_t(r)), op_record::next);
+        } else {
+            return int(code);
+        }
+    }
+    if (rs().escape_propagation) {
+        rs().escape_propagation = 0;
+        return -1;
+    }
+    rs().escape_flag = 0;
+    rs().last_escape = rs().escape_flag;
+    return 0;
+}
+
+void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
+                    uint32_t returning, program_ctx* caller)
+{
+    (void)modes;
+    (void)initial_mode;
+    const uint8_t* u = unit_record(unit);
+    const uint16_t unit_flags = u16_at(u, proc_header::unit_flags);
+    const unsigned kind = unit_flags & proc_header::kind_mask;
+    // Units of component libraries are resolved by the library code.
+    const bool from_library = rs().current && rs().top && rs().current != rs().top;
+    if (kind == proc_header::kind_referenced || (flags & do_next) ||
+        ((u16_at(u, proc_header::entry_flags) & proc_header::entry_export) && !(flags & do_local) && from_library)) {
+        if (!engine().call_external)
+            misc_error("Screen/Procedure not defined - '%s'", code_text(u24_at(u, proc_header::name)));
+        engine().call_external(unit, flags, args, returning, caller);
+        return;
+    }
+
+    activation a;
+    a.unit = unit;
+    a.previous = rs().current_activation;
+    a.program = rs().current;
+    if (u16_at(u, proc_header::local_size) != 0) load_params(unit, &a, args, caller);
+
+    // One more use of the unit's screen.
+    program_ctx* p = rs().current;
+    const size_t slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+    if (p && slot + 4 <= p->screen_info.size()) {
+        uint32_t uses;
+        std::memcpy(&uses, &p->screen_info[slot], 4);
+        ++uses;
+        std::memcpy(&p->screen_info[slot], &uses, 4);
+    }
+
+    rs().current_activation = &a;
+    if (rs().top) rs().top->current_activation = &a;
+    if (engine().open_window) engine().open_window(&a);
+    rs().child_status = 0;
+    a.counters[0] = 0;
+
+    // The BEFORE chain first; the unit runs by its kind when it ends.
+    int32_t r = run_field_chain(unit, u24_at(unit_record(unit), proc_header::before_chain), 2);
+    if (r == 0) {
+        switch (kind) {
+        case proc_header::kind_screen: r = engine().run_screen ? engine().run_screen(unit) : run_procedure_body(unit); break;
+        case proc_header::kind_menu: r = engine().run_menu ? engine().run_menu(unit) : run_procedure_body(unit); break;
+        default: r = run_procedure_body(unit); break;
+        }
+    }
+
+    rs().child_status = a.exit_status;
+    if (a.previous && a.trace) a.previous->trace = a.trace;
+    rs().current_activation = a.previous;
+    if (rs().top) rs().top->current_activation = a.previous;
+    if (engine().close_window) engine().close_window(&a);
+    if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) return_params(unit, &a, returning, caller);
+    pop_activation(&a);
+}
+
+}  // namespace quo

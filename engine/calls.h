@@ -1,0 +1,37 @@
+// Procedure calls, activations and parameters. call_procedure runs one unit:
+// it pushes an activation, fills the unit's local fields from the caller's
+// arguments (or from the command line for the main unit), runs the unit's
+// BEFORE chain and then the unit by its kind, copies the returning values
+// back, pops the activation and leaves the unit's exit status in
+// child_status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace quo {
+
+struct activation;
+struct program_ctx;
+
+// flags: the DO flags (do_local, do_next ...). args and returning are
+// argument lists in the caller's code area; caller is the caller's program
+// when the unit lives in another program (a library), else null.
+void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
+                    uint32_t returning, program_ctx* caller);
+
+void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller);
+void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller);
+void pop_activation(activation* a);
+
+// The DETAIL chain of a PROCEDURE unit: the opcode of the interactive op
+// that ended it, 0 at the end of the chain, -1 when escaped.
+int run_procedure_body(uint32_t unit);
+
+// The text form of a value: of the expression at offset, or of the value
+// already on the stack when offset is 0; the stack is emptied. Numbers in
+// their shortest form, dates and times plain, texts cut at control
+// characters and trailing blanks.
+std::string eval_text(uint32_t offset, int size = 1025);
+
+}  // namespace quo

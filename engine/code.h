@@ -1,0 +1,50 @@
+// Checked access to the current program's code and data areas. Every
+// offset the engine follows comes from a file; one that leads outside its
+// area is the operations-table error, never a wild read.
+#pragma once
+
+#include "base/optable/check.h"
+#include "base/optable/optable.h"
+#include "base/values/stack.h"
+#include "base/values/storage.h"
+#include "engine/run_state.h"
+
+#include <cstring>
+
+namespace quo {
+
+// The len bytes of a record at a code-area offset.
+inline const uint8_t* code_at(uint32_t offset, uint32_t len)
+{
+    if (!code_fits(rs().code_size, offset, len)) ops_table_error();
+    return rs().code + offset;
+}
+
+// The operation at an offset, checked for its whole length.
+inline const uint8_t* op_at(uint32_t offset)
+{
+    const uint8_t* op = code_at(offset, op_record::min_size);
+    const int len = op_length(op[op_record::opcode], rs().debug_table);
+    if (len > 0) code_at(offset, uint32_t(len));
+    return op;
+}
+
+inline unsigned opcode_at(uint32_t offset) { return code_at(offset, op_record::min_size)[op_record::opcode]; }
+
+// A NUL-ended text of the code area ("" for offset 0).
+inline const char* code_text(uint32_t offset)
+{
+    if (offset == 0) return "";
+    const uint8_t* p = code_at(offset, 1);
+    if (!std::memchr(p, 0, rs().code_size - offset)) ops_table_error();
+    return reinterpret_cast<const char*>(p);
+}
+
+// The len bytes at a data-area offset.
+inline uint8_t* data_at(uint32_t offset, uint32_t len)
+{
+    if (offset > rs().data_size || len > rs().data_size - offset) ops_table_error();
+    return rs().data + offset;
+}
+
+}  // namespace quo

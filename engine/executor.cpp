@@ -1,0 +1,602 @@
+#include "engine/executor.h"
+
+#include "base/fatal.h"
+#include "engine/builtins/dispatch.h"
+#include "engine/calls.h"
+#include "engine/code.h"
+#include "engine/hooks.h"
+#include "engine/operands.h"
+#include "engine/text_items.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+namespace quo {
+
+namespace {
+
+volatile std::sig_atomic_t pending_signal = 0;
+
+// Deep enough for any program; a table whose chains nest without end
+// stops here instead of exhausting the machine stack.
+constexpr int max_depth = 3000;
+
+struct depth_guard {
+    depth_guard()
+    {
+        if (++rs().depth > max_depth) ops_table_error();
+    }
+    ~depth_guard() { --rs().depth; }
+};
+
+// The offset of the operation after which execution continues: its next.
+inline uint32_t next_of(uint32_t op) { return op ? u24_at(code_at(op, op_record::min_size), op_record::next) : 0; }
+
+const uint8_t* field_record(uint32_t field) { return code_at(field, op_field::size); }
+
+// Runs a condition chain that must leave exactly one value.
+bool condition_holds(uint32_t chain, const char* malformed)
+{
+    empty_stack();
+    execute_ops(chain);
+    if (stack().top != 0) misc_error("%s", malformed);
+    const bool holds = stack().values[0].number != 0.0;
+    empty_stack();
+    return holds;
+}
+
+// A literal stored in the code area.
+void push_literal(const uint8_t* op, uint16_t kind)
+{
+    const uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+    const uint8_t* value = code_at(u24_at(op, op_args::push_literal::value), type_length(tw) ? type_length(tw) : 1);
+    push_value(value, tw, kind ? kind : (is_numeric_type(tw) ? 'N' : 'A'));
+}
+
+void push_field_value(const uint8_t* op)
+{
+    using A = op_args::push_field;
+    const uint32_t field = u24_at(op, A::field);
+    const uint8_t* addr = engine().field_address(field, u24_at(op, A::object), u24_at(op, A::subscript));
+    const uint8_t* f = field_record(field);
+    push_field(addr, u16_at(f, op_field::type_word), f[op_field::type_letter]);
+}
+
+// SET field = value (op 14). A single field of the same type is copied
+// byte for byte; a single literal is pushed without running a chain.
+void assign(const uint8_t* op)
+{
+    using A = op_args::assign;
+    const int16_t saved = rs().subscript;
+    const uint32_t field = u24_at(op, A::field);
+    const uint32_t object = u24_at(op, A::object);
+    const uint32_t value = u24_at(op, A::value);
+    uint8_t* dest = engine().field_address(field, object, u24_at(op, A::subscript));
+    const int16_t dest_subscript = rs().subscript;
+    const uint8_t* f = field_record(field);
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    const uint8_t letter = f[op_field::type_letter];
+    empty_stack();
+    bool copied = false;
+    const uint8_t* v = value ? op_at(value) : nullptr;
+    if (v && v[op_record::opcode] == op_push_field && u24_at(v, op_record::next) == 0) {
+        const uint8_t* sf = field_record(u24_at(v, op_args::push_field::field));
+        if (u16_at(sf, op_field::type_word) == tw && sf[op_field::type_letter] == letter) {
+            const uint8_t* src = engine().field_address(u24_at(v, op_args::push_field::field),
+                                                        u24_at(v, op_args::push_field::object),
+                                                        u24_at(v, op_args::push_field::subscript));
+            std::memmove(dest, src, u16_at(f, op_field::element_size));
+            copied = true;
+        }
+    }
+    if (!copied) {
+        if (v && v[op_record::opcode] == op_push_literal && u24_at(v, op_record::next) == 0)
+            push_literal(v, 0);
+        else
+            execute_ops(value);
+        pop_to_field(dest, tw, letter);
+    }
+    rs().subscript = dest_subscript;
+    engine().join_field(field, object);
+    rs().subscript = saved;
+}
+
+// SET of every element of an array (op 78): the value is worked out once.
+void fill_array(const uint8_t* op)
+{
+    using A = op_args::assign_array;
+    const uint32_t field = u24_at(op, A::field);
+    const uint32_t object = u24_at(op, A::object);
+    empty_stack();
+    execute_ops(u24_at(op, A::value));
+    if (stack().top != 0) ops_table_error();
+    const ops_stack_entry value = stack_entry(0);
+    const uint8_t* f = field_record(field);
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    const uint32_t elem = u16_at(f, op_field::element_size);
+    const int occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+    uint8_t* base = engine().field_address(field, object, 0);
+    for (int i = 0; i < occurs; ++i) {
+        stack().top = 0;
+        stack().values[0] = value.value;
+        stack().type_words[0] = value.type_word;
+        stack().kinds[0] = value.kind;
+        pop_to_field(base + size_t(elem) * unsigned(i), tw, f[op_field::type_letter]);
+        rs().subscript = int16_t(i);
+        engine().join_field(field, object);
+    }
+    rs().subscript = 0;
+}
+
+// if_then_else (op 88): the condition leaves its truth in place.
+void choose_expression(const uint8_t* op)
+{
+    using A = op_args::if_then_else;
+    const int32_t top = stack().top;
+    execute_ops(u24_at(op, A::condition));
+    if (stack().top != top + 1) ops_table_error();
+    const bool holds = stack().values[stack().top].number != 0.0;
+    stack().top = top;
+    execute_ops(u24_at(op, holds ? A::when_true : A::when_false));
+}
+
+// What a loop does with the result of its body: 0 go on, 1 leave the
+// loop, else the result to return.
+enum { loop_go_on = 0, loop_leave = 1 };
+int32_t loop_outcome(int32_t r)
+{
+    if (r == 0) return loop_go_on;
+    if (r == -1) return -1;
+    const unsigned code = opcode_at(uint32_t(r));
+    if (code == op_break) return loop_leave;
+    if (code == op_continue) return loop_go_on;
+    return r;
+}
+
+uint32_t current_unit() { return rs().current_activation ? rs().current_activation->unit : 0; }
+
+// WHILE (and FOR): condition, body, step.
+int32_t run_while(const uint8_t* op)
+{
+    using A = op_args::while_op;
+    const uint32_t condition = u24_at(op, A::condition), body = u24_at(op, A::body), step = u24_at(op, A::step);
+    for (;;) {
+        if (!condition_holds(condition, "Internal op table error for WHILE")) return 0;
+        const int32_t r = loop_outcome(run_field_chain(current_unit(), body, 0));
+        if (r == loop_leave) return 0;
+        if (r != loop_go_on) return r;
+        if (step) execute_ops(step);
+    }
+}
+
+// REPEAT ... UNTIL: the statements before UNTIL, the condition, the
+// statements after it. A CONTINUE goes on to the UNTIL test.
+int32_t run_repeat(const uint8_t* op)
+{
+    using A = op_args::repeat_op;
+    const uint32_t condition = u24_at(op, A::condition), before = u24_at(op, A::before), after = u24_at(op, A::after);
+    for (;;) {
+        int32_t r = loop_outcome(run_field_chain(current_unit(), before, 0));
+        if (r == loop_leave) return 0;
+        if (r != loop_go_on) return r;
+        if (condition_holds(condition, "Internal op table error for UNTIL")) return 0;
+        r = loop_outcome(run_field_chain(current_unit(), after, 0));
+        if (r == loop_leave) return 0;
+        if (r != loop_go_on) return r;
+    }
+}
+
+// The record-statement pattern: a success skips the error block; a failure
+// runs it when the statement has one and its list takes the error, and is
+// reported otherwise.
+struct data_op_layout {
+    const char* name;
+    int object_field;  // where the op_object is found (-1 none)
+    int error_end;     // 0: no ON ERROR end
+    int error_list;
+};
+
+data_op_layout data_layout(unsigned code, const uint8_t* op)
+{
+    using D = op_args::data_statement;
+    switch (code) {
+    case op_open: return {"OPEN", -2, D::error_end, D::error_list};
+    case op_close: return {"CLOSE", D::record, D::error_end, D::error_list};
+    case op_position: return {"POSITION", -3, 0, 0};
+    case op_get: {
+        const uint8_t* key = code_at(u24_at(op, D::record), key_ref::size);
+        const bool lookup = u16_at(key, key_ref::flags) & key_ref::key_lookup;
+        return {lookup ? "LOOKUP" : "GET", -3, D::error_end, D::error_list};
+    }
+    case op_insert: return {"INSERT", D::record, D::error_end, D::error_list};
+    case op_update: return {"UPDATE", op_args::update::object, op_args::update::error_end, op_args::update::error_list};
+    case op_delete: return {"DELETE", D::record, D::error_end, D::error_list};
+    case op_unlock: return {"UNLOCK", D::record, 0, 0};
+    case op_serial: return {"SERIAL", -4, D::error_end, D::error_list};
+    case op_begin: return {"BEGIN WORK", -1, D::error_end, D::error_list};
+    case op_commit: return {"COMMIT WORK", -1, D::error_end, D::error_list};
+    case op_rollback: return {"ROLLBACK WORK", -1, D::error_end, D::error_list};
+    default: return {nullptr, -1, 0, 0};
+    }
+}
+
+uint32_t statement_object(const uint8_t* op, int where)
+{
+    using D = op_args::data_statement;
+    switch (where) {
+    case -1: return 0;
+    case -2: return u24_at(code_at(u24_at(op, D::record), 8), open_block::object);
+    case -3: return u24_at(code_at(u24_at(op, D::record), key_ref::size), key_ref::object);
+    case -4: {
+        const uint8_t* serial = code_at(u24_at(op, D::record), 9);
+        return u24_at(code_at(u24_at(serial, serial_block::key), key_ref::size), key_ref::object);
+    }
+    default: return u24_at(op, where);
+    }
+}
+
+uint32_t data_statement(uint32_t offset, const uint8_t* op, unsigned code)
+{
+    const data_op_layout l = data_layout(code, op);
+    rs().io_op = l.name;
+    const data_result result = engine().data_statement(offset);
+    op = op_at(offset);
+    const uint32_t error_end = l.error_end ? u24_at(op, l.error_end) : 0;
+    if (result == data_result::ok) return error_end ? error_end : offset;
+    if (result == data_result::handled) return offset;
+    const int err = engine().io_error ? engine().io_error() : errno;
+    const bool never_handled = err == 121 && (code == op_insert || code == op_update || code == op_delete);
+    if (error_end && !never_handled && match_on_error(u24_at(op, l.error_list))) return offset;
+    // A LOOKUP without an error block fails quietly.
+    if (code == op_get && !error_end && std::strcmp(l.name, "LOOKUP") == 0) return offset;
+    if (!l.name) return offset;
+    const uint32_t object = statement_object(op, l.object_field);
+    report_io_error(l.name, object ? code_at(object, op_object::size) : nullptr, -1, false);
+}
+
+// The text of an ABORT message: the default joins the values its chain leaves.
+void message_text(uint32_t chain, char* text, int size)
+{
+    if (engine().build_message_text) {
+        engine().build_message_text(chain, text, size);
+        return;
+    }
+    empty_stack();
+    execute_ops(chain);
+    std::string s;
+    for (int i = 0; i <= stack().top; ++i) {
+        if (is_numeric_type(stack().type_words[i])) {
+            char n[32];
+            std::snprintf(n, sizeof n, "%.10g", stack().values[i].number);
+            s += n;
+        } else {
+            s.append(stack().values[i].text, stack().type_words[i]);
+        }
+    }
+    empty_stack();
+    std::snprintf(text, size_t(size), "%s", s.c_str());
+}
+
+}  // namespace
+
+void note_pending_signal(int sig) { pending_signal = sig; }
+
+uint32_t skip_condition(uint32_t offset, int truth)
+{
+    uint32_t cur = offset;
+    for (int guard = 0; guard < 100000; ++guard) {
+        const uint8_t* op = code_at(cur, 9);
+        const bool parent_or = (u16_at(op, op_args::logic::flags) & cmp_parent_or) != 0;
+        if (truth ? !parent_or : parent_or) return cur;
+        const uint32_t parent = u24_at(op, op_args::logic::parent);
+        if (parent == 0) return cur;
+        cur = parent;
+    }
+    ops_table_error();
+}
+
+int match_on_error(uint32_t list)
+{
+    if (!rs().error_lists || list == 0) return 1;
+    int err = engine().io_error ? engine().io_error() : 0;
+    if (err == 0) err = errno;
+    for (int guard = 0; list != 0 && guard < 65536; ++guard) {
+        const uint8_t* e = code_at(list, list_entry::size);
+        if (get_int_operand(u24_at(e, list_entry::item), -1) == err) return 1;
+        list = u24_at(e, list_entry::next);
+    }
+    return 0;
+}
+
+uint32_t switch_case(uint32_t offset)
+{
+    using A = op_args::switch_op;
+    const uint8_t* op = op_at(offset);
+    empty_stack();
+    execute_ops(u24_at(op, A::expression));
+    if (stack().top != 0) misc_error("Internal error in SWITCH procedure");
+    const ops_stack_entry value = stack_entry(0);
+    empty_stack();
+    op = op_at(offset);
+    const bool collated = (u16_at(op, A::flags) & cmp_collate) != 0;
+    int guard = 0;
+    for (uint32_t c = u24_at(op, A::first_case); c != 0 && guard < 65536; ++guard) {
+        const uint8_t* case_op = op_at(c);
+        for (uint32_t v = u24_at(case_op, op_args::case_op::values); v != 0 && guard < 65536; ++guard) {
+            const uint8_t* cv = code_at(v, 8);
+            const uint16_t tw = u16_at(cv, case_value::type_word);
+            const uint8_t* stored = code_at(u24_at(cv, case_value::value), type_length(tw) ? type_length(tw) : 1);
+            bool equal;
+            if (is_numeric_type(value.type_word)) {
+                double d;
+                load_value_number(stored, tw, &d);
+                equal = is_numeric_type(tw) && compare_numbers(value.value.number, d) == 0;
+            } else if (is_numeric_type(tw)) {
+                equal = false;
+            } else {
+                const char* s = reinterpret_cast<const char*>(stored);
+                equal = (collated && collation().state > 0)
+                            ? collate_compare(value.value.text, value.type_word, s, tw) == 0
+                            : compare_text(value.value.text, value.type_word, s, tw) == 0;
+            }
+            if (equal) return c;
+            v = u24_at(cv, case_value::next);
+        }
+        c = u24_at(case_op, op_args::case_op::next_case);
+    }
+    return u24_at(op, A::no_match);
+}
+
+int32_t run_field_chain(uint32_t unit, uint32_t start, int mode)
+{
+    uint32_t off = start;
+    while (off != 0) {
+        const int32_t r = execute_ops(off);
+        if (r <= 0) return r;
+        reset_str_work();
+        const unsigned code = opcode_at(uint32_t(r));
+        if (code != op_accept && code != op_check_box && code != op_radio_button) return r;
+        if (engine().enter_fields) {
+            const int64_t n = engine().enter_fields(unit, uint32_t(r), mode);
+            if (n < 0) return -1;
+            off = uint32_t(n);
+            continue;
+        }
+        // Without a screen the field is passed over, with its ON ERROR block.
+        const uint8_t* block = code_at(u24_at(op_at(uint32_t(r)), op_args::accept::block), 12);
+        const uint32_t error_end = u24_at(block, 9);
+        off = next_of(error_end ? error_end : uint32_t(r));
+    }
+    return 0;
+}
+
+int refresh_now(uint32_t offset)
+{
+    const activation* a = rs().current_activation;
+    if (a && !a->entry_state[0] && !a->entry_state[1] &&
+        (u16_at(code_at(a->unit, proc_header::size), proc_header::screen_flags) & proc_header::screen_data_grid) &&
+        (a->flags & act_row_pass))
+        return 0;
+    const uint32_t next = next_of(offset);
+    if (next == 0) return 1;
+    switch (opcode_at(next)) {
+    case op_accept:
+    case op_display_item:
+    case op_clear:
+    case op_box:
+    case op_box_character:
+    case op_check_box:
+    case op_radio_button: return 0;
+    default: return 1;
+    }
+}
+
+int32_t execute_ops(uint32_t offset)
+{
+    depth_guard guard;
+    while (offset != 0) {
+        if (pending_signal) {
+            const int sig = pending_signal;
+            pending_signal = 0;
+            on_signal(sig);
+        }
+        const uint8_t* op = op_at(offset);
+        const unsigned code = op[op_record::opcode];
+        uint32_t after = offset;  // execution continues after this op
+        switch (code) {
+        case op_nop:
+        case op_placeholder:
+        case 89:
+        case 90:
+        case 91:
+        case 92: break;  // no operation
+
+        case op_compare:  // compare the top two values; short-circuit to the parent
+            after = skip_condition(offset, compare_top(u16_at(op, op_args::compare::code)));
+            break;
+        case op_and: after = skip_condition(offset, 1); break;  // an AND reached in order is true
+        case op_or: after = skip_condition(offset, 0); break;   // an OR reached in order is false
+
+        case op_multiply: multiply_top(); break;
+        case op_divide: divide_top(); break;
+        case op_add: add_top(); break;
+        case op_subtract: subtract_top(); break;
+        case op_remainder: modulo_top(); break;
+        case op_negate: negate_top(); break;
+
+        case op_push_field: push_field_value(op); break;  // the field's element, with its kind
+        case op_push_literal:                              // constants: kind N or A by type word
+        case op_push_field_name:
+        case op_push_mode:
+        case op_push_object_name: push_literal(op, 0); break;
+        case op_push_dated: push_literal(op, u16_at(op, op_args::push_dated::kind)); break;
+        case op_push_text_item: {  // a text of the text item table
+            int length;
+            const char* text = get_text_item(u16_at(op, op_args::text_item::item), &length);
+            const int wanted = u16_at(op, op_args::text_item::length);
+            push_text(text, uint16_t(wanted && wanted < length ? wanted : length), 'A');
+            break;
+        }
+        case op_push_substring: {  // length bytes from an offset within a field's element
+            using A = op_args::push_substring;
+            const uint32_t field = u24_at(op, A::field);
+            const uint8_t* f = field_record(field);
+            const uint32_t from = u16_at(op, A::offset), len = u16_at(op, A::length);
+            if (from + len > u16_at(f, op_field::element_size)) ops_table_error();
+            const uint8_t* addr = engine().field_address(field, 0, 0);
+            push_field(addr + from, uint16_t(len), f[op_field::type_letter]);
+            break;
+        }
+        case op_push_aggregate:  // aggregate or SELECT field value
+        case op_push_select_field:
+            if (engine().push_select_value)
+                engine().push_select_value(offset);
+            else
+                push_number(0);
+            break;
+
+        case op_block: execute_ops(u24_at(op, op_args::block::chain)); break;  // result not used
+        case op_builtin:
+            call_builtin_function(u16_at(op, op_args::builtin::function), op[op_args::builtin::arg_count]);
+            break;
+        case op_if_then_else: choose_expression(op); break;
+
+        case op_assign: assign(op); break;
+        case op_assign_array: fill_array(op); break;
+
+        case op_if:  // a false condition continues after the op named
+            if (!condition_holds(u24_at(op, op_args::if_op::condition), "Internal error in op table for IF"))
+                after = u24_at(op_at(offset), op_args::if_op::skip_to);
+            break;
+        case op_while: {
+            const int32_t r = run_while(op);
+            if (r != 0) return r;
+            break;
+        }
+        case op_repeat: {
+            const int32_t r = run_repeat(op);
+            if (r != 0) return r;
+            break;
+        }
+        case op_jump: after = u24_at(op, op_args::jump::target); break;
+        case op_switch: after = switch_case(offset); break;
+        case op_case: misc_error("Internal error - unknown op=%u", code);  // only ever reached through SWITCH
+
+        case op_break:  // handed back to the loop or the driver
+        case op_continue:
+        case op_accept:
+        case op_option:
+        case op_confirm:
+        case op_back_to_detail:
+        case op_continue_entry:
+        case op_check_box:
+        case op_radio_button: return int32_t(offset);
+        case op_exit: {  // the unit's exit status, -1 without one
+            const uint32_t status = u24_at(op, op_args::exit_op::status);
+            const int32_t value = status ? get_int_operand(status, -1) : -1;
+            if (rs().current_activation) rs().current_activation->exit_status = int16_t(value);
+            return int32_t(offset);
+        }
+
+        case op_do:  // call a unit of this program
+        case op_do_args: {
+            using A = op_args::do_unit;
+            const bool args = code == op_do_args;
+            call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes),
+                           u24_at(op, A::initial_mode), args ? u24_at(op, A::params) : 0,
+                           args ? u24_at(op, A::returning) : 0, nullptr);
+            op = op_at(offset);
+            if (rs().exit_request && (u16_at(op, A::flags) & do_sub_screen)) {
+                rs().escape_propagation = 1;
+                return 0;
+            }
+            rs().escape_propagation = 0;
+            break;
+        }
+        case op_command:  // run an outside program; success skips the error block
+        case op_call:
+        case op_query: {
+            const int ok = engine().run_program ? engine().run_program(offset) : 0;
+            const uint32_t error_end = u24_at(op_at(offset), op_args::run_program::error_end);
+            if (ok == 1 && error_end) after = error_end;
+            break;
+        }
+
+        case op_abort: {  // the application's fatal abort
+            char text[200];
+            message_text(u24_at(op, op_args::message::text), text, sizeof text);
+            if (engine().screen_statement) engine().screen_statement(offset);
+            application_abort(text);
+        }
+        case op_re_enter:  // field re-entry: goes on after the op named
+            if (engine().screen_statement) {
+                after = engine().screen_statement(offset);
+            } else {
+                if (rs().current_activation) rs().current_activation->flags &= ~act_finish;
+                if (u24_at(op, op_args::re_enter::resume)) after = u24_at(op, op_args::re_enter::resume);
+            }
+            break;
+        case op_display_item:  // display, report and message statements
+        case op_print_line:
+        case op_clear:
+        case op_refresh:
+        case op_report_section:
+        case op_box:
+        case op_message:
+        case op_acknowledge:
+        case op_report:
+        case op_page:
+        case op_skip:
+        case op_need:
+        case op_report_finish:
+        case op_pause:
+        case op_report_setting:
+        case op_box_character:
+        case op_display_picture:
+            if (engine().screen_statement) after = engine().screen_statement(offset);
+            break;
+
+        case op_open:  // record statements
+        case op_close:
+        case op_position:
+        case op_get:
+        case op_insert:
+        case op_update:
+        case op_delete:
+        case op_unlock:
+        case op_serial:
+        case op_initialise:
+        case op_save:
+        case op_restore:
+        case op_begin:
+        case op_commit:
+        case op_rollback:
+        case op_string:
+        case op_audit:
+        case op_reselect:
+        case op_copy_fields: after = data_statement(offset, op, code); break;
+        case op_extract:  // EXTRACT and SELECT loops
+        case op_select: {
+            const int r = engine().data_loop ? engine().data_loop(offset) : 0;
+            if (r != 0) return r;
+            break;
+        }
+
+        case op_lock_method:  // stored in the program
+            if (rs().current) rs().current->lock_wait_mode = s16_at(op, op_args::lock_method::method);
+            break;
+        case op_statement:  // statement mark for the debugger
+            if (engine().statement_mark) engine().statement_mark(offset);
+            rs().last_statement = offset;
+            break;
+
+        default: misc_error("Internal error - unknown op=%u", code);
+        }
+        offset = next_of(after);
+    }
+    return 0;
+}
+
+}  // namespace quo

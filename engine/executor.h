@@ -1,0 +1,40 @@
+// The statement executor: runs a chain of operations of the current
+// program's code area. Expression operations work on the operations stack,
+// control operations recurse into nested chains, statements go to the areas
+// that carry them out, and the operations only a screen or menu driver can
+// handle make it return the offset of that operation to its caller.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// 0 when the chain ran to its end; the offset of an operation the caller
+// must handle (ops 20, 21, 25, 35, 60, 61, 71, 72, 83, 84); -1 when a loop
+// body or a data loop asked to leave; or what a nested loop returned.
+int32_t execute_ops(uint32_t offset);
+
+// The short-circuit walk of a condition: from the op at offset along the
+// parent links to the first op whose parent-is-OR mark says the truth
+// decides there. Execution continues after the op returned.
+uint32_t skip_condition(uint32_t offset, int truth);
+
+// 1 when the current I/O error is handled by the statement's error-number
+// list (an empty list, a table without lists, or an entry equal to it).
+int match_on_error(uint32_t list);
+
+// SWITCH: the op after which execution continues.
+uint32_t switch_case(uint32_t op);
+
+// Runs a chain that may hold accept ops, entering them as the mode asks
+// (mode 0 loops and blocks, 2 stop at the first op that is no accept op):
+// 0 at the end, -1 when escaped, or the op that stopped it.
+int32_t run_field_chain(uint32_t unit, uint32_t start, int mode);
+
+// Whether a display statement refreshes the screen now.
+int refresh_now(uint32_t op);
+
+// A signal recorded by the handlers, acted on at the next operation.
+void note_pending_signal(int sig);
+
+}  // namespace quo

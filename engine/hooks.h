@@ -1,0 +1,86 @@
+// The points where the engine hands work to the areas built beside it: the
+// record statements of the data layer, the screens, menus and reports,
+// child programs, component libraries and the debugger. Each area registers
+// its routines at start; the defaults do what a run without that area can,
+// so that procedures, expressions and calls work on their own.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+struct activation;
+struct program_ctx;
+
+// Outcome of a record statement.
+enum class data_result {
+    ok,       // success: execution continues after the statement's ON ERROR end
+    failed,   // failure with iserrno set: handled by an ON ERROR list or reported
+    handled,  // the statement dealt with its failure itself: run its error block
+};
+
+struct engine_hooks {
+    // Data layer.
+    // Record statements: ops 41-48, 50-56, 69, 70, 82 and 86 (op 44 with
+    // LOOKUP too). The default fails every one with error 102 (not supported).
+    data_result (*data_statement)(uint32_t op) = nullptr;
+    // The EXTRACT (op 49) and SELECT (op 75) loops: the loop's result (0
+    // when it ran to its end, else what a section returned).
+    int (*data_loop)(uint32_t op) = nullptr;
+    // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
+    // the default pushes 0.
+    void (*push_select_value)(uint32_t op) = nullptr;
+    int (*io_error)() = nullptr;                      // iserrno
+    void (*init_object_info)(program_ctx*) = nullptr; // one obj_info per object at load
+    void (*free_object_info)(program_ctx*) = nullptr;
+    void (*close_all_at_exit)(int report) = nullptr;
+    void (*close_all_databases)() = nullptr;
+    // The element of a field (field_address): its value place (the
+    // activation's local storage for a local field, the object prefix's
+    // record for an object with NO-JOINS, else the data area) at the element
+    // of the subscript chain, which sets the current subscript; and the copy
+    // of the current element into the other records that hold the field
+    // (join_field).
+    uint8_t* (*field_address)(uint32_t field, uint32_t object, uint32_t subscript) = nullptr;
+    void (*join_field)(uint32_t field, uint32_t object) = nullptr;
+
+    // Screens, menus and reports.
+    // Display, report, message and screen-state operations (ops 26-32, 34,
+    // 36-40, 59, 73, 74, 77, 79): returns the op after which
+    // execution continues (the op itself normally). The default does nothing.
+    uint32_t (*screen_statement)(uint32_t op) = nullptr;
+    // The text of a MESSAGE or ABORT message chain, at most size - 1 bytes.
+    void (*build_message_text)(uint32_t chain, char* text, int size) = nullptr;
+    // An accept op met in a procedure body: enters the fields from there and
+    // returns the op to go on from (0 the chain's end) or -1 when escaped.
+    // The default passes over the field.
+    int64_t (*enter_fields)(uint32_t unit, uint32_t op, int entry_mode) = nullptr;
+    // A CONFIRM op met in a procedure body (same results).
+    int64_t (*run_confirm)(uint32_t unit, uint32_t op) = nullptr;
+    // A unit's window and its drivers. open_window gives the activation its
+    // window (the default none); run_screen and run_menu run a SCREEN or
+    // MENU unit (the defaults run its DETAIL chain like a procedure body).
+    void (*open_window)(activation*) = nullptr;
+    void (*close_window)(activation*) = nullptr;
+    int (*run_screen)(uint32_t unit) = nullptr;
+    int (*run_menu)(uint32_t unit) = nullptr;
+    void (*free_screen_state)(activation*) = nullptr;
+
+    // Programs.
+    // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded.
+    int (*run_program)(uint32_t op) = nullptr;
+    // A unit of a component library (kind 0, or a call with DO NEXT).
+    void (*call_external)(uint32_t unit, uint16_t flags, uint32_t args, uint32_t returning,
+                          program_ctx* caller) = nullptr;
+    // The statement mark (op 81) while debugging.
+    void (*statement_mark)(uint32_t op) = nullptr;
+    // The debugger's command loop, at start and after the main unit when the
+    // table asks for it.
+    void (*debug_loop)() = nullptr;
+    void (*write_run_stats)() = nullptr;
+};
+
+engine_hooks& engine();
+void reset_engine_hooks();
+
+}  // namespace quo

@@ -1,0 +1,151 @@
+// The interpreter's registers and the records everything else hangs off:
+// one loaded program (program_ctx), one unit call in progress (activation),
+// the engine's command-line settings (engine_options) and the process-wide
+// registers (run_state). Each has a reset for tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quo {
+
+// One mapped file, shared by every program that maps the same path.
+struct map_entry {
+    map_entry* next = nullptr;
+    std::string path;
+    const uint8_t* view = nullptr;  // after an unmap, the preferred address of the next map
+    size_t size = 0;
+    int16_t mapped = 0;
+    int16_t use_count = 0;
+};
+
+struct activation;
+
+// One loaded program: the top program of a run, a child program run in the
+// same process, or a component library. The fields after `run_stats` are
+// used in a top program only.
+struct program_ctx {
+    program_ctx* next = nullptr;  // next program of the top program's library chain
+    program_ctx* top = nullptr;
+    std::string path;             // the .op6 found
+    std::string name;             // the name as the caller gave it, with ".op6"
+    map_entry* op6_map = nullptr;
+    map_entry* nls_map = nullptr;
+    const uint8_t* code = nullptr;  // op_image: a read-only view or code_copy's bytes
+    uint32_t code_size = 0;
+    std::vector<uint8_t> code_copy; // the code area when it was read instead of mapped
+    std::vector<uint8_t> data;      // the writable data area
+    const uint8_t* nls = nullptr;
+    size_t nls_size = 0;
+    void* object_info = nullptr;    // one obj_info per object (the data layer's)
+    std::vector<uint8_t> screen_info;   // 28 bytes per unit; the first word is the use count
+    std::vector<uint8_t> link_slots;    // 16 bytes per routine link slot
+    std::vector<void*> report_info;     // one report_desc per report number
+    uint32_t current_report = 0;
+    uint32_t compile_stamp = 0;
+    int16_t lock_wait_mode = 0;         // op 80: 0 ask after waiting, 1 do not wait, 2 wait
+    int16_t path_index = 0;
+    void* debug_state = nullptr;
+    void* customisation = nullptr;
+
+    // Top program only.
+    program_ctx* caller = nullptr;      // set for a child program run in the same process
+    program_ctx* chain_head = nullptr;  // the library chain; the top program itself at start
+    program_ctx* running_library = nullptr;
+    activation* current_activation = nullptr;
+    std::string current_dir;
+    std::vector<std::string> argv;      // entry 0 the program name, then its parameters
+    std::vector<std::string> returned_values;
+    bool returned_list = false;         // the returned-values list was made
+    std::string data_area_name;         // at most 59 characters
+    void* run_stats = nullptr;
+};
+
+// One unit call in progress, kept in call_procedure's frame.
+struct activation {
+    activation* previous = nullptr;
+    uint32_t unit = 0;                  // its proc_header
+    program_ctx* program = nullptr;
+    void* entry_state[2] = {};          // the screen code's field-entry state
+    void* window = nullptr;             // win_rec
+    void* select = nullptr;             // select of a scrolled screen
+    void* custom_group = nullptr;
+    void* screen_state = nullptr;       // the screen code's own state, freed with the activation
+    std::vector<uint8_t> locals;        // local field storage
+    int32_t counters[2] = {};
+    int32_t row_offset = 0;
+    int32_t col_offset = 0;
+    uint32_t flags = 0;                 // act_* below
+    int16_t exit_status = 0;            // set by EXIT
+    int16_t trace = 0;
+};
+
+inline constexpr uint32_t act_finish = 0x0001;      // cleared by op 59
+inline constexpr uint32_t act_row_pass = 0x0002;
+inline constexpr uint32_t act_refresh = 0x0004;
+inline constexpr uint32_t act_own_window = 0x0040;
+inline constexpr uint32_t act_inherited = 0x2040;   // taken over by a unit that shares the window
+
+// The engine's settings from its command line and environment.
+struct engine_options {
+    std::string own_name;
+    bool batch_mode = false;            // -b
+    int16_t no_index_check = 0;         // -c
+    std::string data_area_name;         // -d
+    char group_code = 0;                // -g
+    std::string params_file;            // -p: the return-values file
+    std::string result_file;            // -r: the result file
+    int16_t lower_level = -1;           // -s
+    int16_t input_timeout = 0;          // -t, minutes
+    bool key_logging = false;           // -l
+    std::string run_stats_file;         // QUORUNSTATS or QUOCPUSTATS
+    int32_t run_stats_level = 0;
+    std::string language;               // QUOLANGUAGE
+    int security_level = 0;             // the operator's, after -s
+    char class_letter = 0;              // the operator's, after -g
+};
+
+inline constexpr int str_work_size = 8000;
+
+// The interpreter's process-wide registers.
+struct run_state {
+    const uint8_t* code = nullptr;      // code area of the current program
+    uint32_t code_size = 0;
+    uint8_t* data = nullptr;            // data area of the current program
+    uint32_t data_size = 0;
+    void* object_info = nullptr;
+    program_ctx* current = nullptr;
+    program_ctx* top = nullptr;
+    activation* current_activation = nullptr;
+    bool debug_table = false;           // the current table carries debug information
+    bool error_lists = false;           // the current table's I/O ops carry ON ERROR lists
+    char str_work[str_work_size];
+    int str_work_used = 0;
+    int16_t subscript = 0;              // current subscript: zero-based element last computed
+    int16_t subscript_check_off = 0;    // set while fields are shown: a bad subscript gives element 1
+    const char* io_op = nullptr;        // operation named by the fatal I/O report
+    int16_t child_status = 0;           // status of the last unit or child program
+    uint32_t last_statement = 0;        // the last op 81 reached
+    int16_t escape_flag = 0;            // the user left a unit by Escape (set by the screens)
+    int16_t last_escape = 0;            // escape_flag as a body or pass ended
+    int16_t escape_propagation = 0;     // a DO returned from an escaped unit and asked to pass it on
+    int16_t exit_request = 0;           // the screen code asks the caller's body to end
+    int depth = 0;                      // nesting of execute_ops
+};
+
+run_state& rs();
+engine_options& options();
+void reset_run_state();
+void reset_options();
+
+// Makes a program current: the registers take its code, data and object
+// information, and the top program's current activation.
+void set_current_program(program_ctx* program);
+
+// The string work area where text results are built; emptied between
+// statements. Returns null when the request does not fit.
+char* str_work_alloc(int size);
+void reset_str_work();
+
+}  // namespace quo
