@@ -276,7 +276,9 @@ TEST(Verbs, FixedNumbersAndCodes)
         {"proc", 3380},    {"!=", 3000},        {"<>", 3000},       {"(", 2370},         {")", 3730},
         {"[", 2590},       {"]", 3800},         {"*", 2780},        {",", 715},          {"avg", 350},
         {"average", 350},  {"count", 820},      {"max", 2630},      {"maximum", 2630},   {"min", 2690},
-        {"minimum", 2690}, {"sum", 4240},       {"translate", 4455},
+        {"minimum", 2690}, {"sum", 4240},       {"translate", 4455}, {"=", 1510},        {"<", 2400},
+        {"less", 2400},    {"less_than", 2400}, {"<=", 2410},        {">", 1950},         {"greater", 1950},
+        {"greater_than", 1950}, {">=", 1960},
     };
     for (const auto& n : numbers) EXPECT_EQ(verb_number(find_verb(n.word)), n.number) << n.word;
 
