@@ -1,0 +1,281 @@
+#include "base/textwin/workstation.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/paths.h"
+#include "base/settings.h"
+#include "base/textwin/alarm_link.h"
+#include "base/textwin/frontend.h"
+#include "base/textwin/key_queue.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/registry_store.h"
+#include "platform/signals.h"
+
+namespace quo {
+
+namespace {
+child_program_state the_children;
+long long (*timer_clock)() = nullptr;
+long long sleep_due_ms = 0;  // the end of the sleep that is running; 0 none
+
+// Joins code steps into a code path of the registry store.
+std::string join_steps(const std::vector<std::string>& steps, size_t count)
+{
+    std::string code;
+    for (size_t i = 0; i < count; ++i) {
+        if (i)
+            code += '/';
+        code += steps[i];
+    }
+    return code;
+}
+
+bool has_extension(const std::string& name)
+{
+    const size_t slash = name.find_last_of('/');
+    const size_t dot = name.find_last_of('.');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
+}
+
+bool exists(const std::string& path) { return platform::is_regular_file(path.c_str()); }
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const std::string& help_dir()
+{
+    std::string& dir = the_children.help_dir;
+    if (dir.empty()) {
+        char buffer[260];
+        if (read_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/User Manuals/INSTALL_DIR", buffer,
+                          sizeof buffer) > 1)
+            dir = buffer;
+        else
+            dir = found_roots().install_root + "zaq/help";
+        std::replace(dir.begin(), dir.end(), '\\', '/');
+    }
+    return dir;
+}
+
+constexpr const char* default_manual = "quolan.html";
+constexpr const char* manuals_missing =
+    "The QUOLAN User Manuals have not been installed.\nTo install these manuals please contact your System "
+    "Administrator.";
+}  // namespace
+
+// --------------------------------------------------------------- registry --
+
+int read_registry(const char* path, char* buffer, int length)
+{
+    platform::reg_root root;
+    std::vector<std::string> steps;
+    if (!path || !buffer || length <= 0 || platform::split_registry_path(path, root, steps) != 0 ||
+        steps.empty())
+        return 0;
+    // Each step is opened as a code below the one before; a last step that is
+    // no code is the value read.
+    size_t keys = 0;
+    while (keys < steps.size() && platform::registry_key_exists(root, join_steps(steps, keys + 1)))
+        ++keys;
+    if (keys + 1 < steps.size())
+        return 0;
+    const std::string name = keys == steps.size() ? std::string() : steps.back();
+    platform::reg_value value;
+    if (platform::read_registry_value(root, join_steps(steps, keys), name, value) != 0 ||
+        value.type == platform::reg_type::number)
+        return 0;
+    std::string text = value.type == platform::reg_type::expand_string ? expand_path(value.text) : value.text;
+    text.resize(std::min<size_t>(text.size(), 1022));
+    const int placed = std::min(static_cast<int>(text.size()) + 1, length);
+    std::memcpy(buffer, text.data(), placed - 1);
+    buffer[placed - 1] = '\0';
+    return placed;
+}
+
+int write_registry(const char* path, const char* text)
+{
+    platform::reg_root root;
+    std::vector<std::string> steps;
+    if (!path || !text || platform::split_registry_path(path, root, steps) != 0 || steps.empty())
+        return 0;
+    platform::reg_value value;
+    value.name = steps.back();
+    value.text = text;
+    return platform::write_registry_value(root, join_steps(steps, steps.size() - 1), value) == 0 ? 1 : 0;
+}
+
+int delete_registry(const char* path)
+{
+    platform::reg_root root;
+    std::vector<std::string> steps;
+    if (!path || platform::split_registry_path(path, root, steps) != 0 || steps.empty())
+        return 0;
+    // The last step is deleted as a value of the code above it, else as a
+    // code of that name.
+    const std::string code = join_steps(steps, steps.size() - 1);
+    if (!platform::registry_key_exists(root, code))
+        return 0;
+    if (platform::delete_registry_value(root, code, steps.back()) == 0)
+        return 1;
+    return platform::delete_registry_key(root, join_steps(steps, steps.size())) == 0 ? 1 : 0;
+}
+
+// ------------------------------------------------------------------ help --
+
+std::string find_manual(const char* name)
+{
+    const std::string& dir = help_dir();
+    std::string file = name ? name : "";
+    std::replace(file.begin(), file.end(), '\\', '/');
+    if (file.empty())
+        file = default_manual;
+    if (file.size() > 260)
+        file.resize(260);
+    if (file.front() != '/')
+        file = dir + "/" + file;
+    // The manuals are HTML: a name without extension, or one that names a
+    // compiled help file of the old kind, means the HTML manual of that name.
+    if (!has_extension(file)) {
+        file += ".html";
+    } else {
+        const std::string ext = lower(file.substr(file.find_last_of('.')));
+        if (ext == ".chm" || ext == ".hlp")
+            file = file.substr(0, file.find_last_of('.')) + ".html";
+    }
+    if (exists(file))
+        return file;
+    const std::string fallback = dir + "/" + default_manual;
+    if (exists(fallback))
+        return fallback;
+    return std::string();
+}
+
+void gui_open_help(const char* name, int)
+{
+    const std::string file = find_manual(name);
+    if (file.empty()) {
+        if (front_end* fe = installed_front_end())
+            fe->message_box("QUOLAN", manuals_missing);
+        return;
+    }
+    const int pid = platform::open_document(file.c_str(), nullptr);
+    if (pid > 0)
+        platform::watch_process(pid, nullptr);
+}
+
+// ------------------------------------------------- sleeping and pumping --
+
+long long timer_now_ms() { return timer_clock ? timer_clock() : platform::monotonic_ms(); }
+void set_timer_clock(long long (*clock)()) { timer_clock = clock; }
+
+long long next_timer_due_ms()
+{
+    const long long alarm = alarm_link::alarm_due_ms();
+    if (alarm && sleep_due_ms)
+        return std::min(alarm, sleep_due_ms);
+    return alarm ? alarm : sleep_due_ms;
+}
+
+void run_due_timers()
+{
+    if (platform::signal_recorded())
+        if (const int sig = platform::take_signal())
+            on_signal(sig);
+    const long long alarm = alarm_link::alarm_due_ms();
+    if (alarm && alarm <= timer_now_ms())
+        handle_main_timer();
+}
+
+void handle_main_timer()
+{
+    if (keys().input_mode != 0)
+        keys().alarm_flag = 1;
+    alarm_link::on_alarm();
+}
+
+int sleep_seconds(int n)
+{
+    front_end* fe = installed_front_end();
+    if (fe)
+        fe->hide_main_window_once();
+    if (n <= 0)
+        return 0;
+    // The sleep has its own deadline: the alarm keeps running beside it.
+    const long long outer = sleep_due_ms;
+    const long long due = timer_now_ms() + n * 1000LL;
+    sleep_due_ms = outer ? std::min(outer, due) : due;
+    while (timer_now_ms() < due) {
+        if (!fe) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(due - timer_now_ms()));
+            break;
+        }
+        if (fe->pump_message_step() == 0)
+            break;
+    }
+    sleep_due_ms = outer;
+    return 0;
+}
+
+int pump_messages()
+{
+    front_end* fe = installed_front_end();
+    if (!fe)
+        return 0;
+    if (fe->pump_pending() == 0)
+        return fe->exit_instance();
+    return 0;
+}
+
+void flush_messages()
+{
+    if (front_end* fe = installed_front_end())
+        fe->pump_pending();
+}
+
+int gui_put_key(int code) { return put_key(code, 0); }
+
+// ------------------------------------------------- programs started by us --
+
+child_program_state& child_programs() { return the_children; }
+
+void reset_workstation_state()
+{
+    the_children = child_program_state{};
+    sleep_due_ms = 0;
+}
+
+int raise_child_window(int flag)
+{
+    front_end* fe = installed_front_end();
+    if (!fe || the_children.process_without_wait == 0)
+        return 0;
+    if (flag == 0) {
+        fe->post_raise_child();
+        return 1;
+    }
+    return fe->raise_program_windows(the_children.process_without_wait);
+}
+
+int child_start_settled()
+{
+    if (the_children.start_ms == 0)
+        return 1;
+    if (timer_now_ms() - the_children.start_ms < 5000)
+        return 0;
+    the_children.start_ms = 0;
+    return 1;
+}
+
+}  // namespace quo

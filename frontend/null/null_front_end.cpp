@@ -1,0 +1,158 @@
+#include "frontend/null/null_front_end.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "base/textwin/windows.h"
+#include "base/textwin/workstation.h"
+#include "platform/signals.h"
+
+namespace quo {
+
+namespace {
+// A control of a run without a display: it only knows its object, whose
+// place it keeps up to date when the object moves.
+class null_control : public control {
+public:
+    explicit null_control(screen_obj* o) : object(o) {}
+    screen_obj* object;
+};
+
+class null_window : public screen_window {
+public:
+    explicit null_window(win_rec* w) : window(w) {}
+    win_rec* window;
+};
+
+// The longest sleep between looks at recorded signals.
+constexpr long long slice_ms = 100;
+
+int update_place(control* c, double row, double column)
+{
+    auto* nc = static_cast<null_control*>(c);
+    screen_obj* o = nc->object;
+    if (!o || row < 0 || column < 0)
+        return 1;
+    o->real_row = row;
+    o->real_column = column;
+    o->row = static_cast<uint8_t>(row);
+    o->column = static_cast<uint8_t>(column);
+    return 1;
+}
+}  // namespace
+
+int null_front_end::pump_message_step()
+{
+    run_due_timers();
+    const long long due = next_timer_due_ms();
+    if (due == 0)
+        return 0;  // nothing will ever arrive: the loop ends
+    const long long wait = due - timer_now_ms();
+    if (wait > 0) {
+        const long long step = wait < slice_ms ? wait : slice_ms;
+        if (sleep_ms_)
+            sleep_ms_(step);
+        else if (!platform::signal_recorded())
+            std::this_thread::sleep_for(std::chrono::milliseconds(step));
+    }
+    run_due_timers();
+    return 1;
+}
+
+int null_front_end::pump_pending()
+{
+    run_due_timers();
+    return 1;
+}
+
+void null_front_end::message_box(const char* title, const char* text)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    std::fflush(stderr);
+}
+
+screen_window* null_front_end::new_screen_window(win_rec* window) { return new null_window(window); }
+
+void null_front_end::activate_screen_window(screen_window* sw, int)
+{
+    win_rec* w = static_cast<null_window*>(sw)->window;
+    screen().active = w;
+    screen().focus = w;
+}
+
+control* null_front_end::new_control(screen_obj* object)
+{
+    switch (object->type) {
+    case 1: case 2: case 3: case 4: case 5: case 7: case 11: case 12: case 13:
+        return new null_control(object);
+    case 10:
+        return new null_control(nullptr);
+    default:
+        return nullptr;
+    }
+}
+
+int null_front_end::get_control_text(control*, char* buffer, int length)
+{
+    if (length > 0)
+        buffer[0] = '\0';
+    return 0;
+}
+
+int null_front_end::update_edit_field(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
+                                      const char*)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::update_static_text(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
+                                       const char*)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::update_themed_button(control* c, int, uint32_t, double row, double column, uint16_t,
+                                         uint16_t, const char*)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::update_push_button(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
+                                       const char*)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::update_label(control* c, int, uint32_t, double row, double column)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::update_scroll_ctrl(control* c, int, uint32_t, double row, double column)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::attach_grid_object(control* grid, screen_obj* object)
+{
+    auto* nc = static_cast<null_control*>(grid);
+    if (nc->object && nc->object != object)
+        return 0;
+    nc->object = object;
+    return 1;
+}
+
+int null_front_end::update_data_grid(control* c, int, uint32_t, double row, double column)
+{
+    return update_place(c, row, column);
+}
+
+int null_front_end::update_grid_column(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
+                                       const char*)
+{
+    return update_place(c, row, column);
+}
+
+}  // namespace quo

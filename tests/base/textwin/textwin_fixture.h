@@ -1,0 +1,38 @@
+// The text windows start every test from nothing: no windows, no front end,
+// interactive input, an empty key queue, no hooks registered.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "base/fatal.h"
+#include "base/locale.h"
+#include "base/textwin/frontend.h"
+#include "base/textwin/screen.h"
+#include "base/warning_box.h"
+
+namespace quo::test {
+
+inline void reset_text_window_tests()
+{
+    reset_text_windows();
+    install_front_end(nullptr);
+    hooks() = fatal_hooks{};
+    set_warning_box(nullptr);
+    reset_national_settings();
+}
+
+class textwin_test : public ::testing::Test {
+protected:
+    void SetUp() override { reset_text_window_tests(); }
+    void TearDown() override { reset_text_window_tests(); }
+};
+
+// The end of a run as a test sees it: the terminate hook throws it, so that
+// the test goes on where the run would have ended.
+struct run_ended {
+    int status;
+};
+inline void throw_run_ended(int status) { throw run_ended{status}; }
+inline void catch_run_end() { hooks().terminate = &throw_run_ended; }
+
+}  // namespace quo::test
