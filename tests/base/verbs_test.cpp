@@ -328,6 +328,7 @@ TEST(Verbs, NumbersAreDistinctPerVerbAndAvoidTheReservedOnes)
         {"color", "colour"}, {"proc", "procedure"}, {"when", "where"},  {"no_title", "no_warning"},
         {"no_title", "no_warnings"}, {"define", "fields"}, {"pic", "picture"}, {"prev", "previous"},
         {"centre", "center"}, {"asc", "ascii_num"}, {"distinct", "unique"}, {"help", "tool_tip"},
+        {"blink", "flashing"}, {"auto", "automatically"}, {"header", "headings"}, {"<", "less_than"},
     };
     for (const auto& s : synonyms) EXPECT_EQ(find_verb(s[0]), find_verb(s[1])) << s[0] << " / " << s[1];
     // ascii has a function row of its own and is the ASCII modifier word.
