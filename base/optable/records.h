@@ -148,6 +148,9 @@ struct op_key {                             // one index (10 bytes)
     static constexpr int index_number = 4;  // u8, from 1
     static constexpr int flags = 5;         // u16: 1 unique, 2 database-only, 4 compress
     static constexpr int first_part = 7;    // u24 op_key_field
+    static constexpr uint16_t flag_unique = 0x0001;
+    static constexpr uint16_t flag_db_only = 0x0002;  // placed after all other keys
+    static constexpr uint16_t flag_compress = 0x0004;
 };
 
 struct op_key_field {                       // one key part (8 bytes)
