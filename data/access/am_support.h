@@ -1,0 +1,82 @@
+// What the access methods need of the layers around them, in one place:
+// held signals around every driver call, the current operations image that
+// definitions are resolved against, temporary names, the change hooks, the
+// fatal-error path and the calls up into the data-object layer (freeing a
+// file handle). Upper layers install their routines here; the defaults keep
+// the methods usable on their own (in tests and tools). Fatal errors go
+// through base/fatal.h and messages through its hook_message.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// ---- the current operations image -------------------------------------
+// Every 24-bit link of a definition is resolved against the current image.
+// The engine makes a program's code and data area current when it switches
+// programs; file_io makes a run-time definition current for one call.
+struct op_image_ref {
+    const uint8_t* code = nullptr;
+    uint8_t* data = nullptr;
+};
+op_image_ref& current_image();
+// One saved pair, no nesting.
+void push_op_image(const uint8_t* code, uint8_t* data);
+void pop_op_image();
+
+// ---- held signals --------------------------------------------------------
+// A driver call holds signals from its start to its end, so that an
+// interrupt never cuts it in half: a signal that arrives meanwhile is only
+// recorded, and is acted on when the section ends. Sections do not nest: a
+// second hold keeps the first.
+void hold_signals();
+void enable_interrupts();
+
+// RAII form used by the drivers.
+struct held_section {
+    held_section() { hold_signals(); }
+    ~held_section() { enable_interrupts(); }
+    held_section(const held_section&) = delete;
+    held_section& operator=(const held_section&) = delete;
+};
+
+// ---- temporary names -----------------------------------------------------
+// TEMP, else TMP, else "/tmp".
+const char* get_temp_dir();
+// A temporary name for a new file of the method's kind into out (at most
+// size - 1 characters). Kind 'M' gives a memory-file name "/mem/tmp%ld_".
+// 0, or -1 with errno.
+int make_temp_name(char* out, int size, int kind);
+// Creates a new temporary file exclusively (O_CREAT|O_EXCL, mode 0600) in the
+// temporary directory, its name beginning with prefix; the name goes into
+// out. The descriptor, or -1 with errno.
+int create_spill_file(const char* prefix, char* out, int size);
+// Opens an existing spill file again for reading and writing (never
+// following a symbolic link). The descriptor, or -1 with errno.
+int reopen_spill_file(const char* name);
+
+// ---- change hooks ----------------------------------------------------------
+// Called where the data files change; they do nothing and answer 0.
+int hook_file_create(int fd, const char* name);
+int hook_rec_insert(int fd, long offset, int length, const void* record);
+int hook_rec_update(int fd, long offset, int length, const void* record);
+int hook_file_delete(const char* name);
+// The change hooks run only while a current database handle exists that is
+// not temporary (see db_handle in am.h).
+bool change_hooks_active();
+
+// ---- calls up into the data-object layer ---------------------------------
+// Frees a file handle when the process runs out of them: the least recently
+// used plain file, spill file, memory file or sort file is closed. Answers 1
+// when something was closed. Without an installed routine nothing is
+// (the data-object layer installs close_lru_file).
+using close_lru_hook = int (*)(int level, int database);
+close_lru_hook set_close_lru_hook(close_lru_hook hook);
+int call_close_lru(int level, int database);
+
+// Process-wide use counter shared by the data objects, spill files and
+// scroll logs; the least recently used thing has the smallest stamp.
+uint32_t next_use_stamp();
+void reset_use_counter();
+
+}  // namespace quo

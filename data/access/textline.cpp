@@ -1,0 +1,266 @@
+#include "data/access/textline.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "base/dates.h"
+#include "base/locale.h"
+#include "base/optable/access.h"
+#include "base/optable/records.h"
+#include "base/values/stack.h"
+#include "base/values/storage.h"
+#include "data/access/am_support.h"
+
+namespace quo {
+
+namespace {
+
+constexpr int max_value = 1024; // characters of one value kept by the splitters
+
+struct element {
+    uint8_t* data;
+    uint16_t type_word;
+    char kind;
+};
+
+// Calls fn for every element of every field of the object, in link order.
+template <typename Rec, typename Fn>
+void for_each_element(const uint8_t* def, Rec* record, Fn fn)
+{
+    const uint8_t* img = current_image().code ? current_image().code : def;
+    for (uint32_t link = u24_at(def, op_object::first_field); link;
+         link = u24_at(img + link, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(img + link, op_obj_field::field);
+        if (!f)
+            continue;
+        const uint8_t* field = img + f;
+        uint16_t tw = u16_at(field, op_field::type_word);
+        uint16_t size = u16_at(field, op_field::element_size);
+        int occurs = std::max<int>(1, u16_at(field, op_field::occurs));
+        char kind = char(u8_at(field, op_field::type_letter));
+        auto* base = record + u16_at(img + link, op_obj_field::offset);
+        for (int i = 0; i < occurs; ++i)
+            if (!fn(base + i * size, tw, kind))
+                return;
+    }
+}
+
+bool is_calendar(uint16_t tw, char kind)
+{
+    return is_numeric_type(tw) && (kind == 'D' || kind == 'T' || kind == 'J' || kind == 'L');
+}
+
+// A number text with '.' as the decimal point; 0 when it is not a number.
+double parse_line_number(std::string_view text)
+{
+    std::string s(text);
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    while (end && (*end == ' ' || *end == '\t'))
+        ++end;
+    return (end && *end == 0 && end != s.c_str()) ? v : 0;
+}
+
+// One value of a line into a field element, converted by the field's kind.
+void store_value(uint8_t* dest, uint16_t tw, char kind, const char* text, int len)
+{
+    std::string_view sv(text, size_t(len));
+    empty_stack();
+    if (is_calendar(tw, kind)) {
+        double v;
+        if (kind == 'D') {
+            int d = parse_date(sv);
+            v = d < 0 ? 0 : d;
+        } else if (kind == 'T') {
+            int32_t t = parse_time(sv);
+            v = t < 0 ? 0 : t;
+        } else {
+            int64_t t = parse_date_time(sv);
+            v = (t < 0 && t >= -10) ? 0 : double(uint32_t(t));
+        }
+        push_number(v);
+    } else if (is_numeric_type(tw))
+        push_number(parse_line_number(sv));
+    else
+        push_text(text, uint16_t(len), 'A');
+    pop_to_field(dest, tw, uint16_t(kind));
+}
+
+// The text of one element as a line holds it; trailing blanks removed and
+// numbers without leading blanks. Dates, times and date-times are written in
+// the locale's order so that the date parsers read them back.
+std::string format_value_text(const uint8_t* src, uint16_t tw, char kind)
+{
+    char buf[128];
+    if (is_calendar(tw, kind)) {
+        double v;
+        load_field_number(src, tw, &v);
+        auto secs = uint32_t(v);
+        const locale_chars& lc = locale();
+        auto date_text = [&](day_number d) {
+            calendar_date c = split_days(d);
+            int a = c.day, b = c.month;
+            if (lc.date_format == '2')
+                std::swap(a, b);
+            if (lc.date_format == '3')
+                return std::snprintf(buf, sizeof buf, "%04d%c%02d%c%02d", c.year, lc.date_separator, c.month,
+                                     lc.date_separator, c.day);
+            return std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", a, lc.date_separator, b, lc.date_separator,
+                                 c.year);
+        };
+        if (kind == 'D') {
+            if (secs == 0)
+                return "";
+            date_text(day_number(secs));
+            return buf;
+        }
+        if (kind == 'T') {
+            std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
+            return buf;
+        }
+        if (secs == 0)
+            return "";
+        date_text(day_number(secs / 86400 + day_of_1970));
+        std::string out = buf;
+        std::snprintf(buf, sizeof buf, " %02u:%02u:%02u", secs % 86400 / 3600, secs % 3600 / 60, secs % 60);
+        return out + buf;
+    }
+    if (is_numeric_type(tw)) {
+        double v;
+        load_field_number(src, tw, &v);
+        std::snprintf(buf, sizeof buf, "%.*f", type_decimals(tw), v);
+        return buf;
+    }
+    size_t n = 0;
+    while (n < tw && src[n])
+        ++n;
+    while (n && static_cast<unsigned char>(src[n - 1]) <= ' ')
+        --n;
+    return std::string(reinterpret_cast<const char*>(src), n);
+}
+
+struct line_out {
+    char* out;
+    int size;
+    int len = 0;
+    void add(char c)
+    {
+        if (len < size - 1)
+            out[len++] = c;
+    }
+    void add(const std::string& s)
+    {
+        for (char c : s)
+            add(c);
+    }
+    int finish(char trailing)
+    {
+        if (len > 0 && out[len - 1] == trailing)
+            --len;
+        if (size > 0)
+            out[len] = 0;
+        return len;
+    }
+};
+
+}  // namespace
+
+void split_sep_line(const uint8_t* def, uint8_t* record, char* line, int length)
+{
+    char sep = char(u8_at(def, op_object::separator));
+    bool runs = sep == ' ' || sep == '\t';
+    int p = 0;
+    for_each_element(def, record, [&](uint8_t* dest, uint16_t tw, char kind) {
+        int start = p, end = p;
+        while (end < length && line[end] != sep && line[end])
+            ++end;
+        if (end < length && line[end] == sep) {
+            line[end] = 0;
+            p = end + 1;
+            if (runs)
+                while (p < length && line[p] == sep)
+                    ++p;
+        } else
+            p = end;
+        int len = std::min(end - start, max_value);
+        store_value(dest, tw, kind, line + start, len);
+        return true;
+    });
+}
+
+void split_csv_line(const uint8_t* def, uint8_t* record, const char* line, int length)
+{
+    int p = 0;
+    std::string value;
+    for_each_element(def, record, [&](uint8_t* dest, uint16_t tw, char kind) {
+        value.clear();
+        auto keep = [&](char c) {
+            if (value.size() < size_t(max_value))
+                value += c;
+        };
+        if (p < length && (line[p] == '"' || line[p] == '\'')) {
+            char q = line[p++];
+            while (p < length) {
+                char c = line[p];
+                if (c == q) {
+                    if (p + 1 < length && line[p + 1] == q) {
+                        keep(q);
+                        p += 2;
+                        continue;
+                    }
+                    if (p + 1 >= length || line[p + 1] == ',') {
+                        ++p;
+                        break;
+                    }
+                }
+                keep(c);
+                ++p;
+            }
+        } else
+            while (p < length && line[p] != ',')
+                keep(line[p++]);
+        if (p < length && line[p] == ',')
+            ++p;
+        store_value(dest, tw, kind, value.data(), int(value.size()));
+        return true;
+    });
+}
+
+int join_sep_line(const uint8_t* def, const uint8_t* record, char* out, int size)
+{
+    char sep = char(u8_at(def, op_object::separator));
+    line_out line{out, size};
+    for_each_element(def, record, [&](const uint8_t* src, uint16_t tw, char kind) {
+        line.add(format_value_text(src, tw, kind));
+        line.add(sep);
+        return true;
+    });
+    return line.finish(sep);
+}
+
+int join_csv_line(const uint8_t* def, const uint8_t* record, char* out, int size)
+{
+    line_out line{out, size};
+    for_each_element(def, record, [&](const uint8_t* src, uint16_t tw, char kind) {
+        std::string text = format_value_text(src, tw, kind);
+        if (is_numeric_type(tw))
+            line.add(text);
+        else {
+            line.add('"');
+            for (char c : text) {
+                if (c == '"')
+                    line.add('"');
+                line.add(c);
+            }
+            line.add('"');
+        }
+        line.add(',');
+        return true;
+    });
+    return line.finish(',');
+}
+
+}  // namespace quo
