@@ -3,13 +3,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "base/fatal.h"
-#include "platform/clock.h"
-#include "platform/env.h"
+#include "base/paths_temp.h"
 #include "platform/signals.h"
 
 namespace quo {
@@ -22,8 +22,6 @@ struct support_state {
     bool held = false;
     close_lru_hook close_lru = nullptr;
     uint32_t use_counter = 0;
-    long mem_name_counter = 1;
-    uint32_t temp_counter = 0;
 };
 
 support_state& st()
@@ -62,74 +60,21 @@ void enable_interrupts()
         on_signal(platform::take_signal());
 }
 
-const char* get_temp_dir()
-{
-    for (const char* name : {"TEMP", "TMP"}) {
-        const char* v = platform::get_env(name);
-        if (v && *v)
-            return v;
-    }
-    return "/tmp";
-}
-
-// Eight characters coding a counter, lowest five bits first: 0-25 as 'A' to
-// 'Z', 26-31 as '0' to '5'.
-static void code_counter(uint32_t n, char* out)
-{
-    for (int i = 0; i < 8; ++i) {
-        unsigned g = n & 31;
-        out[i] = char(g < 26 ? 'A' + g : '0' + (g - 26));
-        n >>= 5;
-    }
-    out[8] = 0;
-}
-
-static uint32_t next_temp_number(bool clash)
-{
-    auto& s = st();
-    if (s.temp_counter == 0)
-        s.temp_counter = uint32_t(platform::process_id()) * 32768u;
-    if (clash)
-        s.temp_counter += 200;
-    return s.temp_counter++;
-}
-
-int make_temp_name(char* out, int size, int kind)
-{
-    char name[300];
-    if (kind == 'M') {
-        std::snprintf(name, sizeof name, "/mem/tmp%ld_", st().mem_name_counter++);
-    } else {
-        char code[9];
-        code_counter(next_temp_number(false), code);
-        const char* dir = get_temp_dir();
-        size_t n = std::strlen(dir);
-        std::snprintf(name, sizeof name, "%s%s%s", dir, (n && dir[n - 1] == '/') ? "" : "/", code);
-    }
-    if (size > 0 && int(std::strlen(name)) >= size) {
-        errno = ENAMETOOLONG;
-        return -1;
-    }
-    std::strcpy(out, name);
-    return 0;
-}
-
 int create_spill_file(const char* prefix, char* out, int size)
 {
-    const char* dir = get_temp_dir();
+    const std::string dir = get_temp_dir();
     bool clash = false;
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        char code[9];
-        code_counter(next_temp_number(clash), code);
-        char name[300];
-        int n = std::snprintf(name, sizeof name, "%s/%s%s", dir, prefix, code);
-        if (n < 0 || n >= size) {
+        std::string name = build_temp_name(dir.c_str(), "", clash);
+        size_t slash = name.rfind('/');
+        name.insert(slash == std::string::npos ? 0 : slash + 1, prefix);
+        if (int(name.size()) >= size) {
             errno = ENAMETOOLONG;
             return -1;
         }
-        int fd = ::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd >= 0) {
-            std::strcpy(out, name);
+            std::strcpy(out, name.c_str());
             return fd;
         }
         if (errno == EEXIST) {
@@ -154,11 +99,6 @@ int reopen_spill_file(const char* name)
             return fd;
     }
 }
-
-int hook_file_create(int, const char*) { return 0; }
-int hook_rec_insert(int, long, int, const void*) { return 0; }
-int hook_rec_update(int, long, int, const void*) { return 0; }
-int hook_file_delete(const char*) { return 0; }
 
 close_lru_hook set_close_lru_hook(close_lru_hook hook)
 {

@@ -1,10 +1,10 @@
 // What the access methods need of the layers around them, in one place:
 // held signals around every driver call, the current operations image that
-// definitions are resolved against, temporary names, the change hooks, the
-// fatal-error path and the calls up into the data-object layer (freeing a
-// file handle). Upper layers install their routines here; the defaults keep
-// the methods usable on their own (in tests and tools). Fatal errors go
-// through base/fatal.h and messages through its hook_message.
+// definitions are resolved against, spill files, and the calls up into the
+// data-object layer (freeing a file handle). Upper layers install their
+// routines here; the defaults keep the methods usable on their own (in
+// tests and tools). Fatal errors go through base/fatal.h, temporary names
+// through base/paths_temp.h and the change hooks are base/change_hooks.h.
 #pragma once
 
 #include <cstdint>
@@ -40,14 +40,8 @@ struct held_section {
     held_section& operator=(const held_section&) = delete;
 };
 
-// ---- temporary names -----------------------------------------------------
-// TEMP, else TMP, else "/tmp".
-const char* get_temp_dir();
-// A temporary name for a new file of the method's kind into out (at most
-// size - 1 characters). Kind 'M' gives a memory-file name "/mem/tmp%ld_".
-// 0, or -1 with errno.
-int make_temp_name(char* out, int size, int kind);
-// Creates a new temporary file exclusively (O_CREAT|O_EXCL, mode 0600) in the
+// ---- spill files ---------------------------------------------------------
+// Creates a new spill file exclusively (O_CREAT|O_EXCL, mode 0600) in the
 // temporary directory, its name beginning with prefix; the name goes into
 // out. The descriptor, or -1 with errno.
 int create_spill_file(const char* prefix, char* out, int size);
@@ -55,14 +49,8 @@ int create_spill_file(const char* prefix, char* out, int size);
 // following a symbolic link). The descriptor, or -1 with errno.
 int reopen_spill_file(const char* name);
 
-// ---- change hooks ----------------------------------------------------------
-// Called where the data files change; they do nothing and answer 0.
-int hook_file_create(int fd, const char* name);
-int hook_rec_insert(int fd, long offset, int length, const void* record);
-int hook_rec_update(int fd, long offset, int length, const void* record);
-int hook_file_delete(const char* name);
-// The change hooks run only while a current database handle exists that is
-// not temporary (see db_handle in am.h).
+// The change hooks (base/change_hooks.h) run only while a current database
+// handle exists that is not temporary (db_handle.h).
 bool change_hooks_active();
 
 // ---- calls up into the data-object layer ---------------------------------

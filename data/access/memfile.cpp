@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "base/fatal.h"
+#include "base/change_hooks.h"
+#include "base/paths_temp.h"
 #include "data/access/am_support.h"
 #include "base/optable/access.h"
 #include "base/optable/records.h"

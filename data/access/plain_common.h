@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include "data/access/am.h"
+#include "base/change_hooks.h"
+#include "base/paths_temp.h"
 #include "data/access/am_support.h"
 
 namespace quo::plain {
