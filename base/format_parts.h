@@ -1,0 +1,22 @@
+// Pieces shared by the picture formatter and the default layouts of values.
+#pragma once
+
+#include <cstdint>
+
+namespace quo::format_parts {
+
+// A magnitude rounded by the system's rule (a fraction of 0.49999998 or
+// more rounds up), at any size; round_to_ulong stops at 32 bits.
+double round_half_up(double magnitude);
+// Writes the n lowest digits of the whole number x (not negative) with
+// leading zeros; returns what is left above them, 0 when it fit.
+double put_digits(double x, int n, char* out);
+// Two digits of v (0-99).
+void put_two_digits(char* out, int v);
+// The month's name in three positions: the default names' first three
+// letters in capitals, the settings' names up to three characters as they
+// are. Returns how many it wrote; a short name writes fewer and the caller
+// puts the missing blanks after its whole output.
+int put_month_name(char* out, int month);
+
+}  // namespace quo::format_parts
