@@ -103,7 +103,7 @@ int format_plain_number(char* out, double value, uint16_t type_word, char kind)
     const int width = is_signed + money + int_positions + (decimals ? decimals + 1 : 0);
     const bool negative = value < 0;
     if (negative && !is_signed) st.overflow = true;
-    if (st.overflow || std::isnan(value)) return fill(out, '?', width);
+    if (st.overflow || !std::isfinite(value)) return fill(out, '?', width);
 
     const double magnitude = std::fabs(value);
     const double scaled = round_half_up(magnitude * power_of_ten(decimals));

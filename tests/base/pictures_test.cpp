@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace quo;
@@ -385,6 +386,7 @@ TEST_F(DefaultLayouts, Numbers)
         {99999, 0x4080, 'N', "1E+5"},   // rounding carries into the exponent
         {-12345678, 0x44C0, 'N', "-1.2E+7"},
         {1234, 0x4060, 'N', "???"},     // no room for E notation
+        {HUGE_VAL, 0x4060, 'N', "???"},
         {1e20, 0x4640, 'N', "1.0000000000000E+20"},
     };
     for (const auto& c : cases) EXPECT_EQ(plain(c.value, c.type, c.kind), c.expected) << c.value;
