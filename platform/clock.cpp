@@ -8,6 +8,7 @@ namespace quo::platform {
 namespace {
 std::time_t fixed_time = 0;
 int fixed_pid = 0;
+long long fixed_monotonic = 0;
 }  // namespace
 
 std::time_t current_time() { return fixed_time ? fixed_time : std::time(nullptr); }
@@ -30,9 +31,12 @@ std::tm utc_time(std::time_t t)
 
 long long monotonic_ms()
 {
+    if (fixed_monotonic) return fixed_monotonic;
     using namespace std::chrono;
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
+
+void set_fixed_monotonic_ms(long long ms) { fixed_monotonic = ms; }
 
 int process_id() { return fixed_pid ? fixed_pid : static_cast<int>(getpid()); }
 

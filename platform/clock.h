@@ -19,6 +19,8 @@ std::tm utc_time(std::time_t t);
 
 // Milliseconds of a monotonic clock, for timers and time-outs.
 long long monotonic_ms();
+// Fix the monotonic clock at ms for tests; 0 returns to the real clock.
+void set_fixed_monotonic_ms(long long ms);
 
 // The process id, or the fixed one.
 int process_id();

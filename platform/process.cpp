@@ -1,7 +1,5 @@
 #include "platform/process.h"
 
-#include "platform/clock.h"
-
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -183,8 +181,8 @@ int wait_process(int pid, int* status, int timeout_ms)
     if (errno != ENOSYS) return -1;
 
     // Kernels without process descriptors: look again every 10 ms.
-    long long deadline = monotonic_ms() + timeout_ms;
-    while (monotonic_ms() < deadline) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < deadline) {
         struct timespec step = {0, 10 * 1000 * 1000};
         if (nanosleep(&step, nullptr) != 0) return -1;
         if ((r = reap(pid, status)) != 0) return r;
@@ -218,13 +216,15 @@ int watch_process(int pid, void (*on_end)(int pid))
                     break;
                 }
             }
+            // The status is there for a wait only once on_end has run, so
+            // that a wait that returns finds the thread's work done.
+            if (on_end) on_end(pid);
             {
                 std::lock_guard<std::mutex> guard(table.lock);
                 auto it = table.watched.find(pid);
                 if (it != table.watched.end()) it->second = watched_process{true, st, error};
             }
             table.ended.notify_all();
-            if (on_end) on_end(pid);
         }).detach();
     } catch (const std::system_error& e) {
         std::lock_guard<std::mutex> guard(table.lock);

@@ -33,9 +33,10 @@ void set_document_opener(const std::string& program);
 int wait_process(int pid, int* status, int timeout_ms);
 
 // Watches pid from a thread of its own, at a lower priority than the
-// program's: the thread waits for the end of the process, keeps its status
-// for a later wait_process, and calls on_end(pid) from the watching thread
-// (on_end may be null). 0, or -1 with errno when no thread can be started.
+// program's: the thread waits for the end of the process, calls on_end(pid)
+// (from the watching thread; on_end may be null) and then keeps the status
+// for a later wait_process. 0, or -1 with errno when no thread can be
+// started.
 int watch_process(int pid, void (*on_end)(int pid));
 
 }  // namespace quo::platform
