@@ -132,6 +132,8 @@ void error_printf(int level, const char* fmt, ...)
     va_end(ap);
 }
 
+void error_window_line(const char* text) { window_text(text); }
+
 void open_error_log(int mode)
 {
     if (the_hooks.make_running_current) the_hooks.make_running_current();

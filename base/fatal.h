@@ -99,6 +99,8 @@ void on_signal(int sig);
 void open_error_log(int mode);
 void close_error_log();
 void error_printf(int level, const char* fmt, ...);
+// A line shown in the error window only (not written to the log).
+void error_window_line(const char* text);
 [[noreturn]] void trace_back();
 
 }  // namespace quo

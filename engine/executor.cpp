@@ -6,7 +6,9 @@
 #include "engine/code.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
+#include "engine/terminate.h"
 #include "engine/text_items.h"
+#include "platform/signals.h"
 
 #include <cerrno>
 #include <csignal>
@@ -16,8 +18,6 @@
 namespace quo {
 
 namespace {
-
-volatile std::sig_atomic_t pending_signal = 0;
 
 // Deep enough for any program; a table whose chains nest without end
 // stops here instead of exhausting the machine stack.
@@ -281,8 +281,6 @@ void message_text(uint32_t chain, char* text, int size)
 
 }  // namespace
 
-void note_pending_signal(int sig) { pending_signal = sig; }
-
 uint32_t skip_condition(uint32_t offset, int truth)
 {
     uint32_t cur = offset;
@@ -397,11 +395,7 @@ int32_t execute_ops(uint32_t offset)
 {
     depth_guard guard;
     while (offset != 0) {
-        if (pending_signal) {
-            const int sig = pending_signal;
-            pending_signal = 0;
-            on_signal(sig);
-        }
+        if (platform::signal_recorded()) act_on_signal(platform::take_signal());
         const uint8_t* op = op_at(offset);
         const unsigned code = op[op_record::opcode];
         uint32_t after = offset;  // execution continues after this op

@@ -34,7 +34,4 @@ int32_t run_field_chain(uint32_t unit, uint32_t start, int mode);
 // Whether a display statement refreshes the screen now.
 int refresh_now(uint32_t op);
 
-// A signal recorded by the handlers, acted on at the next operation.
-void note_pending_signal(int sig);
-
 }  // namespace quo

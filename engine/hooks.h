@@ -65,6 +65,17 @@ struct engine_hooks {
     int (*run_screen)(uint32_t unit) = nullptr;
     int (*run_menu)(uint32_t unit) = nullptr;
     void (*free_screen_state)(activation*) = nullptr;
+    // Ends the screen at the end of a run (end_screen); after a first
+    // termination signal, makes input non-interactive (no-input and quiet).
+    void (*end_screen)() = nullptr;
+    void (*stop_input)() = nullptr;
+    // Frees what a program owns in the screens (reports, customisation) and
+    // in the data layer (selects, memory files) when it is unloaded.
+    void (*unload_screens)(program_ctx*) = nullptr;
+    void (*unload_data)(program_ctx*) = nullptr;
+    // The question whether to compile a program (or rebuild its .nls file),
+    // under a heading; true for Yes. Without it nothing is compiled.
+    bool (*ask_compile)(const char* heading, const char* name) = nullptr;
 
     // Programs.
     // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded.

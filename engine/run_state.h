@@ -102,8 +102,6 @@ struct engine_options {
     std::string run_stats_file;         // QUORUNSTATS or QUOCPUSTATS
     int32_t run_stats_level = 0;
     std::string language;               // QUOLANGUAGE
-    int security_level = 0;             // the operator's, after -s
-    char class_letter = 0;              // the operator's, after -g
 };
 
 inline constexpr int str_work_size = 8000;

@@ -1,0 +1,254 @@
+#include "engine/engine_main.h"
+
+#include "base/fatal.h"
+#include "base/login.h"
+#include "base/optable/optable.h"
+#include "base/settings.h"
+#include "base/values/storage.h"
+#include "engine/calls.h"
+#include "engine/code.h"
+#include "engine/executor.h"
+#include "engine/hooks.h"
+#include "engine/loader.h"
+#include "engine/run_state.h"
+#include "engine/terminate.h"
+#include "platform/env.h"
+#include "platform/files.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace quo {
+
+namespace {
+
+program_ctx* top_program = nullptr;
+
+const char* program_name(const program_ctx* p)
+{
+    if (!p) return "";
+    return p->name.empty() ? p->path.c_str() : p->name.c_str();
+}
+
+void write_trace_back()
+{
+    const program_ctx* top = rs().top;
+    if (rs().current && top && !top->current_dir.empty())
+        error_printf(0, "CURRENT WORKING DIRECTORY: %s\n", top->current_dir.c_str());
+    error_window_line("\n");
+    if (!top || !top->code) {
+        error_printf(0, "NO ACTIVE PROCEDURE\n");
+        return;
+    }
+    if (fatal().fault_state < 0) {
+        error_printf(0, "PROGRAM %s:\n", program_name(top));
+        return;
+    }
+    error_printf(0, "PROGRAM TRACE BACK OF %s:\n", program_name(top));
+    const program_ctx* shown = top;
+    for (const activation* a = rs().current_activation; a; a = a->previous) {
+        const program_ctx* p = a->program ? a->program : top;
+        if (p != shown) {
+            error_printf(1, "%s:\n", program_name(p));
+            shown = p;
+        }
+        const char* name = "";
+        if (p->code && code_fits(p->code_size, a->unit, proc_header::size)) {
+            const uint32_t text = u24_at(p->code + a->unit, proc_header::name);
+            if (text && text < p->code_size && std::memchr(p->code + text, 0, p->code_size - text))
+                name = reinterpret_cast<const char*>(p->code + text);
+        }
+        error_printf(2, "%s\n", name);
+    }
+    if (top->argv.size() > 1) {
+        std::string params;
+        for (size_t i = 1; i < top->argv.size(); ++i) params += (i > 1 ? " " : "") + top->argv[i];
+        if (params.size() > 60) params.resize(60);
+        error_window_line("\n");
+        error_printf(0, "PARAMETERS: %s\n", params.c_str());
+    }
+    if (top->caller) error_printf(0, "CALLING PROGRAM: %s\n", program_name(top->caller));
+}
+
+// The object's lines of the I/O report from its compiled record.
+void write_io_details(const void* object, bool with_key)
+{
+    const auto* o = static_cast<const uint8_t*>(object);
+    const uint8_t* code = rs().code;
+    if (!code || o < code || o >= code + rs().code_size || uint32_t(o - code) + op_object::size > rs().code_size)
+        return;
+    auto text = [&](uint32_t off) -> const char* {
+        if (off == 0 || off >= rs().code_size || !std::memchr(code + off, 0, rs().code_size - off)) return "";
+        return reinterpret_cast<const char*>(code + off);
+    };
+    error_printf(0, "OBJECT NAME: %s\n", text(u24_at(o, op_object::name)));
+    error_printf(0, "FILE NAME: %s\n", text(u24_at(o, op_object::file_name)));
+    const char version = char(o[op_object::version_char]);
+    error_printf(0, "VERSION CHAR: %c\n", version < ' ' ? '?' : version);
+}
+
+void make_running_current()
+{
+    program_ctx* top = rs().top;
+    if (top && top->running_library && top->running_library != rs().current) set_current_program(top->running_library);
+}
+
+bool all_digits(const char* s)
+{
+    for (; *s; ++s)
+        if (*s < '0' || *s > '9') return false;
+    return true;
+}
+
+// The program's base name for the front end's menu tree.
+std::string tree_root_name(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.size() > 99) base.resize(99);
+    return base.substr(0, base.find('.'));
+}
+
+int run_engine(int argc, char** argv)
+{
+    engine_options& o = options();
+    o.own_name = argc > 0 ? argv[0] : "quospl";
+
+    // Options: groups of letters in any case until the first argument that
+    // does not begin with '-'; a value letter takes the next whole argument.
+    int arg = 1;
+    while (arg < argc && argv[arg][0] == '-') {
+        const char* group = argv[arg++];
+        for (const char* c = group + 1; *c; ++c) {
+            const char letter = char(std::tolower(static_cast<unsigned char>(*c)));
+            auto value = [&]() -> const char* {
+                if (arg >= argc) usage();
+                return argv[arg++];
+            };
+            switch (letter) {
+            case 'b':
+                o.batch_mode = true;
+                if (arg < argc && all_digits(argv[arg])) ++arg;  // the tty number
+                break;
+            case 'c': o.no_index_check = 1; break;
+            case 'd': o.data_area_name = value(); break;
+            case 'g': o.group_code = value()[0]; break;
+            case 'i': value(); break;
+            case 'l': o.key_logging = true; break;
+            case 'p': o.params_file = value(); break;
+            case 'r': o.result_file = value(); break;
+            case 's': o.lower_level = int16_t(std::atoi(value())); break;
+            case 't': o.input_timeout = int16_t(std::atoi(value())); break;
+            case 'v': break;
+            case 'x': value(); break;
+            default: usage();
+            }
+        }
+    }
+
+    init_settings();
+    register_login();
+    load_sortorder();
+    login_state& who = login();
+    if (o.group_code && who.security_level >= 9) who.class_letter = o.group_code;
+    if (o.lower_level >= 0 && o.lower_level < who.security_level) who.security_level = o.lower_level;
+    if (who.security_level >= 9) fatal().zero_divide_check = 1;
+
+    const std::string stats = platform::env_or_empty("QUORUNSTATS");
+    if (!stats.empty()) {
+        o.run_stats_file = stats;
+        const std::string level = platform::env_or_empty("QUORUNSTATSLEVEL");
+        if (!level.empty()) o.run_stats_level = std::atoi(level.c_str());
+    } else {
+        o.run_stats_file = platform::env_or_empty("QUOCPUSTATS");
+        o.run_stats_level = -1;
+    }
+    o.language = platform::env_or_empty("QUOLANGUAGE");
+
+    // The top program lives for the whole run.
+    program_ctx* top = top_program = new program_ctx;
+    top->top = top;
+    top->chain_head = top;
+    top->running_library = top;
+    rs().top = top;
+    set_current_program(top);
+    if (!o.data_area_name.empty()) top->data_area_name = o.data_area_name.substr(0, 59);
+
+    std::string name;
+    if (arg < argc) {
+        name = argv[arg];
+        for (int i = arg; i < argc; ++i) top->argv.emplace_back(argv[i]);
+        (void)tree_root_name(name);
+    } else if (!who.default_task.empty()) {
+        name = who.default_task.substr(0, 40);
+        top->argv.push_back(name);
+    } else {
+        misc_error("No default task known for user");
+    }
+    top->current_dir = platform::current_dir();
+
+    if (load_program(name, false, true) < 0) terminate_program(-1);
+    if (o.key_logging) {
+        hook_message("Input logging not implemented");
+        terminate_program(-1);
+    }
+    install_signal_handlers();
+
+    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
+    if (debug && engine().debug_loop) engine().debug_loop();
+    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
+    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
+    if (debug && engine().debug_loop) engine().debug_loop();
+    terminate_program(rs().child_status < 0 ? 0 : rs().child_status);
+}
+
+}  // namespace
+
+void register_engine_hooks()
+{
+    fatal_hooks& h = hooks();
+    h.terminate = [](int status) { terminate_program(status); };
+    h.batch_mode = [] { return options().batch_mode; };
+    h.make_running_current = make_running_current;
+    h.write_trace_back = write_trace_back;
+    h.write_io_details = write_io_details;
+    h.current_io_error = [] { return engine().io_error ? engine().io_error() : 0; };
+    set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
+}
+
+void usage()
+{
+    std::printf("Usage: %s [args] [program [parameters]]\n\n", options().own_name.c_str());
+    std::printf("args = -l          - Log key strokes\n");
+    std::printf("       -c          - Don't check indices on file open\n");
+    std::printf("       -t mins     - Timeout input\n");
+    std::printf("       -s sec      - Lower security\n");
+    std::printf("       -g grp      - Set this group code\n");
+    std::printf("       -b [tty]    - Run as a batch job\n");
+    std::printf("       -p file     - Parameters file\n");
+    std::printf("       -i file     - Screen image file\n");
+    std::fflush(stdout);
+    if (termination().catchers > 0) throw program_exit{-1};
+    std::exit(-1);
+}
+
+int is_beta_release() { return 0; }
+
+int engine_main(int argc, char** argv)
+{
+    register_engine_hooks();
+    ++termination().catchers;
+    try {
+        run_engine(argc, argv);
+    } catch (const program_exit& e) {
+        --termination().catchers;
+        std::fflush(nullptr);
+        return e.status;
+    }
+    --termination().catchers;
+    return 0;
+}
+
+}  // namespace quo

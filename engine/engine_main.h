@@ -1,0 +1,21 @@
+// The main of the runtime engine quospl: parses the engine's options, runs
+// the common base set-up, identifies the operator, loads the program named
+// on the command line (or the operator's default task), calls its main unit
+// and ends through terminate_program. The result is the run's exit status.
+#pragma once
+
+namespace quo {
+
+int engine_main(int argc, char** argv);
+
+// Prints the usage text and ends the run with status -1.
+[[noreturn]] void usage();
+
+// Puts the engine's routines into the hooks of the base layer (the end of
+// the run, batch mode, the trace back and the I/O error details).
+void register_engine_hooks();
+
+// 1 when the engine's release text names a beta release.
+int is_beta_release();
+
+}  // namespace quo

@@ -1,0 +1,211 @@
+#include "engine/terminate.h"
+
+#include "base/fatal.h"
+#include "base/paths.h"
+#include "base/values/stack.h"
+#include "engine/calls.h"
+#include "engine/file_map.h"
+#include "engine/hooks.h"
+#include "engine/run_state.h"
+#include "platform/signals.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quo {
+
+namespace {
+
+termination_state the_state;
+
+// The status as the result file holds it: written only into an empty file
+// that the starter created, never through a symbolic link.
+void write_result_file(int status)
+{
+    const std::string& path = options().result_file;
+    if (path.empty()) return;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+        char text[16];
+        const int n = std::snprintf(text, sizeof text, "%d", status);
+        if (::write(fd, text, size_t(n)) != n) {
+        }
+    }
+    ::close(fd);
+}
+
+[[noreturn]] void end_process(int status)
+{
+    if (the_state.catchers > 0) throw program_exit{status};
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+// Unwinds every activation of the run; units sharing a window free it once.
+void unwind_activations()
+{
+    run_state& r = rs();
+    if (!r.current) set_current_program(r.top);
+    if (engine().write_run_stats && !options().run_stats_file.empty()) engine().write_run_stats();
+    void* freed = nullptr;
+    for (activation* a = r.current_activation; a;) {
+        activation* previous = a->previous;
+        if (a->window && a->window != freed && engine().close_window) {
+            engine().close_window(a);
+            freed = a->window;
+        }
+        if (a->program && a->program != r.current) set_current_program(a->program);
+        pop_activation(a);
+        a = previous;
+    }
+    r.current_activation = nullptr;
+    if (r.top) r.top->current_activation = nullptr;
+    set_current_program(r.top);
+}
+
+// A fault cannot be returned from: one fixed line, then the end of the process.
+void on_fault_signal(int sig)
+{
+    static const char line[] = "***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n";
+    if (::write(2, line, sizeof line - 1) < 0) {
+    }
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    _exit(128 + sig);
+}
+
+}  // namespace
+
+termination_state& termination() { return the_state; }
+void reset_termination() { the_state = termination_state(); }
+
+void terminate_program(int status)
+{
+    termination_state& t = the_state;
+    if (t.terminating) {
+        if (t.stage >= 4) end_process(t.status);
+        ++t.stage;
+    } else {
+        t.terminating = 1;
+        t.stage = 0;
+        t.status = status;
+        stack().default_compare_flags = 0;
+        if (hooks().ack_message) hooks().ack_message();
+    }
+    for (; t.stage <= 4; ++t.stage) {
+        switch (t.stage) {
+        case 0:  // unwinding; a child in this process returns to its caller
+            if (rs().top && fatal().fault_state >= 0) {
+                unwind_activations();
+                const bool back_to_caller = rs().top->caller && t.child_jump_allowed;
+                if (fatal().fault_state == 0 && (back_to_caller || t.request_guard)) {
+                    fatal().reporting = 0;
+                    t.terminating = 0;
+                    rs().child_status = -2;
+                    throw program_exit{-2};
+                }
+            }
+            break;
+        case 1:  // every program of the run is unloaded
+            if (fatal().fault_state >= 0) free_programs();
+            break;
+        case 2: exit_hook(); break;
+        case 3:  // databases and the network
+            if (!t.memory_fault && engine().close_all_databases) engine().close_all_databases();
+            break;
+        case 4:  // the screen, then the result file
+            if (engine().end_screen) engine().end_screen();
+            write_result_file(t.status);
+            break;
+        }
+    }
+    end_process(t.status);
+}
+
+void terminate_from_gui(int status)
+{
+    the_state.child_jump_allowed = 0;
+    on_signal(SIGTERM);
+    terminate_program(status);
+}
+
+void unload_program()
+{
+    program_ctx* p = rs().current;
+    if (!p) return;
+    if (engine().unload_data && !the_state.memory_fault && fatal().fault_state == 0) engine().unload_data(p);
+    if (engine().unload_screens) engine().unload_screens(p);
+    if (p->code && engine().free_object_info) engine().free_object_info(p);
+    p->object_info = nullptr;
+    p->screen_info.clear();
+    p->link_slots.clear();
+    p->report_info.clear();
+    p->data.clear();
+    p->code_copy.clear();
+    p->code = nullptr;
+    p->code_size = 0;
+    release_map_entry(p->op6_map);
+    p->op6_map = nullptr;
+    p->nls = nullptr;
+    release_map_entry(p->nls_map);
+    p->nls_map = nullptr;
+}
+
+void free_programs()
+{
+    program_ctx* top = rs().top;
+    if (!top) return;
+    if (!the_state.memory_fault && fatal().fault_state == 0 && engine().close_all_at_exit)
+        engine().close_all_at_exit(0);
+    program_ctx* p = top->chain_head ? top->chain_head : top;
+    while (p) {
+        program_ctx* next = p->next;
+        set_current_program(p);
+        unload_program();
+        if (p != top) delete p;
+        p = next;
+    }
+    top->next = nullptr;
+    top->chain_head = top;
+    top->running_library = top;
+    set_current_program(top);
+    if (top->caller) top->argv.clear();
+    top->returned_values.clear();
+}
+
+int release_file_handle() { return 0; }
+
+void install_signal_handlers()
+{
+    platform::catch_signal(SIGINT, true);
+    platform::catch_signal(SIGTERM);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        struct sigaction sa {};
+        sa.sa_handler = on_fault_signal;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
+    stack().zero_divide_hook = check_zero_divide;
+}
+
+void act_on_signal(int sig)
+{
+    if (sig == 0) return;
+    // The first termination signal lets the run wind down by itself: input
+    // stops being interactive and the time-out is off; the next one ends it.
+    if (sig == SIGTERM && !the_state.first_sigterm_seen) {
+        the_state.first_sigterm_seen = 1;
+        if (engine().stop_input) engine().stop_input();
+        options().input_timeout = 0;
+        return;
+    }
+    on_signal(sig);
+}
+
+}  // namespace quo
