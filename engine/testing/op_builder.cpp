@@ -1,0 +1,318 @@
+#include "engine/testing/op_builder.h"
+
+#include "base/values/storage.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace quo::testing {
+
+op_builder::op_builder() : code(op_table_header::size, 0), data(2, 0) {}
+
+uint32_t op_builder::alloc(uint32_t size)
+{
+    const uint32_t off = uint32_t(code.size());
+    code.resize(code.size() + size, 0);
+    return off;
+}
+
+uint32_t op_builder::text(const std::string& s)
+{
+    const uint32_t off = alloc(uint32_t(s.size() + 1));
+    std::memcpy(at(off), s.c_str(), s.size() + 1);
+    return off;
+}
+
+uint32_t op_builder::bytes_in_code(const void* p, uint32_t n)
+{
+    const uint32_t off = alloc(n);
+    std::memcpy(at(off), p, n);
+    return off;
+}
+
+uint32_t op_builder::data_alloc(uint32_t size)
+{
+    if (size % 2 == 0) {
+        if (data.size() % 2) data.push_back(0);
+        if (data.size() % 4 == 2) data.resize(data.size() + 2, 0);
+    }
+    const uint32_t off = uint32_t(data.size());
+    data.resize(data.size() + size, 0);
+    return off;
+}
+
+uint32_t op_builder::unit(const std::string& name, uint16_t kind)
+{
+    const uint32_t u = alloc(proc_header::size);
+    set_u24(at(u), proc_header::name, text(name));
+    set_u16(at(u), proc_header::unit_flags, kind);
+    set_u16(at(u), proc_header::unit_number, units_++);
+    set_u16(at(u), proc_header::review_lines, 1);
+    if (last_unit_) set_u24(at(last_unit_), proc_header::next, u);
+    else first_unit_ = u;
+    last_unit_ = u;
+    if (!main_ || name == "main") main_ = u;
+    return u;
+}
+
+void op_builder::set_main(uint32_t unit) { main_ = unit; }
+
+uint32_t op_builder::field(const std::string& name, uint16_t tw, char letter, uint16_t occurs)
+{
+    const uint32_t f = alloc(op_field::size);
+    const uint32_t elem = type_length(tw);
+    set_u24(at(f), op_field::name, text(name));
+    set_u16(at(f), op_field::occurs, occurs);
+    set_u16(at(f), op_field::type_word, tw);
+    set_u16(at(f), op_field::element_size, int(elem));
+    set_u8(at(f), op_field::type_letter, uint8_t(letter));
+    set_u16(at(f), op_field::dict_id, 0xFFFF);
+    set_u16(at(f), op_field::field_number, fields_++);
+    set_u16(at(f), op_field::origin, op_field::origin_program);
+    set_u16(at(f), op_field::like_origin, 0xFFFF);
+    const uint32_t value = data_alloc(elem * occurs);
+    set_u24(at(f), op_field::value, value);
+    init_field(data.data() + value, tw, letter, occurs);
+    if (last_field_) set_u24(at(last_field_), op_field::next, f);
+    else set_u24(at(0), op_table_header::first_field, f);
+    last_field_ = f;
+    return f;
+}
+
+uint32_t op_builder::local_field(uint32_t unit, const std::string& name, uint16_t tw, char letter, uint16_t occurs)
+{
+    const uint32_t f = alloc(op_field::size);
+    const uint32_t elem = type_length(tw);
+    set_u24(at(f), op_field::name, text(name));
+    set_u16(at(f), op_field::occurs, occurs);
+    set_u16(at(f), op_field::type_word, tw);
+    set_u16(at(f), op_field::element_size, int(elem));
+    set_u8(at(f), op_field::type_letter, uint8_t(letter));
+    set_u16(at(f), op_field::dict_id, 0xFFFF);
+    set_u16(at(f), op_field::field_number, fields_++);
+    set_u16(at(f), op_field::origin, op_field::origin_local);
+    set_u16(at(f), op_field::like_origin, 0xFFFF);
+    uint32_t size = u16_at(at(unit), proc_header::local_size);
+    if (size == 0) size = 2;
+    set_u24(at(f), op_field::value, size);
+    set_u16(at(unit), proc_header::local_size, int(size + elem * occurs));
+    set_u24(at(f), op_field::next, u24_at(at(unit), proc_header::first_local));
+    set_u24(at(unit), proc_header::first_local, f);
+    return f;
+}
+
+namespace {
+void append_link(op_builder& b, uint32_t unit, int list, uint32_t field)
+{
+    const uint32_t l = b.alloc(param_link::size);
+    set_u24(b.at(l), param_link::field, field);
+    uint32_t p = u24_at(b.at(unit), list);
+    if (!p) {
+        set_u24(b.at(unit), list, l);
+        return;
+    }
+    while (u24_at(b.at(p), param_link::next)) p = u24_at(b.at(p), param_link::next);
+    set_u24(b.at(p), param_link::next, l);
+}
+}  // namespace
+
+void op_builder::add_param(uint32_t unit, uint32_t field) { append_link(*this, unit, proc_header::params, field); }
+void op_builder::add_returning(uint32_t unit, uint32_t field) { append_link(*this, unit, proc_header::returning, field); }
+
+uint32_t op_builder::emit(chain& c, unsigned opcode)
+{
+    const uint32_t op = alloc(uint32_t(op_length(opcode, flags & op_table_header::flag_debug)));
+    set_u8(at(op), op_record::opcode, opcode);
+    if (c.last) set_u24(at(c.last), op_record::next, op);
+    else c.first = op;
+    c.last = op;
+    return op;
+}
+
+uint16_t op_builder::literal_type(double v, int* decimals_out)
+{
+    int decimals = 0;
+    while (decimals < 9 && std::fabs(v * std::pow(10.0, decimals) - std::round(v * std::pow(10.0, decimals))) > 1e-7)
+        ++decimals;
+    int digits = 0;
+    for (double m = std::floor(std::fabs(v)); m >= 1; m = std::floor(m / 10)) ++digits;
+    if (decimals_out) *decimals_out = decimals;
+    return make_type_word(tw_integer, digits ? digits : 1, decimals, v < 0);
+}
+
+uint32_t op_builder::number(chain& c, double v)
+{
+    const uint16_t tw = literal_type(v);
+    std::vector<uint8_t> stored(type_length(tw));
+    store_value_number(v, tw, stored.data());
+    const uint32_t value = bytes_in_code(stored.data(), uint32_t(stored.size()));
+    const uint32_t op = emit(c, op_push_literal);
+    set_u24(at(op), op_args::push_literal::value, value);
+    set_u16(at(op), op_args::push_literal::type_word, tw);
+    return op;
+}
+
+uint32_t op_builder::string(chain& c, const std::string& s)
+{
+    const uint32_t value = s.empty() ? text("") : bytes_in_code(s.data(), uint32_t(s.size()));
+    const uint32_t op = emit(c, op_push_literal);
+    set_u24(at(op), op_args::push_literal::value, value);
+    set_u16(at(op), op_args::push_literal::type_word, int(s.size()));
+    return op;
+}
+
+uint32_t op_builder::push(chain& c, uint32_t field, const chain& subscript, uint32_t object)
+{
+    const uint32_t op = emit(c, op_push_field);
+    set_u24(at(op), op_args::push_field::field, field);
+    set_u16(at(op), op_args::push_field::type_word, u16_at(at(field), op_field::type_word));
+    set_u24(at(op), op_args::push_field::subscript, subscript.first);
+    set_u24(at(op), op_args::push_field::object, object);
+    return op;
+}
+
+uint32_t op_builder::compare(chain& c, uint16_t code_word)
+{
+    const uint32_t op = emit(c, op_compare);
+    set_u16(at(op), op_args::compare::code, code_word);
+    return op;
+}
+
+uint32_t op_builder::assign(chain& c, uint32_t field, const chain& value, const chain& subscript)
+{
+    const uint32_t op = emit(c, op_assign);
+    set_u24(at(op), op_args::assign::value, value.first);
+    set_u24(at(op), op_args::assign::field, field);
+    set_u24(at(op), op_args::assign::subscript, subscript.first);
+    return op;
+}
+
+uint32_t op_builder::if_op(chain& c, const chain& condition)
+{
+    const uint32_t op = emit(c, op_if);
+    set_u24(at(op), op_args::if_op::condition, condition.first);
+    set_u24(at(op), op_args::if_op::skip_to, op);
+    return op;
+}
+
+void op_builder::else_after(uint32_t op, uint32_t after)
+{
+    set_u24(at(op), at(op)[op_record::opcode] == op_if ? op_args::if_op::skip_to : op_args::jump::target, after);
+}
+
+uint32_t op_builder::while_op(chain& c, const chain& condition, const chain& body, const chain& step)
+{
+    const uint32_t op = emit(c, op_while);
+    set_u24(at(op), op_args::while_op::condition, condition.first);
+    set_u24(at(op), op_args::while_op::body, body.first);
+    set_u24(at(op), op_args::while_op::step, step.first);
+    return op;
+}
+
+uint32_t op_builder::repeat_op(chain& c, const chain& before, const chain& condition, const chain& after)
+{
+    const uint32_t op = emit(c, op_repeat);
+    set_u24(at(op), op_args::repeat_op::condition, condition.first);
+    set_u24(at(op), op_args::repeat_op::before, before.first);
+    set_u24(at(op), op_args::repeat_op::after, after.first);
+    return op;
+}
+
+uint32_t op_builder::exit_op(chain& c, int status)
+{
+    if (status < 0) return emit(c, op_exit);
+    if (status == 0) return exit_expr(c, value(0));
+    const uint32_t op = emit(c, op_exit);
+    set_u24(at(op), op_args::exit_op::status, uint32_t(status));
+    return op;
+}
+
+uint32_t op_builder::exit_expr(chain& c, const chain& status)
+{
+    const uint32_t op = emit(c, op_exit);
+    set_u24(at(op), op_args::exit_op::status, status.first | operand_expr_bit);
+    return op;
+}
+
+uint32_t op_builder::do_op(chain& c, uint32_t unit, std::initializer_list<chain> args,
+                           std::initializer_list<uint32_t> returning)
+{
+    const bool with_args = args.size() || returning.size();
+    const uint32_t op = emit(c, with_args ? op_do_args : op_do);
+    set_u24(at(op), op_args::do_unit::unit, unit);
+    uint32_t last = 0;
+    for (const chain& a : args) {
+        const uint32_t e = alloc(list_entry::size);
+        set_u24(at(e), list_entry::item, a.first);
+        if (last) set_u24(at(last), list_entry::next, e);
+        else set_u24(at(op), op_args::do_unit::params, e);
+        last = e;
+    }
+    last = 0;
+    for (uint32_t f : returning) {
+        const uint32_t e = alloc(param_link::size);
+        set_u24(at(e), param_link::field, f);
+        if (last) set_u24(at(last), param_link::next, e);
+        else set_u24(at(op), op_args::do_unit::returning, e);
+        last = e;
+    }
+    return op;
+}
+
+void op_builder::link_parent(uint32_t op, uint32_t parent)
+{
+    set_u24(at(op), op_args::logic::parent, parent);
+    if (at(parent)[op_record::opcode] == op_or)
+        set_u16(at(op), op_args::logic::flags, u16_at(at(op), op_args::logic::flags) | cmp_parent_or);
+}
+
+chain op_builder::value(double v)
+{
+    chain c;
+    number(c, v);
+    return c;
+}
+
+chain op_builder::text_value(const std::string& s)
+{
+    chain c;
+    string(c, s);
+    return c;
+}
+
+std::vector<uint8_t> op_builder::bytes()
+{
+    using H = op_table_header;
+    std::vector<uint8_t> t = code;
+    t.resize((t.size() + 7) / 8 * 8, 0);
+    std::vector<uint8_t> d = data;
+    d.resize((d.size() + 7) / 8 * 8, 0);
+    uint8_t* h = t.data();
+    set_u32(h, H::compile_stamp, 1000000);
+    set_u16(h, H::version, version);
+    set_u24(h, H::main_unit, main_);
+    set_u24(h, H::first_unit, first_unit_);
+    std::memcpy(h + H::magic, H::magic_bytes, sizeof H::magic_bytes);
+    set_u16(h, H::field_count, fields_);
+    set_u16(h, H::unit_count, units_);
+    set_u16(h, H::flags, flags);
+    set_u32(h, H::code_size, uint32_t(t.size()));
+    set_u32(h, H::data_size, uint32_t(d.size()));
+    t.insert(t.end(), d.begin(), d.end());
+    return t;
+}
+
+std::string op_builder::write(const std::string& dir, const std::string& name)
+{
+    const std::string path = dir + "/" + name + ".op6";
+    const std::vector<uint8_t> t = bytes();
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f) {
+        std::fwrite(t.data(), 1, t.size(), f);
+        std::fclose(f);
+    }
+    return path;
+}
+
+}  // namespace quo::testing

@@ -1,0 +1,84 @@
+// A test-only writer of operations tables, record by record, with the
+// layout of base/optable: units, fields, parameter lists and chains of
+// operations, then the header and the file. It lets the engine be tested
+// without the compiler; nothing but tests links it.
+#pragma once
+
+#include "base/optable/optable.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+namespace quo::testing {
+
+// A chain of operations being built: its first and last op.
+struct chain {
+    uint32_t first = 0;
+    uint32_t last = 0;
+};
+
+class op_builder {
+public:
+    op_builder();
+
+    std::vector<uint8_t> code;  // the code area, header first
+    std::vector<uint8_t> data;  // the data area, two reserved bytes first
+    uint16_t version = 7;
+    uint16_t flags = op_table_header::flag_on_error_lists | op_table_header::flag_always | op_table_header::flag_release_known;
+
+    uint8_t* at(uint32_t offset) { return code.data() + offset; }
+    uint32_t alloc(uint32_t size);                 // zeroed code-area bytes
+    uint32_t text(const std::string& s);           // a NUL-ended text
+    uint32_t data_alloc(uint32_t size);            // zeroed data-area bytes (the compiler's alignment)
+    uint32_t bytes_in_code(const void* p, uint32_t n);
+
+    // Units: the first unit defined is the main unit unless set_main names another.
+    uint32_t unit(const std::string& name, uint16_t kind = proc_header::kind_procedure);
+    void set_main(uint32_t unit);
+    void set_chain(uint32_t unit, int field, const chain& c) { set_u24(at(unit), field, c.first); }
+
+    // Fields: a global field gets data-area storage; a local field gets the
+    // next place of its unit's local storage (from byte 2).
+    uint32_t field(const std::string& name, uint16_t tw, char letter, uint16_t occurs = 1);
+    uint32_t local_field(uint32_t unit, const std::string& name, uint16_t tw, char letter, uint16_t occurs = 1);
+    void add_param(uint32_t unit, uint32_t field);
+    void add_returning(uint32_t unit, uint32_t field);
+    uint32_t value_offset(uint32_t field) { return u24_at(at(field), op_field::value); }
+
+    // Operations.
+    uint32_t emit(chain& c, unsigned opcode);
+    uint32_t number(chain& c, double v);              // op 11 of a numeric literal
+    uint32_t string(chain& c, const std::string& s);  // op 11 of a text literal
+    uint32_t push(chain& c, uint32_t field, const chain& subscript = {}, uint32_t object = 0);
+    uint32_t compare(chain& c, uint16_t code);
+    uint32_t assign(chain& c, uint32_t field, const chain& value, const chain& subscript = {});
+    uint32_t if_op(chain& c, const chain& condition);  // skip_to set later
+    void else_after(uint32_t if_or_jump, uint32_t op);  // the op after which a false IF (or a jump) goes on
+    uint32_t while_op(chain& c, const chain& condition, const chain& body, const chain& step = {});
+    uint32_t repeat_op(chain& c, const chain& before, const chain& condition, const chain& after = {});
+    uint32_t exit_op(chain& c, int status);            // status < 0: none
+    uint32_t exit_expr(chain& c, const chain& status);
+    uint32_t do_op(chain& c, uint32_t unit, std::initializer_list<chain> args = {},
+                   std::initializer_list<uint32_t> returning = {});
+    // Sets an op's AND/OR parent (op 1, 2, 3), marking it when the parent is OR.
+    void link_parent(uint32_t op, uint32_t parent);
+    // A chain of one op 11 literal: handy for conditions and values.
+    chain value(double v);
+    chain text_value(const std::string& s);
+
+    // The finished table, and the table written as dir/name.op6.
+    std::vector<uint8_t> bytes();
+    std::string write(const std::string& dir, const std::string& name);
+
+    // The type word the compiler gives a numeric literal.
+    static uint16_t literal_type(double v, int* decimals = nullptr);
+
+private:
+    uint32_t first_unit_ = 0, last_unit_ = 0, main_ = 0;
+    uint32_t last_field_ = 0;
+    uint16_t units_ = 0, fields_ = 0;
+};
+
+}  // namespace quo::testing

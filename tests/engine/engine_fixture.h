@@ -1,0 +1,129 @@
+// Runs operations tables made with the test builder inside the test
+// process: the table is written to a scratch directory, loaded like the
+// engine loads it and its main unit is called. A run that terminates comes
+// back as program_exit; the report lines and messages are kept.
+#pragma once
+
+#include "base/fatal.h"
+#include "base/login.h"
+#include "base/settings.h"
+#include "base/values/stack.h"
+#include "base/values/storage.h"
+#include "engine/calls.h"
+#include "engine/engine_main.h"
+#include "engine/file_map.h"
+#include "engine/hooks.h"
+#include "engine/loader.h"
+#include "engine/run_state.h"
+#include "engine/terminate.h"
+#include "engine/testing/op_builder.h"
+#include "platform/env.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quo::testing {
+
+inline std::string& captured()
+{
+    static std::string text;
+    return text;
+}
+
+class EngineTest : public ::testing::Test {
+protected:
+    std::filesystem::path dir;
+    op_builder b;
+    uint32_t main_unit = 0;
+    chain body;
+    int status = 0;
+    bool ended = false;
+
+    void SetUp() override
+    {
+        dir = std::filesystem::temp_directory_path() /
+              ("quo_engine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "lib");
+        platform::set_env("QUOLAN", dir.c_str());
+        platform::unset_env("NETQUOLAN");
+        platform::unset_env("QUOPATH");
+        reset_install_roots();
+        reset_run_state();
+        reset_options();
+        reset_termination();
+        reset_stack();
+        reset_fatal_state();
+        reset_engine_hooks();
+        reset_collation();
+        collation().state = 0;
+        hooks() = fatal_hooks();
+        register_engine_hooks();
+        captured().clear();
+        hooks().show_message = [](const char* text) { captured() += std::string(text) + "\n"; };
+        hooks().window.write_line = [](const char* text) { captured() += text; };
+        options().batch_mode = true;
+        b = op_builder();
+        body = chain();
+        ended = false;
+        status = 0;
+        main_unit = b.unit("main");
+    }
+
+    void TearDown() override
+    {
+        reset_map_entries();
+        hooks() = fatal_hooks();
+        std::filesystem::remove_all(dir);
+    }
+
+    // Loads the table and calls its main unit. Termination (a fatal error)
+    // comes back with ended set; otherwise the program stays loaded so
+    // that its fields can be read.
+    void run(std::vector<std::string> args = {})
+    {
+        b.set_chain(main_unit, proc_header::detail_chain, body);
+        const std::string path = b.write(dir.string(), "prog");
+        auto* top = new program_ctx;
+        top->top = top;
+        top->chain_head = top;
+        top->running_library = top;
+        top->argv.push_back(path);
+        for (auto& a : args) top->argv.push_back(a);
+        rs().top = top;
+        set_current_program(top);
+        ++termination().catchers;
+        try {
+            if (load_program(path, false, false) == 0) {
+                const uint32_t m = u24_at(rs().code, op_table_header::main_unit);
+                call_procedure(m, 0, 0, 0, 0, 0, nullptr);
+            }
+        } catch (const program_exit& e) {
+            ended = true;
+            status = e.status;
+        }
+        --termination().catchers;
+    }
+
+    // A field's stored value after the run.
+    double number(uint32_t field)
+    {
+        double v;
+        load_field_number(rs().data + b.value_offset(field), u16_at(b.at(field), op_field::type_word), &v);
+        return v;
+    }
+    std::string text(uint32_t field)
+    {
+        const uint8_t* p = rs().data + b.value_offset(field);
+        return std::string(reinterpret_cast<const char*>(p), u16_at(b.at(field), op_field::type_word));
+    }
+};
+
+// Common type words.
+inline const uint16_t num_14_4 = make_type_word(tw_integer, 14, 4, true);
+inline const uint16_t int_4 = make_type_word(tw_integer, 4, 0, true);
+
+}  // namespace quo::testing
