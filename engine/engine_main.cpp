@@ -4,6 +4,7 @@
 #include "base/login.h"
 #include "base/optable/optable.h"
 #include "base/settings.h"
+#include "base/textwin/screen.h"
 #include "base/values/storage.h"
 #include "engine/calls.h"
 #include "engine/code.h"
@@ -148,6 +149,11 @@ int run_engine(int argc, char** argv)
         }
     }
 
+    // The text windows take the messages and batch mode over.
+    messages_state().batch_mode = o.batch_mode;
+    register_text_windows();
+    register_engine_hooks();
+    if (!engine().end_screen) engine().end_screen = [] { end_screen(); };
     init_settings();
     register_login();
     load_sortorder();
@@ -210,7 +216,7 @@ void register_engine_hooks()
 {
     fatal_hooks& h = hooks();
     h.terminate = [](int status) { terminate_program(status); };
-    h.batch_mode = [] { return options().batch_mode; };
+    if (!h.batch_mode) h.batch_mode = [] { return options().batch_mode; };
     h.make_running_current = make_running_current;
     h.write_trace_back = write_trace_back;
     h.write_io_details = write_io_details;
