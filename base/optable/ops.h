@@ -168,6 +168,7 @@ struct block {                            // op 12
 struct builtin {                          // op 13
     static constexpr int function = 4;    // u16: built-in function number
     static constexpr int arg_count = 6;   // u8
+    static constexpr int verb = 9;        // u24 (debug tables only): the word's 4-byte verb code
 };
 struct assign {                           // op 14
     static constexpr int value = 4;       // u24: value chain
