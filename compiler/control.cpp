@@ -1,0 +1,450 @@
+// IF, WHILE, REPEAT, FOR, SWITCH and EXTRACT.
+#include "compiler/control.h"
+
+#include <initializer_list>
+
+#include "base/optable/optable.h"
+#include "base/values/storage.h"
+#include "compiler/areas.h"
+#include "compiler/diagnostics.h"
+#include "compiler/expr.h"
+#include "compiler/fields.h"
+#include "compiler/lexer.h"
+#include "compiler/neighbours.h"
+#include "compiler/optable_writer.h"
+#include "compiler/program.h"
+#include "compiler/set.h"
+#include "compiler/words.h"
+
+namespace quo {
+
+namespace {
+
+bool is_end(uint32_t t, std::initializer_list<uint32_t> ends)
+{
+    if (is_unit_heading(t))
+        return true;
+    for (uint32_t e : ends)
+        if (t == e)
+            return true;
+    return false;
+}
+
+// Statements into the current chain until an end word; the word stays current.
+uint32_t compile_inline(std::initializer_list<uint32_t> ends)
+{
+    uint32_t t;
+    while (!is_end(t = get_token(), ends))
+        compile_statement();
+    return t;
+}
+
+// A block at a level of its own; its chain.
+uint32_t compile_block(std::initializer_list<uint32_t> ends)
+{
+    push_expr_level();
+    compile_inline(ends);
+    uint32_t chain = current_level().first_op;
+    pop_expr_level();
+    program().flow_ended = false;
+    return chain;
+}
+
+void optional_word(uint32_t word)
+{
+    if (get_token() == word)
+        accept_token();
+    else
+        push_back_token();
+}
+
+uint32_t last_op() { return current_level().last_op; }
+
+// Jump ops of one statement, linked through their targets until the end.
+void add_jump(uint32_t& jumps)
+{
+    uint32_t j = emit_op(op_jump);
+    set_u24(code_at(j), op_args::jump::target, jumps);
+    jumps = j;
+}
+
+void resolve_jumps(uint32_t jumps, uint32_t target)
+{
+    while (jumps) {
+        uint32_t next = u24_at(code_at(jumps), op_args::jump::target);
+        set_u24(code_at(jumps), op_args::jump::target, target);
+        jumps = next;
+    }
+}
+
+void compile_if()
+{
+    const word_codes& w = words();
+    program_state& ps = program();
+    ++ps.cond_depth;
+    uint32_t saved_accepts = ps.accept_chain;
+    uint32_t jumps = 0;
+    uint32_t last_if = 0;
+    uint32_t t = lexer().token_code;
+    while (t == w.if_ || t == w.else_if) {
+        accept_token();
+        if (last_if) {
+            add_jump(jumps);
+            set_u24(code_at(last_if), op_args::if_op::skip_to, last_op());
+        }
+        emit_debug_op(t);
+        uint32_t op = emit_op(op_if);
+        uint32_t chain = 0;
+        compile_chain(chain, true);
+        set_u24(code_at(op), op_args::if_op::condition, chain);
+        optional_word(w.then);
+        push_lock_scope();
+        t = compile_inline({w.else_if, w.else_, w.end, w.end_if});
+        pop_lock_scope();
+        ps.flow_ended = false;
+        ps.accept_chain = saved_accepts;
+        last_if = op;
+    }
+    if (t == w.else_) {
+        add_jump(jumps);
+        set_u24(code_at(last_if), op_args::if_op::skip_to, last_op());
+        emit_debug_op(t);
+        push_lock_scope();
+        accept_token();
+        t = compile_inline({w.end, w.end_if});
+        pop_lock_scope();
+        ps.flow_ended = false;
+    } else {
+        set_u24(code_at(last_if), op_args::if_op::skip_to, last_op());
+    }
+    if (t != w.end && t != w.end_if) {
+        comp_error("END-IF missing", "");
+    } else {
+        accept_token();
+        resolve_jumps(jumps, last_op());
+        emit_debug_op(w.end_if);
+    }
+    --ps.cond_depth;
+    settle_lock_scope(0);
+    ps.accept_chain = saved_accepts;
+}
+
+void end_block(uint32_t end_word, const char* missing)
+{
+    uint32_t t = get_token();
+    if (t == words().end || t == end_word)
+        accept_token();
+    else
+        comp_error(missing, "");
+}
+
+// A loop raises the conditional and loop depths and keeps the accepted
+// fields of before the loop; the statement word is accepted and marked.
+struct loop_scope {
+    uint32_t saved_accepts;
+    explicit loop_scope(uint32_t word)
+    {
+        program_state& ps = program();
+        ++ps.cond_depth;
+        ++ps.loop_depth;
+        saved_accepts = ps.accept_chain;
+        accept_token();
+        emit_debug_op(word);
+    }
+    ~loop_scope()
+    {
+        program_state& ps = program();
+        --ps.cond_depth;
+        --ps.loop_depth;
+        ps.accept_chain = saved_accepts;
+    }
+};
+
+void compile_while()
+{
+    const word_codes& w = words();
+    loop_scope scope(w.while_);
+    uint32_t op = emit_op(op_while);
+    uint32_t chain = 0;
+    compile_chain(chain, true);
+    set_u24(code_at(op), op_args::while_op::condition, chain);
+    optional_word(w.detail);
+    uint32_t body = compile_block({w.end, w.end_while});
+    set_u24(code_at(op), op_args::while_op::body, body);
+    end_block(w.end_while, "END-WHILE missing");
+    emit_debug_op(w.end_while);
+}
+
+void compile_repeat()
+{
+    const word_codes& w = words();
+    loop_scope scope(w.repeat);
+    uint32_t op = emit_op(op_repeat);
+    set_u24(code_at(op), op_args::repeat_op::before, compile_block({w.end, w.end_repeat, w.until}));
+    program().accept_chain = scope.saved_accepts;
+    if (get_token() == w.until) {
+        accept_token();
+        emit_debug_op(w.until);
+        uint32_t chain = 0;
+        compile_chain(chain, true);
+        set_u24(code_at(op), op_args::repeat_op::condition, chain);
+        optional_word(w.detail);
+        set_u24(code_at(op), op_args::repeat_op::after, compile_block({w.end, w.end_repeat}));
+    } else {
+        comp_error("UNTIL missing", "");
+    }
+    end_block(w.end_repeat, "END-REPEAT missing");
+    emit_debug_op(w.end_repeat);
+}
+
+// op 10 of the FOR's loop field, as the initial assignment names it.
+void emit_loop_field(uint32_t assign)
+{
+    const uint8_t* a = code_at(assign);
+    uint32_t field = u24_at(a, op_args::assign::field);
+    uint32_t op = emit_op(op_push_field);
+    uint8_t* rec = code_at(op);
+    set_u24(rec, op_args::push_field::object, u24_at(code_at(assign), op_args::assign::object));
+    set_u16(rec, op_args::push_field::type_word, u16_at(code_at(field), op_field::type_word) & 0x7FFF);
+    set_u24(rec, op_args::push_field::field, field);
+    set_u24(rec, op_args::push_field::subscript, u24_at(code_at(assign), op_args::assign::subscript));
+}
+
+void compile_for()
+{
+    const word_codes& w = words();
+    program_state& ps = program();
+    uint32_t assign = compile_set(1);
+    if (!assign)
+        return;
+    bool down = false;
+    uint32_t t = get_token();
+    if (t == w.down) {
+        down = true;
+        t = get_token();
+    }
+    if (t != w.to) {
+        error_by_number(0);
+        skip_statement();
+        return;
+    }
+    emit_debug_op(w.while_);
+    uint32_t loop = emit_op(op_while);
+
+    push_expr_level();
+    emit_loop_field(assign);
+    bool ok = compile_expression() == 0;
+    if (ok && expr().sum.alpha()) {
+        error_by_number(23);
+        ok = false;
+    }
+    ok = ok && finish_expression() == 0;
+    if (ok) {
+        uint32_t cmp = emit_op(op_compare);
+        set_u16(code_at(cmp), op_args::compare::code, down ? cmp_equal | cmp_greater : cmp_equal | cmp_less);
+    }
+    set_u24(code_at(loop), op_args::while_op::condition, current_level().first_op);
+    pop_expr_level();
+    if (!ok)
+        return;
+
+    push_expr_level();
+    emit_loop_field(assign);
+    uint32_t step = 0;
+    ok = push_operator(down ? w.minus : w.plus) == 0 && push_operator(w.lparen) == 0;
+    if (ok) {
+        if (get_token() == w.step) {
+            reset_summary();
+            ok = compile_operand_or_end(emode_value) == 0;
+            if (ok && expr().sum.alpha()) {
+                error_by_number(23);
+                ok = false;
+            }
+        } else {
+            push_back_token();
+            emit_number_literal(1, 0x2020);
+        }
+    }
+    ok = ok && push_operator(w.rparen) == 0;
+    step = current_level().first_op;
+    ok = ok && finish_expression() == 0;
+    pop_expr_level();
+    if (!ok)
+        return;
+
+    optional_word(w.detail);
+    ++ps.cond_depth;
+    ++ps.loop_depth;
+    uint32_t saved_accepts = ps.accept_chain;
+    uint32_t body = compile_block({w.end, w.end_for});
+
+    push_expr_level();
+    emit_debug_op(w.set);
+    uint32_t inc = emit_op(op_assign);
+    uint8_t* rec = code_at(inc);
+    const uint8_t* a = code_at(assign);
+    set_u24(rec, op_args::assign::field, u24_at(a, op_args::assign::field));
+    set_u24(rec, op_args::assign::subscript, u24_at(a, op_args::assign::subscript));
+    set_u24(rec, op_args::assign::object, u24_at(a, op_args::assign::object));
+    set_u24(rec, op_args::assign::value, step);
+    set_u24(code_at(loop), op_args::while_op::step, current_level().first_op);
+    pop_expr_level();
+    set_u24(code_at(loop), op_args::while_op::body, body);
+
+    end_block(w.end_for, "END-FOR missing");
+    --ps.cond_depth;
+    --ps.loop_depth;
+    ps.flow_ended = false;
+    ps.accept_chain = saved_accepts;
+    emit_debug_op(w.end_for);
+}
+
+void compile_case_values(uint32_t case_op, bool alpha_switch)
+{
+    lexer_state& lex = lexer();
+    while (true) {
+        uint32_t t = get_token();
+        if (is_clause_word(t) || is_statement_word(t)) {
+            push_back_token();
+            return;
+        }
+        uint32_t value = 0;
+        uint16_t tw = 0;
+        int32_t mode = 0;
+        if (t == tok_number || t == tok_date || t == tok_time) {
+            if (alpha_switch)
+                error_by_number(103);
+            tw = static_cast<uint16_t>((lex.type_word & ~0x5000) | tw_integer);
+            value = save_number_literal(lex.value, tw);
+        } else if (t == tok_alpha) {
+            if (!alpha_switch)
+                error_by_number(103);
+            tw = lex.type_word;
+            value = save_bytes(lex.token_text, lex.type_word);
+        } else if (t != tok_eof && find_mode_value(lex.token_text, mode)) {
+            if (alpha_switch)
+                error_by_number(103);
+            uint8_t stored[4];
+            put_be32(stored, mode);
+            tw = mode == -1 ? 0x2500 : 0x2100;
+            value = save_bytes(stored, 4);
+        } else {
+            error_by_number(47);
+            continue;
+        }
+        uint32_t entry = alloc_code(8);
+        set_u24(code_at(entry), case_value::next, u24_at(code_at(case_op), op_args::case_op::values));
+        set_u24(code_at(entry), case_value::value, value);
+        set_u16(code_at(entry), case_value::type_word, tw);
+        set_u24(code_at(case_op), op_args::case_op::values, entry);
+    }
+}
+
+void compile_switch()
+{
+    const word_codes& w = words();
+    program_state& ps = program();
+    accept_token();
+    optional_word(w.on);
+    uint16_t flags = 0;
+    uint32_t t = get_token();
+    if (t == w.ascii)
+        flags = cmp_ascii;
+    else if (t == w.collate)
+        flags = cmp_collate;
+    else
+        push_back_token();
+    ++ps.cond_depth;
+    uint32_t saved_accepts = ps.accept_chain;
+    emit_debug_op(w.switch_);
+    uint32_t op = emit_op(op_switch);
+    set_u16(code_at(op), op_args::switch_op::flags, flags);
+    uint32_t chain = 0;
+    compile_chain(chain, false);
+    set_u24(code_at(op), op_args::switch_op::expression, chain);
+    const expr_summary sum = expr().sum;
+    if (sum.numeric() && sum.alpha())
+        error_by_number(23);
+    bool alpha = sum.length > 0;
+    uint32_t jumps = 0;
+    uint32_t prev_case = 0;
+    t = get_token();
+    while (t == w.case_) {
+        accept_token();
+        if (prev_case)
+            add_jump(jumps);
+        optional_word(w.of);
+        emit_debug_op(w.case_);
+        uint32_t c = emit_op(op_case);
+        set_u24(code_at(prev_case ? prev_case : op), prev_case ? op_args::case_op::next_case : op_args::switch_op::first_case, c);
+        expr().sum = sum;
+        compile_case_values(c, alpha);
+        push_lock_scope();
+        t = compile_inline({w.case_, w.else_, w.end, w.end_switch});
+        pop_lock_scope();
+        ps.flow_ended = false;
+        ps.accept_chain = saved_accepts;
+        prev_case = c;
+    }
+    if (t == w.else_) {
+        add_jump(jumps);
+        set_u24(code_at(op), op_args::switch_op::no_match, jumps);
+        emit_debug_op(w.else_);
+        push_lock_scope();
+        accept_token();
+        t = compile_inline({w.end, w.end_switch});
+        ps.flow_ended = false;
+        pop_lock_scope();
+        ps.accept_chain = saved_accepts;
+    } else {
+        emit_op(op_placeholder);
+        set_u24(code_at(op), op_args::switch_op::no_match, last_op());
+    }
+    if (t != w.end && t != w.end_switch) {
+        comp_error("END-SWITCH missing", "");
+        --ps.cond_depth;
+        settle_lock_scope(0);
+        return;
+    }
+    accept_token();
+    resolve_jumps(jumps, last_op());
+    emit_debug_op(w.end_switch);
+    --ps.cond_depth;
+    settle_lock_scope(0);
+}
+
+// EXTRACT reads records of a data object; without the object's records
+// the statement is reported through the object lookup and skipped.
+void compile_extract()
+{
+    lexer_state& lex = lexer();
+    accept_token();
+    if (get_token() != tok_name) {
+        error_by_number(11);
+        skip_statement();
+        return;
+    }
+    if (!find_or_load_object(lex.token_text))
+        skip_statement();
+}
+
+}  // namespace
+
+void compile_control_statement(uint32_t word)
+{
+    const word_codes& w = words();
+    if (word == w.if_)
+        compile_if();
+    else if (word == w.while_)
+        compile_while();
+    else if (word == w.repeat)
+        compile_repeat();
+    else if (word == w.for_)
+        compile_for();
+    else if (word == w.switch_)
+        compile_switch();
+    else
+        compile_extract();
+}
+
+}  // namespace quo

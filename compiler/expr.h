@@ -1,0 +1,149 @@
+// The expression compiler: infix expressions and conditions to chains of
+// operations that the executor evaluates on its value stack. An
+// operator-precedence parser with an explicit operator stack. Conditions
+// compile without a NOT operation: NOT inverts the comparisons and swaps AND
+// and OR below it, and every comparison under AND or OR names its boolean
+// parent so that the executor can short-circuit. The nesting levels also
+// carry the statement blocks of the control-flow statements: every operation
+// emitted is linked into the chain of the current level.
+//
+// The compiler, the ODBC back end and the query tools share this code; each
+// installs its own op emitter and operand compilers in `expr_hooks`.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+inline constexpr int expr_max_levels = 200;
+inline constexpr int expr_max_operators = 200;
+
+// Level flags.
+inline constexpr uint32_t lvl_between = 0x0008;      // BETWEEN waits for its AND
+inline constexpr uint32_t lvl_value_set = 0x0010;    // the next operand is the value set of IN
+inline constexpr uint32_t lvl_inverted = 0x0020;     // inside NOT
+inline constexpr uint32_t lvl_plain_value = 0x0040;  // the operand so far is a plain value in a condition
+inline constexpr uint32_t lvl_compared = 0x0080;     // a comparison was compiled
+inline constexpr uint32_t lvl_arith = 0x0200;        // arithmetic, a value set, BETWEEN or LIKE
+inline constexpr uint32_t lvl_ascii = 0x4000;
+inline constexpr uint32_t lvl_collate = 0x8000;
+
+// Modes of compile_operand_or_end.
+inline constexpr int emode_condition = 0;
+inline constexpr int emode_numeric = 1;      // a numeric operand is required (after unary minus)
+inline constexpr int emode_value = 2;        // a value: no comparison, AND or OR
+inline constexpr int emode_compared = 4;     // this condition has its comparison
+inline constexpr int emode_modifier = 0x10000;  // ASCII or COLLATE waits for its operator
+
+struct expr_level {
+    uint32_t first_op = 0;
+    uint32_t last_op = 0;
+    uint32_t pending = 0;  // comparisons and AND/OR ops without a parent, newest first
+    int stack_base = -1;
+    uint32_t flags = 0;
+};
+
+// What the expression so far is: kind letter, digits, decimals, text length.
+struct expr_summary {
+    uint16_t kind = 'N';
+    int16_t digits = 0;
+    int16_t decimals = 0;
+    int16_t length = 0;
+    bool numeric() const { return digits > 0 || decimals > 0; }
+    bool alpha() const { return length > 0; }
+};
+
+// The caller's parts: the op emitter and the operand compilers.
+struct expr_hooks {
+    // Appends one operation to the current level's chain; its offset.
+    uint32_t (*emit_op)(int opcode) = nullptr;
+    // A name in operand position: emits its push; 0, or non-zero after an
+    // error (the statement has been skipped).
+    int (*field_operand)(const char* name) = nullptr;
+    // A name argument of a built-in (argument kinds 4 to 9): the offset the
+    // argument op carries, 0 when the name is not found.
+    uint32_t (*name_argument)(int kind, const char* name) = nullptr;
+    // The value of a mode word (its mode_record, or -1 for show); false when
+    // the word names no mode. None: no mode values.
+    bool (*mode_value)(const char* word, int32_t& value) = nullptr;
+    // An aggregate of a SELECT: the record op 24 carries, 0 after an error.
+    // None: aggregates are not allowed.
+    uint32_t (*put_aggregate)(uint32_t function_code, uint32_t argument_chain, bool distinct) = nullptr;
+    // The subscript of a field whose OCCURS is given (check_subscript).
+    bool translate_texts = true;  // TRANSLATE literals become text items
+    bool if_then_else = true;     // if_then_else is known
+};
+
+struct expr_state {
+    expr_level levels[expr_max_levels];
+    int level = -1;
+    int saved_level = -1;
+    uint32_t opstack[expr_max_operators] = {};
+    int top = -1;
+    expr_summary sum;
+    bool inside_select = false;
+    bool aggregates_allowed = false;
+    bool inside_aggregate = false;
+    bool value_comparisons = false;
+    bool whole_array_allowed = false;
+    bool whole_array_used = false;
+    bool debug = false;          // -d: statement marks and long op 13
+    uint32_t last_statement_op = 0;
+    expr_hooks hooks;
+};
+
+expr_state& expr();
+// Everything back to the start, the hooks included.
+void reset_expr_state();
+// The per-program part: levels, stack, summary and switches; the hooks stay.
+void reset_expr_program();
+
+inline expr_level& current_level() { return expr().levels[expr().level]; }
+
+void push_expr_level();
+void pop_expr_level();
+void reset_summary();
+void merge_summary(uint16_t type_word, uint16_t kind);
+
+int compile_condition();
+int compile_expression();
+int compile_expr_after_name(const char* name);
+int finish_expression();
+int compile_operand_or_end(int mode);
+
+// Compiles an expression at a level of its own into `chain`; with
+// want_condition a condition. 0 or non-zero.
+int compile_chain(uint32_t& chain, bool want_condition);
+
+// An alphanumeric expression at a level of its own (message 51 when it is
+// not); a chain of one literal becomes a text item of the kind, so that it
+// can be translated. 0 or non-zero.
+int compile_text_chain(uint32_t& chain, int kind);
+
+// The numeric-operand rule: a whole number 0..8388607 in the operand, or an
+// expression chain marked by bit 23.
+int compile_operand24(uint32_t& out, int32_t limit, int& literal, double& value);
+int compile_num_operand(uint32_t& out, int32_t limit);
+
+uint32_t compile_subscript();
+uint32_t check_subscript(uint32_t subscript, int occurs);
+
+// Emits an op 81 statement mark with the verb code (only with -d).
+void emit_debug_op(uint32_t verb_code);
+
+// Internal operator codes of the operator stack (beside verb codes).
+inline constexpr uint32_t opc_unary_minus = 0x7FFF0001;
+inline constexpr uint32_t opc_between_and = 0x7FFF0002;
+inline constexpr uint32_t opc_in_separator = 0x7FFF0003;
+inline constexpr uint32_t opc_end = 0x7FFFFFFF;
+
+int push_operator(uint32_t token);
+
+// Stores a literal number in the stored form of a binary integer type word
+// and saves it in the code area; its offset.
+uint32_t save_number_literal(double value, uint16_t type_word);
+// Emits op 11 pushing a literal number or text.
+uint32_t emit_number_literal(double value, uint16_t type_word);
+uint32_t emit_text_literal(const char* text, int length);
+
+}  // namespace quo

@@ -1,0 +1,620 @@
+// Field definitions, field references and modes.
+#include "compiler/fields.h"
+
+#include <cstring>
+
+#include "base/optable/optable.h"
+#include "base/pictures.h"
+#include "base/values/storage.h"
+#include "base/verbs.h"
+#include "compiler/areas.h"
+#include "compiler/diagnostics.h"
+#include "compiler/expr.h"
+#include "compiler/helpers.h"
+#include "compiler/lexer.h"
+#include "compiler/neighbours.h"
+#include "compiler/program.h"
+#include "compiler/units.h"
+#include "compiler/words.h"
+
+namespace quo {
+
+namespace {
+
+field_state g_fields;
+
+const char* text_at(uint32_t offset) { return reinterpret_cast<const char*>(code_at(offset)); }
+
+bool same_name(uint32_t text, const char* name) { return std::strncmp(text_at(text), name, 30) == 0; }
+
+// A name that may not name a field or mode: reserved, a number or a date.
+bool is_reserved_name(const char* name)
+{
+    char copy[lex_token_size];
+    std::strncpy(copy, name, sizeof copy - 1);
+    copy[sizeof copy - 1] = '\0';
+    int c = classify_name(copy);
+    return c == 3 || c == 4;
+}
+
+uint32_t save_name(const char* name)
+{
+    char cut[31];
+    std::strncpy(cut, name, 30);
+    cut[30] = '\0';
+    return save_string(cut);
+}
+
+struct type_word_entry {
+    uint32_t word_codes::*word;
+    char letter;
+    uint16_t default_type;
+};
+
+const type_word_entry type_words[] = {
+    {&word_codes::alpha, 'A', 0x0028},     {&word_codes::string, 'S', 0x0028},
+    {&word_codes::number, 'N', 0x25C4},    {&word_codes::numeric, 'N', 0x25C4},
+    {&word_codes::decimal, 'N', 0x25C4},   {&word_codes::money, 'N', 0x25C4},
+    {&word_codes::float_, 'F', 0x45C4},    {&word_codes::floating, 'F', 0x45C4},
+    {&word_codes::packed, 'P', 0x0DC4},    {&word_codes::zoned, 'Z', 0x15C4},
+    {&word_codes::date, 'D', 0x2080},      {&word_codes::time, 'T', 0x2100},
+    {&word_codes::date_time, 'J', 0x2100}, {&word_codes::gmt_date_time, 'J', 0x2100},
+    {&word_codes::local_date_time, 'L', 0x2100}, {&word_codes::boolean, 'B', 0x1020},
+    {&word_codes::binary_large_object, 'X', 0x0001}, {&word_codes::blob, 'X', 0x0001},
+    {&word_codes::color, 'N', 0x20A0},     {&word_codes::colour, 'N', 0x20A0},
+};
+
+// The clauses of one field definition while they are read.
+struct field_clauses {
+    bool pic = false;
+    bool type = false;
+    bool like = false;
+    bool cases = false;
+    bool occurs = false;
+    bool column = false;
+    bool drill = false;
+    char letter = 0;
+    uint16_t type_word = 0;
+};
+
+// PIC [IS] picture: the picture's type word, or -1 after an error.
+int parse_picture_clause(uint16_t& type_word)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    set_raw_mode();
+    uint32_t t = get_token();
+    if (t == w.is) {
+        set_raw_mode();
+        t = get_token();
+    }
+    if (t != tok_raw && t != tok_alpha && t != tok_name && t != tok_number) {
+        error_by_number(42);
+        return skip_to_clause();
+    }
+    char text[lex_token_size];
+    std::strcpy(text, lex.token_text);
+    if (t == tok_raw || t == tok_name) {
+        std::string head(text, std::strcspn(text, "[("));
+        bool all_xz = std::strspn(text, "x") == std::strlen(text) || std::strspn(text, "z") == std::strlen(text);
+        if (!all_xz && (find_field(head.c_str()) || is_operand_word(find_verb(head.c_str())))) {
+            error_by_number(139);
+            return skip_to_clause();
+        }
+    }
+    for (char* p = text; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+    int kind = compile_picture(text);
+    if (kind < 0) {
+        error_by_number(42);
+        return skip_to_clause();
+    }
+    if (kind > 0)
+        error_by_number(42);
+    uint16_t tw = pictures().compiled.type;
+    if (tw & tw_numeric)
+        tw = static_cast<uint16_t>((tw & ~(tw_text_digits | tw_float)) | tw_integer);
+    t = get_token();
+    if (t == w.round || t == w.rounded) {
+        if (tw & tw_numeric)
+            tw |= 0x8000;
+        else
+            error_by_number(42);
+    } else {
+        push_back_token();
+    }
+    type_word = tw;
+    return 0;
+}
+
+void finish_field_type(uint32_t field, field_clauses& fc)
+{
+    uint8_t* rec = code_at(field);
+    uint16_t tw = fc.type_word;
+    char letter = fc.letter;
+    if (letter && fc.pic) {
+        if (letter == 'Z')
+            tw = static_cast<uint16_t>((tw & ~tw_numeric) | tw_text_digits);
+        else if (letter == 'F')
+            tw = static_cast<uint16_t>((tw & 0x87FF) | tw_float);
+        else if (letter == 'P')
+            tw = static_cast<uint16_t>((tw & 0x87FF) | tw_decimal);
+        if (!check_type_letter(letter, static_cast<uint16_t>(tw & 0x7FFF)))
+            error_by_number(44);
+    } else if (!letter) {
+        if (!fc.pic)
+            comp_error("PICTURE/TYPE missing", text_at(u24_at(rec, op_field::name)));
+        letter = (tw & tw_numeric) ? 'N' : 'A';
+    }
+    set_u16(rec, op_field::type_word, tw);
+    set_u8(rec, op_field::type_letter, static_cast<uint8_t>(letter));
+}
+
+bool copy_like(uint32_t field, field_clauses& fc)
+{
+    lexer_state& lex = lexer();
+    if (get_token() != tok_name) {
+        error_by_number(13);
+        return false;
+    }
+    uint32_t other = find_field(lex.token_text);
+    if (!other) {
+        set_current_name(lex.token_text);
+        error_by_number(16);
+        skip_to_clause();
+        return false;
+    }
+    if (other == field) {
+        comp_error("Field defined as itself", lex.token_text);
+        return false;
+    }
+    uint8_t* rec = code_at(field);
+    const uint8_t* src = code_at(other);
+    set_u16(rec, op_field::dict_id, u16_at(src, op_field::dict_id));
+    set_u16(rec, op_field::like_origin, u16_at(src, op_field::like_origin));
+    fc.type_word = u16_at(src, op_field::type_word);
+    fc.letter = static_cast<char>(src[op_field::type_letter]);
+    fc.pic = true;
+    set_u16(rec, op_field::flags, u16_at(rec, op_field::flags) | (u16_at(src, op_field::flags) & 7));
+    if (!fc.occurs)
+        set_u16(rec, op_field::occurs, u16_at(src, op_field::occurs));
+    return true;
+}
+
+// The definition clauses of a field; false when a clause word that is no
+// field clause ended them (it stays current).
+void read_field_clauses(uint32_t field, bool local)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    field_clauses fc;
+    uint8_t* rec = code_at(field);
+    while (true) {
+        uint32_t t = get_token();
+        if (t == w.pic || t == w.picture) {
+            if (fc.pic && !fc.like) {
+                error_by_number(41);
+                skip_to_clause();
+                continue;
+            }
+            uint16_t tw;
+            if (parse_picture_clause(tw) == 0) {
+                fc.type_word = tw;
+                fc.pic = true;
+            }
+        } else if (t == w.type) {
+            if (get_token() != w.is)
+                push_back_token();
+            uint32_t word = get_token();
+            const type_word_entry* found = nullptr;
+            for (const type_word_entry& e : type_words)
+                if (words().*e.word == word)
+                    found = &e;
+            if (fc.type)
+                error_by_number(41);
+            if (!found) {
+                error_by_number(43);
+                continue;
+            }
+            fc.type = true;
+            fc.letter = found->letter;
+            if (found->default_type == 0x20A0 || !fc.pic) {
+                fc.type_word = found->default_type;
+                if (found->default_type == 0x20A0)
+                    fc.pic = true;
+            }
+        } else if (t == w.like) {
+            if (fc.pic || fc.type || fc.cases)
+                error_by_number(41);
+            fc.like = copy_like(field, fc);
+        } else if (t == w.occurs) {
+            uint32_t n = get_token();
+            double v = lex.value;
+            if (n != tok_number || (lex.type_word & 0x1F) || v < 1 || v > 32767) {
+                error_by_number(78);
+            } else {
+                set_u16(rec, op_field::occurs, static_cast<int>(v));
+                fc.occurs = true;
+            }
+            if (get_token() != w.times)
+                push_back_token();
+        } else if (t == w.upper_case || t == w.lower_case) {
+            uint16_t flags = u16_at(rec, op_field::flags);
+            uint16_t mine = t == w.upper_case ? 0x0001 : 0x0002;
+            uint16_t other = mine ^ 0x0003;
+            if (flags & other) {
+                warning_by_number(118);
+                flags &= ~other;
+            }
+            set_u16(rec, op_field::flags, flags | mine);
+            fc.cases = true;
+        } else if (t == w.justify) {
+            set_u16(rec, op_field::flags, u16_at(rec, op_field::flags) | 0x0004);
+            fc.cases = true;
+        } else if (t == w.data_base_column_name || t == w.db_column_name) {
+            if (get_token() != w.is)
+                push_back_token();
+            if (fc.column)
+                error_by_number(41);
+            if (get_token() != tok_alpha) {
+                error_by_number(0);
+                continue;
+            }
+            set_u24(rec, op_field::column_name, save_string(lex.token_text));
+            fc.column = true;
+        } else if (t == w.use_name_in_data_base || t == w.use_name_in_db) {
+            if (fc.column)
+                error_by_number(41);
+            set_u24(rec, op_field::column_name, u24_at(rec, op_field::name));
+            fc.column = true;
+        } else if (t == w.drill_back) {
+            if (get_token() != w.is)
+                push_back_token();
+            if (fc.drill)
+                error_by_number(41);
+            if (get_token() != tok_alpha) {
+                error_by_number(0);
+                continue;
+            }
+            set_u24(rec, op_field::drill_back, save_string(lex.token_text));
+            fc.drill = true;
+        } else if (is_clause_word(t) && !is_statement_word(t) && !local) {
+            error_by_number(5);
+            skip_to_clause();
+        } else {
+            push_back_token();
+            break;
+        }
+    }
+    finish_field_type(field, fc);
+    uint16_t tw = u16_at(rec, op_field::type_word);
+    if ((tw & tw_numeric) && (u16_at(rec, op_field::flags) & 7))
+        error_by_number(41);
+    if (u16_at(rec, op_field::occurs) < 1)
+        set_u16(rec, op_field::occurs, 1);
+    uint32_t size = type_length(static_cast<uint16_t>(tw & 0x7FFF));
+    if (size * u16_at(rec, op_field::occurs) > 32767) {
+        error_by_number(79);
+        size = 0;
+    }
+    set_u16(rec, op_field::element_size, static_cast<int>(size));
+}
+
+}  // namespace
+
+field_state& fields() { return g_fields; }
+void reset_field_state() { g_fields = field_state{}; }
+
+std::string field_key(const char* name) { return std::string(name, strnlen(name, 30)); }
+
+uint32_t find_field(const char* name)
+{
+    if (uint32_t unit = program().current_unit) {
+        for (uint32_t f = u24_at(code_at(unit), proc_header::first_local); f; f = u24_at(code_at(f), op_field::next))
+            if (same_name(u24_at(code_at(f), op_field::name), name))
+                return f;
+    }
+    auto it = g_fields.globals.find(field_key(name));
+    return it == g_fields.globals.end() ? 0 : it->second;
+}
+
+uint32_t define_field(const char* name, bool local)
+{
+    if (is_reserved_name(name))
+        error_by_number_ctx(39, name);
+    uint32_t field = alloc_code(op_field::size);
+    uint8_t* header = code_at(0);
+    uint8_t* rec = code_at(field);
+    set_u24(rec, op_field::name, save_name(name));
+    uint16_t number = u16_at(header, op_table_header::field_count);
+    set_u16(rec, op_field::field_number, number);
+    set_u16(header, op_table_header::field_count, number + 1);
+    set_u16(rec, op_field::dict_id, 0xFFFF);
+    set_u16(rec, op_field::origin, local ? op_field::origin_local : op_field::origin_program);
+    set_u16(rec, op_field::like_origin, 0xFFFF);
+    set_u16(rec, op_field::occurs, 1);
+    if (!local) {
+        if (g_fields.last_global)
+            set_u24(code_at(g_fields.last_global), op_field::next, field);
+        else
+            set_u24(header, op_table_header::first_field, field);
+        g_fields.last_global = field;
+        g_fields.globals[field_key(name)] = field;
+    }
+    if (lookup_mode(name))
+        comp_warning("Potential conflict between field and mode of same name", name);
+    read_field_clauses(field, local);
+    return field;
+}
+
+void compile_define()
+{
+    lexer_state& lex = lexer();
+    accept_token();
+    while (true) {
+        uint32_t t = get_token();
+        if (is_statement_word(t))
+            return;
+        if (t != tok_name) {
+            error_by_number(39);
+            skip_statement();
+            return;
+        }
+        char name[31];
+        std::strncpy(name, lex.token_text, 30);
+        name[30] = '\0';
+        if (find_field(name))
+            error_by_number_ctx(40, name);
+        define_field(name, false);
+    }
+}
+
+void give_field_storage(uint32_t field)
+{
+    uint8_t* rec = code_at(field);
+    int16_t origin = s16_at(rec, op_field::origin);
+    if (u24_at(rec, op_field::value) || u24_at(rec, op_field::first_link) ||
+        (origin != op_field::origin_program && origin != op_field::origin_local))
+        return;
+    uint32_t size = u16_at(rec, op_field::element_size) * uint32_t(u16_at(rec, op_field::occurs));
+    if (origin == op_field::origin_program) {
+        set_u24(rec, op_field::value, alloc_data(size));
+        return;
+    }
+    uint32_t unit = program().current_unit;
+    if (!unit)
+        return;
+    uint8_t* head = code_at(unit);
+    uint32_t at = u16_at(head, proc_header::local_size);
+    if (at == 0)
+        at = 2;
+    uint32_t end = at + size;
+    if (end > 65500)
+        comp_error("Local field data storage size overflow", text_at(u24_at(rec, op_field::name)));
+    set_u24(rec, op_field::value, at);
+    set_u16(head, proc_header::local_size, static_cast<int>(end & 0xFFFF));
+}
+
+void merge_field_type(uint32_t field)
+{
+    const uint8_t* rec = code_at(field);
+    merge_summary(u16_at(rec, op_field::type_word) & 0x7FFF, rec[op_field::type_letter]);
+}
+
+uint32_t get_field(const char* name, uint32_t* object_out)
+{
+    const char* dot = std::strchr(name, '.');
+    const char* field_name = name;
+    if (object_out)
+        *object_out = 0;
+    if (dot) {
+        std::string object(name, std::min<size_t>(size_t(dot - name), 30));
+        field_name = dot + 1;
+        if (!object_out) {
+            error_by_number(120);
+        } else if (uint32_t obj = find_or_load_object(object.c_str())) {
+            if (!(u16_at(code_at(obj), op_object::flags) & op_object::flag_no_field_joins))
+                error_by_number(123);
+            *object_out = obj;
+        } else {
+            return 0;
+        }
+    }
+    uint32_t field = find_field(field_name);
+    if (!field) {
+        set_current_name(field_name);
+        error_by_number(16);
+        return 0;
+    }
+    give_field_storage(field);
+    merge_field_type(field);
+    return field;
+}
+
+int compile_field_operand(const char* name)
+{
+    char copy[lex_token_size];
+    std::strcpy(copy, name);
+    uint32_t object = 0;
+    uint32_t field = get_field(copy, &object);
+    if (!field) {
+        skip_statement();
+        return -1;
+    }
+    uint32_t op = expr().hooks.emit_op(op_push_field);
+    uint32_t subscript = check_subscript(compile_subscript(), u16_at(code_at(field), op_field::occurs));
+    uint8_t* rec = code_at(op);
+    set_u24(rec, op_args::push_field::object, object);
+    set_u16(rec, op_args::push_field::type_word, u16_at(code_at(field), op_field::type_word) & 0x7FFF);
+    set_u24(rec, op_args::push_field::field, field);
+    set_u24(rec, op_args::push_field::subscript, subscript);
+    return 0;
+}
+
+uint32_t compile_name_argument(int kind, const char* name)
+{
+    if (kind == 8)
+        return find_or_load_object(name);
+    if (kind == 9)
+        return find_report(name);
+    const char* n = name[0] == ':' ? name + 1 : name;
+    return get_field(n, nullptr);
+}
+
+uint32_t lookup_mode(const char* name)
+{
+    for (uint32_t m = u24_at(code_at(0), op_table_header::first_mode); m; m = u24_at(code_at(m), mode_record::next))
+        if (same_name(u24_at(code_at(m), mode_record::name), name))
+            return m;
+    return 0;
+}
+
+uint32_t new_mode_record(const char* name)
+{
+    uint32_t mode = alloc_code(mode_record::size);
+    set_u24(code_at(mode), mode_record::name, save_name(name));
+    if (g_fields.last_mode)
+        set_u24(code_at(g_fields.last_mode), mode_record::next, mode);
+    else
+        set_u24(code_at(0), op_table_header::first_mode, mode);
+    g_fields.last_mode = mode;
+    return mode;
+}
+
+uint32_t find_mode(const char* name)
+{
+    uint32_t mode = lookup_mode(name);
+    if (!mode) {
+        error_by_number_ctx(88, name);
+        // A placeholder at the head of the chain.
+        mode = alloc_code(mode_record::size);
+        set_u24(code_at(mode), mode_record::name, save_name(name));
+        set_u24(code_at(mode), mode_record::next, u24_at(code_at(0), op_table_header::first_mode));
+        set_u24(code_at(0), op_table_header::first_mode, mode);
+        return mode;
+    }
+    uint16_t flags = u16_at(code_at(mode), mode_record::flags);
+    if (flags & 0x4000) {
+        if (flags & 0x0002)
+            g_fields.mode_usage |= 0x0100;
+        if (flags & 0x0004)
+            g_fields.mode_usage |= 0x2400;
+        if (flags & 0x0008)
+            g_fields.mode_usage |= 0x2200;
+    }
+    return mode;
+}
+
+bool find_mode_value(const char* word, int32_t& value)
+{
+    if (!std::strcmp(word, "show")) {
+        value = -1;
+        return true;
+    }
+    uint32_t mode = lookup_mode(word);
+    if (!mode)
+        return false;
+    value = static_cast<int32_t>(mode);
+    return true;
+}
+
+void compile_mode()
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    accept_token();
+    uint32_t t = get_token();
+    uint32_t mode = lookup_mode(lex.token_text);
+    if (!mode) {
+        if (t != tok_name) {
+            error_by_number(39);
+            skip_statement();
+            return;
+        }
+        if (is_reserved_name(lex.token_text))
+            error_by_number(39);
+        mode = new_mode_record(lex.token_text);
+        if (find_field(lex.token_text))
+            comp_warning("Potential conflict between field and mode of same name", lex.token_text);
+    }
+    struct flag_clause {
+        uint32_t word_codes::*word;
+        uint16_t flags;
+        uint16_t conflicts;
+    };
+    static const flag_clause flag_clauses[] = {
+        {&word_codes::entry, 0x0002, 0x8198},      {&word_codes::entry_once, 0x2002, 0x8198},
+        {&word_codes::correct, 0x0004, 0x8198},    {&word_codes::duplicate, 0xC004, 0x019A},
+        {&word_codes::find, 0x0010, 0x818E},       {&word_codes::remove, 0x0008, 0x8196},
+        {&word_codes::next_scr, 0x0080, 0x811E},   {&word_codes::prev_scr, 0x0100, 0x809E},
+        {&word_codes::once, 0x2000, 0},            {&word_codes::process, 0x4000, 0},
+        {&word_codes::currency, 0x0001, 0},        {&word_codes::current, 0x0001, 0},
+        {&word_codes::always_add, 0x0200, 0},      {&word_codes::always_show, 0x0200, 0},
+        {&word_codes::no_hide, 0x0200, 0},         {&word_codes::lock, 0x0400, 0},
+    };
+    bool has_prompt = u24_at(code_at(mode), mode_record::prompt) != 0;
+    while (true) {
+        t = get_token();
+        if (is_statement_word(t))
+            break;
+        uint8_t* rec = code_at(mode);
+        uint16_t flags = u16_at(rec, mode_record::flags);
+        const flag_clause* fc = nullptr;
+        for (const flag_clause& c : flag_clauses)
+            if (w.*c.word == t)
+                fc = &c;
+        if (fc) {
+            if (flags & fc->conflicts)
+                error_by_number(41);
+            set_u16(rec, mode_record::flags, flags | fc->flags);
+        } else if (t == w.perform) {
+            if (get_token() != tok_name) {
+                error_by_number(12);
+                continue;
+            }
+            set_u24(code_at(mode), mode_record::perform, declare_unit(lex.token_text, false));
+        } else if (t == w.prompt || t == w.help) {
+            bool prompt = t == w.prompt;
+            if (get_token() != w.is)
+                push_back_token();
+            uint32_t chain = 0;
+            if (compile_text_chain(chain, prompt ? 78 : 72))
+                continue;
+            set_u24(code_at(mode), prompt ? mode_record::prompt : mode_record::help, chain);
+            has_prompt = has_prompt || prompt;
+        } else if (t == w.when) {
+            if (u24_at(rec, mode_record::when))
+                error_by_number(41);
+            uint32_t chain = 0;
+            if (compile_chain(chain, true) == 0)
+                set_u24(code_at(mode), mode_record::when, chain);
+        } else if (t == w.security || t == w.icon) {
+            bool icon = t == w.icon;
+            if (icon && rec[mode_record::icon])
+                error_by_number(41);
+            if (get_token() != w.is)
+                push_back_token();
+            if (get_token() != tok_number) {
+                error_by_number(9);
+                if (icon)
+                    skip_to_clause();
+                continue;
+            }
+            double v = lex.value;
+            if (v < 0 || v > (icon ? 254 : 9) || (lex.type_word & 0x1F))
+                error_by_number(10);
+            else
+                set_u8(code_at(mode), icon ? mode_record::icon : mode_record::security, static_cast<unsigned>(v));
+        } else {
+            error_by_number(5);
+            skip_statement();
+            break;
+        }
+    }
+    if (!has_prompt)
+        set_u24(code_at(mode), mode_record::prompt,
+                add_mode_text_op(text_at(u24_at(code_at(mode), mode_record::name)), 78));
+}
+
+}  // namespace quo

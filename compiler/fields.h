@@ -1,0 +1,53 @@
+// Fields and modes of a program: the op_field records of global and local
+// fields, the DEFINE statement and its clauses, the resolution of a field
+// name in a statement with the field's storage, and the MODE statement with
+// its mode_record.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace quo {
+
+struct field_state {
+    uint32_t last_global = 0;  // tail of the global field chain
+    uint32_t last_mode = 0;    // tail of the mode chain
+    // Global fields by name (30 characters), the lookup of find_field.
+    std::unordered_map<std::string, uint32_t> globals;
+    uint16_t mode_usage = 0;   // the current unit's use of its PRIMARY object
+};
+
+field_state& fields();
+void reset_field_state();
+
+// Names are compared over at most 30 characters.
+std::string field_key(const char* name);
+
+void compile_define();
+uint32_t define_field(const char* name, bool local);
+// The field reference of every statement: its op_field, 0 when the name is
+// not found (reported). object_out receives an object prefix (null: none
+// allowed).
+uint32_t get_field(const char* name, uint32_t* object_out);
+uint32_t find_field(const char* name);
+void merge_field_type(uint32_t field);
+// Gives a field its storage when it has none.
+void give_field_storage(uint32_t field);
+
+// The expression compiler's operand for a name: op 10 with its subscript.
+int compile_field_operand(const char* name);
+// A name argument of a built-in function (kinds 4 to 9).
+uint32_t compile_name_argument(int kind, const char* name);
+
+void compile_mode();
+// The mode_record of a name; an unknown name is reported and made.
+uint32_t find_mode(const char* name);
+// The mode chain searched by name without side effects; 0 when none.
+uint32_t lookup_mode(const char* name);
+// A mode word's value for the expression compiler (show: -1).
+bool find_mode_value(const char* word, int32_t& value);
+// Appends a mode record with a name to the chain.
+uint32_t new_mode_record(const char* name);
+
+}  // namespace quo

@@ -1,0 +1,91 @@
+// Shared compiler helpers and the compiler's hooks.
+#include "compiler/helpers.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "base/dates.h"
+#include "base/verbs.h"
+#include "compiler/driver.h"
+#include "compiler/diagnostics.h"
+
+namespace quo {
+
+int fld_disp_width(uint16_t type_word, char letter, char option)
+{
+    if (letter == 'D')
+        return 11;
+    if (letter == 'T')
+        return 8;
+    if (letter == 'J' || letter == 'L')
+        return 20;
+    if (!(type_word & 0x7800))
+        return type_word;
+    int decimals = type_word & 0x1F;
+    int width = ((type_word >> 5) & 0x1F) + decimals;
+    if (decimals)
+        ++width;
+    if (type_word & 0x0400)
+        ++width;
+    if (option == '1')
+        ++width;
+    return width;
+}
+
+int classify_name(char* name)
+{
+    if (!*name)
+        return 1;
+    bool letter = false;
+    for (char* p = name; *p; ++p) {
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+        char c = *p;
+        if (c >= 'a' && c <= 'z')
+            letter = true;
+        else if (!(c >= '0' && c <= '9') && c != '_' && c != '-' && c != '$' && c != '%')
+            return 2;
+    }
+    if (!letter)
+        return 3;
+    if (find_verb(name) || parse_date(name) >= 1)
+        return 4;
+    return 0;
+}
+
+int check_type_letter(char letter, uint16_t type_word)
+{
+    switch (letter) {
+    case 'A': case 'S': return (type_word & 0x7800) == 0;
+    case 'B': return type_word == 0x1020;
+    case 'D': return type_word == 0x2080;
+    case 'F': return (type_word & 0x4000) != 0;
+    case 'J': case 'L': case 'T': return type_word == 0x2100;
+    case 'N': return (type_word & 0x2000) != 0;
+    case 'P': return (type_word & 0x0800) != 0;
+    case 'X': return type_word == 0x0001;
+    case 'Z': return (type_word & 0x1000) != 0;
+    default: return 0;
+    }
+}
+
+int end_txn_stub() { return -1; }
+
+void io_error_exit(const char* text, int, int error)
+{
+    msg_and_exit("I/O error - %s (error=%d)", text, error);
+}
+
+void msg_and_exit(const char* format, ...)
+{
+    char text[600];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    next_msg_line();
+    comp_print("%s", text);
+    compiler_exit(-1);
+}
+
+}  // namespace quo

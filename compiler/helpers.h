@@ -1,0 +1,29 @@
+// Helpers the statement and declaration compilers share, and the
+// compiler's own answers to the hooks that the base services call.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// Display width of a field: type word, dictionary type letter, option
+// character ('1': one more position).
+int fld_disp_width(uint16_t type_word, char letter, char option);
+
+// Validity of a user-chosen name, lower-cased in place: 0 valid, 1 empty,
+// 2 bad character, 3 no letter, 4 reserved (a verb or a date).
+int classify_name(char* name);
+
+// 1 when a dictionary type letter fits a type word, else 0.
+int check_type_letter(char letter, uint16_t type_word);
+
+// The step that ends an open transaction before a directory change or an
+// outside command: the compiler has none.
+int end_txn_stub();
+
+// "I/O error - %s (error=%d)", then the compiler's exit routine.
+[[noreturn]] void io_error_exit(const char* text, int ignored, int error);
+// A formatted message, then the compiler's exit routine.
+[[noreturn]] void msg_and_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace quo

@@ -1,0 +1,107 @@
+// The lexer: preprocessed 4GL text to tokens. A pull lexer with one token of
+// look-behind: callers call get_token, read the code, text, type word and
+// value from `lexer_state`, and push a token back by setting bit 31 of the
+// previous-token state. Keywords carry their verb code (base/verbs.h), whose
+// class bits tell statement words from clause and operand words. Statement
+// words stick: one stays the current token until a statement compiler
+// accepts it by setting the previous-token state to 0, so every clause loop
+// stops at the next statement and error recovery reads on to one.
+// The ODBC back end reads SQL text with the same lexer and three of its
+// switches on.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// Token codes other than verb codes.
+inline constexpr uint32_t tok_name = 0;
+inline constexpr uint32_t tok_alpha = 1;
+inline constexpr uint32_t tok_number = 2;
+inline constexpr uint32_t tok_date = 3;
+inline constexpr uint32_t tok_time = 4;
+inline constexpr uint32_t tok_raw = 5;
+inline constexpr uint32_t tok_eof = 0x7FFFFFFF;  // every class bit set: ends every statement and block
+
+// Bits of the previous-token state.
+inline constexpr uint32_t prev_pushed_back = 0x80000000u;
+inline constexpr uint32_t prev_translate = 0x00010000u;
+inline constexpr uint32_t prev_raw_mode = tok_raw;  // the value that asks for raw mode
+
+inline constexpr int lex_line_size = 514;   // 513 characters and the NUL
+inline constexpr int lex_token_size = 512;  // 511 characters and the NUL
+inline constexpr int lex_name_size = 260;   // 259 characters and the NUL
+
+// A line reader returns the next NUL-terminated line, nullptr at the end of
+// the input, or lex_nested_end when a nested text is finished.
+using line_reader_fn = const char* (*)();
+inline const char* const lex_nested_end = reinterpret_cast<const char*>(~uintptr_t(0));
+
+struct lexer_state {
+    int source_fd = -1;
+    char source_name[lex_name_size] = {};
+    char read_buffer[512] = {};
+    int read_count = 0;  // unread bytes in the read buffer
+    int read_pos = 0;
+    char line[lex_line_size] = {};
+    bool line_cut = false;  // the line read was longer than the buffer
+    const char* scan = nullptr;  // next character to scan; nullptr after the end of input
+    line_reader_fn line_reader = nullptr;
+    int16_t current_line = 0;
+    int16_t token_line = 0;
+    int32_t line_count = 0;
+    int32_t token_count = 0;
+    char token_text[lex_token_size] = {};
+    char prev_text[lex_token_size] = {};
+    uint32_t token_code = 0;
+    uint16_t type_word = 0;
+    double value = 0;
+    uint32_t prev_state = 0;
+    int32_t subst_count = -1;  // -1: substitution not allowed (always so in the compiler)
+    const char* const* subst_params = nullptr;
+    // Switches; all off in the compiler.
+    bool comma_is_token = false;
+    bool split_operators = false;
+    bool control_allowed = false;
+    bool keep_quotes = false;
+    // Class masks the error recovery and the expression compiler stop at.
+    uint32_t statement_mask = 0x20000000u;
+    uint32_t clause_mask = 0x10000000u;
+    uint32_t operand_mask = 0x08000000u;
+};
+
+lexer_state& lexer();
+// Closes an open source and puts every field back to its default.
+void reset_lexer_state();
+
+int open_source(const char* name);
+void close_source();
+uint32_t get_token();
+// Pushes the current token back: the next get_token returns it again.
+inline void push_back_token() { lexer().prev_state |= prev_pushed_back; }
+// Accepts the current statement word.
+inline void accept_token() { lexer().prev_state = 0; }
+// Asks for the next token in raw mode.
+inline void set_raw_mode() { lexer().prev_state = prev_raw_mode; }
+bool token_pushed_back();
+
+int skip_statement();
+int skip_to_clause();
+
+void push_source_state();
+void pop_source_state();
+
+// The default line reader and the file reader behind it (exposed for tests).
+const char* next_source_line();
+int read_source_line();
+
+// Literal parsers of the classification (exposed for tests).
+bool parse_number_literal(const char* text, double& value, uint16_t& type_word);
+
+// Token class tests against the masks.
+bool is_statement_word(uint32_t code);
+bool is_clause_word(uint32_t code);
+bool is_operand_word(uint32_t code);
+bool is_unit_heading(uint32_t code);
+
+}  // namespace quo

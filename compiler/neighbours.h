@@ -1,0 +1,32 @@
+// What these statement compilers use of the compilers built beside them:
+// record-lock scopes, objects, reports, the accepted-field chain and the
+// end-of-unit and end-of-program checks. Each is the least these compilers
+// need; the statement compilers of those clauses give them their full
+// behaviour.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// Record-lock scopes of IF, ELSE and CASE branches.
+void push_lock_scope();
+void pop_lock_scope();
+// 1: the path ends here (BREAK, CONTINUE, EXIT); 0: the block is closed.
+void settle_lock_scope(int path_ends);
+// A CALL or SPL may release every lock.
+void clear_object_locks();
+
+// The op_object of an object name, loaded from the dictionary when needed;
+// 0 (reported) when there is none.
+uint32_t find_or_load_object(const char* name);
+// The report record of a report name; 0 (reported) when there is none.
+uint32_t find_report(const char* name);
+
+// Closes the unit being compiled when the next heading or the end comes.
+void close_unit(uint32_t unit);
+// The end-of-program checks of objects, reports and libraries, before the
+// default modes are added.
+void end_of_program_checks();
+
+}  // namespace quo

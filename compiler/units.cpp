@@ -1,0 +1,554 @@
+// Unit headings, the unit chain and unit sections.
+#include "compiler/units.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/optable/optable.h"
+#include "compiler/areas.h"
+#include "compiler/diagnostics.h"
+#include "compiler/expr.h"
+#include "compiler/fields.h"
+#include "compiler/helpers.h"
+#include "compiler/lexer.h"
+#include "compiler/neighbours.h"
+#include "compiler/optable_writer.h"
+#include "compiler/program.h"
+#include "compiler/words.h"
+
+namespace quo {
+
+namespace {
+
+unit_state g_units;
+
+const char* text_at(uint32_t offset) { return reinterpret_cast<const char*>(code_at(offset)); }
+
+uint16_t unit_word(uint32_t unit, int field) { return u16_at(code_at(unit), field); }
+void or_unit_word(uint32_t unit, int field, uint16_t bits)
+{
+    set_u16(code_at(unit), field, unit_word(unit, field) | bits);
+}
+
+uint32_t find_unit(const char* name)
+{
+    for (uint32_t u = u24_at(code_at(0), op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
+        if (std::strncmp(text_at(u24_at(code_at(u), proc_header::name)), name, 30) == 0)
+            return u;
+    return 0;
+}
+
+void unlink_unit(uint32_t unit)
+{
+    uint8_t* header = code_at(0);
+    uint32_t next = u24_at(code_at(unit), proc_header::next);
+    if (u24_at(header, op_table_header::first_unit) == unit) {
+        set_u24(header, op_table_header::first_unit, next);
+        return;
+    }
+    for (uint32_t u = u24_at(header, op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
+        if (u24_at(code_at(u), proc_header::next) == unit) {
+            set_u24(code_at(u), proc_header::next, next);
+            return;
+        }
+}
+
+void link_after(uint32_t unit, uint32_t after)
+{
+    if (!after) {
+        set_u24(code_at(unit), proc_header::next, u24_at(code_at(0), op_table_header::first_unit));
+        set_u24(code_at(0), op_table_header::first_unit, unit);
+    } else {
+        set_u24(code_at(unit), proc_header::next, u24_at(code_at(after), proc_header::next));
+        set_u24(code_at(after), proc_header::next, unit);
+    }
+}
+
+// With -d the chain is kept in ascending name order.
+void link_by_name(uint32_t unit)
+{
+    const char* name = text_at(u24_at(code_at(unit), proc_header::name));
+    uint32_t after = 0;
+    for (uint32_t u = u24_at(code_at(0), op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next)) {
+        if (std::strncmp(text_at(u24_at(code_at(u), proc_header::name)), name, 30) > 0)
+            break;
+        after = u;
+    }
+    link_after(unit, after);
+}
+
+bool is_numeric_field(uint32_t field) { return (u16_at(code_at(field), op_field::type_word) & 0x7800) != 0; }
+
+// PARAMETERS (1), RETURNING (2) and LOCAL (0) lists of the unit heading.
+// `expected` walks the entries that earlier calls left for the list.
+void parse_param_list(int mode, bool referenced_before)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    uint32_t unit = program().current_unit;
+    int list_field = mode == 1 ? proc_header::params : proc_header::returning;
+    uint32_t expected = 0;
+    if (mode != 0 && referenced_before)
+        expected = u24_at(code_at(unit), list_field);
+    bool had_expectations = expected != 0;
+    if (mode != 0 && !had_expectations)
+        set_u24(code_at(unit), list_field, 0);
+    uint32_t last = 0;
+    uint32_t t = get_token();
+    if (t == w.define)
+        t = get_token();
+    if (t == w.is || t == w.are)
+        t = get_token();
+    if (t != tok_name) {
+        error_by_number(39);
+        skip_statement();
+        return;
+    }
+    while (t == tok_name) {
+        char name[31];
+        std::strncpy(name, lex.token_text, 30);
+        name[30] = '\0';
+        uint32_t field = 0;
+        for (uint32_t f = u24_at(code_at(unit), proc_header::first_local); f; f = u24_at(code_at(f), op_field::next))
+            if (std::strncmp(text_at(u24_at(code_at(f), op_field::name)), name, 30) == 0)
+                field = f;
+        if (field) {
+            if (mode == 0)
+                error_by_number_ctx(40, name);
+            uint32_t next = get_token();
+            push_back_token();
+            if (mode != 0 && (next == w.pic || next == w.picture || next == w.type || next == w.like))
+                error_by_number_ctx(40, name);
+            if (mode != 0) {
+                for (uint32_t e = u24_at(code_at(unit), list_field); e; e = u24_at(code_at(e), param_link::next))
+                    if (u24_at(code_at(e), param_link::field) == field)
+                        comp_error("Field name duplicated in list", name);
+            }
+        } else {
+            field = define_field(name, true);
+            set_u24(code_at(field), op_field::next, u24_at(code_at(unit), proc_header::first_local));
+            set_u24(code_at(unit), proc_header::first_local, field);
+        }
+        if (mode != 0) {
+            if (expected) {
+                uint8_t* e = code_at(expected);
+                bool numeric = u24_at(e, param_link::field) != 0;
+                if (numeric != is_numeric_field(field))
+                    error_by_number(57);
+                else if (u24_at(e, param_link::subscript) != u16_at(code_at(field), op_field::occurs))
+                    error_by_number(140);
+                set_u24(e, param_link::field, field);
+                set_u24(e, param_link::subscript, 0);
+                last = expected;
+                expected = u24_at(e, param_link::next);
+            } else if (had_expectations && mode == 1) {
+                error_by_number(110);
+            } else {
+                uint32_t link = alloc_code(param_link::size);
+                set_u24(code_at(link), param_link::field, field);
+                if (!last) {
+                    for (uint32_t e = u24_at(code_at(unit), list_field); e; e = u24_at(code_at(e), param_link::next))
+                        last = e;
+                }
+                if (last)
+                    set_u24(code_at(last), param_link::next, link);
+                else
+                    set_u24(code_at(unit), list_field, link);
+                last = link;
+            }
+        }
+        t = get_token();
+    }
+    push_back_token();
+    if (expected)
+        error_by_number(110);
+}
+
+// A section of the unit: statements up to a section word, END, the unit's
+// end word, the next heading or the end of input.
+uint32_t compile_unit_section(uint32_t end_word)
+{
+    const word_codes& w = words();
+    push_expr_level();
+    while (true) {
+        uint32_t t = get_token();
+        if (t == w.before || t == w.after || t == w.detail || t == w.end || t == end_word || is_unit_heading(t))
+            break;
+        compile_statement();
+    }
+    uint32_t chain = current_level().first_op;
+    pop_expr_level();
+    program().flow_ended = false;
+    return chain;
+}
+
+void compile_sections(uint32_t unit, int kind, uint32_t end_word)
+{
+    const word_codes& w = words();
+    program_state& ps = program();
+    bool seen_before = false, seen_after = false, seen_detail = false;
+    while (true) {
+        uint32_t t = get_token();
+        if (t == w.end || t == end_word) {
+            accept_token();
+            break;
+        }
+        if (is_unit_heading(t))
+            break;
+        int field;
+        if (t == w.before || t == w.after) {
+            bool before = t == w.before;
+            if ((before ? seen_before : seen_after) || kind == proc_header::kind_procedure)
+                error_by_number(41);
+            (before ? seen_before : seen_after) = true;
+            accept_token();
+            ps.section = before ? section_before : section_after;
+            field = before ? proc_header::before_chain : proc_header::after_chain;
+        } else {
+            if (t == w.detail)
+                accept_token();
+            if (seen_detail)
+                error_by_number(41);
+            seen_detail = true;
+            ps.section = section_detail;
+            ps.in_screen_detail = kind == proc_header::kind_screen || kind == proc_header::kind_menu;
+            field = proc_header::detail_chain;
+        }
+        uint32_t chain = compile_unit_section(end_word);
+        ps.in_screen_detail = false;
+        if (chain)
+            set_u24(code_at(unit), field, chain);
+    }
+    ps.section = section_detail;
+}
+
+// Every local field without storage is noted; parameters and returned
+// fields get theirs all the same.
+void check_local_fields(uint32_t unit)
+{
+    for (uint32_t f = u24_at(code_at(unit), proc_header::first_local); f; f = u24_at(code_at(f), op_field::next)) {
+        if (u24_at(code_at(f), op_field::value))
+            continue;
+        bool listed = false;
+        for (int list : {proc_header::params, proc_header::returning})
+            for (uint32_t e = u24_at(code_at(unit), list); e; e = u24_at(code_at(e), param_link::next))
+                listed = listed || u24_at(code_at(e), param_link::field) == f;
+        if (listed) {
+            give_field_storage(f);
+        } else {
+            set_current_name(text_at(u24_at(code_at(f), op_field::name)));
+            info_by_number(109);
+        }
+    }
+}
+
+struct flag_clause {
+    uint32_t word_codes::*word;
+    int field;           // proc_header word the bits go into
+    uint16_t bits;
+    bool screen_only;
+};
+
+const flag_clause flag_clauses[] = {
+    {&word_codes::leave_parent_screen, proc_header::unit_flags, 0x0010, false},
+    {&word_codes::stop_exit_all, proc_header::unit_flags, 0x0040, false},
+    {&word_codes::stop_exit_all_key, proc_header::unit_flags, 0x0040, false},
+    {&word_codes::always_add, proc_header::unit_flags, 0x4000, false},
+    {&word_codes::always_show, proc_header::unit_flags, 0x4000, false},
+    {&word_codes::no_hide, proc_header::unit_flags, 0x4000, false},
+    {&word_codes::review_bottom_to_top, proc_header::screen_flags, 0x0002, true},
+    {&word_codes::review_from_current, proc_header::screen_flags, 0x0008, true},
+    {&word_codes::review_from_end, proc_header::screen_flags, 0x0004, true},
+    {&word_codes::review_from_start, proc_header::screen_flags, 0x0010, true},
+    {&word_codes::no_review_row_separators, proc_header::screen_flags, 0x0020, true},
+    {&word_codes::no_review_column_separators, proc_header::screen_flags, 0x0040, true},
+    {&word_codes::no_review_separators, proc_header::screen_flags, 0x0060, true},
+    {&word_codes::start_on_current_record, proc_header::unit_flags, 0x0020, true},
+    {&word_codes::stay_in_correct, proc_header::unit_flags, 0x2000, true},
+    {&word_codes::find_for_currency, proc_header::unit_flags, 0x1000, true},
+    {&word_codes::prompt_for_search, proc_header::unit_flags, 0x0800, true},
+    {&word_codes::no_prompt_for_search, proc_header::unit_flags, 0x0400, true},
+    {&word_codes::no_ok_cancel, proc_header::entry_flags, 0x0001, true},
+    {&word_codes::position_on_ok, proc_header::entry_flags, 0x0002, true},
+    {&word_codes::form_entry, proc_header::entry_flags, 0x0004, true},
+    {&word_codes::sequential_entry, proc_header::entry_flags, 0x0008, true},
+};
+
+// The heading's clauses, up to the first statement word.
+void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bool& has_params, bool& has_returning)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    bool seen_params = false, seen_returning = false, exported = false, override_given = false;
+    bool seen_title = false, seen_position = false, seen_button = false;
+    while (true) {
+        uint32_t t = get_token();
+        if (is_statement_word(t))
+            break;
+        const flag_clause* fc = nullptr;
+        for (const flag_clause& c : flag_clauses)
+            if (w.*c.word == t)
+                fc = &c;
+        if (fc) {
+            if (fc->screen_only && kind != proc_header::kind_screen) {
+                error_by_number(5);
+                skip_statement();
+                return;
+            }
+            or_unit_word(unit, fc->field, fc->bits);
+        } else if (t == w.parameters || t == w.returning || t == w.return_) {
+            bool params = t == w.parameters;
+            bool& seen = params ? seen_params : seen_returning;
+            if (seen)
+                error_by_number(41);
+            seen = true;
+            (params ? has_params : has_returning) = true;
+            parse_param_list(params ? 1 : 2, referenced_before);
+        } else if (t == w.local) {
+            parse_param_list(0, referenced_before);
+        } else if (t == w.export_) {
+            max_opt_ver(6);
+            or_unit_word(unit, proc_header::entry_flags, proc_header::entry_export);
+            uint32_t entry = alloc_code(8);
+            uint8_t* header = code_at(0);
+            uint16_t ordinal = 0;
+            for (uint32_t e = u24_at(header, op_table_header::first_export); e; e = u24_at(code_at(e), export_entry::next))
+                ++ordinal;
+            set_u24(code_at(entry), export_entry::next, u24_at(header, op_table_header::first_export));
+            set_u16(code_at(entry), export_entry::ordinal, ordinal);
+            set_u24(code_at(entry), export_entry::unit, unit);
+            set_u24(header, op_table_header::first_export, entry);
+            give_link_slot(unit);
+            exported = true;
+        } else if (t == w.no_override || t == w.no_overrides || t == w.can_override) {
+            if (override_given)
+                error_by_number(41);
+            if (!exported)
+                comp_error("Clause must follow EXPORT", lex.token_text);
+            override_given = true;
+            or_unit_word(unit, proc_header::entry_flags, t == w.can_override ? 0x0080 : 0x0040);
+        } else if (t == w.title) {
+            if (get_token() != w.is)
+                push_back_token();
+            if (seen_title) {
+                error_by_number(41);
+                skip_to_clause();
+                continue;
+            }
+            seen_title = true;
+            uint32_t chain = 0;
+            if (compile_text_chain(chain, 68))
+                continue;
+            set_u24(code_at(unit), proc_header::title, chain);
+        } else if (t == w.window_position) {
+            if (seen_position)
+                error_by_number(41);
+            seen_position = true;
+            if (get_token() != w.is)
+                push_back_token();
+            max_opt_ver(7);
+            uint32_t operand = 0;
+            if (compile_num_operand(operand, -1) == 0)
+                set_u24(code_at(unit), proc_header::window_position, operand);
+        } else if (t == w.tree_menu || t == w.tree_view) {
+            if (kind != proc_header::kind_menu)
+                error_by_number(5);
+            else
+                or_unit_word(unit, proc_header::unit_flags, 0x0008);
+        } else if (t == w.button_size || t == w.button_width) {
+            if (kind != proc_header::kind_menu) {
+                error_by_number(5);
+                continue;
+            }
+            if (seen_button)
+                error_by_number(41);
+            seen_button = true;
+            if (get_token() != w.is)
+                push_back_token();
+            uint32_t operand = 0;
+            if (compile_num_operand(operand, -1) == 0)
+                set_u24(code_at(unit), proc_header::button_size, operand);
+        } else if (t == w.help || t == w.tool_tip) {
+            if (get_token() != w.key) {
+                error_by_number(0);
+                skip_statement();
+                return;
+            }
+            if (get_token() != w.is)
+                push_back_token();
+            if (get_token() != tok_alpha) {
+                error_by_number(8);
+                skip_statement();
+                return;
+            }
+            comp_warning("Obsolete clause", "help");
+        } else {
+            error_by_number(5);
+            skip_statement();
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+unit_state& units() { return g_units; }
+void reset_unit_state() { g_units = unit_state{}; }
+
+bool unit_exists(const char* name) { return find_unit(name) != 0; }
+
+uint32_t declare_unit(const char* name, bool defining)
+{
+    uint32_t unit = find_unit(name);
+    if (!unit) {
+        unit = alloc_code(proc_header::size);
+        char cut[31];
+        std::strncpy(cut, name, 30);
+        cut[30] = '\0';
+        set_u24(code_at(unit), proc_header::name, save_string(cut));
+        uint8_t* header = code_at(0);
+        uint16_t number = u16_at(header, op_table_header::unit_count);
+        set_u16(code_at(unit), proc_header::unit_number, number);
+        set_u16(header, op_table_header::unit_count, number + 1);
+        if (expr().debug) {
+            link_by_name(unit);
+        } else {
+            // Referenced-only units follow the defined ones.
+            uint32_t last = 0;
+            for (uint32_t u = u24_at(header, op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
+                last = u;
+            link_after(unit, last);
+        }
+        if (!defining)
+            set_u16(code_at(unit), proc_header::screen_flags, proc_header::screen_referenced);
+    } else if (!defining) {
+        or_unit_word(unit, proc_header::screen_flags, proc_header::screen_referenced);
+    }
+    if (defining && !expr().debug) {
+        unlink_unit(unit);
+        link_after(unit, g_units.last_defined);
+        g_units.last_defined = unit;
+    }
+    return unit;
+}
+
+void give_link_slot(uint32_t unit)
+{
+    if (unit_word(unit, proc_header::link_slot))
+        return;
+    uint8_t* header = code_at(0);
+    uint16_t slot = static_cast<uint16_t>(u16_at(header, op_table_header::link_slot_count) + 1);
+    set_u16(header, op_table_header::link_slot_count, slot);
+    set_u16(code_at(unit), proc_header::link_slot, slot);
+}
+
+void add_allowed_mode(uint32_t unit, uint32_t mode)
+{
+    uint32_t last = 0;
+    for (uint32_t e = u24_at(code_at(unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), 0)) {
+        if (u24_at(code_at(e), 3) == mode)
+            return;
+        last = e;
+    }
+    uint32_t entry = alloc_code(6);
+    set_u24(code_at(entry), 3, mode);
+    if (last)
+        set_u24(code_at(last), 0, entry);
+    else
+        set_u24(code_at(unit), proc_header::allowed_modes, entry);
+}
+
+void remove_allowed_mode(uint32_t unit, const char* name)
+{
+    uint32_t prev = 0;
+    for (uint32_t e = u24_at(code_at(unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), 0)) {
+        uint32_t mode = u24_at(code_at(e), 3);
+        if (std::strncmp(text_at(u24_at(code_at(mode), mode_record::name)), name, 30) == 0) {
+            uint32_t next = u24_at(code_at(e), 0);
+            if (prev)
+                set_u24(code_at(prev), 0, next);
+            else
+                set_u24(code_at(unit), proc_header::allowed_modes, next);
+            return;
+        }
+        prev = e;
+    }
+}
+
+void compile_unit_heading()
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    program_state& ps = program();
+    uint32_t word = lex.token_code;
+    int kind = proc_header::kind_procedure;
+    uint16_t api = 0;
+    uint32_t end_word = w.end_procedure;
+    if (word == w.screen) {
+        kind = proc_header::kind_screen;
+        end_word = w.end_screen;
+    } else if (word == w.menu) {
+        kind = proc_header::kind_menu;
+        end_word = w.end_menu;
+    } else if (word == w.api) {
+        api = proc_header::unit_api;
+        end_word = w.end_api;
+    }
+    fields().mode_usage = 0;
+    accept_token();
+    set_raw_mode();
+    uint32_t t = get_token();
+    char name[31];
+    std::strncpy(name, lex.token_text, 30);
+    name[30] = '\0';
+    char check[lex_token_size];
+    std::strcpy(check, lex.token_text);
+    if ((t != tok_raw && t != tok_name) || classify_name(check) >= 3) {
+        error_by_number(2);
+        skip_statement();
+        return;
+    }
+    bool existed = unit_exists(name);
+    uint32_t unit = declare_unit(name, true);
+    bool referenced_before = existed && (unit_word(unit, proc_header::unit_flags) & proc_header::kind_mask) == 0;
+    if (ps.main_unit)
+        close_unit(ps.current_unit);
+    ps.current_unit = unit;
+    uint8_t* header = code_at(0);
+    if (!ps.main_unit || !std::strcmp(name, "main")) {
+        ps.main_unit = unit;
+        set_u24(header, op_table_header::main_unit, unit);
+    }
+    if (existed && !referenced_before)
+        error_by_number_ctx(4, name);
+    uint8_t* rec = code_at(unit);
+    bool same_before = (u16_at(rec, proc_header::screen_flags) & 0x4000) != 0;
+    fields().mode_usage = same_before ? 0x2710 : 0x0010;
+    set_u16(rec, proc_header::unit_flags, kind | api);
+    set_u16(rec, proc_header::screen_flags, u16_at(rec, proc_header::screen_flags) & proc_header::screen_referenced);
+    set_u16(rec, proc_header::review_lines, 1);
+    bool has_params = false, has_returning = false;
+    bool had_params = u24_at(rec, proc_header::params) != 0;
+    bool had_returning = u24_at(rec, proc_header::returning) != 0;
+    compile_heading_clauses(unit, kind, referenced_before, has_params, has_returning);
+    if (referenced_before && has_params && !had_params)
+        error_by_number(110);
+    // Callers passed arguments but the heading names no list for them.
+    if (referenced_before && had_params && !has_params)
+        error_by_number(110);
+    else if (referenced_before && had_returning && !has_returning)
+        error_by_number(110);
+    rec = code_at(unit);
+    if (u24_at(rec, proc_header::title) && !u24_at(rec, proc_header::window_row1) && unit != ps.main_unit)
+        comp_warning("TITLE requires WINDOW to be specified", "");
+    if ((u16_at(rec, proc_header::screen_flags) & 0x001E) && !(u16_at(rec, proc_header::screen_flags) & 0x0001))
+        comp_warning("REVIEW options on non-REVIEW screen", "");
+    compile_sections(unit, kind, end_word);
+    check_local_fields(unit);
+    if (kind == proc_header::kind_screen && !(u16_at(code_at(unit), proc_header::screen_flags) & 0x0001)) {
+        remove_allowed_mode(unit, "next-scr");
+        remove_allowed_mode(unit, "prev-scr");
+    }
+}
+
+}  // namespace quo

@@ -1,0 +1,31 @@
+// Units: the SCREEN, MENU, PROCEDURE and API headings with their clauses,
+// the unit chain (units found, made when only referenced, ordered and
+// numbered), the main unit, the PARAMETERS, RETURNING and LOCAL lists, the
+// export list, and the sections of a unit's statements.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+struct unit_state {
+    uint32_t last_defined = 0;  // the last defined unit in the chain
+    uint32_t last_export = 0;
+};
+
+unit_state& units();
+void reset_unit_state();
+
+void compile_unit_heading();
+// The unit of a name, made when needed: defining true for a heading, false
+// for a reference (which marks the unit as referenced).
+uint32_t declare_unit(const char* name, bool defining);
+bool unit_exists(const char* name);
+// The next routine link slot number for a unit that has none yet.
+void give_link_slot(uint32_t unit);
+
+// Allowed-mode list of a unit: appended unless present; removed.
+void add_allowed_mode(uint32_t unit, uint32_t mode);
+void remove_allowed_mode(uint32_t unit, const char* name);
+
+}  // namespace quo

@@ -1,0 +1,9 @@
+// quocmp: the compiler of 4GL source files into operations tables.
+#include "compiler/driver.h"
+#include "compiler/program.h"
+
+int main(int argc, char** argv)
+{
+    quo::install_compiler_hooks();
+    return quo::compiler_main(argc, argv);
+}
