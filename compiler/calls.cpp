@@ -475,12 +475,9 @@ void compile_version_number()
     const word_codes& w = words();
     lexer_state& lex = lexer();
     accept_token();
-    set_raw_mode();
-    uint32_t t = get_token();
-    if (t == w.is) {
-        set_raw_mode();
-        t = get_token();
-    }
+    uint32_t t = get_raw_token();
+    if (t == w.is)
+        t = get_raw_token();
     if (t != tok_raw && t != tok_alpha && t != tok_number) {
         error_by_number(138);
         skip_statement();

@@ -82,30 +82,29 @@ int parse_picture_clause(uint16_t& type_word)
 {
     const word_codes& w = words();
     lexer_state& lex = lexer();
-    set_raw_mode();
-    uint32_t t = get_token();
-    if (t == w.is) {
-        set_raw_mode();
-        t = get_token();
-    }
+    uint32_t t = get_raw_token();
+    if (t == w.is)
+        t = get_raw_token();
     if (t != tok_raw && t != tok_alpha && t != tok_name && t != tok_number) {
         error_by_number(42);
         return skip_to_clause();
     }
     char text[lex_token_size];
     std::strcpy(text, lex.token_text);
-    if (t == tok_raw || t == tok_name) {
-        std::string head(text, std::strcspn(text, "[("));
-        bool all_xz = std::strspn(text, "x") == std::strlen(text) || std::strspn(text, "z") == std::strlen(text);
-        if (!all_xz && (find_field(head.c_str()) || is_operand_word(find_verb(head.c_str())))) {
-            error_by_number(139);
-            return skip_to_clause();
-        }
-    }
     for (char* p = text; *p; ++p)
         if (*p >= 'A' && *p <= 'Z')
             *p = static_cast<char>(*p - 'A' + 'a');
     int kind = compile_picture(text);
+    if (t == tok_raw || t == tok_name) {
+        // A bare word that reads as a field or function reference is an
+        // expression, which a field definition does not take; one that is
+        // also a valid picture (x(5) beside a field x) is the picture.
+        std::string head(text, std::strcspn(text, "[("));
+        if (kind < 0 && (find_field(head.c_str()) || is_operand_word(find_verb(head.c_str())))) {
+            error_by_number(139);
+            return skip_to_clause();
+        }
+    }
     if (kind < 0) {
         error_by_number(42);
         return skip_to_clause();

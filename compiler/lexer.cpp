@@ -499,6 +499,15 @@ uint32_t get_token()
     return finish_token(tok_name);
 }
 
+uint32_t get_raw_token()
+{
+    set_raw_mode();
+    uint32_t code = get_token();
+    if (code == tok_raw)
+        g_lexer.prev_state = 0;
+    return code;
+}
+
 int skip_statement()
 {
     while (!is_statement_word(get_token())) {

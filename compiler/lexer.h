@@ -83,6 +83,9 @@ inline void push_back_token() { lexer().prev_state |= prev_pushed_back; }
 inline void accept_token() { lexer().prev_state = 0; }
 // Asks for the next token in raw mode.
 inline void set_raw_mode() { lexer().prev_state = prev_raw_mode; }
+// The next token read in raw mode; a raw word leaves the state as after any
+// other token, so that the token after it is read normally.
+uint32_t get_raw_token();
 bool token_pushed_back();
 
 int skip_statement();

@@ -496,8 +496,7 @@ void compile_unit_heading()
     }
     fields().mode_usage = 0;
     accept_token();
-    set_raw_mode();
-    uint32_t t = get_token();
+    uint32_t t = get_raw_token();
     char name[31];
     std::strncpy(name, lex.token_text, 30);
     name[30] = '\0';

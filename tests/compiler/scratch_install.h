@@ -1,0 +1,90 @@
+// A scratch installation for whole runs of the compiler and the engine: a
+// directory with bin/quopp, the operator registered in lib/quouser, and the
+// programs of the build started in it with QUOLAN pointing there.
+#pragma once
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/user.h"
+
+namespace quo::testing {
+
+namespace fs = std::filesystem;
+
+inline std::string read_all(const fs::path& p)
+{
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// A scratch installation with the preprocessor and the operator registered.
+class ScratchInstall : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/quocmp_runXXXXXX";
+        root_ = ::mkdtemp(pattern);
+        fs::create_directories(root_ / "bin");
+        fs::create_directories(root_ / "lib");
+        const char* bin = std::getenv("QUO_TEST_BIN");
+        bin_ = bin ? bin : QUO_BINARY_DIR "/bin";
+        fs::create_symlink(fs::path(bin_) / "quopp", root_ / "bin" / "quopp");
+        std::string user = platform::os_user_name().value_or("unknown");
+        std::ofstream(root_ / "lib" / "quouser") << user << ":9:E:tester::::::4:\n";
+    }
+    void TearDown() override { fs::remove_all(root_); }
+
+    void write(const std::string& name, const std::string& text) { std::ofstream(root_ / name) << text; }
+
+    // Runs quocmp in the scratch directory; its standard output in out.
+    int run(std::vector<std::string> args, std::string& out) { return run_program("quocmp", std::move(args), out); }
+
+    // Runs a program of the build in the scratch directory; its exit code.
+    int run_program(const std::string& program, std::vector<std::string> args, std::string& out)
+    {
+        args.insert(args.begin(), bin_ + "/" + program);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env_text{"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+        std::vector<char*> env;
+        for (std::string& e : env_text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        fs::path out_file = root_ / "stdout.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::string cwd = fs::current_path();
+        fs::current_path(root_);
+        pid_t pid = 0;
+        int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
+        fs::current_path(cwd);
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(rc, 0);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        out = read_all(out_file);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    std::string bin_;
+    fs::path root_;
+};
+
+}  // namespace quo::testing
