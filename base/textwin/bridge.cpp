@@ -104,23 +104,8 @@ void gui_set_window_flags(win_rec* window, int option, uint32_t flags, int row, 
 int gui_show_obj(screen_obj* object, const char* text, int force, int focus)
 {
     front_end* f = fe();
-    if (!f || !object)
+    if (!f || !object || !type_has_control(object->type))
         return -1;
-    switch (object->type) {
-    case obj_type::edit_field:
-    case obj_type::text:
-    case obj_type::button:
-    case obj_type::box:
-    case obj_type::scroll_region:
-    case obj_type::label:
-    case obj_type::data_grid:
-    case obj_type::grid_column:
-    case obj_type::radio_button:
-    case obj_type::check_box:
-        break;
-    default:
-        return -1;
-    }
     if (!object->ctrl) {
         control* c = f->new_control(object);
         if (!c)

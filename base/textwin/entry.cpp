@@ -120,7 +120,7 @@ int flush_events(win_rec* window)
     const uint16_t e = ev.pending;
     ev.pending = 0;
     ev.mask = 0;
-    if (e & (screen_event::page_down | screen_event::end))
+    if (e & (screen_event::finish | screen_event::ok_click))
         return window && (window->flags & win_flag::end_key) ? key::end : key::page_down;
     if (e & screen_event::cell_click)
         return key::cell_click;

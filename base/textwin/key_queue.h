@@ -62,8 +62,8 @@ void abort_key_wait();
 // Pending screen event bits, set by the front end when a field input ends
 // with a changed text by a key other than ENTER, or on clicks.
 namespace screen_event {
-inline constexpr uint16_t page_down = 0x1;  // End or PAGEDOWN
-inline constexpr uint16_t end = 0x2;
+inline constexpr uint16_t finish = 0x1;    // End or PAGEDOWN
+inline constexpr uint16_t ok_click = 0x2;  // a click on the screen's OK button (id 0x7f000001)
 inline constexpr uint16_t down = 0x4;
 inline constexpr uint16_t up = 0x8;
 inline constexpr uint16_t left = 0x10;

@@ -130,6 +130,25 @@ void apply_new_colours(screen_obj* o, uint16_t colour1, uint16_t colour2)
 screen_state& screen() { return the_screen; }
 void reset_screen_state() { the_screen = screen_state{}; }
 
+bool type_has_control(int type)
+{
+    switch (type) {
+    case obj_type::edit_field:
+    case obj_type::text:
+    case obj_type::button:
+    case obj_type::box:
+    case obj_type::scroll_region:
+    case obj_type::label:
+    case obj_type::data_grid:
+    case obj_type::grid_column:
+    case obj_type::radio_button:
+    case obj_type::check_box:
+        return true;
+    default:
+        return false;
+    }
+}
+
 int compare_cells(double a, double b)
 {
     const double d = a - b;

@@ -81,6 +81,9 @@ inline constexpr uint32_t align = 0x800000;  // align by centre or right edge; n
 inline constexpr uint32_t owned_help = 0x20000000;
 }  // namespace obj_flag
 
+// True for the types that the front end gives a control (1 to 5, 7, 10 to 13).
+bool type_has_control(int type);
+
 // A button's pictures, made by the screen code; the library releases the
 // pictures and frees the record with the object.
 struct button_pictures {

@@ -84,14 +84,10 @@ void null_front_end::activate_screen_window(screen_window* sw, int)
 
 control* null_front_end::new_control(screen_obj* object)
 {
-    switch (object->type) {
-    case 1: case 2: case 3: case 4: case 5: case 7: case 11: case 12: case 13:
-        return new null_control(object);
-    case 10:
-        return new null_control(nullptr);
-    default:
+    if (!type_has_control(object->type))
         return nullptr;
-    }
+    // A data grid is bound to its object afterwards (attach_grid_object).
+    return new null_control(object->type == obj_type::data_grid ? nullptr : object);
 }
 
 int null_front_end::get_control_text(control*, char* buffer, int length)

@@ -9,6 +9,7 @@
 #include "base/textwin/frontend.h"
 #include "base/textwin/screen.h"
 #include "base/warning_box.h"
+#include "frontend/scripted/scripted_front_end.h"
 
 namespace quo::test {
 
@@ -34,5 +35,22 @@ struct run_ended {
 };
 inline void throw_run_ended(int status) { throw run_ended{status}; }
 inline void catch_run_end() { hooks().terminate = &throw_run_ended; }
+
+// The scripted front end installed, the screen not yet started.
+class scripted_test : public textwin_test {
+protected:
+    void SetUp() override
+    {
+        textwin_test::SetUp();
+        install_front_end(&fe);
+        register_text_windows();
+    }
+    void TearDown() override
+    {
+        reset_text_windows();
+        textwin_test::TearDown();
+    }
+    scripted_front_end fe;
+};
 
 }  // namespace quo::test

@@ -1,0 +1,152 @@
+// Registry values by path, help manuals, sleeping while messages flow, and
+// the settling of programs started from the runtime.
+#include "base/textwin/workstation.h"
+
+#include <fstream>
+
+#include "base/test_support.h"
+#include "base/textwin/bridge.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/registry_store.h"
+#include "textwin_fixture.h"
+
+using namespace quo;
+
+namespace {
+long long fake_now = 0;
+long long fake_clock() { return fake_now; }
+
+class Workstation : public test::scripted_test {
+protected:
+    void SetUp() override
+    {
+        test::scripted_test::SetUp();
+        platform::set_registry_user_dir(dir.path() + "/user");
+        platform::set_registry_install_root(dir.path() + "/");
+        fake_now = 100000;
+        set_timer_clock(&fake_clock);
+    }
+    void TearDown() override
+    {
+        set_timer_clock(nullptr);
+        platform::set_registry_user_dir("");
+        platform::set_registry_install_root("");
+        platform::set_document_opener("");
+        test::scripted_test::TearDown();
+    }
+    void touch(const std::string& path) { std::ofstream(path) << "<html></html>\n"; }
+    test::temp_dir dir;
+};
+}  // namespace
+
+TEST_F(Workstation, RegistryValuesAreWrittenReadAndDeletedByPath)
+{
+    char buffer[64];
+    EXPECT_EQ(write_registry("/HKEY_CURRENT_USER/Software/Stock/Printer", "lp1"), 1);
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Printer", buffer, sizeof buffer), 4);
+    EXPECT_STREQ(buffer, "lp1");
+    // The root in any case, '\' as separator, leading separators skipped.
+    EXPECT_EQ(read_registry("\\\\hkey_current_user\\Software\\Stock\\Printer", buffer, sizeof buffer), 4);
+    // A short buffer gets what fits, terminated.
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Printer", buffer, 3), 3);
+    EXPECT_STREQ(buffer, "lp");
+
+    struct missing_case {
+        const char* path;
+    };
+    const missing_case missing[] = {
+        {"/HKEY_CURRENT_USER/Software/None/Printer"},  // no such key
+        {"/HKEY_CURRENT_USER/Software/Stock/Paper"},   // no such value
+        {"/HKEY_USERS/Software/Stock/Printer"},        // a root without a store here
+        {"/HKEY_NOWHERE/Software/Stock/Printer"},
+        {"Software/Stock/Printer"},
+    };
+    for (const missing_case& m : missing)
+        EXPECT_EQ(read_registry(m.path, buffer, sizeof buffer), 0) << m.path;
+    EXPECT_EQ(write_registry("/HKEY_NOWHERE/Software/x", "1"), 0);
+
+    EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Printer"), 1);
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Printer", buffer, sizeof buffer), 0);
+    EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Printer"), 0);
+    // A name that is no value is deleted as a key, with what is under it.
+    write_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/Value", "v");
+    EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Sub"), 1);
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/Value", buffer, sizeof buffer), 0);
+    // The machine's store lies under the install root.
+    EXPECT_EQ(write_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/Environment/QUOPATH", "/apps"), 1);
+    EXPECT_EQ(read_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/Environment/QUOPATH", buffer, sizeof buffer), 6);
+}
+
+TEST_F(Workstation, ManualsAreHtmlFilesOfTheHelpDirectory)
+{
+    const std::string help = dir.path() + "/manuals";
+    platform::make_dirs(help);
+    write_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/User Manuals/INSTALL_DIR", help.c_str());
+    touch(help + "/stock.html");
+    struct manual_case {
+        std::string name;
+        std::string want;
+    };
+    const manual_case without_default[] = {
+        {"stock", help + "/stock.html"},
+        {"stock.chm", help + "/stock.html"},  // a compiled help file means its HTML manual
+        {"STOCK.HLP", ""},                    // names keep their case
+        {"", ""},
+        {help + "/stock.html", help + "/stock.html"},
+    };
+    for (const manual_case& c : without_default)
+        EXPECT_EQ(find_manual(c.name.c_str()), c.want) << c.name;
+    touch(help + "/quolan.html");
+    EXPECT_EQ(find_manual(""), help + "/quolan.html");
+    EXPECT_EQ(find_manual("missing"), help + "/quolan.html");
+
+    platform::set_document_opener("true");
+    gui_open_help("stock", 12);
+    EXPECT_EQ(fe.message_boxes, 0);
+}
+
+TEST_F(Workstation, AMissingManualIsReportedInABox)
+{
+    write_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/User Manuals/INSTALL_DIR", (dir.path() + "/none").c_str());
+    open_manual("stock", 1);
+    EXPECT_EQ(fe.log().back(),
+              "message_box QUOLAN: The QUOLAN User Manuals have not been installed.\nTo install these manuals "
+              "please contact your System Administrator.");
+}
+
+TEST_F(Workstation, SleepingPumpsMessagesUntilItsTime)
+{
+    int steps = 0;
+    fe.run([&] {
+          ++steps;
+          fake_now += 1500;
+      })
+        .run([&] {
+            ++steps;
+            fake_now += 1000;
+        })
+        .key('x');
+    EXPECT_EQ(sleep_seconds(2), 0);
+    EXPECT_EQ(steps, 2);
+    EXPECT_FALSE(fe.script_done());  // the key after the sleep is still to come
+    EXPECT_EQ(sleep_seconds(0), 0);
+    EXPECT_EQ(sleep_seconds(-3), 0);
+    EXPECT_EQ(pump_messages(), 0);
+}
+
+TEST_F(Workstation, AStartedProgramSettlesAfterFiveSeconds)
+{
+    EXPECT_EQ(child_start_settled(), 1);
+    child_programs().start_ms = fake_now;
+    fake_now += 3000;
+    EXPECT_EQ(child_start_settled(), 0);
+    fake_now += 3000;
+    EXPECT_EQ(child_start_settled(), 1);
+    EXPECT_EQ(child_programs().start_ms, 0);
+
+    EXPECT_EQ(raise_child_window(0), 0);  // none started without waiting
+    child_programs().process_without_wait = 4242;
+    EXPECT_EQ(raise_child_window(0), 1);
+    EXPECT_EQ(fe.log().back(), "raise_child");
+}
