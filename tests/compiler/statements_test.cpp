@@ -1,0 +1,272 @@
+// Statement compilers: dispatch and reachability, control flow, SET and
+// STRING, DO and the program runs, LINK and VERSION-NUMBER, units, fields
+// and modes. Each case compiles a small program and reads back the records
+// and operations it made.
+#include <cstring>
+#include <vector>
+
+#include "compile_fixture.h"
+#include "compiler/fields.h"
+
+namespace quo::testing {
+namespace {
+
+class StatementTest : public CompileTest {
+protected:
+    uint32_t main_unit() const { return u24_at(code(), op_table_header::main_unit); }
+    uint32_t detail(uint32_t unit) const { return u24_at(code_at(unit), proc_header::detail_chain); }
+    // The ops of a chain in order.
+    std::vector<uint32_t> ops(uint32_t chain) const
+    {
+        std::vector<uint32_t> out;
+        for (uint32_t op = chain; op; op = u24_at(code_at(op), op_record::next))
+            out.push_back(op);
+        return out;
+    }
+    int opcode(uint32_t op) const { return code_at(op)[op_record::opcode]; }
+    std::vector<int> opcodes(uint32_t chain) const
+    {
+        std::vector<int> out;
+        for (uint32_t op : ops(chain))
+            out.push_back(opcode(op));
+        return out;
+    }
+    bool said(const char* text) const { return diag_text().find(text) != std::string::npos; }
+    const char* text_at(uint32_t off) const { return reinterpret_cast<const char*>(code_at(off)); }
+    uint32_t field(const char* name) const
+    {
+        for (uint32_t f = u24_at(code(), op_table_header::first_field); f; f = u24_at(code_at(f), op_field::next))
+            if (!std::strcmp(text_at(u24_at(code_at(f), op_field::name)), name))
+                return f;
+        return 0;
+    }
+};
+
+TEST_F(StatementTest, ReachabilityAndDispatch)
+{
+    compile("set x = 1\nset y = 2\nprocedure main\nexit\nset z = 1\nend-if\nbreak\ngo-to a\nimage\nend\n");
+    EXPECT_EQ(std::count(diag_text().begin(), diag_text().end(), '\n') >= 5, true);
+    size_t first = diag_text().find("No current SCREEN, MENU or PROCEDURE");
+    EXPECT_NE(first, std::string::npos);
+    EXPECT_EQ(diag_text().find("No current SCREEN, MENU or PROCEDURE", first + 1), std::string::npos);
+    EXPECT_TRUE(said("line 5: WARNING  No path to statement"));
+    EXPECT_TRUE(said("Incorrect nesting of conditional statements - 'end-if'"));
+    EXPECT_TRUE(said("Not in a looping section of code"));
+    EXPECT_TRUE(said("Statement no longer supported - 'go-to'"));
+    EXPECT_TRUE(said("WARNING  Statement ignored - 'image'"));
+    // BREAK outside a loop still compiles its op.
+    std::vector<int> codes = opcodes(detail(main_unit()));
+    EXPECT_NE(std::find(codes.begin(), codes.end(), op_break), codes.end());
+}
+
+TEST_F(StatementTest, IfChainsAndJumps)
+{
+    ASSERT_TRUE(compile("procedure main\ndefine n pic 9\nif n = 1\nend-if\n"
+                        "if n = 1\nset n = 2\nelse-if n = 2\nset n = 3\nelse-if n = 3\nset n = 4\nelse\nset n = 5\nend-if\nend\n"));
+    ASSERT_EQ(errors(), 0) << diag_text();
+    std::vector<uint32_t> chain = ops(detail(main_unit()));
+    // An IF with an empty THEN part continues after itself when false.
+    EXPECT_EQ(u24_at(code_at(chain[0]), op_args::if_op::skip_to), chain[0]);
+    int ifs = 0, jumps = 0;
+    uint32_t last = chain.back();
+    for (size_t i = 1; i < chain.size(); ++i) {
+        if (opcode(chain[i]) == op_if)
+            ++ifs;
+        if (opcode(chain[i]) == op_jump) {
+            ++jumps;
+            EXPECT_EQ(u24_at(code_at(chain[i]), op_args::jump::target), last);
+        }
+    }
+    EXPECT_EQ(ifs, 3);
+    EXPECT_EQ(jumps, 3);
+}
+
+TEST_F(StatementTest, MissingEndWords)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"if n = 1\nset n = 2\n", "END-IF missing"},
+        {"while n < 1\nset n += 1\n", "END-WHILE missing"},
+        {"repeat\nset n += 1\nend-repeat\n", "UNTIL missing"},
+        {"for n = 1 to 3\n", "END-FOR missing"},
+        {"switch n\ncase 1\n", "END-SWITCH missing"},
+        {"switch n\ncase 'a'\nend-switch\n", "CASE value not compatible with expression in SWITCH"},
+        {"until n = 1\n", "REPEAT statement is not active"},
+        {"case 1\n", "SWITCH statement is not active"},
+        {"if n = 1\nbefore\nend-if\n", "Command group invalid here"},
+    };
+    for (const auto& [body, message] : cases) {
+        SetUp();
+        compile(std::string("procedure main\ndefine n pic 9\n") + body + "end-procedure\n");
+        EXPECT_TRUE(said(message)) << body << diag_text();
+    }
+}
+
+TEST_F(StatementTest, ForDownCountsWithGreaterOrEqual)
+{
+    ASSERT_TRUE(compile("procedure main\ndefine i pic 99\nfor i = 10 down to 1\nend-for\nend\n"));
+    std::vector<uint32_t> chain = ops(detail(main_unit()));
+    ASSERT_EQ(opcode(chain[1]), op_while);
+    std::vector<uint32_t> cond = ops(u24_at(code_at(chain[1]), op_args::while_op::condition));
+    EXPECT_EQ(u16_at(code_at(cond.back()), op_args::compare::code), cmp_equal | cmp_greater);
+    std::vector<uint32_t> step = ops(u24_at(code_at(chain[1]), op_args::while_op::step));
+    std::vector<int> step_ops = opcodes(u24_at(code_at(step[0]), op_args::assign::value));
+    EXPECT_EQ(step_ops, (std::vector<int>{op_push_field, op_push_literal, op_subtract}));
+}
+
+TEST_F(StatementTest, SwitchWithoutElseEndsAfterTheLastCase)
+{
+    ASSERT_TRUE(compile("procedure main\ndefine n pic 9\nswitch n\ncase 1\nset n = 2\ncase 2\nset n = 3\nend-switch\nend\n"));
+    std::vector<uint32_t> chain = ops(detail(main_unit()));
+    EXPECT_EQ(u24_at(code_at(chain[0]), op_args::switch_op::no_match), chain.back());
+}
+
+TEST_F(StatementTest, SetChecksLiteralsAndArrays)
+{
+    const char* decl = "procedure main\ndefine n pic 9(3)\ndefine u pic 9(3)\ndefine s pic x(3)\ndefine arr pic 9 occurs 3\n";
+    compile(std::string(decl) + "set n = 1.5\nset n = 0\nset u = -1\nset s = 'long text'\nend\n");
+    EXPECT_TRUE(said("line 6: WARNING  Literal value larger than field"));
+    EXPECT_FALSE(said("line 7:"));
+    EXPECT_TRUE(said("line 8: WARNING  Literal value not compatible with field"));
+    EXPECT_TRUE(said("line 9: WARNING  Literal value larger than field"));
+
+    SetUp();
+    ASSERT_TRUE(compile(std::string(decl) + "set arr = 0\nset arr[*] = 1\nset arr[2] = 3\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    EXPECT_EQ(opcodes(detail(main_unit())), (std::vector<int>{op_assign_array, op_assign_array, op_assign}));
+}
+
+TEST_F(StatementTest, StringClausesInSourceOrder)
+{
+    ASSERT_TRUE(compile("procedure main\ndefine s pic x(20)\nstring s appending 'abc' inserting 'x' at 3 deleting at 1 to 2\nend\n"));
+    ASSERT_EQ(errors(), 0) << diag_text();
+    uint32_t op = detail(main_unit());
+    std::vector<int> kinds;
+    for (uint32_t c = u24_at(code_at(op), op_args::string_op::clauses); c; c = u24_at(code_at(c), string_clause::next))
+        kinds.push_back(u16_at(code_at(c), string_clause::kind));
+    EXPECT_EQ(kinds, (std::vector<int>{4, 1, 3}));
+
+    SetUp();
+    compile("procedure main\ndefine n pic 9\nstring n appending 'a'\nend\n");
+    EXPECT_TRUE(said("Field must be alpha-numeric"));
+}
+
+TEST_F(StatementTest, DoModesAndParameters)
+{
+    ASSERT_TRUE(compile("procedure main\ndo other search search\ndo other find next show\nend\nprocedure other\nend\n"));
+    ASSERT_EQ(errors(), 0) << diag_text();
+    std::vector<uint32_t> chain = ops(detail(main_unit()));
+    int modes = 0;
+    for (uint32_t e = u24_at(code_at(chain[0]), op_args::do_unit::modes); e; e = u24_at(code_at(e), list_entry::next))
+        ++modes;
+    EXPECT_EQ(modes, 5);
+    EXPECT_EQ(u16_at(code_at(chain[1]), op_args::do_unit::flags) & do_show, 0);
+
+    // A unit first called with two numbers and defined with a number and a
+    // text, or with three parameters.
+    SetUp();
+    compile("procedure main\ndo later parameters 1, 2\nend\nprocedure later parameters a pic 9 b pic x\nend\n");
+    EXPECT_TRUE(said("Parameters not of correct type")) << diag_text();
+    SetUp();
+    compile("procedure main\ndo later parameters 1, 2\nend\nprocedure later parameters a pic 9 b pic 9 c pic 9\nend\n");
+    EXPECT_TRUE(said("Parameter list mismatch")) << diag_text();
+    SetUp();
+    compile("procedure main\ndo later\nend\nprocedure later parameters a pic 9\nend\n");
+    EXPECT_TRUE(said("Parameter list mismatch")) << diag_text();
+}
+
+TEST_F(StatementTest, ProgramRunClauses)
+{
+    compile("procedure main\ndefine a pic x(5)\ncall 'prog' returning a batch\nend\n");
+    EXPECT_TRUE(said("Duplicate or incompatible clause - 'batch'")) << diag_text();
+    SetUp();
+    ASSERT_TRUE(compile("procedure main\ncommand 'ls'\npause\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    std::vector<uint32_t> chain = ops(detail(main_unit()));
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(u16_at(code_at(u24_at(code_at(chain[0]), op_args::run_program::block)), run_block::flags), 0x0004);
+}
+
+TEST_F(StatementTest, LinkAndVersionNumber)
+{
+    ASSERT_TRUE(compile("link 'lib/a.op6' 'lib\\a'\nversion-number 1.2.3\nversion-number is 'beta'\nprocedure main\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    uint32_t lib = u24_at(code(), op_table_header::first_link);
+    ASSERT_NE(lib, 0u);
+    EXPECT_EQ(u24_at(code_at(lib), link_record::next), 0u);
+    EXPECT_STREQ(text_at(u24_at(code_at(lib), link_record::name)), "lib/a");
+    EXPECT_EQ(compiler().minor_version, 6);
+    uint32_t v = u24_at(code(), op_table_header::version_record);
+    ASSERT_NE(v, 0u);
+    EXPECT_STREQ(text_at(u24_at(code_at(v), version_record::text)), "1.2.3");
+    EXPECT_STREQ(text_at(u24_at(code_at(v), version_record::source)), "test.spl");
+    EXPECT_STREQ(text_at(u24_at(code_at(u24_at(code_at(v), version_record::next)), version_record::text)), "beta");
+}
+
+TEST_F(StatementTest, UnitsAndTheMainUnit)
+{
+    ASSERT_TRUE(compile("procedure report1\ndo helper\nend\nprocedure other\nend\nprocedure MAIN\nend\nprocedure helper\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    EXPECT_STREQ(text_at(u24_at(code_at(main_unit()), proc_header::name)), "main");
+    std::vector<std::string> chain;
+    for (uint32_t u = u24_at(code(), op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
+        chain.push_back(text_at(u24_at(code_at(u), proc_header::name)));
+    EXPECT_EQ(chain, (std::vector<std::string>{"report1", "other", "main", "helper"}));
+    EXPECT_EQ(u16_at(code(), op_table_header::unit_count), 4);
+
+    SetUp();
+    compile("procedure main\nend\nprocedure main\nend\n");
+    EXPECT_TRUE(said("Name already defined"));
+    SetUp();
+    compile("define n pic 9\n");
+    EXPECT_TRUE(said("No SCREEN, PROCEDURE or MENU defined"));
+}
+
+TEST_F(StatementTest, FieldDefinitions)
+{
+    compile("define d type date\ndefine m type money\ndefine z pic 9(5).99 type zoned\ndefine bad pic 9(5) type alpha\n"
+            "define c pic x(10) upper-case lower-case\ndefine o1 pic 9 occurs 0\ndefine big pic x(1000) occurs 40\n"
+            "procedure main\nend\n");
+    const std::pair<const char*, int> types[] = {{"d", 0x2080}, {"m", 0x25C4}, {"z", 0x10A2}};
+    for (const auto& [name, tw] : types) {
+        uint32_t f = field(name);
+        ASSERT_NE(f, 0u) << name;
+        EXPECT_EQ(u16_at(code_at(f), op_field::type_word), tw) << name;
+    }
+    EXPECT_EQ(code_at(field("d"))[op_field::type_letter], 'D');
+    EXPECT_TRUE(said("line 4: ERROR  PICTURE & TYPE not compatible"));
+    EXPECT_TRUE(said("line 5: WARNING  Both upper & lower case specified, last specified used"));
+    EXPECT_EQ(u16_at(code_at(field("c")), op_field::flags), 0x0002);
+    EXPECT_TRUE(said("line 6: ERROR  Invalid field occurrence"));
+    EXPECT_TRUE(said("line 7: ERROR  Storage allocation for field too large"));
+}
+
+TEST_F(StatementTest, LocalStorageIsPackedFromTwo)
+{
+    ASSERT_TRUE(compile("procedure main local a pic 9(5) b pic x(10) c pic x\nset a = 1\nset b = 'x'\nset c = 'y'\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    std::vector<uint32_t> offsets;
+    for (uint32_t f = u24_at(code_at(main_unit()), proc_header::first_local); f; f = u24_at(code_at(f), op_field::next))
+        offsets.push_back(u24_at(code_at(f), op_field::value));
+    EXPECT_EQ(offsets, (std::vector<uint32_t>{16, 6, 2}));  // the chain is newest first
+    EXPECT_EQ(u16_at(code_at(main_unit()), proc_header::local_size), 17);
+}
+
+TEST_F(StatementTest, Modes)
+{
+    compile("mode m1 find correct\nmode m2 duplicate entry\nmode m3 process\nprocedure main\nend\n");
+    EXPECT_TRUE(said("line 1: ERROR  Duplicate or incompatible clause"));
+    EXPECT_TRUE(said("line 2: ERROR  Duplicate or incompatible clause"));
+    uint32_t m3 = lookup_mode("m3");
+    ASSERT_NE(m3, 0u);
+    // A mode without PROMPT shows its own name.
+    uint32_t prompt = u24_at(code_at(m3), mode_record::prompt);
+    ASSERT_NE(prompt, 0u);
+    EXPECT_EQ(opcode(prompt), op_push_text_item);
+    uint16_t item = u16_at(code_at(prompt), op_args::text_item::item);
+    const uint8_t* entry = areas().text_items + item * text_item_entry::size;
+    EXPECT_EQ(entry[text_item_entry::kind], 78);
+    EXPECT_STREQ(text_at(u24_at(entry, text_item_entry::text)), "m3");
+}
+
+}  // namespace
+}  // namespace quo::testing
