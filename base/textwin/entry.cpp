@@ -8,7 +8,7 @@
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/messages.h"
-#include "base/textwin/alarm_link.h"
+#include "base/alarm.h"
 #include "base/textwin/bridge.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/frontend.h"
@@ -337,9 +337,9 @@ void timeout_begin()
     if (minutes > 0 && e.timeout == 0)
         e.timeout = -60 * minutes;
     if (e.timeout != 0 && !e.hook_saved) {
-        e.saved_hook = alarm_link::set_alarm_hook(&timeout_fired);
+        e.saved_hook = set_alarm_hook(&timeout_fired);
         e.hook_saved = true;
-        e.saved_alarm = alarm_link::set_alarm(std::abs(e.timeout));
+        e.saved_alarm = set_alarm(std::abs(e.timeout));
     }
 }
 
@@ -347,8 +347,8 @@ int timeout_fired(int)
 {
     entry_state& e = the_entry;
     e.timeout_fired = true;
-    alarm_link::set_alarm_hook(&timeout_fired);
-    alarm_link::set_alarm(10);
+    set_alarm_hook(&timeout_fired);
+    set_alarm(10);
     // The second expiry: the run was given its 10 seconds without input and
     // is still waiting, so it ends, as a failure.
     if (messages_state().no_input_mode != 0)
@@ -365,8 +365,8 @@ void timeout_end()
     const bool interactive = messages_state().no_input_mode == 0;
     if (e.timeout != 0 && interactive) {
         if (e.hook_saved) {
-            alarm_link::set_alarm_hook(e.saved_hook);
-            alarm_link::set_alarm(e.saved_alarm);
+            set_alarm_hook(e.saved_hook);
+            set_alarm(e.saved_alarm);
         }
         e.hook_saved = false;
         e.saved_hook = nullptr;
@@ -465,8 +465,8 @@ int do_special_key(int code)
     case key::exit_all:
         messages_state().no_input_mode = -1;
         messages_state().quiet_mode = true;
-        alarm_link::set_alarm_hook(&end_exit_all_alarm);
-        alarm_link::set_alarm(10);
+        set_alarm_hook(&end_exit_all_alarm);
+        set_alarm(10);
         result = key::home;
         break;
     case key::mail:

@@ -63,7 +63,8 @@ public:
     // One step of the message loop: idle processing while nothing is
     // queued, then every queued message (timers, input, script steps). It
     // waits for at least one message or due timer; 0 when the application
-    // quits or no message can ever arrive.
+    // quits or no message can ever arrive. Each round also runs the pump's
+    // duties (run_pump_duties, base/textwin/workstation.h).
     virtual int pump_message_step() = 0;
     // Everything already queued or due, without waiting; 0 when the quit
     // message was met.
@@ -73,7 +74,16 @@ public:
     // The first sleep of a process hides the main window, once.
     virtual void hide_main_window_once() = 0;
     // Focus and foreground to the main window (after a waited-for program).
+    // Also called from the thread that watches a program started without
+    // waiting: it must only post to the front end's own thread.
     virtual void raise_main_window() = 0;
+    // Timer 0 of the main window, the alarm's timer: started for ms (0
+    // stops it); when it expires inside the message loop the front end calls
+    // handle_main_timer (base/textwin/workstation.h). Non-zero on success.
+    virtual int set_main_timer(int ms) = 0;
+    // The one-shot timer after which the front end calls raise_front_end
+    // (base/programs.h); 0 stops it.
+    virtual void set_raise_timer(int ms) = 0;
     // WM_USER+2 to the main frame: its handler calls raise_child_window(1).
     virtual void post_raise_child() = 0;
     // Brings the windows of an outside program forward; 0 when none found.

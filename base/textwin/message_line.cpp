@@ -5,7 +5,8 @@
 
 #include "base/fatal.h"
 #include "base/messages.h"
-#include "base/textwin/alarm_link.h"
+#include "base/alarm.h"
+#include "base/host_hooks.h"
 #include "base/textwin/bridge.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
@@ -13,6 +14,7 @@
 #include "base/textwin/keys.h"
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
+#include "base/textwin/workstation.h"
 #include "base/warning_box.h"
 
 namespace quo {
@@ -171,9 +173,9 @@ int end_exit_all()
 {
     message_state& m = messages_state();
     int result = 0;
-    if (alarm_link::current_alarm_hook() == &end_exit_all_alarm) {
-        result = alarm_link::set_alarm(0);
-        alarm_link::set_alarm_hook(nullptr);
+    if (alarms().hook == &end_exit_all_alarm) {
+        result = set_alarm(0);
+        set_alarm_hook(nullptr);
     }
     if (m.no_input_mode < 0) {
         m.no_input_mode = 0;
@@ -201,6 +203,25 @@ void end_exit_all_hook() { end_exit_all(); }
 void register_text_windows()
 {
     set_warning_box(&warning_box);
+    // What base asks of the front end and the screen: through whatever
+    // front end is installed when it asks.
+    host_hooks& h = host();
+    h.pump_messages = [] { pump_messages(); };
+    h.raise_main_window = [] {
+        if (front_end* fe = installed_front_end())
+            fe->raise_main_window();
+    };
+    h.set_raise_timer = [](int ms) {
+        if (front_end* fe = installed_front_end())
+            fe->set_raise_timer(ms);
+    };
+    h.set_alarm_timer = [](int ms) {
+        front_end* fe = installed_front_end();
+        return fe ? fe->set_main_timer(ms) : 0;
+    };
+    h.screen_open = [] { return screen().root != nullptr && !messages_state().batch_mode; };
+    h.leave_screen = [] { leave_screen_mode(); };
+    h.redraw_screen = [](int all) { redraw_screen(all); };
     fatal_hooks& fh = hooks();
     fh.show_message = &show_message_text;
     fh.ack_message = &ack_message_hook;

@@ -1,7 +1,7 @@
 #include "base/textwin/screen.h"
 
 #include "base/textwin/bridge.h"
-#include "base/textwin/alarm_link.h"
+#include "base/alarm.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/hooks.h"
@@ -98,7 +98,7 @@ void reset_text_windows()
     reset_bridge_state();
     reset_workstation_state();
     reset_textwin_hooks();
-    alarm_link::reset_alarm();
+    reset_alarm_state();
 }
 
 }  // namespace quo

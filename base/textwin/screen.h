@@ -72,14 +72,16 @@ void set_screen_size(int lines, int columns);
 win_rec* get_std_window(const char* name);
 void leave_screen_mode();
 
-// Registers the text windows' routines for the warning box and the fatal
-// reports' hooks: messages, the exit-all state and batch mode. Every
-// program's main calls it after installing its front end.
+// Registers the text windows' routines for the warning box, the fatal
+// reports' hooks (messages, the exit-all state, batch mode) and base's host
+// hooks (the message pump, the main window's timers, the screen's hand-over
+// to outside programs). Every program's main calls it at start.
 void register_text_windows();
 
 // Ends the screen and puts every record of the text windows back as it is
 // at start: windows, input modes, key queue, events, entry, bridge, batch
-// output, alarm, hooks (for tests). The installed front end stays.
+// output, alarm, hooks (for tests). The installed front end and the
+// registrations stay.
 void reset_text_windows();
 
 // Batch output: object texts laid out by their absolute row and column on

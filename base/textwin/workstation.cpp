@@ -7,24 +7,21 @@
 #include <thread>
 #include <vector>
 
-#include "base/fatal.h"
 #include "base/paths.h"
 #include "base/settings.h"
-#include "base/textwin/alarm_link.h"
+#include "base/alarm.h"
+#include "base/programs.h"
 #include "base/textwin/frontend.h"
 #include "base/textwin/key_queue.h"
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/process.h"
 #include "platform/registry_store.h"
-#include "platform/signals.h"
 
 namespace quo {
 
 namespace {
-child_program_state the_children;
+workstation_state the_workstation;
 long long (*timer_clock)() = nullptr;
-long long sleep_due_ms = 0;  // the end of the sleep that is running; 0 none
 
 // Joins code steps into a code path of the registry store.
 std::string join_steps(const std::vector<std::string>& steps, size_t count)
@@ -56,7 +53,7 @@ std::string lower(std::string s)
 
 const std::string& help_dir()
 {
-    std::string& dir = the_children.help_dir;
+    std::string& dir = the_workstation.help_dir;
     if (dir.empty()) {
         char buffer[260];
         if (read_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/User Manuals/INSTALL_DIR", buffer,
@@ -170,9 +167,8 @@ void gui_open_help(const char* name, int)
             fe->message_box("QUOLAN", manuals_missing);
         return;
     }
-    const int pid = platform::open_document(file.c_str(), nullptr);
-    if (pid > 0)
-        platform::watch_process(pid, nullptr);
+    const char* argv[] = {file.c_str(), nullptr};
+    start_program(file.c_str(), argv, nullptr);
 }
 
 // ------------------------------------------------- sleeping and pumping --
@@ -180,29 +176,18 @@ void gui_open_help(const char* name, int)
 long long timer_now_ms() { return timer_clock ? timer_clock() : platform::monotonic_ms(); }
 void set_timer_clock(long long (*clock)()) { timer_clock = clock; }
 
-long long next_timer_due_ms()
+void run_pump_duties()
 {
-    const long long alarm = alarm_link::alarm_due_ms();
-    if (alarm && sleep_due_ms)
-        return std::min(alarm, sleep_due_ms);
-    return alarm ? alarm : sleep_due_ms;
-}
-
-void run_due_timers()
-{
-    if (platform::signal_recorded())
-        if (const int sig = platform::take_signal())
-            on_signal(sig);
-    const long long alarm = alarm_link::alarm_due_ms();
-    if (alarm && alarm <= timer_now_ms())
-        handle_main_timer();
+    run_pending_signals();
+    check_alarm();
 }
 
 void handle_main_timer()
 {
     if (keys().input_mode != 0)
         keys().alarm_flag = 1;
-    alarm_link::on_alarm();
+    if (alarms().timer_callback)
+        alarms().timer_callback();
 }
 
 int sleep_seconds(int n)
@@ -213,9 +198,10 @@ int sleep_seconds(int n)
     if (n <= 0)
         return 0;
     // The sleep has its own deadline: the alarm keeps running beside it.
-    const long long outer = sleep_due_ms;
+    long long& sleep_due = the_workstation.sleep_due;
+    const long long outer = sleep_due;
     const long long due = timer_now_ms() + n * 1000LL;
-    sleep_due_ms = outer ? std::min(outer, due) : due;
+    sleep_due = outer ? std::min(outer, due) : due;
     while (timer_now_ms() < due) {
         if (!fe) {
             std::this_thread::sleep_for(std::chrono::milliseconds(due - timer_now_ms()));
@@ -224,7 +210,7 @@ int sleep_seconds(int n)
         if (fe->pump_message_step() == 0)
             break;
     }
-    sleep_due_ms = outer;
+    sleep_due = outer;
     return 0;
 }
 
@@ -248,33 +234,30 @@ int gui_put_key(int code) { return put_key(code, 0); }
 
 // ------------------------------------------------- programs started by us --
 
-child_program_state& child_programs() { return the_children; }
-
-void reset_workstation_state()
-{
-    the_children = child_program_state{};
-    sleep_due_ms = 0;
-}
+workstation_state& workstation() { return the_workstation; }
+void reset_workstation_state() { the_workstation = workstation_state{}; }
 
 int raise_child_window(int flag)
 {
     front_end* fe = installed_front_end();
-    if (!fe || the_children.process_without_wait == 0)
+    const program_start_state& starts = program_starts();
+    if (!fe || starts.no_wait_start_ms == 0 || starts.last_process <= 0)
         return 0;
     if (flag == 0) {
         fe->post_raise_child();
         return 1;
     }
-    return fe->raise_program_windows(the_children.process_without_wait);
+    return fe->raise_program_windows(starts.last_process);
 }
 
 int child_start_settled()
 {
-    if (the_children.start_ms == 0)
+    long long& start = program_starts().no_wait_start_ms;
+    if (start == 0)
         return 1;
-    if (timer_now_ms() - the_children.start_ms < 5000)
+    if (platform::monotonic_ms() - start < 5000)
         return 0;
-    the_children.start_ms = 0;
+    start = 0;
     return 1;
 }
 

@@ -31,31 +31,31 @@ int pump_messages();
 void flush_messages();
 int gui_put_key(int key);
 
+// The windows of the program started last without waiting come forward
+// (flag 0 asks the front end's thread to do it); 0 when there is none.
 int raise_child_window(int flag);
+// 0 within five seconds of starting a program without waiting (the start is
+// then forgotten), else 1: the front end gives the focus to a control only
+// when the program has had time to show its window.
 int child_start_settled();
 
-// What the program-start routines note: the process of the program started
-// last without waiting (0 none), and the time at which a program was started
-// and waited for (0 none).
-struct child_program_state {
-    int process_without_wait = 0;
-    long long start_ms = 0;
-    std::string help_dir;             // fixed on first use
+struct workstation_state {
+    std::string help_dir;    // fixed on first use
+    long long sleep_due = 0;  // the end of the sleep that is running, 0 none
 };
-child_program_state& child_programs();
+workstation_state& workstation();
 void reset_workstation_state();
 
-// The clock of sleeps, timers and the settling of started programs (tests
-// replace it; null puts the monotonic clock back).
+// The clock of sleeps and of the front ends' own timers (tests replace it;
+// null puts the monotonic clock back).
 long long timer_now_ms();
 void set_timer_clock(long long (*clock)());
-// For the front ends' pumps: the earliest due time of the alarm and of a
-// running sleep (0: none), and each step's duties: a due alarm fires and a
-// recorded signal is acted on.
-long long next_timer_due_ms();
-void run_due_timers();
+// What every round of a front end's message loop does besides its
+// messages: the signals recorded meanwhile go to their handlers, and a due
+// alarm fires.
+void run_pump_duties();
 // The main window's timer 0 expired: the alarm flag of a waiting get_key is
-// set and the alarm fires.
+// set and the alarm's timer callback runs.
 void handle_main_timer();
 
 }  // namespace quo

@@ -42,27 +42,48 @@ int update_place(control* c, double row, double column)
 }
 }  // namespace
 
+int null_front_end::set_main_timer(int ms)
+{
+    timer_due_ = ms > 0 ? timer_now_ms() + ms : 0;
+    return 1;
+}
+
+void null_front_end::fire_due_timer()
+{
+    if (timer_due_ && timer_due_ <= timer_now_ms()) {
+        timer_due_ = 0;
+        handle_main_timer();
+    }
+}
+
 int null_front_end::pump_message_step()
 {
-    run_due_timers();
-    const long long due = next_timer_due_ms();
+    run_pump_duties();
+    fire_due_timer();
+    const long long sleep_due = workstation().sleep_due;
+    long long due = timer_due_;
+    if (sleep_due && (!due || sleep_due < due))
+        due = sleep_due;
     if (due == 0)
         return 0;  // nothing will ever arrive: the loop ends
     const long long wait = due - timer_now_ms();
     if (wait > 0) {
+        // In slices, so that a signal is acted on soon after it came.
         const long long step = wait < slice_ms ? wait : slice_ms;
         if (sleep_ms_)
             sleep_ms_(step);
         else if (!platform::signal_recorded())
             std::this_thread::sleep_for(std::chrono::milliseconds(step));
     }
-    run_due_timers();
+    run_pump_duties();
+    fire_due_timer();
     return 1;
 }
 
 int null_front_end::pump_pending()
 {
-    run_due_timers();
+    run_pump_duties();
+    fire_due_timer();
     return 1;
 }
 

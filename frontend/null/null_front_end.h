@@ -3,7 +3,8 @@
 // controls are made and kept so that the runtime's bookkeeping holds, every
 // wait for the user answers -1 at once, and a message box is a line on
 // standard error, never a dialog that would block the run. The message loop
-// only serves the timers: it sleeps until the alarm or a sleep is due.
+// only serves the timers: it sleeps until timer 0 (the alarm) or a sleep is
+// due.
 #pragma once
 
 #include "base/textwin/frontend.h"
@@ -21,6 +22,8 @@ public:
     int exit_instance() override { return 0; }
     void hide_main_window_once() override {}
     void raise_main_window() override {}
+    int set_main_timer(int ms) override;
+    void set_raise_timer(int) override {}
     void post_raise_child() override {}
     int raise_program_windows(int) override { return 0; }
 
@@ -120,7 +123,9 @@ public:
     void update_header_bitmap(control*) override {}
 
 private:
+    void fire_due_timer();
     void (*sleep_ms_)(long long);
+    long long timer_due_ = 0;  // timer 0, in timer_now_ms terms; 0 stopped
 };
 
 }  // namespace quo

@@ -262,7 +262,10 @@ void scripted_front_end::run_step(step& s)
         }
         break;
     case step::timer:
-        handle_main_timer();
+        if (main_timer_ms > 0) {
+            main_timer_ms = 0;
+            handle_main_timer();
+        }
         break;
     case step::action:
         s.fn();
@@ -272,6 +275,7 @@ void scripted_front_end::run_step(step& s)
 
 int scripted_front_end::pump_message_step()
 {
+    run_pump_duties();
     if (script_.empty())
         return 0;
     step s = std::move(script_.front());
@@ -280,7 +284,11 @@ int scripted_front_end::pump_message_step()
     return 1;
 }
 
-int scripted_front_end::pump_pending() { return 1; }
+int scripted_front_end::pump_pending()
+{
+    run_pump_duties();
+    return 1;
+}
 
 // ----------------------------------------------------------------- pictures --
 

@@ -43,7 +43,8 @@ public:
     // The input moves to the object with that id by the mouse: -19 in a
     // button menu, an ended entry in a field.
     scripted_front_end& focus_to(uint32_t id);
-    // The main window's timer 0 expires (the alarm, when one is set).
+    // The main window's timer 0 expires (the alarm, when one is set). The
+    // script's time is its own: timers expire only by this step.
     scripted_front_end& fire_timer();
     // Runs test code at this point of the script.
     scripted_front_end& run(std::function<void()> action);
@@ -87,7 +88,13 @@ public:
     int pump_pending() override;
     int exit_instance() override { return 0; }
     void hide_main_window_once() override;
-    void raise_main_window() override {}
+    void raise_main_window() override { note("raise_main_window"); }
+    int set_main_timer(int ms) override
+    {
+        main_timer_ms = ms;
+        return 1;
+    }
+    void set_raise_timer(int ms) override { note("raise_timer " + std::to_string(ms)); }
     void post_raise_child() override;
     int raise_program_windows(int) override { return 0; }
 
@@ -212,6 +219,8 @@ public:
     void set_sort_direction(control* c, int direction) override;
     void update_header_bitmap(control* c) override;
 
+    // Timer 0 as the runtime last set it (0 stopped); fire_timer expires it.
+    int main_timer_ms = 0;
     // The last row marked and scroll position asked for a window's region.
     int marked_row = -1;
     int scroll_percent = -1;

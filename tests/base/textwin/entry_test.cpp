@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "base/textwin/alarm_link.h"
+#include "base/alarm.h"
+#include "platform/clock.h"
 #include "base/textwin/bridge.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/hooks.h"
@@ -217,7 +218,8 @@ TEST_F(Entry, ExitAllMakesEveryWaitGiveMinusOneUntilItsAlarm)
     EXPECT_EQ(wait_key(w), key::home);
     EXPECT_EQ(messages_state().no_input_mode, -1);
     EXPECT_TRUE(messages_state().quiet_mode);
-    EXPECT_NE(alarm_link::alarm_due_ms(), 0);
+    EXPECT_NE(alarms().due_ms, 0);
+    EXPECT_EQ(fe.main_timer_ms, 10000);
     char buffer[11] = "";
     for (int i = 0; i < 60; ++i)
         ASSERT_EQ(accept_text(w, 0, 0, 0, buffer, 10), key::home);  // not counted: no end of the run
@@ -225,7 +227,7 @@ TEST_F(Entry, ExitAllMakesEveryWaitGiveMinusOneUntilItsAlarm)
     fe.fire_timer();
     EXPECT_EQ(fe.pump_message_step(), 1);
     EXPECT_EQ(messages_state().no_input_mode, 0);
-    EXPECT_EQ(alarm_link::current_alarm_hook(), nullptr);
+    EXPECT_EQ(alarms().hook, nullptr);
     fe.key(key::left);
     EXPECT_EQ(wait_key(w), key::left);
 }
@@ -235,7 +237,7 @@ TEST_F(Entry, TheInputTimeOutGivesMinusTwentyOneThenEndsTheRun)
     test::catch_run_end();
     national().input_timeout = 1;  // minutes
     long long due = 0;
-    fe.run([&due] { due = alarm_link::alarm_due_ms() - timer_now_ms(); }).fire_timer();
+    fe.run([&due] { due = alarms().due_ms - platform::monotonic_ms(); }).fire_timer();
     char buffer[11] = "";
     EXPECT_EQ(accept_text(w, 0, 0, 0, buffer, 10), key::timeout);
     EXPECT_GT(due, 59000);
@@ -265,16 +267,17 @@ int outer_alarm(int)
 TEST_F(Entry, AnAcceptTimeOutGivesTheKeyAndPutsTheOuterAlarmBack)
 {
     outer_alarms = 0;
-    alarm_link::set_alarm_hook(&outer_alarm);
-    alarm_link::set_alarm(300);
+    set_alarm_hook(&outer_alarm);
+    set_alarm(300);
     entry().timeout = 5;  // seconds, for this wait only
     fe.fire_timer();
     char buffer[11] = "";
     EXPECT_EQ(accept_text(w, 0, 0, 0, buffer, 10), key::timeout);
     EXPECT_EQ(messages_state().no_input_mode, 0);
     EXPECT_EQ(entry().timeout, 0);
-    EXPECT_EQ(alarm_link::current_alarm_hook(), &outer_alarm);
-    EXPECT_GT(alarm_link::alarm_due_ms(), timer_now_ms() + 290000);
+    EXPECT_EQ(alarms().hook, &outer_alarm);
+    EXPECT_GT(alarms().due_ms, platform::monotonic_ms() + 290000);
+    EXPECT_EQ(fe.main_timer_ms, 300000);
     EXPECT_EQ(outer_alarms, 0);
 }
 

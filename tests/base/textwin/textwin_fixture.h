@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/alarm.h"
 #include "base/fatal.h"
+#include "base/host_hooks.h"
+#include "base/programs.h"
 #include "base/locale.h"
 #include "base/textwin/frontend.h"
 #include "base/textwin/screen.h"
@@ -19,6 +22,9 @@ inline void reset_text_window_tests()
     install_front_end(nullptr);
     hooks() = fatal_hooks{};
     set_warning_box(nullptr);
+    reset_host_hooks();
+    reset_alarm_state();
+    reset_program_start_state();
     reset_national_settings();
 }
 

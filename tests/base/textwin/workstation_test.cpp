@@ -7,6 +7,7 @@
 #include "base/test_support.h"
 #include "base/textwin/bridge.h"
 #include "platform/files.h"
+#include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/registry_store.h"
 #include "textwin_fixture.h"
@@ -138,15 +139,16 @@ TEST_F(Workstation, SleepingPumpsMessagesUntilItsTime)
 TEST_F(Workstation, AStartedProgramSettlesAfterFiveSeconds)
 {
     EXPECT_EQ(child_start_settled(), 1);
-    child_programs().start_ms = fake_now;
-    fake_now += 3000;
+    program_start_state& starts = program_starts();
+    starts.no_wait_start_ms = platform::monotonic_ms() - 3000;
     EXPECT_EQ(child_start_settled(), 0);
-    fake_now += 3000;
+    starts.no_wait_start_ms = platform::monotonic_ms() - 6000;
     EXPECT_EQ(child_start_settled(), 1);
-    EXPECT_EQ(child_programs().start_ms, 0);
+    EXPECT_EQ(starts.no_wait_start_ms, 0);
 
     EXPECT_EQ(raise_child_window(0), 0);  // none started without waiting
-    child_programs().process_without_wait = 4242;
+    starts.last_process = 4242;
+    starts.no_wait_start_ms = platform::monotonic_ms();
     EXPECT_EQ(raise_child_window(0), 1);
     EXPECT_EQ(fe.log().back(), "raise_child");
 }

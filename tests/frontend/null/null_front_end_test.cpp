@@ -6,7 +6,8 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
-#include "base/textwin/alarm_link.h"
+#include "base/alarm.h"
+#include "base/host_hooks.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "base/fatal.h"
@@ -24,10 +25,10 @@ void fake_sleep(long long ms)
     slept += ms;
 }
 
-int alarms = 0;
+int alarms_fired = 0;
 int count_alarm(int)
 {
-    ++alarms;
+    ++alarms_fired;
     return 0;
 }
 
@@ -36,12 +37,13 @@ protected:
     void SetUp() override
     {
         reset_text_windows();
+        reset_host_hooks();
         install_front_end(&fe);
         register_text_windows();
         set_timer_clock(&fake_clock);
         fake_now = 1000;
         slept = 0;
-        alarms = 0;
+        alarms_fired = 0;
     }
     void TearDown() override
     {
@@ -49,6 +51,7 @@ protected:
         install_front_end(nullptr);
         hooks() = fatal_hooks{};
         set_warning_box(nullptr);
+        reset_host_hooks();
         set_timer_clock(nullptr);
     }
     null_front_end fe{&fake_sleep};
@@ -66,12 +69,12 @@ TEST_F(NullFrontEnd, MessageBoxesGoToStandardError)
 
 TEST_F(NullFrontEnd, TheLoopSleepsUntilTheAlarmAndFiresIt)
 {
-    alarm_link::set_alarm_hook(&count_alarm);
-    alarm_link::set_alarm(3);
+    set_alarm_hook(&count_alarm);
+    set_alarm(3);
     // Without a key ever coming, get_key waits for the alarm and gives -1.
     keys().input_mode = input_mode::window_wait;
     EXPECT_EQ(get_key(), key::home);
-    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(alarms_fired, 1);
     EXPECT_EQ(slept, 3000);
     // Nothing left to wait for: the loop ends at once.
     EXPECT_EQ(fe.pump_message_step(), 0);
@@ -79,11 +82,11 @@ TEST_F(NullFrontEnd, TheLoopSleepsUntilTheAlarmAndFiresIt)
 
 TEST_F(NullFrontEnd, SleepingKeepsTheAlarmRunning)
 {
-    alarm_link::set_alarm_hook(&count_alarm);
-    alarm_link::set_alarm(2);
+    set_alarm_hook(&count_alarm);
+    set_alarm(2);
     EXPECT_EQ(sleep_seconds(5), 0);
     EXPECT_EQ(fake_now, 6000);
-    EXPECT_EQ(alarms, 1);
+    EXPECT_EQ(alarms_fired, 1);
     EXPECT_EQ(sleep_seconds(0), 0);
     EXPECT_EQ(fake_now, 6000);
 }
