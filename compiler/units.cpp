@@ -222,6 +222,22 @@ void compile_sections(uint32_t unit, int kind, uint32_t end_word)
     ps.section = section_detail;
 }
 
+// A screen reviewed from its end or bottom to top lists PREV-SCR first.
+void swap_leading_screen_modes(uint32_t unit)
+{
+    uint32_t first = u24_at(code_at(unit), proc_header::allowed_modes);
+    uint32_t second = first ? u24_at(code_at(first), list_entry::next) : 0;
+    if (!second)
+        return;
+    uint16_t a = u16_at(code_at(u24_at(code_at(first), list_entry::item)), mode_record::flags);
+    uint16_t b = u16_at(code_at(u24_at(code_at(second), list_entry::item)), mode_record::flags);
+    if ((a & 0x0080) && (b & 0x0100)) {
+        uint32_t m = u24_at(code_at(first), list_entry::item);
+        set_u24(code_at(first), list_entry::item, u24_at(code_at(second), list_entry::item));
+        set_u24(code_at(second), list_entry::item, m);
+    }
+}
+
 // Every local field without storage is noted; parameters and returned
 // fields get theirs all the same.
 void check_local_fields(uint32_t unit)
@@ -274,17 +290,150 @@ const flag_clause flag_clauses[] = {
     {&word_codes::sequential_entry, proc_header::entry_flags, 0x0008, true},
 };
 
-// The heading's clauses, up to the first statement word.
-void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bool& has_params, bool& has_returning)
+// @row,col: two numeric operands; a literal is 1 to 255, anything else an
+// expression, which needs table version 7.
+bool compile_coordinates(uint32_t unit, int row_field, int col_field)
+{
+    for (int field : {row_field, col_field}) {
+        uint32_t operand = 0;
+        if (compile_num_operand(operand, 255) != 0)
+            return false;
+        if (operand & operand_expr_bit)
+            max_opt_ver(7);
+        set_u24(code_at(unit), field, operand);
+    }
+    return true;
+}
+
+// WINDOW [@r,c TO @r,c [RELATIVE [TO] @r,c]]; false when the window has no
+// coordinates of its own.
+bool compile_window(uint32_t unit)
+{
+    const word_codes& w = words();
+    uint8_t* rec = code_at(unit);
+    if (get_token() != w.at_sign) {
+        push_back_token();
+        set_u24(rec, proc_header::window_row1, 1);
+        set_u24(rec, proc_header::window_col1, 1);
+        set_u24(rec, proc_header::window_row2, 24);
+        set_u24(rec, proc_header::window_col2, 80);
+        return false;
+    }
+    if (!compile_coordinates(unit, proc_header::window_row1, proc_header::window_col1))
+        return true;
+    if (get_token() != w.to) {
+        error_by_number(0);
+        skip_to_clause();
+        return true;
+    }
+    if (get_token() != w.at_sign) {
+        error_by_number(3);
+        skip_to_clause();
+        return true;
+    }
+    if (!compile_coordinates(unit, proc_header::window_row2, proc_header::window_col2))
+        return true;
+    rec = code_at(unit);
+    for (auto [first, second] : {std::pair{proc_header::window_row1, proc_header::window_row2},
+                                 std::pair{proc_header::window_col1, proc_header::window_col2}}) {
+        uint32_t a = u24_at(rec, first), b = u24_at(rec, second);
+        if (!(a & operand_expr_bit) && !(b & operand_expr_bit) && a > b) {
+            set_u24(rec, first, b);
+            set_u24(rec, second, a);
+        }
+    }
+    if (get_token() != w.relative) {
+        push_back_token();
+        return true;
+    }
+    if (get_token() != w.to)
+        push_back_token();
+    if (get_token() != w.at_sign) {
+        error_by_number(3);
+        skip_to_clause();
+        return true;
+    }
+    compile_coordinates(unit, proc_header::relative_row, proc_header::relative_col);
+    return true;
+}
+
+// REVIEW or DATA-GRID OCCURS n [BY n].
+void compile_review(uint32_t unit)
 {
     const word_codes& w = words();
     lexer_state& lex = lexer();
+    if (get_token() != w.occurs) {
+        comp_error("REVIEW/DATA-GRID requires OCCURS factor", lex.token_text);
+        push_back_token();
+        return;
+    }
+    if (get_token() != tok_number) {
+        error_by_number(9);
+        skip_to_clause();
+        return;
+    }
+    if ((lex.type_word & 0x041F) || lex.value < 2 || lex.value > 32767)
+        error_by_number(10);
+    else
+        set_u16(code_at(unit), proc_header::review_rows, static_cast<int>(lex.value));
+    if (get_token() == w.by) {
+        if (get_token() != tok_number || (lex.type_word & 0x041F) || lex.value < 1 || lex.value > 5)
+            error_by_number(10);
+        else
+            set_u16(code_at(unit), proc_header::review_lines, static_cast<int>(lex.value));
+    } else {
+        push_back_token();
+    }
+    or_unit_word(unit, proc_header::screen_flags, proc_header::screen_review);
+    const uint8_t* rec = code_at(unit);
+    if (diag().error_count == 0 && u16_at(rec, proc_header::review_rows) * u16_at(rec, proc_header::review_lines) > 24)
+        comp_warning("Review area may exceed window", "");
+}
+
+// ALLOW [IS|ARE] mode ...: each mode once, in the order given.
+void compile_allow(uint32_t unit)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    uint32_t t = get_token();
+    if (t == w.is || t == w.are)
+        t = get_token();
+    while (t != tok_eof && (!is_clause_word(t) || t == w.next || t == w.prev) && !is_statement_word(t)) {
+        if (t == w.search) {
+            for (const char* m : {"next-scr", "prev-scr", "find", "next", "prev"})
+                add_allowed_mode(unit, find_mode(m));
+        } else if (t == w.prev || t == w.previous) {
+            add_allowed_mode(unit, find_mode("prev"));
+        } else if (t == w.show) {
+            add_allowed_mode(unit, find_mode("~-show"));
+        } else {
+            add_allowed_mode(unit, find_mode(lex.token_text));
+        }
+        t = get_token();
+    }
+    push_back_token();
+}
+
+// The heading's clauses, up to the first statement word.
+void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bool& has_params, bool& has_returning)
+{
+    bool window_has_coordinates = true, negative_position = false;
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
     bool seen_params = false, seen_returning = false, exported = false, override_given = false;
-    bool seen_title = false, seen_position = false, seen_button = false;
+    bool seen_title = false, seen_position = false, seen_button = false, seen_window = false;
+    bool seen_when = false;
     while (true) {
         uint32_t t = get_token();
-        if (is_statement_word(t))
+        if (is_statement_word(t)) {
+            // A negative WINDOW-POSITION on a WINDOW without coordinates
+            // takes the window to the bottom right.
+            if (negative_position && !window_has_coordinates) {
+                set_u24(code_at(unit), proc_header::window_row2, 255);
+                set_u24(code_at(unit), proc_header::window_col2, 255);
+            }
             break;
+        }
         const flag_clause* fc = nullptr;
         for (const flag_clause& c : flag_clauses)
             if (w.*c.word == t)
@@ -340,6 +489,43 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
             if (compile_text_chain(chain, 68))
                 continue;
             set_u24(code_at(unit), proc_header::title, chain);
+        } else if (t == w.window) {
+            if (seen_window || (unit_word(unit, proc_header::unit_flags) & 0x0010))
+                error_by_number(41);
+            seen_window = true;
+            window_has_coordinates = compile_window(unit);
+        } else if (t == w.prompt || t == w.prompts) {
+            if (kind != proc_header::kind_screen) {
+                error_by_number(5);
+                skip_statement();
+                return;
+            }
+            if (get_token() != w.at_sign) {
+                error_by_number(3);
+                skip_to_clause();
+                continue;
+            }
+            compile_coordinates(unit, proc_header::prompt_row, proc_header::prompt_col);
+        } else if (t == w.allow || t == w.allowed || t == w.review || t == w.data_grid || t == w.when) {
+            if (kind != proc_header::kind_screen) {
+                error_by_number(5);
+                skip_statement();
+                return;
+            }
+            if (t == w.allow || t == w.allowed) {
+                compile_allow(unit);
+            } else if (t == w.when) {
+                if (seen_when)
+                    error_by_number(41);
+                seen_when = true;
+                uint32_t chain = 0;
+                if (compile_chain(chain, true) == 0)
+                    set_u24(code_at(unit), proc_header::when, chain);
+            } else {
+                if (t == w.data_grid)
+                    or_unit_word(unit, proc_header::screen_flags, proc_header::screen_data_grid);
+                compile_review(unit);
+            }
         } else if (t == w.window_position) {
             if (seen_position)
                 error_by_number(41);
@@ -348,8 +534,12 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
                 push_back_token();
             max_opt_ver(7);
             uint32_t operand = 0;
-            if (compile_num_operand(operand, -1) == 0)
+            int literal = 0;
+            double value = 0;
+            if (compile_operand24(operand, -1, literal, value) == 0) {
                 set_u24(code_at(unit), proc_header::window_position, operand);
+                negative_position = literal && value < 0;
+            }
         } else if (t == w.tree_menu || t == w.tree_view) {
             if (kind != proc_header::kind_menu)
                 error_by_number(5);
@@ -445,15 +635,15 @@ void give_link_slot(uint32_t unit)
 void add_allowed_mode(uint32_t unit, uint32_t mode)
 {
     uint32_t last = 0;
-    for (uint32_t e = u24_at(code_at(unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), 0)) {
-        if (u24_at(code_at(e), 3) == mode)
+    for (uint32_t e = u24_at(code_at(unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), list_entry::next)) {
+        if (u24_at(code_at(e), list_entry::item) == mode)
             return;
         last = e;
     }
-    uint32_t entry = alloc_code(6);
-    set_u24(code_at(entry), 3, mode);
+    uint32_t entry = alloc_code(list_entry::size);
+    set_u24(code_at(entry), list_entry::item, mode);
     if (last)
-        set_u24(code_at(last), 0, entry);
+        set_u24(code_at(last), list_entry::next, entry);
     else
         set_u24(code_at(unit), proc_header::allowed_modes, entry);
 }
@@ -461,12 +651,12 @@ void add_allowed_mode(uint32_t unit, uint32_t mode)
 void remove_allowed_mode(uint32_t unit, const char* name)
 {
     uint32_t prev = 0;
-    for (uint32_t e = u24_at(code_at(unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), 0)) {
-        uint32_t mode = u24_at(code_at(e), 3);
+    for (uint32_t e = u24_at(code_at(unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), list_entry::next)) {
+        uint32_t mode = u24_at(code_at(e), list_entry::item);
         if (std::strncmp(text_at(u24_at(code_at(mode), mode_record::name)), name, 30) == 0) {
-            uint32_t next = u24_at(code_at(e), 0);
+            uint32_t next = u24_at(code_at(e), list_entry::next);
             if (prev)
-                set_u24(code_at(prev), 0, next);
+                set_u24(code_at(prev), list_entry::next, next);
             else
                 set_u24(code_at(unit), proc_header::allowed_modes, next);
             return;
@@ -538,8 +728,16 @@ void compile_unit_heading()
     else if (referenced_before && had_returning && !has_returning)
         error_by_number(110);
     rec = code_at(unit);
+    bool primary = u24_at(rec, proc_header::primary_object) != 0;
+    if (u24_at(rec, proc_header::when) && !primary)
+        error_by_number(6);
+    else if ((u16_at(rec, proc_header::screen_flags) & proc_header::screen_review) && !primary &&
+             !u24_at(rec, proc_header::select))
+        error_by_number(6);
     if (u24_at(rec, proc_header::title) && !u24_at(rec, proc_header::window_row1) && unit != ps.main_unit)
         comp_warning("TITLE requires WINDOW to be specified", "");
+    if (u16_at(rec, proc_header::screen_flags) & 0x0006)
+        swap_leading_screen_modes(unit);
     if ((u16_at(rec, proc_header::screen_flags) & 0x001E) && !(u16_at(rec, proc_header::screen_flags) & 0x0001))
         comp_warning("REVIEW options on non-REVIEW screen", "");
     compile_sections(unit, kind, end_word);

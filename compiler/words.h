@@ -91,7 +91,9 @@ namespace quo {
     X(stay_in_correct, "stay_in_correct") X(find_for_currency, "find_for_currency")                     \
     X(prompt_for_search, "prompt_for_search") X(no_prompt_for_search, "no_prompt_for_search")           \
     X(no_ok_cancel, "no_ok_cancel") X(position_on_ok, "position_on_ok") X(form_entry, "form_entry")     \
-    X(sequential_entry, "sequential_entry") X(allow, "allow") X(allowed, "allowed")
+    X(sequential_entry, "sequential_entry") X(allow, "allow") X(allowed, "allowed")                        \
+    X(window, "window") X(relative, "relative") X(review, "review") X(data_grid, "data_grid")           \
+    X(by, "by") X(prompts, "prompts") X(at_sign, "@")
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, word) uint32_t name = 0;

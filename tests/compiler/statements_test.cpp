@@ -221,6 +221,56 @@ TEST_F(StatementTest, UnitsAndTheMainUnit)
     EXPECT_TRUE(said("No SCREEN, PROCEDURE or MENU defined"));
 }
 
+TEST_F(StatementTest, HeadingClauses)
+{
+    auto words_of = [this](uint32_t unit, std::initializer_list<int> fields) {
+        std::vector<uint32_t> out;
+        for (int f : fields)
+            out.push_back(u24_at(code_at(unit), f));
+        return out;
+    };
+    const std::initializer_list<int> corners = {proc_header::window_row1, proc_header::window_col1,
+                                                proc_header::window_row2, proc_header::window_col2};
+    ASSERT_TRUE(compile("procedure main\nend\nprocedure w1 window @10,40 to @5,20\nend\n"
+                        "procedure w2 window\nend\nprocedure w3 window window-position -1\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    uint32_t u = u24_at(code_at(main_unit()), proc_header::next);
+    EXPECT_EQ(words_of(u, corners), (std::vector<uint32_t>{5, 20, 10, 40}));
+    u = u24_at(code_at(u), proc_header::next);
+    EXPECT_EQ(words_of(u, corners), (std::vector<uint32_t>{1, 1, 24, 80}));
+    u = u24_at(code_at(u), proc_header::next);
+    EXPECT_EQ(words_of(u, corners), (std::vector<uint32_t>{1, 1, 255, 255}));
+
+    const std::pair<const char*, const char*> cases[] = {
+        {"screen s review occurs 1\nend\n", "ERROR  Numeric value invalid or out of range"},
+        {"screen s review occurs 8 by 6\nend\n", "ERROR  Numeric value invalid or out of range"},
+        {"screen s review occurs 12 by 3\nend\n", "WARNING  Review area may exceed window"},
+        {"screen s review occurs 5\nend\n", "ERROR  Primary object required for screen"},
+        {"procedure p can-override export\nend\n", "ERROR  Clause must follow EXPORT"},
+        {"procedure p export no-override can-override\nend\n", "ERROR  Duplicate or incompatible clause"},
+        {"procedure p review occurs 3\nend\n", "ERROR  Invalid clause"},
+        {"procedure p help key 'x'\nend\n", "WARNING  Obsolete clause - 'help'"},
+        {"procedure p title 'T'\nend\n", "WARNING  TITLE requires WINDOW to be specified"},
+        {"screen s review-from-end\nend\n", "WARNING  REVIEW options on non-REVIEW screen"},
+    };
+    for (const auto& [heading, message] : cases) {
+        SetUp();
+        compile(std::string("procedure main\nend\n") + heading);
+        EXPECT_TRUE(said(message)) << heading << diag_text();
+    }
+
+    // ALLOW lists each mode once, in the order given.
+    SetUp();
+    ASSERT_TRUE(compile("procedure main\nend\nscreen s allow search find entry\nend\n"));
+    std::vector<std::string> modes;
+    uint32_t s_unit = u24_at(code_at(main_unit()), proc_header::next);
+    for (uint32_t e = u24_at(code_at(s_unit), proc_header::allowed_modes); e; e = u24_at(code_at(e), list_entry::next))
+        modes.push_back(text_at(u24_at(code_at(u24_at(code_at(e), list_entry::item)), mode_record::name)));
+    // A screen without a review area loses the screen-paging modes.
+    EXPECT_EQ(modes, (std::vector<std::string>{"find", "next", "prev", "entry"}));
+    EXPECT_EQ(errors(), 0) << diag_text();
+}
+
 TEST_F(StatementTest, FieldDefinitions)
 {
     compile("define d type date\ndefine m type money\ndefine z pic 9(5).99 type zoned\ndefine bad pic 9(5) type alpha\n"
