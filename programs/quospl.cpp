@@ -1,4 +1,12 @@
-// quospl: the runtime engine.
+// quospl: the runtime engine. Until a windowed front end is linked, every run
+// goes through the null front end: batch output, message boxes on standard
+// error, waits that never block.
 #include "engine/engine_main.h"
+#include "frontend/null/null_front_end.h"
 
-int main(int argc, char** argv) { return quo::engine_main(argc, argv); }
+int main(int argc, char** argv)
+{
+    static quo::null_front_end front;
+    quo::install_front_end(&front);
+    return quo::engine_main(argc, argv);
+}
