@@ -1,7 +1,9 @@
 // IF, WHILE, REPEAT, FOR, SWITCH and EXTRACT.
 #include "compiler/control.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <vector>
 
 #include "base/optable/optable.h"
 #include "base/values/storage.h"
@@ -413,19 +415,194 @@ void compile_switch()
     settle_lock_scope(0);
 }
 
-// EXTRACT reads records of a data object; without the object's records
-// the statement is reported through the object lookup and skipped.
+// EXTRACT: the head with the object and its clauses, then DETAIL, BEFORE
+// and AFTER sections.
+uint32_t compile_extract_section(uint32_t word)
+{
+    const word_codes& w = words();
+    push_expr_level();
+    emit_debug_op(word);
+    compile_inline({w.end, w.end_extract, w.before, w.after, w.detail});
+    uint32_t chain = current_level().first_op;
+    pop_expr_level();
+    program().flow_ended = false;
+    return chain;
+}
+
+// The key fields of an object's index, in key order.
+std::vector<uint32_t> index_fields(uint32_t object, int index)
+{
+    std::vector<uint32_t> out;
+    for (uint32_t k = u24_at(code_at(object), op_object::first_key); k; k = u24_at(code_at(k), op_key::next)) {
+        if (code_at(k)[op_key::index_number] != index)
+            continue;
+        for (uint32_t p = u24_at(code_at(k), op_key::first_part); p; p = u24_at(code_at(p), op_key_field::next))
+            out.push_back(u24_at(code_at(p), op_key_field::field));
+    }
+    return out;
+}
+
+void compile_break_group(uint32_t block, uint32_t key)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    uint32_t word = lex.token_code;
+    bool before = word == w.before;
+    uint32_t object = u24_at(code_at(key), key_ref::object);
+    std::vector<uint32_t> keys = index_fields(object, code_at(key)[key_ref::index_number]);
+    uint32_t group = alloc_code(9);
+    int list = before ? extract_block::before : extract_block::after;
+    uint32_t last = 0;
+    for (uint32_t g = u24_at(code_at(block), list); g; g = u24_at(code_at(g), break_group::next))
+        last = g;
+    set_u24(code_at(last ? last : block), last ? break_group::next : list, group);
+    accept_token();
+    bool check = !keys.empty();
+    std::vector<uint32_t> named;
+    while (true) {
+        uint32_t t = get_token();
+        if (is_statement_word(t))
+            break;
+        if (t == w.no_warning || t == w.no_title || t == w.no_warnings) {
+            check = false;
+            continue;
+        }
+        uint32_t field = t == tok_name ? get_field(lex.token_text, nullptr) : 0;
+        if (!field) {
+            if (t != tok_name)
+                error_by_number(13);
+            skip_statement();
+            break;
+        }
+        uint32_t entry = alloc_code(list_entry::size);
+        set_u24(code_at(entry), list_entry::next, u24_at(code_at(group), break_group::fields));
+        set_u24(code_at(entry), list_entry::item, field);
+        set_u24(code_at(group), break_group::fields, entry);
+        if (named.size() < 16)
+            named.push_back(field);
+        if (!fld_in_object(field, object))
+            comp_error("Field not contained in EXTRACTed object", lex.token_text);
+    }
+    if (check) {
+        // Break fields must lead the key: walk the key parts while they are named.
+        for (uint32_t k : keys) {
+            auto it = std::find(named.begin(), named.end(), k);
+            if (it == named.end())
+                break;
+            *it = 0;
+        }
+        for (uint32_t f : named)
+            if (f)
+                comp_warning("Field is not a leading key field",
+                             reinterpret_cast<const char*>(code_at(u24_at(code_at(f), op_field::name))));
+    }
+    set_u24(code_at(group), break_group::chain, compile_extract_section(word));
+}
+
 void compile_extract()
 {
+    const word_codes& w = words();
     lexer_state& lex = lexer();
+    program_state& ps = program();
+    ++ps.cond_depth;
+    ++ps.loop_depth;
+    ++ps.extract_depth;
+    uint32_t saved_accepts = ps.accept_chain;
     accept_token();
+    uint32_t block = alloc_code(18);
+    emit_debug_op(w.extract);
+    uint32_t op = emit_op(op_extract);
+    set_u24(code_at(op), op_args::one_record::record, block);
+    auto leave = [&] {
+        --ps.cond_depth;
+        --ps.loop_depth;
+        --ps.extract_depth;
+        ps.accept_chain = saved_accepts;
+    };
+    uint32_t key = alloc_code(key_ref::size);
+    set_u24(code_at(block), extract_block::key, key);
+    set_u8(code_at(key), key_ref::index_number, 1);
     if (get_token() != tok_name) {
         error_by_number(11);
         skip_statement();
-        return;
+        return leave();
     }
-    if (!find_or_load_object(lex.token_text))
+    uint32_t object = find_or_load_object(lex.token_text);
+    if (!object) {
         skip_statement();
+        return leave();
+    }
+    set_u24(code_at(key), key_ref::object, object);
+    note_object_lock(object, 0);
+    uint16_t flags = 0;
+    char type = static_cast<char>(code_at(object)[op_object::file_type]);
+    while (true) {
+        uint32_t t = get_token();
+        if (is_statement_word(t))
+            break;
+        if (t == w.next) {
+            flags |= key_ref::key_next;
+        } else if (t == w.previous || t == w.prev) {
+            if (type == 'I' || type == 'D')
+                warning_by_number(122);
+            flags |= key_ref::key_previous;
+        } else if (t == w.all) {
+            if (u24_at(code_at(key), key_ref::values))
+                error_by_number(41);
+        } else if (t == w.finish || t == w.finished || t == w.when || t == w.where) {
+            bool finish = t == w.finish || t == w.finished;
+            if (finish) {
+                uint32_t next = get_token();
+                if (next != w.when && next != w.where)
+                    push_back_token();
+            }
+            int slot = finish ? extract_block::finish : extract_block::when;
+            if (u24_at(code_at(block), slot)) {
+                error_by_number(41);
+                if (finish) {
+                    skip_statement();
+                    break;
+                }
+            }
+            uint32_t chain = 0;
+            if (compile_chain(chain, true) == 0)
+                set_u24(code_at(block), slot, chain);
+        } else if (t == w.lock) {
+            flags |= key_ref::key_lock;
+            set_u16(code_at(object), op_object::flags, u16_at(code_at(object), op_object::flags) | 0x2000);
+            if (type != 'I' && type != 'M' && type != 'S')
+                error_by_number(50);
+            note_object_lock(object, 1);
+        } else {
+            // KEY IS and ON INDEX come with the key clauses of GET.
+            error_by_number(5);
+            skip_statement();
+            break;
+        }
+    }
+    if (!(flags & (key_ref::key_next | key_ref::key_previous)))
+        flags |= key_ref::key_next;
+    set_u16(code_at(key), key_ref::flags, flags | key_ref::key_lookup);
+    bool seen_detail = false;
+    while (true) {
+        uint32_t t = get_token();
+        if (t == w.end || t == w.end_extract || is_unit_heading(t))
+            break;
+        if (t == w.before || t == w.after) {
+            compile_break_group(block, key);
+        } else {
+            if (t == w.detail)
+                accept_token();
+            if (seen_detail)
+                error_by_number(41);
+            seen_detail = true;
+            set_u24(code_at(block), extract_block::detail, compile_extract_section(w.detail));
+        }
+        ps.accept_chain = saved_accepts;
+    }
+    end_block(w.end_extract, "END-EXTRACT missing");
+    emit_debug_op(w.end_extract);
+    leave();
 }
 
 }  // namespace

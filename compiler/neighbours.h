@@ -20,6 +20,10 @@ void clear_object_locks();
 // The op_object of an object name, loaded from the dictionary when needed;
 // 0 (reported) when there is none.
 uint32_t find_or_load_object(const char* name);
+// Notes that a statement reads (0) or locks (1) records of an object.
+void note_object_lock(uint32_t object, int lock);
+// True when an object's record holds the field.
+bool fld_in_object(uint32_t field, uint32_t object);
 // The report record of a report name; 0 (reported) when there is none.
 uint32_t find_report(const char* name);
 

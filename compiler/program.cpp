@@ -347,9 +347,8 @@ void compile_statement()
     // once the dictionary is read.
 }
 
-void compile_program()
+void begin_program()
 {
-    program_state& ps = g_program;
     reset_program_state();
     reset_expr_program();
     reset_field_state();
@@ -362,8 +361,11 @@ void compile_program()
     lex.clause_mask = 0x10000000u;
     lex.operand_mask = 0x08000000u;
     default_screen_modes();
-    while (get_token() != tok_eof)
-        compile_statement();
+}
+
+void end_program()
+{
+    program_state& ps = g_program;
     if (ps.current_unit && ps.main_unit)
         close_unit(ps.current_unit);
     if (diag().error_count == 0) {
@@ -374,6 +376,14 @@ void compile_program()
         if (!u24_at(code_at(0), op_table_header::first_unit) || !ps.main_unit)
             comp_error("No SCREEN, PROCEDURE or MENU defined", "");
     }
+}
+
+void compile_program()
+{
+    begin_program();
+    while (get_token() != tok_eof)
+        compile_statement();
+    end_program();
 }
 
 }  // namespace quo

@@ -30,8 +30,13 @@ struct program_state {
 program_state& program();
 void reset_program_state();
 
-// Compiles the open source into the code and data areas.
+// Compiles the open source into the code and data areas: begin_program
+// (the per-program state, the header and the default modes), every
+// statement, then end_program (the last unit closed, the end-of-program
+// checks).
 void compile_program();
+void begin_program();
+void end_program();
 // Compiles the statement whose first word is the current token.
 void compile_statement();
 // 0 to compile the statement, -1 when there is no current unit.

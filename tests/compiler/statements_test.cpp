@@ -271,6 +271,91 @@ TEST_F(StatementTest, HeadingClauses)
     EXPECT_EQ(errors(), 0) << diag_text();
 }
 
+// An object of the program as the object definitions leave it: cust (a
+// memory file) with the fields c_id and c_name, index 1 on c_id.
+class ExtractTest : public StatementTest {
+protected:
+    uint32_t make_field(const char* name, uint16_t tw, uint32_t object, uint16_t offset)
+    {
+        uint32_t f = alloc_code(op_field::size);
+        uint8_t* r = code_at(f);
+        set_u24(r, op_field::name, save_string(name));
+        set_u16(r, op_field::type_word, tw);
+        set_u16(r, op_field::occurs, 1);
+        set_u16(r, op_field::element_size, 4);
+        set_u8(r, op_field::type_letter, (tw & 0x7800) ? 'N' : 'A');
+        set_u16(r, op_field::origin, 0);
+        uint32_t link = alloc_code(op_obj_field::size);
+        set_u24(code_at(link), op_obj_field::object, object);
+        set_u24(code_at(link), op_obj_field::field, f);
+        set_u16(code_at(link), op_obj_field::offset, offset);
+        set_u24(code_at(f), op_field::first_link, link);
+        fields().globals[name] = f;
+        return f;
+    }
+
+    bool compile_with_object(const std::string& text)
+    {
+        scratch_source src(text);
+        EXPECT_EQ(open_source(src.path().c_str()), 0);
+        reset_areas();
+        try {
+            begin_program();
+            uint32_t obj = alloc_code(op_object::size);
+            set_u24(code_at(obj), op_object::name, save_string("cust"));
+            set_u8(code_at(obj), op_object::file_type, 'M');
+            set_u24(code_at(0), op_table_header::first_object, obj);
+            uint32_t id = make_field("c_id", 0x20A0, obj, 0);
+            make_field("c_name", 10, obj, 4);
+            uint32_t key = alloc_code(op_key::size);
+            set_u8(code_at(key), op_key::index_number, 1);
+            uint32_t part = alloc_code(op_key_field::size);
+            set_u24(code_at(part), op_key_field::field, id);
+            set_u24(code_at(key), op_key::first_part, part);
+            set_u24(code_at(obj), op_object::first_key, key);
+            while (get_token() != tok_eof)
+                compile_statement();
+            end_program();
+        } catch (const compile_ended&) {
+            close_source();
+            return false;
+        }
+        close_source();
+        return true;
+    }
+};
+
+TEST_F(ExtractTest, SectionsConditionsAndTheLeadingKeyCheck)
+{
+    ASSERT_TRUE(compile_with_object("procedure main\ndefine n pic 9\nextract cust when c_id > 5 lock\n"
+                                    "before c_name\nset n = 1\ndetail\nset n = 2\nafter c_id\nset n = 3\n"
+                                    "end-extract\nend\n"));
+    EXPECT_EQ(errors(), 0) << diag_text();
+    // c_name in BEFORE is no leading key field; c_id in AFTER is.
+    EXPECT_TRUE(said("WARNING  Field is not a leading key field - 'c_name'")) << diag_text();
+    EXPECT_FALSE(said("'c_id'"));
+    uint32_t op = detail(main_unit());
+    ASSERT_EQ(opcode(op), op_extract);
+    uint32_t block = u24_at(code_at(op), op_args::one_record::record);
+    uint32_t key = u24_at(code_at(block), extract_block::key);
+    EXPECT_EQ(u16_at(code_at(key), key_ref::flags), key_ref::key_next | key_ref::key_lock | key_ref::key_lookup);
+    EXPECT_NE(u24_at(code_at(block), extract_block::when), 0u);
+    EXPECT_EQ(u24_at(code_at(block), extract_block::finish), 0u);
+    EXPECT_EQ(opcodes(u24_at(code_at(block), extract_block::detail)), (std::vector<int>{op_assign}));
+    uint32_t before = u24_at(code_at(block), extract_block::before);
+    uint32_t after = u24_at(code_at(block), extract_block::after);
+    ASSERT_NE(before, 0u);
+    ASSERT_NE(after, 0u);
+    EXPECT_EQ(opcodes(u24_at(code_at(before), break_group::chain)), (std::vector<int>{op_assign}));
+
+    SetUp();
+    compile_with_object("procedure main\nextract cust\ndetail\ndetail\nend-extract\nextract cust\nbefore n_x\n"
+                        "end-extract\nextract nosuch\nend-extract\nend\n");
+    EXPECT_TRUE(said("line 4: ERROR  Duplicate or incompatible clause"));
+    EXPECT_TRUE(said("Field not defined - 'n_x'"));
+    EXPECT_TRUE(said("Object not defined in dictionary - 'nosuch'"));
+}
+
 TEST_F(StatementTest, FieldDefinitions)
 {
     compile("define d type date\ndefine m type money\ndefine z pic 9(5).99 type zoned\ndefine bad pic 9(5) type alpha\n"
