@@ -5,9 +5,6 @@
 
 namespace quo::format_parts {
 
-// A magnitude rounded by the system's rule (a fraction of 0.49999998 or
-// more rounds up), at any size; round_to_ulong stops at 32 bits.
-double round_half_up(double magnitude);
 // Writes the n lowest digits of the whole number x (not negative) with
 // leading zeros; returns what is left above them, 0 when it fit.
 double put_digits(double x, int n, char* out);

@@ -13,15 +13,6 @@ namespace quo {
 
 namespace {
 
-// A fraction this close below a half still counts as a half.
-constexpr double half = 0.49999998;
-
-double round_magnitude(double m)
-{
-    const double whole = std::floor(m);
-    return m - whole >= half ? whole + 1 : whole;
-}
-
 constexpr std::array<double, 9> small_powers = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
 
 struct text_work {

@@ -2,15 +2,24 @@
 // Big-endian fields of stored formats are in base/bytes.h.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 
 namespace quo {
 
-// The value rounded half away from zero, where a fraction of 0.49999998 or
-// more counts as a half (so values that lost a little in binary still round
-// up). A magnitude above 2147483647 gives 0.
+// The system's rounding of a magnitude (not negative): a fraction of
+// 0.49999998 or more counts as a half and rounds up (so values that lost a
+// little in binary still do), anything less is cut off. Works at any size;
+// stored integers, pictures and the helpers below all round through it.
+inline double round_magnitude(double magnitude)
+{
+    const double whole = std::floor(magnitude);
+    return magnitude - whole >= 0.49999998 ? whole + 1 : whole;
+}
+// The value rounded half away from zero by that rule. A magnitude above
+// 2147483647 gives 0.
 int32_t round_to_long(double value);
 // The magnitude rounded the same way; above 4294967295 gives 0.
 uint32_t round_to_ulong(double value);

@@ -19,12 +19,6 @@ namespace quo {
 
 namespace format_parts {
 
-double round_half_up(double magnitude)
-{
-    const double whole = std::floor(magnitude);
-    return magnitude - whole >= 0.49999998 ? whole + 1 : whole;
-}
-
 double put_digits(double x, int n, char* out)
 {
     // Above 64 bits the low digits are taken off in floating point first.
@@ -136,7 +130,7 @@ int picture_digits(uint16_t type_word, char* digits)
     }
     const int dec = type_decimals(type_word);
     const int n = type_digits(type_word) + dec;
-    const double scaled = round_half_up(v * power_of_ten(dec));
+    const double scaled = round_magnitude(v * power_of_ten(dec));
     if (!(scaled < 1e300)) return -1;  // also NaN
     const double left = put_digits(scaled, n, digits);
     digits[n] = '\0';

@@ -106,7 +106,7 @@ int format_plain_number(char* out, double value, uint16_t type_word, char kind)
     if (st.overflow || !std::isfinite(value)) return fill(out, '?', width);
 
     const double magnitude = std::fabs(value);
-    const double scaled = round_half_up(magnitude * power_of_ten(decimals));
+    const double scaled = round_magnitude(magnitude * power_of_ten(decimals));
     char digits[max_number_digits + 1];
     if (!(scaled < 1e300) || put_digits(scaled, int_positions + decimals, digits) >= 1) {
         if (put_e_notation(out, magnitude, negative, width)) return finish(width);

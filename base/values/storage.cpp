@@ -1,5 +1,6 @@
 #include "base/values/storage.h"
 
+#include "base/helpers.h"
 #include "base/locale.h"
 #include "base/values/stack.h"
 #include "base/settings.h"
@@ -161,12 +162,6 @@ uint32_t type_length(uint16_t tw)
     if (tw & tw_text_digits) return uint32_t(d);
     if (tw & tw_float) return d <= 6 ? 4 : 8;
     return uint32_t((type_digits(tw) + 1) / 2 + (type_decimals(tw) + 1) / 2 + 1);
-}
-
-double round_magnitude(double magnitude)
-{
-    const double whole = std::floor(magnitude);
-    return magnitude - whole >= 0.49999998 ? whole + 1 : whole;
 }
 
 void load_field_number(const void* data, uint16_t tw, double* value)

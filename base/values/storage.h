@@ -48,10 +48,6 @@ void store_field_number(double value, uint16_t tw, void* data);
 void store_value_number(double value, uint16_t tw, void* data);
 void store_native_number(double value, uint16_t tw, void* data);
 
-// The rounding of stored integers: a fraction of 0.49999998 or more rounds
-// away from zero, anything less is cut off.
-double round_magnitude(double magnitude);
-
 // The largest and smallest value of a type (key ranges, SELECT bounds).
 void set_high_value(void* data, uint16_t tw, char kind);
 void set_low_value(void* data, uint16_t tw);

@@ -30,6 +30,16 @@ TEST(Helpers, Rounding)
     EXPECT_EQ(round_to_ulong(3e9), 3000000000u);
     EXPECT_EQ(round_to_ulong(4294967295.0), 4294967295u);
     EXPECT_EQ(round_to_ulong(4294967296.0), 0u);
+
+    // The magnitude form keeps the rule beyond 32 bits.
+    const struct {
+        double magnitude;
+        double rounded;
+    } magnitudes[] = {
+        {2.49999998, 3},         {2.4999999, 2},          {4294967296.5, 4294967297},
+        {1e12 + 0.5, 1e12 + 1},  {1e12 + 0.4, 1e12},      {9007199254740991.0, 9007199254740991.0},
+    };
+    for (const auto& m : magnitudes) EXPECT_EQ(round_magnitude(m.magnitude), m.rounded) << m.magnitude;
 }
 
 TEST(Helpers, PowersOfTen)
