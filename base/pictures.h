@@ -24,7 +24,7 @@
 // '-' and '.' are plain inserted characters.
 #pragma once
 
-#include "base/values/storage.h"
+#include "base/type_word.h"
 
 #include <cstdint>
 #include <string_view>
@@ -96,18 +96,6 @@ int format_value(char* out, double value, uint16_t type_word, char kind);
 // A text (kinds A and S) in the type's length: NUL shows as a blank, other
 // control characters as '?', blanks fill the rest.
 int format_value(char* out, std::string_view text, uint16_t type_word, char kind);
-
-// A field's stored value as format_value shows it; a number in any storage
-// form is loaded first. Inline, so that base itself does not link the
-// storage formats: its callers all sit above them.
-inline int format_field(char* out, const void* stored, uint16_t type_word, char kind)
-{
-    if (!is_numeric_type(type_word))
-        return format_value(out, std::string_view(static_cast<const char*>(stored), type_word), type_word, kind);
-    double value = 0;
-    load_field_number(stored, type_word, &value);
-    return format_value(out, value, type_word, kind);
-}
 
 // Reads a typed number: 0 with its value and type word (integer digits,
 // decimals, 0x4000 and 0x400 when negative), or -1 for text that is not a

@@ -1,38 +1,20 @@
-// Numeric storage formats, type words and the collation.
+// Numeric storage formats and the collation.
 //
-// Every field, record buffer and stack value is described by a 16-bit
-// type_word and a kind_letter. A type word with any bit of 0x7800 set is
-// numeric (bits 0-4 decimals, 5-9 integer digits, 0x0400 signed, and the
-// storage kind); otherwise the whole word is a text length. A number is
-// stored in one of four forms: integer (big-endian in records, native where
-// a caller hands over native variables), text digits, float (always native)
-// and decimal (the C-ISAM DECIMAL layout). These routines convert between a
-// stored number and a double; the data layer, the executor and the
-// built-in functions all go through them.
+// Every field, record buffer and stack value is described by a type word
+// (base/type_word.h) and a kind letter. A number is stored in one of four
+// forms: integer (big-endian in records, native where a caller hands over
+// native variables), text digits, float (always native) and decimal (the
+// C-ISAM DECIMAL layout). These routines convert between a stored number
+// and a double; the data layer, the executor and the built-in functions all
+// go through them.
 #pragma once
+
+#include "base/type_word.h"
 
 #include <cstdint>
 #include <string>
 
 namespace quo {
-
-inline constexpr uint16_t tw_decimals_mask = 0x001F;
-inline constexpr uint16_t tw_signed = 0x0400;
-inline constexpr uint16_t tw_decimal = 0x0800;
-inline constexpr uint16_t tw_text_digits = 0x1000;
-inline constexpr uint16_t tw_integer = 0x2000;
-inline constexpr uint16_t tw_float = 0x4000;
-inline constexpr uint16_t tw_numeric = 0x7800;
-// The type word of a number on the operations stack, whatever its stored form.
-inline constexpr uint16_t tw_stack_number = 0x4000;
-
-inline bool is_numeric_type(uint16_t tw) { return (tw & tw_numeric) != 0; }
-inline int type_decimals(uint16_t tw) { return tw & tw_decimals_mask; }
-inline int type_digits(uint16_t tw) { return (tw >> 5) & 0x1F; }
-inline uint16_t make_type_word(uint16_t kind, int digits, int decimals, bool is_signed = false)
-{
-    return uint16_t(kind | (is_signed ? tw_signed : 0) | ((digits & 0x1F) << 5) | (decimals & 0x1F));
-}
 
 // Stored length in bytes of a value of the type word.
 uint32_t type_length(uint16_t tw);

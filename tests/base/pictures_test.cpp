@@ -407,17 +407,6 @@ TEST_F(DefaultLayouts, FixedPointAndTexts)
     EXPECT_EQ(std::string(out, size_t(format_value(out, "abcdef", 3, 'S'))), "abc");
 }
 
-TEST_F(DefaultLayouts, StoredFields)
-{
-    const uint16_t tw = make_type_word(tw_integer, 3, 2, true);
-    unsigned char stored[8] = {};
-    store_field_number(-1.23, tw, stored);
-    char out[32];
-    EXPECT_EQ(std::string(out, size_t(format_field(out, stored, tw, 'N'))), "  -1.23");
-    const char text[5] = {'a', 'b', 'c', 0, 0};
-    EXPECT_EQ(std::string(out, size_t(format_field(out, text, 5, 'A'))), "abc  ");
-}
-
 TEST_F(NumberReading, TypedNumbers)
 {
     const struct {
