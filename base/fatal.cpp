@@ -32,14 +32,6 @@ const char* const title_terminated = "***  PROGRAM ABNORMALLY TERMINATED  ***\n"
 
 bool in_batch() { return the_hooks.batch_mode && the_hooks.batch_mode(); }
 
-std::string shared_lib() { return the_hooks.shared_lib_dir ? the_hooks.shared_lib_dir() : found_roots().shared_lib; }
-std::string install_lib() { return the_hooks.install_lib_dir ? the_hooks.install_lib_dir() : found_roots().install_lib; }
-
-std::string operator_name()
-{
-    return get_login_name();
-}
-
 // The error window, or the batch output when no window is registered.
 void window_open()
 {
@@ -161,11 +153,11 @@ void open_error_log(int mode)
     // through a symbolic link. The entry is written in one write when the
     // report ends, so that entries of concurrent runs do not interleave.
     const int flags = O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC;
-    std::string path = shared_lib() + "error.log";
+    std::string path = found_roots().shared_lib + "error.log";
     log_fd = ::open(path.c_str(), flags, 0600);
     if (log_fd < 0) {
         hook_message("Can't open error log file '%s' (errno=%d)", path.c_str(), errno);
-        path = install_lib() + "error.log";
+        path = found_roots().install_lib + "error.log";
         log_fd = ::open(path.c_str(), flags, 0600);
     }
     the_state.log_entry.clear();
@@ -173,7 +165,7 @@ void open_error_log(int mode)
     if (the_state.log_open) {
         the_state.log_path = path;
         the_state.log_entry = std::string(48, '=') + "\n";
-        the_state.log_entry += "USER: " + operator_name() + ", TTY: , TIME: " + now_text();
+        the_state.log_entry += "USER: " + std::string(get_login_name()) + ", TTY: , TIME: " + now_text();
     }
     window_open();
 }
@@ -197,7 +189,7 @@ void close_error_log()
 
 void trace_back()
 {
-    window_text(("\nUSER: " + operator_name() + "\n").c_str());
+    window_text(("\nUSER: " + std::string(get_login_name()) + "\n").c_str());
     if (the_hooks.write_trace_back) {
         the_hooks.write_trace_back();
     } else {

@@ -55,9 +55,6 @@ struct fatal_hooks {
     // Text windows: leave the exit-all state, batch and no-input modes.
     void (*end_exit_all)() = nullptr;
     bool (*batch_mode)() = nullptr;
-    // The lib directories (shared first); the installation roots by default.
-    std::string (*shared_lib_dir)() = nullptr;
-    std::string (*install_lib_dir)() = nullptr;
     error_window_hooks window;
 };
 
