@@ -6,6 +6,7 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/filesys.h"
+#include "platform/registry_store.h"
 
 #include <algorithm>
 #include <array>
@@ -115,7 +116,11 @@ const install_roots& found_roots()
     return the_roots;
 }
 
-void reset_install_roots() { the_roots = install_roots(); }
+void reset_install_roots()
+{
+    the_roots = install_roots();
+    platform::set_registry_install_root("");
+}
 
 void init_settings()
 {
@@ -131,6 +136,8 @@ void find_install_root()
     the_roots.install_root = root;
     the_roots.install_bin = root + "bin/";
     the_roots.install_lib = root + "lib/";
+    // The machine's registry store lies under the install root.
+    platform::set_registry_install_root(root);
 
     std::string net = platform::env_or_empty("NETQUOLAN");
     if (net.empty()) {

@@ -28,7 +28,7 @@ struct install_roots {
 install_roots& roots();
 // The roots, found first when they are not found yet.
 const install_roots& found_roots();
-// Forget the roots (for tests).
+// Forget the roots, and the registry store's install root (for tests).
 void reset_install_roots();
 
 // The warning shown when NETQUOLAN is not on a network file system.
@@ -37,7 +37,8 @@ inline constexpr const char* netquolan_warning =
 
 // find_install_root, then init_locale. Called first by every program's main.
 void init_settings();
-// Sets the five roots from QUOLAN, NETQUOLAN and the program file's place.
+// Sets the five roots from QUOLAN, NETQUOLAN and the program file's place,
+// and puts the machine's registry store under the install root.
 // A NETQUOLAN that is not used is emptied so that child programs do not see
 // it either.
 void find_install_root();

@@ -4,6 +4,7 @@
 #include "base/warning_box.h"
 #include "platform/env.h"
 #include "platform/filesys.h"
+#include "platform/registry_store.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -84,6 +85,17 @@ TEST_F(Settings, InstallRootOfTheRunningProgram)
     find_install_root();
     EXPECT_EQ(roots().install_root, build);
     EXPECT_EQ(roots().install_bin, build + "bin/");
+}
+
+TEST_F(Settings, MachineRegistryLiesUnderTheInstallRoot)
+{
+    using platform::reg_root;
+    EXPECT_EQ(platform::registry_file(reg_root::local_machine), "");
+    env.set("QUOLAN", "/opt/quo");
+    find_install_root();
+    EXPECT_EQ(platform::registry_file(reg_root::local_machine), "/opt/quo/lib/registry");
+    reset_install_roots();
+    EXPECT_EQ(platform::registry_file(reg_root::local_machine), "");
 }
 
 TEST_F(Settings, RootsAreFoundOnFirstUse)
