@@ -128,7 +128,11 @@ std::string eval_text(uint32_t offset, int size)
     if (is_numeric_type(e.type_word)) {
         const double v = e.value.number;
         if (e.kind == 'D') {
-            // A date as the locale writes it, with four-digit years.
+            // A date in the locale's order of day, month and year, with
+            // four-digit years: returned values and child arguments are read
+            // back by parse_date, which takes this form under every date
+            // order (the default layout DD-MMM-YYYY does not read back
+            // under the year-first order).
             const calendar_date d = day_to_date(day_number(v < 0 ? 0 : v > 65535 ? 65535 : v));
             const char sep = '/';
             const char f = locale().date_format;

@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "base/dates.h"
+#include "base/locale.h"
 #include "engine/executor.h"
 
 using namespace quo;
@@ -257,6 +259,32 @@ TEST_F(EngineTest, ProcedureCallsPassParametersAndReturningValues)
     ASSERT_FALSE(ended) << captured();
     EXPECT_EQ(number(out), 42);
     EXPECT_EQ(rs().child_status, 0);  // the main unit's own status, after the callee's 7
+}
+
+TEST_F(EngineTest, ValueTextsOfDatesAndTimesReadBackUnderEveryDateOrder)
+{
+    // Returned values and child arguments travel as texts and are read back
+    // with parse_date and parse_time in the locale's date order.
+    const struct {
+        char order;
+        const char* text;
+    } orders[] = {{'1', "01/06/2001"}, {'2', "06/01/2001"}, {'3', "2001/06/01"}};
+    for (const auto& o : orders) {
+        reset_national_settings();
+        locale().date_format = o.order;
+        push_number(37041, 'D');
+        const std::string text = eval_text(0);
+        EXPECT_EQ(text, o.text) << o.order;
+        EXPECT_EQ(parse_date(text), 37041) << o.order;
+    }
+    reset_national_settings();
+    push_number(3723, 'T');
+    EXPECT_EQ(eval_text(0), "01:02:03");
+    push_number(-12.5);
+    EXPECT_EQ(eval_text(0), "-12.5");
+    push_text("ab  \x01" "c", 6);
+    EXPECT_EQ(eval_text(0), "ab");
+    EXPECT_EQ(stack().top, -1);
 }
 
 TEST_F(EngineTest, MainUnitTakesItsParametersFromTheCommandLine)
