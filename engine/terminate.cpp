@@ -69,17 +69,6 @@ void unwind_activations()
     set_current_program(r.top);
 }
 
-// A fault cannot be returned from: one fixed line, then the end of the process.
-void on_fault_signal(int sig)
-{
-    static const char line[] = "***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n";
-    if (::write(2, line, sizeof line - 1) < 0) {
-    }
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-    _exit(128 + sig);
-}
-
 }  // namespace
 
 termination_state& termination() { return the_state; }
@@ -185,12 +174,8 @@ void install_signal_handlers()
 {
     platform::catch_signal(SIGINT, true);
     platform::catch_signal(SIGTERM);
-    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
-        struct sigaction sa {};
-        sa.sa_handler = on_fault_signal;
-        sigemptyset(&sa.sa_mask);
-        sigaction(sig, &sa, nullptr);
-    }
+    // A fault cannot be returned from: one fixed line, then the end of the process.
+    platform::end_on_fault_signals("***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n");
     stack().zero_divide_hook = check_zero_divide;
 }
 

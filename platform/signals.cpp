@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <unistd.h>
 
 namespace quo::platform {
@@ -25,6 +26,21 @@ int lowest(unsigned long long bits)
 }
 
 void on_any_signal(int sig) { record_signal(sig); }
+
+// The line of end_on_fault_signals; set before any handler is installed.
+const char* fault_line = "";
+size_t fault_line_length = 0;
+
+// Runs with the default action back in place and the signal not blocked
+// (SA_RESETHAND, SA_NODEFER), so that raising it again ends the process
+// with the signal itself, as the fault would have without the handler.
+void on_fault_signal(int sig)
+{
+    if (::write(2, fault_line, fault_line_length) < 0) {
+    }
+    ::raise(sig);
+    _exit(128 + sig);
+}
 
 }  // namespace
 
@@ -57,6 +73,20 @@ int catch_signal(int sig, bool breaks_held)
     // operation short. Waits that must notice it return EINTR regardless.
     sa.sa_flags = SA_RESTART;
     return sigaction(sig, &sa, nullptr);
+}
+
+int end_on_fault_signals(const char* line)
+{
+    fault_line = line;
+    fault_line_length = std::strlen(line);
+    for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+        struct sigaction sa {};
+        sa.sa_handler = on_fault_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND | SA_NODEFER;
+        if (sigaction(sig, &sa, nullptr) != 0) return -1;
+    }
+    return 0;
 }
 
 int default_signal(int sig)

@@ -15,7 +15,8 @@
 // The fault signals (SIGSEGV, SIGBUS, SIGFPE, SIGILL) cannot be recorded
 // and returned from, since the faulting instruction would run again; for
 // them catch_signal keeps the system's default action, which ends the
-// process with the signal.
+// process with the signal. end_on_fault_signals adds one fixed line on the
+// standard error before that end.
 #pragma once
 
 #include <csignal>
@@ -26,6 +27,11 @@ namespace quo::platform {
 int catch_signal(int sig, bool breaks_held = false);
 // Gives sig its default action again. 0, or -1 with errno.
 int default_signal(int sig);
+
+// Gives the fault signals a handler that writes line (a text that stays
+// valid for the life of the process) to the standard error and then ends
+// the process with the signal's default action. 0, or -1 with errno.
+int end_on_fault_signals(const char* line);
 
 // A signal's disposition, saved while it is ignored.
 struct saved_signal {

@@ -74,3 +74,16 @@ TEST_F(Signals, ASecondBreakingSignalInAHeldSectionEndsTheProcess)
     EXPECT_EQ(take_signal(), SIGUSR1);
     EXPECT_EQ(take_signal(), SIGUSR2);
 }
+
+TEST_F(Signals, AFaultWritesItsLineAndEndsWithTheSignal)
+{
+    for (int sig : {SIGSEGV, SIGFPE}) {
+        EXPECT_EXIT(
+            {
+                end_on_fault_signals("fault line for the test\n");
+                raise(sig);
+                _exit(0);
+            },
+            ::testing::KilledBySignal(sig), "fault line for the test");
+    }
+}
