@@ -10,7 +10,6 @@
 
 #include "base/fatal.h"
 #include "base/paths_temp.h"
-#include "platform/signals.h"
 
 namespace quo {
 
@@ -19,7 +18,6 @@ namespace {
 struct support_state {
     op_image_ref image;
     op_image_ref saved;
-    bool held = false;
     close_lru_hook close_lru = nullptr;
     uint32_t use_counter = 0;
 };
@@ -41,24 +39,6 @@ void push_op_image(const uint8_t* code, uint8_t* data)
 }
 
 void pop_op_image() { st().image = st().saved; }
-
-void hold_signals()
-{
-    if (!st().held) {
-        st().held = true;
-        platform::set_signals_held(true);
-    }
-}
-
-void enable_interrupts()
-{
-    if (!st().held)
-        return;
-    st().held = false;
-    platform::set_signals_held(false);
-    if (platform::signal_recorded())
-        on_signal(platform::take_signal());
-}
 
 int create_spill_file(const char* prefix, char* out, int size)
 {

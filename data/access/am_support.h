@@ -1,5 +1,5 @@
 // What the access methods need of the layers around them, in one place:
-// held signals around every driver call, the current operations image that
+// the held section around every driver call, the current operations image that
 // definitions are resolved against, spill files, and the calls up into the
 // data-object layer (freeing a file handle). Upper layers install their
 // routines here; the defaults keep the methods usable on their own (in
@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "base/alarm.h"
 
 namespace quo {
 
@@ -25,13 +27,8 @@ void push_op_image(const uint8_t* code, uint8_t* data);
 void pop_op_image();
 
 // ---- held signals --------------------------------------------------------
-// A driver call holds signals from its start to its end, so that an
-// interrupt never cuts it in half: a signal that arrives meanwhile is only
-// recorded, and is acted on when the section ends. Sections do not nest: a
-// second hold keeps the first.
-void hold_signals();
-void enable_interrupts();
-
+// A driver call holds signals (base/alarm.h) from its start to its end, so
+// that an interrupt never cuts it in half.
 // RAII form used by the drivers.
 struct held_section {
     held_section() { hold_signals(); }

@@ -196,34 +196,41 @@ int key_part_type(uint16_t t, int elem_size)
     return kpt::chars;
 }
 
+int describe_key(const uint8_t* img, const uint8_t* object, uint32_t key, key_desc& kd, uint32_t* missing)
+{
+    std::memset(&kd, 0, sizeof kd);
+    uint16_t kflags = u16_at(img + key, op_key::flags);
+    kd.flags = int16_t(((kflags & op_key::flag_unique) ? 0 : 1) | ((kflags & op_key::flag_compress) ? 0x0E : 0));
+    for (uint32_t part = u24_at(img + key, op_key::first_part); part; part = u24_at(img + part, op_key_field::next)) {
+        if (kd.nparts == max_key_parts)
+            return -1;
+        uint32_t field = u24_at(img + part, op_key_field::field);
+        uint32_t link = u24_at(object, op_object::first_field);
+        while (link && u24_at(img + link, op_obj_field::field) != field)
+            link = u24_at(img + link, op_obj_field::next_of_object);
+        if (!link) {
+            if (missing)
+                *missing = field;
+            return -2;
+        }
+        key_part& kp = kd.parts[kd.nparts++];
+        kp.start = s16_at(img + link, op_obj_field::offset);
+        kp.length = s16_at(img + field, op_field::element_size);
+        kp.type = int16_t(key_part_type(u16_at(img + field, op_field::type_word), kp.length));
+        if (s16_at(img + part, op_key_field::descending))
+            kp.type = int16_t(kp.type + kpt::descending);
+    }
+    return 0;
+}
+
 key_desc* build_keydesc(const uint8_t* d)
 {
     key_desc descs[max_keys];
     int count = 0;
     for (uint32_t key = u24_at(d, op_object::first_key); key; key = u24_at(d + key, op_key::next)) {
-        if (count == max_keys)
+        if (count == max_keys || describe_key(d, d, key, descs[count], nullptr) < 0)
             return nullptr;
-        key_desc& kd = descs[count++];
-        std::memset(&kd, 0, sizeof kd);
-        uint16_t kflags = u16_at(d + key, op_key::flags);
-        kd.flags = int16_t(((kflags & op_key::flag_unique) ? 0 : 1) | ((kflags & op_key::flag_compress) ? 0x0E : 0));
-        for (uint32_t part = u24_at(d + key, op_key::first_part); part;
-             part = u24_at(d + part, op_key_field::next)) {
-            if (kd.nparts == max_key_parts)
-                return nullptr;
-            uint32_t field = u24_at(d + part, op_key_field::field);
-            uint32_t link = u24_at(d, op_object::first_field);
-            while (link && u24_at(d + link, op_obj_field::field) != field)
-                link = u24_at(d + link, op_obj_field::next_of_object);
-            if (!link)
-                return nullptr;
-            key_part& kp = kd.parts[kd.nparts++];
-            kp.start = s16_at(d + link, op_obj_field::offset);
-            kp.length = s16_at(d + field, op_field::element_size);
-            kp.type = int16_t(key_part_type(u16_at(d + field, op_field::type_word), kp.length));
-            if (s16_at(d + part, op_key_field::descending))
-                kp.type = int16_t(kp.type + kpt::descending);
-        }
+        ++count;
     }
     if (count == 0)
         return nullptr;

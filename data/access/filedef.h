@@ -53,6 +53,11 @@ int def_add_string(const char* text);
 // without keys, with more than 16, or when a key field has no link.
 key_desc* build_keydesc(const uint8_t* definition);
 
+// One key of an object into out; its links resolve in image. 0; -1 for a
+// key of more than 8 parts; -2 when a part's field is not in the object
+// (*missing, when given, names the field).
+int describe_key(const uint8_t* image, const uint8_t* object, uint32_t key, key_desc& out, uint32_t* missing);
+
 // The key part type of a field: 4 float / 3 double for float storage, 1 and
 // 2 for signed big-endian integers of up to 2 and 4 bytes, else 0 (chars).
 int key_part_type(uint16_t type_word, int elem_size);

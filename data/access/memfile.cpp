@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include "base/fatal.h"
@@ -373,16 +374,39 @@ int open_spill(mem_file* f)
     return 0;
 }
 
-int write_spill(mem_file* f, int32_t recno, const uint8_t* rec)
+// Writes the dirty records among the least recently used buffers to the
+// spill file, runs of consecutive record numbers in one call, and marks them
+// clean: the buffers that will be reused next then cost no write each.
+// Records are numbered in the order they were written, so the oldest
+// buffers mostly hold consecutive numbers.
+int flush_oldest(mem_file* f)
 {
+    constexpr int batch = 64;
+    int32_t slots[batch];
+    int n = 0;
+    for (int32_t s = f->lru; s >= 0 && n < batch; s = slot_at(f, s)->prev)
+        if (slot_at(f, s)->recno && slot_at(f, s)->dirty)
+            slots[n++] = s;
+    std::sort(slots, slots + n, [&](int32_t a, int32_t b) { return slot_at(f, a)->recno < slot_at(f, b)->recno; });
     if (open_spill(f) < 0)
         return -1;
     size_t len = size_t(f->def.reclen);
-    errno = 0;
-    ssize_t n = ::pwrite(f->spill_fd, rec, len, off_t(recno - 1) * off_t(len));
-    if (n != ssize_t(len)) {
-        iserrno = errno ? errno : 28;
-        return -1;
+    for (int i = 0; i < n;) {
+        int j = i + 1;
+        while (j < n && slot_at(f, slots[j])->recno == slot_at(f, slots[j - 1])->recno + 1)
+            ++j;
+        iovec parts[batch];
+        for (int k = i; k < j; ++k)
+            parts[k - i] = {slot_record(f, slots[k]), len};
+        errno = 0;
+        ssize_t wrote = ::pwritev(f->spill_fd, parts, j - i, off_t(slot_at(f, slots[i])->recno - 1) * off_t(len));
+        if (wrote != ssize_t(len) * (j - i)) {
+            iserrno = errno ? errno : 28;
+            return -1;
+        }
+        for (int k = i; k < j; ++k)
+            slot_at(f, slots[k])->dirty = 0;
+        i = j;
     }
     return 0;
 }
@@ -404,7 +428,7 @@ int32_t take_slot(mem_file* f, int32_t recno)
         s = f->lru;
         cache_slot* c = slot_at(f, s);
         if (c->recno) {
-            if (c->dirty && write_spill(f, c->recno, slot_record(f, s)) < 0)
+            if (c->dirty && flush_oldest(f) < 0)
                 return -1;
             f->slot_of[size_t(c->recno)] = -1;
         }

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/dates.h"
-#include "base/locale.h"
+#include "base/pictures.h"
 #include "base/optable/access.h"
 #include "base/optable/records.h"
 #include "base/values/stack.h"
@@ -53,15 +53,12 @@ bool is_calendar(uint16_t tw, char kind)
     return is_numeric_type(tw) && (kind == 'D' || kind == 'T' || kind == 'J' || kind == 'L');
 }
 
-// A number text with '.' as the decimal point; 0 when it is not a number.
+// A number text; 0 when it is not a number.
 double parse_line_number(std::string_view text)
 {
-    std::string s(text);
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    while (end && (*end == ' ' || *end == '\t'))
-        ++end;
-    return (end && *end == 0 && end != s.c_str()) ? v : 0;
+    uint16_t tw = 0;
+    double v = 0;
+    return parse_number(text, tw, v) == 0 ? v : 0;
 }
 
 // One value of a line into a field element, converted by the field's kind.
@@ -89,57 +86,39 @@ void store_value(uint8_t* dest, uint16_t tw, char kind, const char* text, int le
     pop_to_field(dest, tw, uint16_t(kind));
 }
 
-// The text of one element as a line holds it; trailing blanks removed and
-// numbers without leading blanks. Dates, times and date-times are written in
-// the locale's order so that the date parsers read them back.
+// The text of one element as a line holds it, without a picture: numbers
+// with their decimals in 18 significant digits and '.' as the decimal point
+// whatever the locale, without leading blanks; dates and times in their
+// default layouts; texts as stored. Trailing blanks are removed.
 std::string format_value_text(const uint8_t* src, uint16_t tw, char kind)
 {
-    char buf[128];
+    char buf[300];
+    int n;
     if (is_calendar(tw, kind)) {
         double v;
         load_field_number(src, tw, &v);
-        auto secs = uint32_t(v);
-        const locale_chars& lc = locale();
-        auto date_text = [&](day_number d) {
-            calendar_date c = split_days(d);
-            int a = c.day, b = c.month;
-            if (lc.date_format == '2')
-                std::swap(a, b);
-            if (lc.date_format == '3')
-                return std::snprintf(buf, sizeof buf, "%04d%c%02d%c%02d", c.year, lc.date_separator, c.month,
-                                     lc.date_separator, c.day);
-            return std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", a, lc.date_separator, b, lc.date_separator,
-                                 c.year);
-        };
-        if (kind == 'D') {
-            if (secs == 0)
-                return "";
-            date_text(day_number(secs));
-            return buf;
-        }
-        if (kind == 'T') {
-            std::snprintf(buf, sizeof buf, "%02u:%02u:%02u", secs / 3600, secs / 60 % 60, secs % 60);
-            return buf;
-        }
-        if (secs == 0)
+        if (v == 0 && kind != 'T')
             return "";
-        date_text(day_number(secs / 86400 + day_of_1970));
-        std::string out = buf;
-        std::snprintf(buf, sizeof buf, " %02u:%02u:%02u", secs % 86400 / 3600, secs % 3600 / 60, secs % 60);
-        return out + buf;
-    }
-    if (is_numeric_type(tw)) {
+        n = format_value(buf, v, tw, kind);
+    } else if (is_numeric_type(tw)) {
         double v;
         load_field_number(src, tw, &v);
-        std::snprintf(buf, sizeof buf, "%.*f", type_decimals(tw), v);
-        return buf;
+        int decimals = type_decimals(tw);
+        pictures().fixed_point = true;
+        n = format_value(buf, v, make_type_word(tw_float, 18 - decimals, decimals, true), 'N');
+    } else {
+        size_t len = 0;
+        while (len < tw && src[len])
+            ++len;
+        n = int(len);
+        std::memcpy(buf, src, len);
     }
-    size_t n = 0;
-    while (n < tw && src[n])
-        ++n;
-    while (n && static_cast<unsigned char>(src[n - 1]) <= ' ')
+    int start = 0;
+    while (start < n && buf[start] == ' ')
+        ++start;
+    while (n > start && static_cast<unsigned char>(buf[n - 1]) <= ' ')
         --n;
-    return std::string(reinterpret_cast<const char*>(src), n);
+    return std::string(buf + start, size_t(n - start));
 }
 
 struct line_out {

@@ -198,7 +198,7 @@ TEST_F(delim_test, separated_lines_written_and_read_back)
     ASSERT_EQ(delim_file_io_e(am_write, 0, fd, b.data(), def.reclen(), nullptr, 0, def.buf, 0), 0);
     // numbers with their decimals and no leading blanks, texts trimmed, the
     // separator after the last value dropped
-    EXPECT_EQ(slurp(p), "Smith;12.50;25-12-2024;\r\nJones;-3.00;;ok\r\n");
+    EXPECT_EQ(slurp(p), "Smith;12.50;25-DEC-2024;\r\nJones;-3.00;;ok\r\n");
     ASSERT_EQ(delim_file_io_e(am_start, amf::first, fd, nullptr, def.reclen(), nullptr, 0, def.buf, 0), 0);
     std::vector<uint8_t> r(size_t(def.reclen()));
     ASSERT_EQ(delim_file_io_e(am_read, amf::next, fd, r.data(), def.reclen(), nullptr, 0, def.buf, 0), 0);

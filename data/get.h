@@ -1,0 +1,39 @@
+// GET and positioning: starting an object on a key, changing the key an
+// object is read by, POSITION, and GET with its modes NEXT, PREVIOUS, FIRST,
+// LAST, CURRENT, SAME and DIFFERENT, with or without a key. Each positioned
+// object keeps its scroll log in step: a GET appends the new position, a
+// start empties the log.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// Mode bits of GET and POSITION (key_ref flags).
+namespace getm {
+constexpr uint16_t next = 0x0001, previous = 0x0002, same = 0x0004, different = 0x0008, first = 0x0010,
+                   last = 0x0020, lock = 0x0040, current = 0x0080, before = 0x0100, after = 0x0200,
+                   by_key_or_next = 0x1000, into_work = 0x4000, last_in_prefix = 0x8000;
+}
+
+// Null key source: the object's record.
+int start_object(uint32_t object, uint32_t mode, uint8_t* key_source, uint32_t field_list);
+int change_object_key(uint32_t object, int key);
+// The key operand is a key_ref (13 bytes) of the code area or a copy of one.
+int do_position(const uint8_t* key_operand);
+// Error mode 0: any failure is the fatal I/O report; otherwise a failure the
+// statement's ON ERROR list accepts is returned.
+int do_get(const uint8_t* key_operand, int error_mode, uint32_t on_error_list);
+int get_same(const uint8_t* key_operand, uint32_t object, uint8_t* target);
+int get_different(const uint8_t* key_operand, uint32_t object, uint8_t* target);
+int get_full_last(const uint8_t* key_operand, uint32_t object, uint8_t* target);
+
+// Set while a GET with error handling runs.
+bool get_error_handling_active();
+
+// Whether an ON ERROR list accepts an error number (the executor's
+// match_on_error); without one every error is accepted.
+using on_error_matcher = bool (*)(uint32_t list, int error);
+void set_on_error_matcher(on_error_matcher fn);
+
+}  // namespace quo

@@ -1,0 +1,683 @@
+#include "data/objects.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/fatal.h"
+#include "base/optable/access.h"
+#include "base/optable/records.h"
+#include "base/paths.h"
+#include "base/paths_temp.h"
+#include "base/values/stack.h"
+#include "base/values/storage.h"
+#include "data/access/am_support.h"
+#include "data/access/filedef.h"
+#include "data/access/memfile.h"
+#include "data/audit.h"
+#include "data/get.h"
+#include "data/records.h"
+#include "data/scroll_log.h"
+
+namespace quo {
+
+namespace {
+
+struct objects_state {
+    data_program* current = nullptr;
+    data_program* entry = nullptr;
+    data_program* programs = nullptr;
+    std::vector<uint8_t> work;
+    std::vector<uint8_t> field_list;
+    data_engine_hooks hooks;
+    io_error_fn io_error = nullptr;
+    char path[260] = "";
+};
+
+objects_state& os()
+{
+    static objects_state s;
+    return s;
+}
+
+}  // namespace
+
+data_engine_hooks& data_hooks() { return os().hooks; }
+
+io_error_fn set_io_error_hook(io_error_fn fn)
+{
+    io_error_fn old = os().io_error;
+    os().io_error = fn;
+    return old;
+}
+
+void report_object_error(const char* operation, uint32_t object, int status, bool with_key)
+{
+    if (os().io_error) {
+        os().io_error(operation, object, status, with_key);
+        return;
+    }
+    report_io_error(operation, object ? object_rec(object) : nullptr, status, with_key);
+}
+
+static void grow_buffers(size_t size)
+{
+    if (os().work.size() < size) {
+        os().work.resize(size);
+        os().field_list.resize(size);
+    }
+}
+
+uint8_t* work_record()
+{
+    grow_buffers(4);
+    return os().work.data();
+}
+uint8_t* field_list_buffer()
+{
+    grow_buffers(4);
+    return os().field_list.data();
+}
+
+data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object)
+{
+    auto* p = new data_program;
+    p->code = code;
+    p->data = data;
+    p->mem_files = new_mem_file_set();
+    size_t largest = 4;
+    for (uint32_t o = first_object; o; o = u24_at(code + o, op_object::next)) {
+        size_t number = u16_at(code + o, op_object::object_number);
+        if (p->objects.size() <= number) {
+            p->objects.resize(number + 1);
+            p->object_offsets.resize(number + 1);
+        }
+        p->object_offsets[number] = o;
+        obj_info& oi = p->objects[number];
+        oi.flags = u16_at(code + o, op_object::flags) | objf::no_current;
+        largest = std::max<size_t>(largest, u16_at(code + o, op_object::record_size));
+    }
+    grow_buffers(largest);
+    data_program** tail = &os().programs;
+    while (*tail)
+        tail = &(*tail)->next;
+    *tail = p;
+    if (!os().entry)
+        os().entry = p;
+    return p;
+}
+
+void free_data_program(data_program* p)
+{
+    if (!p)
+        return;
+    data_program* was = os().current;
+    set_current_data(p);
+    audit_off(0);
+    close_program_objects(1);
+    while (p->logs)
+        free_scroll_log(p->logs);
+    set_current_data(was == p ? nullptr : was);
+    for (data_program** q = &os().programs; *q; q = &(*q)->next)
+        if (*q == p) {
+            *q = p->next;
+            break;
+        }
+    if (os().entry == p)
+        os().entry = os().programs;
+    free_mem_file_set(p->mem_files);
+    delete p;
+}
+
+void set_current_data(data_program* p)
+{
+    os().current = p;
+    current_image() = p ? op_image_ref{p->code, p->data} : op_image_ref{};
+    set_current_mem_files(p ? p->mem_files : nullptr);
+}
+
+data_program* current_data() { return os().current; }
+void set_entry_data(data_program* p) { os().entry = p; }
+data_program* entry_data() { return os().entry; }
+data_program* first_data_program() { return os().programs; }
+
+const char* op_text(uint32_t text)
+{
+    return text ? reinterpret_cast<const char*>(os().current->code + text) : "";
+}
+
+const uint8_t* object_rec(uint32_t object) { return os().current->code + object; }
+obj_info& info_of(uint32_t object)
+{
+    return os().current->objects[u16_at(object_rec(object), op_object::object_number)];
+}
+const char* object_name(uint32_t object)
+{
+    return op_text(u24_at(object_rec(object), op_object::name));
+}
+uint8_t* object_record(uint32_t object)
+{
+    return os().current->data + u24_at(object_rec(object), op_object::record);
+}
+int object_reclen(uint32_t object) { return u16_at(object_rec(object), op_object::record_size); }
+bool object_open(uint32_t object) { return info_of(object).handle >= 0; }
+
+void count_operation(uint32_t object, counter_kind kind)
+{
+    obj_info& oi = info_of(object);
+    oi.last_use = next_use_stamp();
+    ++oi.counters[kind];
+}
+
+// ---- the access method ----------------------------------------------------
+
+am_driver file_type_check(uint32_t object, obj_info& oi)
+{
+    if (!oi.type_letter)
+        oi.type_letter = char(u8_at(object_rec(object), op_object::file_type));
+    am_driver d = find_am_driver(oi.type_letter);
+    if (!d)
+        misc_error("FILE TYPE OF '%c' FOR OBJECT '%s' IS UNKNOWN", oi.type_letter, object_name(object));
+    return d;
+}
+
+int call_driver(uint32_t object, int op, uint32_t flags, int handle, void* buffer, int reclen, int keyno,
+                intptr_t extra)
+{
+    obj_info& oi = info_of(object);
+    am_driver d = file_type_check(object, oi);
+    return d(op, flags, handle, buffer, reclen ? reclen : object_reclen(object), oi.keys, keyno, object_rec(object),
+             extra);
+}
+
+uint32_t am_object_flags(uint32_t object)
+{
+    const obj_info& oi = info_of(object);
+    uint32_t f = 0;
+    if (oi.flags & objf::in_transaction)
+        f |= 2;
+    if (oi.flags & objf::temporary)
+        f |= 0x1000;
+    if (oi.flags & objf::local_only)
+        f |= amf::local_only;
+    else
+        f |= oi.flags & objf::server_bits;
+    return f;
+}
+
+uint32_t am_mode_flags(uint32_t mode)
+{
+    uint32_t f = 0;
+    if (mode & 0x0001)
+        f = amf::next;
+    else if (mode & 0x0002)
+        f = amf::previous;
+    else if (mode & 0x0010)
+        f = amf::first;
+    else if (mode & 0x0020)
+        f = amf::last;
+    else if (mode & 0x0100)
+        f = amf::before;
+    else if (mode & 0x0200)
+        f = amf::after;
+    else if (mode & 0x0080)
+        f = amf::current;
+    if (mode & 0x0040)
+        f |= amf::lock;
+    return f;
+}
+
+// ---- names ----------------------------------------------------------------
+
+const char* get_object_path(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    const char* name = oi.has_runtime_name ? oi.runtime_name.c_str()
+                                           : op_text(u24_at(object_rec(object), op_object::file_name));
+    char* end = expand_path(name, os().path, 259);
+    uint8_t version = u8_at(object_rec(object), op_object::version_char);
+    if (!(oi.flags & objf::name_as_is) && version > ' ' && end - os().path < 258) {
+        *end++ = char(version);
+        *end = 0;
+    }
+    return os().path;
+}
+
+// No remote file server is connected in this build: a leading ':' only
+// makes the object local.
+std::string object_file_name(uint32_t object)
+{
+    std::string name = get_object_path(object);
+    if (!name.empty() && name[0] == ':') {
+        obj_info& oi = info_of(object);
+        oi.flags &= ~objf::server_bits;
+        oi.flags |= objf::local_only;
+        name.erase(0, 1);
+    }
+    return name;
+}
+
+void set_rdbms_held(obj_info& oi)
+{
+    if (oi.type_letter == 'I' || oi.type_letter == 'D')
+        oi.flags |= objf::rdbms_held;
+    else
+        oi.flags &= ~objf::rdbms_held;
+}
+
+// ---- keys -------------------------------------------------------------------
+
+void build_key_descs(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    const uint8_t* code = os().current->code;
+    const uint8_t* o = object_rec(object);
+    key_desc descs[max_keys];
+    int count = 0;
+    for (uint32_t key = u24_at(o, op_object::first_key); key; key = u24_at(code + key, op_key::next)) {
+        if ((u16_at(code + key, op_key::flags) & op_key::flag_db_only) && !(oi.flags & objf::rdbms_held))
+            break;
+        if (count == max_keys)
+            misc_error("Too may indices for object '%s'", object_name(object));
+        uint32_t missing = 0;
+        int r = describe_key(code, o, key, descs[count], &missing);
+        if (r == -2)
+            misc_error("Key field '%s' not in object '%s'", op_text(u24_at(code + missing, op_field::name)),
+                       object_name(object));
+        if (r < 0)
+            misc_error("Internal error in build_key_descs");
+        ++count;
+    }
+    if (count == 0)
+        misc_error("No key descriptions for object '%s'", object_name(object));
+    std::free(oi.keys);
+    oi.keys = static_cast<key_desc*>(std::malloc(sizeof(key_desc) * size_t(count)));
+    if (!oi.keys)
+        misc_error("Can't allocate memory (errno=%d)", errno);
+    std::memcpy(oi.keys, descs, sizeof(key_desc) * size_t(count));
+    oi.nkeys = count;
+}
+
+// The keys handed to an open: in order, up to the first database-only key
+// unless the database holds the object.
+static int open_key_count(uint32_t object)
+{
+    const obj_info& oi = info_of(object);
+    const uint8_t* code = os().current->code;
+    int n = 0;
+    for (uint32_t key = u24_at(object_rec(object), op_object::first_key); key; key = u24_at(code + key, op_key::next)) {
+        if ((u16_at(code + key, op_key::flags) & op_key::flag_db_only) && !(oi.flags & objf::rdbms_held))
+            break;
+        ++n;
+    }
+    return n;
+}
+
+// ---- open and close ---------------------------------------------------------
+
+int open_object_file(uint32_t object, intptr_t extra, uint32_t mode, int check, int link)
+{
+    obj_info& oi = info_of(object);
+    std::string name = object_file_name(object);
+    set_rdbms_held(oi);
+    uint32_t flags = am_object_flags(object);
+    if (mode & openm::read_only)
+        flags |= amf::read_only;
+    if (mode & openm::exclusive)
+        flags |= amf::lock;
+    if (mode & openm::big_fetch)
+        flags |= 0x40000;
+    if (mode & openm::transaction)
+        flags |= 2;
+    if (os().hooks.no_index_check && os().hooks.no_index_check())
+        flags |= 0x4000;
+    if (u16_at(object_rec(object), op_object::flags) & op_object::flag_no_rowid)
+        flags |= amf::no_rowid;
+    if (link && !(oi.flags & objf::server_bits) && !is_mem_file(name.c_str()))
+        flags |= amf::no_probe;
+    int h = call_driver(object, am_open, flags, 0, name.data(), object_reclen(object), open_key_count(object), extra);
+    if (h >= 0) {
+        oi.handle = int16_t(h);
+        if (oi.log) {
+            reset_scroll_log(oi.log, (oi.flags & objf::log_reversed) != 0, 0);
+            oi.flags |= objf::log_rebuild;
+        }
+        if (!rec_pos_is_zero(oi.saved_pos)) {
+            global_pos = oi.saved_pos;
+            oi.saved_pos = rec_pos{};
+            int r;
+            while ((r = call_driver(object, am_goto_pos, am_object_flags(object), oi.handle, work_record(), 0,
+                                    oi.current_key)) < 0 &&
+                   (iserrno == 107 || iserrno == 144) && retry_lock(object, work_record(), 0))
+                ;
+            clear_wait_message();
+            if (r == 0) {
+                oi.flags &= ~objf::no_current;
+                oi.saved_pos = global_pos;
+                if (oi.log)
+                    put_scroll_log(oi.log, &oi.saved_pos, 0);
+            }
+        } else if (oi.current_key > 1)
+            start_object(object, 0x0010, nullptr, 0);
+        iserrno = 0;
+    } else if (iserrno == 2 && oi.type_letter == 'I') {
+        // a table that does not exist may have been made as a temporary memory file
+        oi.type_letter = 'M';
+        uint32_t held = oi.flags & objf::rdbms_held;
+        oi.flags &= ~objf::rdbms_held;
+        h = call_driver(object, am_open, flags & ~amf::no_probe, 0, name.data(), object_reclen(object),
+                        open_key_count(object), extra);
+        if (h >= 0)
+            oi.handle = int16_t(h);
+        else {
+            oi.type_letter = 'I';
+            oi.flags |= held;
+            iserrno = 2;
+        }
+    }
+    if ((oi.flags & objf::no_current) == objf::no_current)
+        oi.positioned_by = nullptr;
+    return h < 0 ? -1 : 0;
+}
+
+int create_object_file(uint32_t object, uint32_t mode)
+{
+    obj_info& oi = info_of(object);
+    std::string name = object_file_name(object);
+    set_rdbms_held(oi);
+    uint32_t flags = am_object_flags(object) | amf::create;
+    if (mode & openm::exclusive)
+        flags |= amf::lock;
+    if (mode & openm::private_perm)
+        flags |= amf::private_mode;
+    if (mode & openm::index_at_close)
+        flags |= 0x20000;
+    if (mode & openm::big_fetch)
+        flags |= 0x40000;
+    if (mode & openm::transaction)
+        flags |= 2;
+    if (u16_at(object_rec(object), op_object::flags) & op_object::flag_no_rowid)
+        flags |= amf::no_rowid;
+    int h;
+    while ((h = call_driver(object, am_open, flags, 0, name.data(), object_reclen(object), open_key_count(object))) < 0 &&
+           (iserrno == 107 || iserrno == 144) && retry_lock(object, nullptr, 0))
+        ;
+    clear_wait_message();
+    if (h >= 0)
+        oi.handle = int16_t(h);
+    oi.current_key = 1;
+    oi.positioned_by = nullptr;
+    return h < 0 ? -1 : 0;
+}
+
+int open_object(uint32_t object, uint32_t name_expr, uint32_t mode, intptr_t extra, int return_failure, int link)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle >= 0) {
+        if (!name_expr && (mode == 0 || mode == openm::create_missing) && !(oi.flags & objf::mode_bits))
+            return 0;
+        if ((oi.flags & objf::in_transaction) && oi.type_letter == 'I' &&
+            !(mode & (openm::temporary | openm::create))) {
+            iserrno = 10005;
+            goto failed;
+        }
+        uint32_t trans = oi.flags & objf::in_transaction;
+        oi.flags |= objf::reopened;
+        oi.flags &= ~objf::in_transaction;
+        close_object(object, 0);
+        oi.flags |= trans;
+    }
+    if (name_expr) {
+        empty_stack();
+        run_chain(name_expr);
+        std::string name;
+        if (stack_depth() > 0) {
+            ops_stack_entry e = stack_entry(stack().top);
+            if (!is_numeric_type(e.type_word))
+                name.assign(e.value.text, strnlen(e.value.text, std::min<size_t>(e.type_word, 259)));
+        }
+        empty_stack();
+        while (!name.empty() && static_cast<unsigned char>(name.back()) <= ' ')
+            name.pop_back();
+        if ((oi.flags & objf::temporary) && oi.has_runtime_name && oi.runtime_name != name)
+            erase_object_file(object);
+        oi.runtime_name = name;
+        oi.has_runtime_name = true;
+    }
+    {
+        bool was_temporary = (oi.flags & objf::temporary) != 0;
+        oi.flags &= objf::read_only | objf::temporary | objf::extract_after | objf::keep_open_flags;
+        oi.flags |= objf::opened | objf::no_current | (mode & objf::own_mode);
+        oi.last_use = next_use_stamp();
+        oi.lock_flags = (mode & openm::exclusive) ? exclusive_open : 0;
+        if ((mode & openm::create) && (oi.flags & objf::temporary) &&
+            u8_at(object_rec(object), op_object::file_type) == 'I' && oi.type_letter != 'M')
+            oi.type_letter = 'M';
+        file_type_check(object, oi);
+        if (oi.type_letter == 'I' && !oi.keys)
+            build_key_descs(object);
+        if ((mode & (openm::temporary | openm::create)) == (openm::temporary | openm::create) && !name_expr &&
+            !was_temporary) {
+            char name[260] = "";
+            if (call_driver(object, am_temp_name, 0, 0, name, 260, 0) < 0 && make_temp_name(name, 260, oi.type_letter) < 0) {
+                iserrno = errno;
+                goto failed;
+            }
+            oi.runtime_name = name;
+            oi.has_runtime_name = true;
+        }
+        for (int level = 0;; --level) {
+            int r;
+            if (mode & openm::create)
+                r = create_object_file(object, mode);
+            else {
+                r = open_object_file(object, extra, mode, 1, link);
+                if (r < 0 && iserrno == 2 && (mode & openm::create_missing))
+                    r = create_object_file(object, mode);
+            }
+            if (r == 0)
+                return 0;
+            if (!((iserrno == 24 || iserrno == 104) &&
+                  close_lru_file(level, oi.type_letter == 'I' || oi.type_letter == 'D')))
+                break;
+        }
+    }
+failed:
+    oi.flags &= ~(mode & objf::own_mode);
+    if (return_failure && !get_error_handling_active())
+        return -1;
+    {
+        char op[64];
+        const char* stmt = os().hooks.statement_name ? os().hooks.statement_name() : nullptr;
+        if (stmt)
+            std::snprintf(op, sizeof op, "OPEN (%s)", stmt);
+        else
+            std::snprintf(op, sizeof op, "%s", (mode & openm::create) ? "OPEN (CREATE/TRUNCATE)" : "OPEN");
+        report_object_error(op, object, iserrno, false);
+    }
+    return -1;
+}
+
+int open_object_quiet(uint32_t object, uint32_t name_expr, uint32_t mode, intptr_t extra, int return_failure)
+{
+    return open_object(object, name_expr, mode, extra, return_failure, 0);
+}
+
+int open_for_operation(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle >= 0)
+        return 0;
+    return open_object(object, 0, oi.flags & objf::own_mode, 0, 1, 0);
+}
+
+int close_object(uint32_t object, int remember)
+{
+    obj_info& oi = info_of(object);
+    if (oi.lookup_handle >= 0) {
+        call_driver(object, am_close, am_object_flags(object), oi.lookup_handle, nullptr, 0, 0);
+        oi.lookup_handle = -1;
+    }
+    if (oi.type_letter == 'I' && (oi.flags & objf::in_transaction))
+        return 0;
+    global_pos = rec_pos{};
+    bool fetched = false;
+    if (remember && oi.handle >= 0 && !(oi.flags & objf::no_current)) {
+        if (call_driver(object, am_get_pos, am_object_flags(object), oi.handle, nullptr, 0, 0) == 0) {
+            oi.saved_pos = global_pos;
+            fetched = true;
+        }
+    } else
+        oi.positioned_by = nullptr;
+    int result = 0;
+    if (oi.handle >= 0) {
+        if (!fetched)
+            oi.flags |= objf::no_current;
+        iserrno = 0;
+        result = call_driver(object, am_close, am_object_flags(object), oi.handle, nullptr, 0, 0);
+        if (result < 0 && iserrno == 0)
+            result = 0;
+        if (result == 0)
+            oi.flags &= ~objf::reopened;
+        oi.handle = -1;
+    }
+    std::free(oi.quick_links[0]);
+    oi.quick_links[0] = nullptr;
+    return result;
+}
+
+int erase_object_file(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    close_object(object, 0);
+    // every open object of the program on the same file is closed first
+    std::string path = get_object_path(object);
+    for (uint32_t other : os().current->object_offsets)
+        if (other && other != object && info_of(other).handle >= 0 && path == get_object_path(other))
+            close_object(other, 0);
+    std::string name = object_file_name(object);
+    int r = 0;
+    if (!name.empty())
+        while ((r = call_driver(object, am_erase, am_object_flags(object), 0, name.data(), 0, 0)) < 0 &&
+               (iserrno == 107 || iserrno == 144) && retry_lock(object, nullptr, 0))
+            ;
+    oi.flags &= ~objf::temporary;
+    clear_wait_message();
+    oi.type_letter = 0;
+    return r;
+}
+
+int get_object_info(uint32_t object, void* buffer, int extra)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0 && open_object_quiet(object, 0, oi.flags & objf::own_mode, 0, 1) < 0)
+        return -1;
+    return call_driver(object, am_info, am_object_flags(object), oi.handle, buffer, 0, extra);
+}
+
+// ---- freeing a file handle --------------------------------------------------
+
+int close_lru_file(int level, int database)
+{
+    data_program* was = os().current;
+    struct candidate {
+        data_program* program = nullptr;
+        uint32_t object = 0;
+        uint32_t stamp = 0;
+    };
+    candidate rdbms, plain, log, mem;
+    scroll_log* log_found = nullptr;
+    for (data_program* p = os().programs; p; p = p->next) {
+        set_current_data(p);
+        if (database)
+            for (uint32_t o : p->object_offsets)
+                if (o && info_of(o).lookup_handle >= 0) {
+                    // a LOOKUP handle goes first
+                    call_driver(o, am_close, am_object_flags(o), info_of(o).lookup_handle, nullptr, 0, 0);
+                    info_of(o).lookup_handle = -1;
+                    set_current_data(was);
+                    return 1;
+                }
+        for (size_t n = 0; n < p->objects.size(); ++n) {
+            obj_info& oi = p->objects[n];
+            if (oi.handle < 0 || oi.lock_flags || (oi.flags & (objf::exclusive | objf::in_transaction)) ||
+                oi.type_letter == 'M' || !oi.last_use)
+                continue;
+            candidate& c = (oi.flags & objf::rdbms_held) ? rdbms : plain;
+            if (!c.stamp || oi.last_use < c.stamp)
+                c = {p, uint32_t(n), oi.last_use};
+        }
+        if (!database) {
+            uint32_t stamp = 0;
+            scroll_log* l = lru_scroll_spill(&stamp);
+            if (l && stamp && (!log.stamp || stamp < log.stamp)) {
+                log = {p, 0, stamp};
+                log_found = l;
+            }
+            stamp = lru_mem_spill_stamp();
+            if (stamp && (!mem.stamp || stamp < mem.stamp))
+                mem = {p, 0, stamp};
+        }
+    }
+    candidate* best = nullptr;
+    for (candidate* c : database ? std::initializer_list<candidate*>{&rdbms} : std::initializer_list<candidate*>{&mem, &plain, &log})
+        if (c->stamp && (!best || c->stamp < best->stamp))
+            best = c;
+    int result = 0;
+    if (best) {
+        set_current_data(best->program);
+        if (best == &mem)
+            close_lru_mem_spill();
+        else if (best == &log)
+            close_scroll_spill(log_found);
+        else {
+            // the object of that number: find its op_object by walking the objects' slots
+            obj_info& oi = best->program->objects[best->object];
+            uint32_t object = best->program->object_offsets[best->object];
+            if (object)
+                close_object(object, 1);
+            if (oi.handle >= 0 && level >= 0)
+                close_lru_file(-1, !database);
+        }
+        result = 1;
+    }
+    set_current_data(was);
+    return result;
+}
+
+static void write_io_details(const void* object, bool)
+{
+    if (!current_data() || !object)
+        return;
+    auto o = uint32_t(static_cast<const uint8_t*>(object) - current_data()->code);
+    error_printf(0, "OBJECT: %s\n", object_name(o));
+    error_printf(0, "FILE: %s\n", get_object_path(o));
+}
+
+void register_data_hooks()
+{
+    set_close_lru_hook(close_lru_file);
+    fatal_hooks& h = hooks();
+    h.file_error_text = file_error_text;
+    h.current_io_error = [] { return iserrno; };
+    h.in_transaction = [] { return in_transaction() != 0; };
+    h.rollback_transaction = [] { rollback_transaction(); };
+    h.close_all_at_exit = [](int final) { close_all_at_exit(final); };
+    h.close_scroll_files = [] {
+        if (current_data())
+            close_scroll_files();
+    };
+    h.write_io_details = write_io_details;
+}
+
+void reset_data_state()
+{
+    while (os().programs)
+        free_data_program(os().programs);
+    os().current = os().entry = nullptr;
+    os().hooks = data_engine_hooks{};
+    os().io_error = nullptr;
+    set_current_data(nullptr);
+}
+
+}  // namespace quo

@@ -1,0 +1,687 @@
+#include "data/records.h"
+
+#include <cstring>
+#include <string>
+
+#include "base/fatal.h"
+#include "base/optable/access.h"
+#include "base/optable/records.h"
+#include "base/textwin/drawing.h"
+#include "base/textwin/screen.h"
+#include "base/textwin/workstation.h"
+#include "data/access/am_support.h"
+#include "data/audit.h"
+#include "data/fields.h"
+#include "data/objects.h"
+#include "data/scroll_log.h"
+#include "platform/clock.h"
+
+namespace quo {
+
+namespace {
+
+struct record_state {
+    transaction_state trans;
+    lock_wait_hooks hooks;
+    db_connected_fn connected = nullptr;
+    bool wait_shown = false;
+    std::time_t wait_start = 0;
+};
+
+record_state& rst()
+{
+    static record_state s;
+    return s;
+}
+
+void default_show(const char* text)
+{
+    set_message_line(text);
+    update_screen();
+}
+void default_clear() { clear_message_line(); }
+int default_sleep(int n) { return sleep_seconds(n); }
+bool default_batch() { return messages_state().batch_mode; }
+
+std::time_t now()
+{
+    return rst().hooks.now ? rst().hooks.now() : platform::current_time();
+}
+
+// Locks are released while the release flag is set or the object is not
+// part of the transaction.
+bool may_release(const obj_info& oi) { return rst().trans.release || !(oi.flags & objf::in_transaction); }
+
+void release_locks(uint32_t object, obj_info& oi)
+{
+    if ((oi.lock_flags & (record_locked | app_locked)) && may_release(oi)) {
+        if ((oi.lock_flags & record_locked) && oi.handle >= 0)
+            call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+        oi.lock_flags &= ~(record_locked | app_locked);
+    }
+}
+
+void screen_mark(obj_info& oi, uint32_t mark)
+{
+    oi.flags |= (oi.flags & objf::any_mark) ? (objf::forward_mark | objf::backward_mark) : mark;
+}
+
+void join_transaction(obj_info& oi)
+{
+    if (rst().trans.state == 1)
+        oi.flags |= objf::in_transaction;
+    if (oi.current_key <= 0)
+        oi.current_key = 1;
+}
+
+bool locked_error() { return iserrno == 107 || iserrno == 144; }
+
+// The common frame: the object is opened when closed, the errors cleared and
+// the driver chosen.
+int frame(uint32_t object)
+{
+    int r = open_for_operation(object);
+    if (r < 0)
+        return r;
+    errno = 0;
+    iserrno = 0;
+    file_type_check(object, info_of(object));
+    return 0;
+}
+
+uint8_t* record_or_own(uint32_t object, uint8_t* record) { return record ? record : object_record(object); }
+
+// The fields of a chain of field_list_entry.
+template <typename Fn>
+void for_list(uint32_t list, Fn fn)
+{
+    const uint8_t* code = current_data()->code;
+    for (uint32_t e = list; e; e = u24_at(code + e, field_list_entry::next))
+        fn(u24_at(code + e, field_list_entry::field), u16_at(code + e, field_list_entry::kind));
+}
+
+}  // namespace
+
+transaction_state& transaction() { return rst().trans; }
+lock_wait_hooks& lock_wait() { return rst().hooks; }
+void set_db_connected_hook(db_connected_fn fn) { rst().connected = fn; }
+bool db_connected() { return rst().connected && rst().connected(); }
+
+// ---- field lists ------------------------------------------------------------
+
+void remember_field_list(obj_info& oi, uint32_t list)
+{
+    oi.list_fields.clear();
+    oi.list_marks.clear();
+    if (!list) {
+        oi.list_fields.push_back(0);
+        oi.list_marks.push_back(0);
+        return;
+    }
+    for_list(list, [&](uint32_t field, uint16_t kind) {
+        oi.list_fields.push_back(field);
+        oi.list_marks.push_back(kind);
+    });
+}
+
+int check_field_list(uint32_t object, obj_info& oi, uint32_t list, int update)
+{
+    if (oi.list_fields.empty() || oi.list_fields[0] == 0)
+        return 0;
+    auto check = [&](uint32_t field) {
+        for (size_t i = 0; i < oi.list_fields.size(); ++i)
+            if (oi.list_fields[i] == field)
+                return !update || (oi.list_marks[i] & 0x0002);
+        return false;
+    };
+    bool ok = true;
+    if (list)
+        for_list(list, [&](uint32_t field, uint16_t) { ok = ok && check(field); });
+    else
+        for_object_fields(object, [&](uint32_t field, int) { ok = ok && check(field); });
+    if (!ok) {
+        iserrno = 10007;
+        return -1;
+    }
+    return 0;
+}
+
+void copy_field_list(uint32_t object, uint32_t list, uint8_t* target, const uint8_t* source)
+{
+    const uint8_t* code = current_data()->code;
+    for_list(list, [&](uint32_t field, uint16_t) {
+        size_t off = size_t(rec_offs(object, field));
+        size_t len = size_t(u16_at(code + field, op_field::element_size)) *
+                     std::max<size_t>(1, u16_at(code + field, op_field::occurs));
+        std::memcpy(target + off, source + off, len);
+    });
+}
+
+// ---- the wait for a lock ----------------------------------------------------
+
+int retry_lock(uint32_t object, const uint8_t*, int app_lock)
+{
+    auto& h = rst().hooks;
+    int16_t mode = current_data() ? current_data()->lock_wait_mode : 0;
+    if (mode == 1)
+        return 0;
+    if (!rst().wait_shown) {
+        std::string text = std::string("WAITING FOR ") + object_name(object) + (app_lock ? " (App. Lock)" : "");
+        (h.show ? h.show : default_show)(text.c_str());
+        rst().wait_shown = true;
+        rst().wait_start = now();
+    }
+    bool batch = (h.batch ? h.batch : default_batch)();
+    if (mode == 2 || batch || now() - rst().wait_start < 10) {
+        (h.sleep ? h.sleep : default_sleep)(1);
+        return 1;
+    }
+    rst().wait_start = now();
+    if (h.interrupted && h.interrupted())
+        return 0;
+    (h.clear ? h.clear : default_clear)();
+    return h.ask && h.ask("Retry Confirmation", "Retry lock?") == 1 ? 1 : 0;
+}
+
+void clear_wait_message()
+{
+    if (rst().wait_shown) {
+        (rst().hooks.clear ? rst().hooks.clear : default_clear)();
+        rst().wait_shown = false;
+    }
+}
+
+// ---- reads ------------------------------------------------------------------
+
+// What every successful read does: the position saved, the lock noted, the
+// screen marked, the before-image taken, the listed fields copied.
+static void after_read(uint32_t object, obj_info& oi, bool locked, uint32_t mark, uint8_t* record, uint32_t list,
+                       const uint8_t* target)
+{
+    oi.saved_pos = global_pos;
+    if (locked)
+        oi.lock_flags |= record_locked;
+    screen_mark(oi, mark);
+    if (list)
+        copy_field_list(object, list, record, target);
+    if (oi.audit > 0)
+        audit_get(object, record);
+}
+
+int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
+{
+    if (int r = frame(object); r < 0)
+        return r;
+    obj_info& oi = info_of(object);
+    record = record_or_own(object, record);
+    if (check_field_list(object, oi, list, 0) < 0)
+        return -1;
+    uint8_t* target = list ? field_list_buffer() : record;
+    release_locks(object, oi);
+    bool forward = (mode & recm::next) != 0;
+    uint32_t lock = (mode & recm::lock) ? amf::lock : 0;
+    uint32_t flags = am_object_flags(object) | (forward ? amf::next : amf::previous) | lock | (mode & recm::exact_parts);
+    if ((oi.flags & objf::rdbms_held) && oi.type_letter == 'D')
+        global_pos = rec_pos{};
+    int r;
+    while ((r = call_driver(object, am_read, flags, oi.handle, target, 0, oi.current_key)) < 0 && locked_error() &&
+           retry_lock(object, record, 0))
+        flags = am_object_flags(object) | amf::current | lock;
+    clear_wait_message();
+    count_operation(object, count_reads);
+    oi.positioned_by = nullptr;
+    oi.flags &= ~(objf::no_current | objf::extract_after | objf::updated);
+    if (r < 0) {
+        oi.flags |= forward ? objf::at_end : objf::at_start;
+        return -1;
+    }
+    after_read(object, oi, lock != 0, forward ? objf::forward_mark : objf::backward_mark, record, list, target);
+    return 0;
+}
+
+int read_object_equal(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
+{
+    if (int r = frame(object); r < 0)
+        return r;
+    obj_info& oi = info_of(object);
+    record = record_or_own(object, record);
+    remember_field_list(oi, list);
+    uint8_t* target = record;
+    if (list) {
+        target = field_list_buffer();
+        std::memcpy(target, record, size_t(object_reclen(object)));
+    }
+    release_locks(object, oi);
+    if ((oi.flags & objf::rdbms_held) && oi.type_letter == 'D')
+        global_pos = rec_pos{};
+    uint32_t flags = am_object_flags(object) | am_mode_flags(mode);
+    flags &= ~amf::directions;
+    int r;
+    while ((r = call_driver(object, am_read, flags, oi.handle, target, 0, oi.current_key)) < 0 && locked_error() &&
+           retry_lock(object, record, 0))
+        ;
+    clear_wait_message();
+    count_operation(object, count_reads);
+    if (r < 0 && !locked_error()) {
+        int err = iserrno;
+        call_driver(object, am_start, am_object_flags(object), oi.handle, target, 0, oi.current_key);
+        iserrno = err;
+    }
+    oi.positioned_by = nullptr;
+    oi.flags &= ~(objf::no_current | objf::extract_after | objf::log_reversed | objf::insert_unfetched | objf::updated);
+    if (r < 0) {
+        oi.flags |= objf::no_current;
+        return -1;
+    }
+    after_read(object, oi, (mode & recm::lock) != 0, objf::forward_mark | objf::backward_mark, record, list, target);
+    return 0;
+}
+
+int read_object_current(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
+{
+    if (int r = frame(object); r < 0)
+        return r;
+    obj_info& oi = info_of(object);
+    record = record_or_own(object, record);
+    if (oi.flags & (objf::no_current | objf::extract_after)) {
+        iserrno = 112;
+        return -1;
+    }
+    uint8_t* target = list ? field_list_buffer() : record;
+    if (!(mode & recm::lock))
+        release_locks(object, oi);
+    uint32_t lock = (mode & recm::lock) ? amf::lock : 0;
+    uint32_t flags = am_object_flags(object) | amf::current | lock;
+    if (oi.type_letter != 'I')
+        global_pos = rec_pos{};
+    int r;
+    while ((r = call_driver(object, am_read, flags, oi.handle, target, 0, oi.current_key)) < 0 && locked_error() &&
+           retry_lock(object, record, 0))
+        ;
+    clear_wait_message();
+    count_operation(object, count_reads);
+    oi.flags &= ~(objf::no_current | objf::updated);
+    if (r < 0) {
+        oi.flags |= objf::at_start;
+        return -1;
+    }
+    after_read(object, oi, lock != 0, 0, record, list, target);
+    return 0;
+}
+
+int reread_object(uint32_t object, uint8_t* record, uint32_t list)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0)
+        return -1;
+    record = record_or_own(object, record);
+    uint8_t* target = list ? field_list_buffer() : record;
+    int r = call_driver(object, am_reread, am_object_flags(object), oi.handle, target, 0, oi.current_key);
+    if (r == 0 && list)
+        copy_field_list(object, list, record, target);
+    return r;
+}
+
+int save_object_position(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0 || (oi.flags & objf::no_current)) {
+        iserrno = 112;
+        return -1;
+    }
+    if (call_driver(object, am_get_pos, am_object_flags(object), oi.handle, nullptr, 0, oi.current_key) < 0)
+        return -1;
+    oi.saved_pos = global_pos;
+    return 0;
+}
+
+int read_by_position(uint32_t object, uint32_t list, int reread)
+{
+    if (int r = frame(object); r < 0)
+        return r;
+    obj_info& oi = info_of(object);
+    if (rec_pos_is_zero(global_pos)) {
+        iserrno = 112;
+        return -1;
+    }
+    int r = call_driver(object, reread ? am_goto_pos : am_set_pos, am_object_flags(object), oi.handle, work_record(),
+                        0, oi.current_key);
+    if (r < 0) {
+        oi.flags |= objf::at_end;
+        return -1;
+    }
+    oi.saved_pos = global_pos;
+    (void)list;
+    return 0;
+}
+
+// ---- changes ----------------------------------------------------------------
+
+int insert_record(uint32_t object, uint32_t mode, uint8_t* record)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0)
+        oi.saved_pos = rec_pos{};
+    if (int r = frame(object); r < 0)
+        return r;
+    record = record_or_own(object, record);
+    join_transaction(oi);
+    if (oi.lock_flags & (record_locked | app_locked)) {
+        if ((oi.lock_flags & record_locked) && may_release(oi))
+            call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+        oi.lock_flags &= ~(record_locked | app_locked);
+    }
+    if ((oi.flags & objf::rdbms_held) && oi.type_letter == 'D')
+        global_pos = rec_pos{};
+    uint32_t flags = am_object_flags(object) | am_mode_flags(mode);
+    int r;
+    while ((r = call_driver(object, am_write, flags, oi.handle, record, 0, oi.current_key)) < 0 && locked_error() &&
+           retry_lock(object, record, 0))
+        ;
+    clear_wait_message();
+    count_operation(object, count_inserts);
+    oi.flags |= objf::insert_unfetched | objf::no_current;
+    oi.positioned_by = nullptr;
+    if (r < 0)
+        return -1;
+    screen_mark(oi, objf::inserted_mark);
+    if (oi.audit > 0)
+        audit_log(object, record, 7);
+    if (oi.type_letter != 'I' && oi.type_letter != 'D') {
+        oi.flags &= ~(objf::insert_unfetched | objf::no_current);
+        oi.saved_pos = global_pos;
+    }
+    return 0;
+}
+
+int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0 || (oi.flags & (objf::no_current | objf::extract_after))) {
+        iserrno = 112;
+        return -1;
+    }
+    if (int r = frame(object); r < 0)
+        return r;
+    record = record_or_own(object, record);
+    if (check_field_list(object, oi, list, 1) < 0)
+        return -1;
+    join_transaction(oi);
+    bool held_before = (oi.lock_flags & record_locked) != 0;
+    uint32_t flags = am_object_flags(object) | am_mode_flags(mode) | amf::current;
+    int r;
+    bool waited = false;
+    while ((r = call_driver(object, am_rewrite, flags, oi.handle, record, 0, oi.current_key, list)) < 0 &&
+           locked_error() && retry_lock(object, record, 0))
+        waited = true;
+    clear_wait_message();
+    count_operation(object, count_updates);
+    int err = iserrno;
+    if ((oi.lock_flags & record_locked) && (!(mode & recm::lock) || !held_before || waited) && may_release(oi)) {
+        call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+        oi.lock_flags &= ~record_locked;
+    }
+    iserrno = err;
+    if (r < 0)
+        return -1;
+    oi.flags &= ~objf::no_current;
+    oi.flags |= objf::updated;
+    screen_mark(oi, objf::updated_mark);
+    if (oi.audit > 0)
+        audit_log(object, record, 8);
+    return 0;
+}
+
+int delete_record(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0 || (oi.flags & (objf::no_current | objf::extract_after))) {
+        iserrno = 112;
+        return -1;
+    }
+    if (int r = frame(object); r < 0)
+        return r;
+    join_transaction(oi);
+    int r;
+    while ((r = call_driver(object, am_delete, am_object_flags(object), oi.handle, work_record(), 0, oi.current_key)) <
+               0 &&
+           locked_error() && retry_lock(object, work_record(), 0))
+        ;
+    clear_wait_message();
+    count_operation(object, count_deletes);
+    oi.flags |= objf::at_start;
+    oi.flags &= ~objf::updated;
+    if (may_release(oi))
+        oi.lock_flags &= ~(record_locked | app_locked);
+    if (r < 0)
+        return -1;
+    screen_mark(oi, objf::deleted_mark);
+    if (oi.audit > 0)
+        audit_log(object, object_record(object), 9);
+    return 0;
+}
+
+// ---- locks and transactions -------------------------------------------------
+
+void unlock_object(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0 || !may_release(oi))
+        return;
+    if (oi.lock_flags & record_locked)
+        call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+    oi.lock_flags &= ~(record_locked | app_locked);
+}
+
+void unlock_all_objects()
+{
+    for (uint32_t o : current_data()->object_offsets)
+        if (o && (info_of(o).lock_flags & (record_locked | app_locked)))
+            unlock_object(o);
+}
+
+void unlock_all_programs()
+{
+    data_program* was = current_data();
+    for (data_program* p = first_data_program(); p; p = p->next) {
+        set_current_data(p);
+        unlock_all_objects();
+    }
+    set_current_data(was);
+}
+
+static int rdbms_call(int op)
+{
+    return find_am_driver('I')(op, 0, -1, nullptr, 0, nullptr, 0, nullptr, 0);
+}
+
+int begin_transaction(uint32_t list, int flags)
+{
+    if (!db_connected())
+        return 0;
+    auto& t = rst().trans;
+    if (t.state) {
+        rollback_transaction();
+        iserrno = 10006;
+        return -1;
+    }
+    unlock_all_programs();
+    t.state = list ? -1 : 1;
+    iserrno = -1;
+    t.release = int16_t(flags & 1);
+    if (rdbms_call(am_begin) < 0) {
+        t.state = 0;
+        return -1;
+    }
+    const uint8_t* code = current_data()->code;
+    auto listed = [&](uint32_t object) {
+        for (uint32_t e = list; e; e = u24_at(code + e, list_entry::next))
+            if (u24_at(code + e, list_entry::item) == object)
+                return true;
+        return false;
+    };
+    for (uint32_t o : current_data()->object_offsets) {
+        if (!o)
+            continue;
+        bool mark = (flags & 2) ? !listed(o) : listed(o);
+        if (mark)
+            info_of(o).flags |= objf::in_transaction;
+    }
+    iserrno = 0;
+    return 0;
+}
+
+int commit_transaction()
+{
+    auto& t = rst().trans;
+    if (!t.state)
+        return 0;
+    t.state = 0;
+    if (!db_connected())
+        return 0;
+    int r = rdbms_call(am_commit);
+    int err = iserrno;
+    for (uint32_t o : current_data()->object_offsets) {
+        if (!o)
+            continue;
+        obj_info& oi = info_of(o);
+        if (oi.flags & objf::in_transaction) {
+            oi.flags &= ~objf::in_transaction;
+            unlock_object(o);
+        } else if (oi.lock_flags & (record_locked | app_locked))
+            unlock_object(o);
+    }
+    iserrno = err;
+    return r;
+}
+
+int rollback_transaction()
+{
+    auto& t = rst().trans;
+    if (!t.state)
+        return 0;
+    t.state = 0;
+    if (!db_connected()) {
+        iserrno = 122;
+        return -1;
+    }
+    int r = rdbms_call(am_rollback);
+    int err = iserrno;
+    for (uint32_t o : current_data()->object_offsets) {
+        if (!o)
+            continue;
+        obj_info& oi = info_of(o);
+        if (oi.flags & objf::in_transaction) {
+            oi.flags &= ~objf::in_transaction;
+            unlock_object(o);
+            oi.flags |= objf::no_current;
+        } else if (oi.lock_flags & (record_locked | app_locked))
+            unlock_object(o);
+    }
+    iserrno = err;
+    return r;
+}
+
+int in_transaction() { return rst().trans.state != 0; }
+
+// ---- closing everything -----------------------------------------------------
+
+int close_program_objects(int final)
+{
+    close_scroll_files();
+    int bits = 0;
+    for (uint32_t o : current_data()->object_offsets) {
+        if (!o)
+            continue;
+        obj_info& oi = info_of(o);
+        bits |= int(oi.flags & objf::server_bits);
+        oi.flags &= ~objf::in_transaction;
+        oi.last_use = 0;
+        if (oi.handle >= 0 || oi.lookup_handle >= 0)
+            close_object(o, !final);
+    }
+    if (final)
+        for (uint32_t o : current_data()->object_offsets) {
+            if (!o)
+                continue;
+            obj_info& oi = info_of(o);
+            if (oi.flags & objf::temporary)
+                erase_object_file(o);
+            std::free(oi.keys);
+            oi.keys = nullptr;
+            oi.nkeys = 0;
+        }
+    return bits;
+}
+
+void close_all_at_exit(int final)
+{
+    if (!first_data_program())
+        return;
+    data_program* was = current_data();
+    if (rst().trans.state) {
+        rollback_transaction();
+        rst().trans.state = 0;
+        if (db_connected()) {
+            for (data_program* p = first_data_program(); p; p = p->next) {
+                set_current_data(p);
+                close_program_objects(final);
+            }
+            set_current_data(was);
+            misc_error("%s", final ? "TRANSACTION active upon termination (transaction rolled back)"
+                                   : "CLOSE ALL during TRANSACTION (transaction rolled back)");
+        }
+    }
+    int bits = 0;
+    for (data_program* p = first_data_program(); p; p = p->next) {
+        set_current_data(p);
+        bits |= close_program_objects(final);
+    }
+    set_current_data(entry_data() ? entry_data() : was);
+    am_driver rdbms = find_am_driver('I');
+    if (bits)
+        rdbms(am_shutdown, uint32_t(bits), -1, nullptr, 0, nullptr, 0, nullptr, 0);
+    rdbms(am_shutdown, 0, -1, nullptr, 0, nullptr, 0, nullptr, 0);
+    if (final)
+        reset_use_counter();
+}
+
+void close_rdbms_objects()
+{
+    for (uint32_t o : current_data()->object_offsets) {
+        if (!o)
+            continue;
+        obj_info& oi = info_of(o);
+        if (!(oi.flags & objf::rdbms_held))
+            continue;
+        oi.flags &= ~objf::in_transaction;
+        oi.last_use = 0;
+        if (oi.handle >= 0)
+            call_driver(o, am_renew, am_object_flags(o), oi.handle, nullptr, 0, 0);
+        if (oi.lookup_handle >= 0)
+            call_driver(o, am_renew, am_object_flags(o), oi.lookup_handle, nullptr, 0, 0);
+    }
+}
+
+void close_all_rdbms()
+{
+    data_program* was = current_data();
+    if (rst().trans.state) {
+        rollback_transaction();
+        rst().trans.state = 0;
+        if (db_connected())
+            misc_error("%s", "CLOSE ALL (RDBMS) during TRANSACTION (transaction rolled back)");
+    }
+    for (data_program* p = first_data_program(); p; p = p->next) {
+        set_current_data(p);
+        close_rdbms_objects();
+    }
+    set_current_data(entry_data() ? entry_data() : was);
+}
+
+void reset_record_state()
+{
+    rst() = record_state{};
+}
+
+}  // namespace quo

@@ -1,0 +1,84 @@
+// Record operations on data objects: read next or previous, read by key,
+// read the current record again, insert, update and delete; the record locks
+// they hold and release, the wait for a locked record with the user's
+// consent, the audit log's before-images, transactions, and the closing of
+// every object at CLOSE ALL and at termination.
+//
+// Every operation returns 0, or -1 (or the implicit open's failure) with
+// iserrno set. A record argument of null means the object's own record.
+#pragma once
+
+#include <cstdint>
+#include <ctime>
+
+namespace quo {
+
+// Statement mode bits of the record operations.
+namespace recm {
+constexpr uint32_t next = 0x0001, previous = 0x0002, lock = 0x0040, strict = 0x10000, keep_app_lock = 0x20000;
+constexpr uint32_t exact_parts = 0x0F000000;
+}  // namespace recm
+
+int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t field_list);
+int read_object_equal(uint32_t object, uint32_t mode, uint8_t* record, uint32_t field_list);
+int read_object_current(uint32_t object, uint32_t mode, uint8_t* record, uint32_t field_list);
+int reread_object(uint32_t object, uint8_t* record, uint32_t field_list);
+int save_object_position(uint32_t object);
+int read_by_position(uint32_t object, uint32_t field_list, int reread);
+int insert_record(uint32_t object, uint32_t mode, uint8_t* record);
+int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t field_list);
+int delete_record(uint32_t object);
+
+// Field lists (chains of field_list_entry in the code area).
+struct obj_info;
+void remember_field_list(obj_info& info, uint32_t field_list);
+int check_field_list(uint32_t object, obj_info& info, uint32_t field_list, int update);
+void copy_field_list(uint32_t object, uint32_t field_list, uint8_t* target, const uint8_t* source);
+
+// Transactions.
+struct transaction_state {
+    int16_t state = 0;    // 0 none, 1 begun for every object written, -1 for a list of objects
+    int16_t release = 0;  // 1: locks are released at the next read, unlock and write even inside it
+};
+transaction_state& transaction();
+int begin_transaction(uint32_t object_list, int flags);
+int commit_transaction();
+int rollback_transaction();
+int in_transaction();
+
+void unlock_object(uint32_t object);
+void unlock_all_objects();
+void unlock_all_programs();
+
+// The wait for a locked record: 1 retry, 0 give up.
+int retry_lock(uint32_t object, const uint8_t* record, int app_lock);
+void clear_wait_message();
+
+// What the wait needs of the screen and the clock. The defaults use the
+// message line, sleep_seconds and the platform clock; the question has no
+// default (without one the wait gives up when it would ask).
+struct lock_wait_hooks {
+    void (*show)(const char* text) = nullptr;      // the message line, then a screen update
+    void (*clear)() = nullptr;
+    int (*sleep)(int seconds) = nullptr;           // one second, pumping window messages
+    int (*ask)(const char* title, const char* question) = nullptr; // 1 Yes, 0 No
+    bool (*batch)() = nullptr;
+    bool (*interrupted)() = nullptr;               // termination under way
+    std::time_t (*now)() = nullptr;
+};
+lock_wait_hooks& lock_wait();
+
+// Whether a relational database connection is open (the relational method
+// reports it; none in this build by default).
+using db_connected_fn = bool (*)();
+void set_db_connected_hook(db_connected_fn fn);
+bool db_connected();
+
+int close_program_objects(int final);
+void close_all_at_exit(int final);
+void close_all_rdbms();
+void close_rdbms_objects();
+
+void reset_record_state();
+
+}  // namespace quo

@@ -1,0 +1,406 @@
+#include "data/records.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "data/access/plainfile.h"
+#include "data/audit.h"
+#include "data/get.h"
+#include "data_fixture.h"
+#include "base/dates.h"
+#include "base/login.h"
+#include "platform/clock.h"
+
+namespace quo {
+namespace {
+
+using test::constants;
+using test::last_report;
+
+// CUSTOMER: a memory file of cust_no (4-byte integer), name (10) and city
+// (6); key 1 cust_no, key 2 city with duplicates.
+struct customer_test : test::data_test {
+    uint32_t cust_no = 0, name = 0, city = 0, cust = 0, empty = 0;
+
+    void SetUp() override
+    {
+        data_test::SetUp();
+        cust_no = img.field("cust_no", make_type_word(tw_integer, 8, 0, true), 'N');
+        name = img.field("name", 10, 'A');
+        city = img.field("city", 6, 'A');
+        cust = img.object("CUSTOMER", 'M', "/mem/customer", {cust_no, name, city});
+        img.key(cust, {cust_no});
+        img.key(cust, {city}, false);
+        uint32_t e_no = img.field("e_no", make_type_word(tw_integer, 8, 0, true), 'N');
+        empty = img.object("EMPTY", 'M', "/mem/empty", {e_no});
+        img.key(empty, {e_no});
+        load();
+        ASSERT_EQ(open_object(cust, 0, openm::create, 0, 1, 0), 0);
+        ASSERT_EQ(open_object(empty, 0, openm::create, 0, 1, 0), 0);
+    }
+
+    void set(int32_t no, const char* n = "", const char* c = "")
+    {
+        uint8_t* r = object_record(cust);
+        std::memset(r, ' ', 20);
+        put_be32(r, no);
+        std::memcpy(r + 4, n, std::strlen(n));
+        std::memcpy(r + 14, c, std::strlen(c));
+    }
+    int insert(int32_t no, const char* n = "", const char* c = "")
+    {
+        set(no, n, c);
+        return insert_record(cust, 0, nullptr);
+    }
+    int32_t no() { return get_be32(object_record(cust)); }
+    std::string name_now() { return std::string(reinterpret_cast<char*>(object_record(cust)) + 4, 10); }
+    // A GET; the number read, or -1 with the report recorded.
+    int get(uint16_t mode, std::vector<uint32_t> values = {}, int keyno = 0, int parts = 0, uint32_t object = 0)
+    {
+        uint32_t ref = img.key_ref(object ? object : cust, mode, keyno, values, parts);
+        last_report() = test::io_report{};
+        if (do_get(op(ref), 0, 0) < 0)
+            return -1;
+        return no();
+    }
+};
+
+TEST_F(customer_test, get_in_every_mode)
+{
+    ASSERT_EQ(insert(30, "Carol", "Oslo"), 0);
+    ASSERT_EQ(insert(10, "Alice", "Rome"), 0);
+    ASSERT_EQ(insert(20, "Bob", "Oslo"), 0);
+    EXPECT_EQ(get(getm::first), 10);
+    EXPECT_EQ(get(getm::next), 20);
+    EXPECT_EQ(get(getm::next), 30);
+    EXPECT_EQ(get(getm::next), -1);
+    EXPECT_EQ(last_report().operation, "GET NEXT");
+    EXPECT_EQ(last_report().error, 110);
+    EXPECT_EQ(get(getm::last), 30);
+    EXPECT_EQ(get(getm::previous), 20);
+    EXPECT_EQ(get(getm::current), 20);
+    EXPECT_EQ(get(0, {constants::number(10)}), 10); // by key
+    EXPECT_EQ(name_now(), "Alice     ");
+    EXPECT_EQ(get(0, {constants::number(15)}), -1);
+    EXPECT_EQ(last_report().operation, "GET");
+    EXPECT_EQ(last_report().error, 111);
+    EXPECT_TRUE(last_report().with_key);
+    // by the second key: Oslo before Rome, equal cities in insertion order
+    EXPECT_EQ(get(getm::first, {}, 2), 30);
+    EXPECT_EQ(get(getm::next), 20);
+    EXPECT_EQ(get(getm::next), 10);
+    EXPECT_EQ(last_report().count, 0);
+}
+
+TEST_F(customer_test, a_failed_get_first_is_reported_as_get_next)
+{
+    uint32_t ref = img.key_ref(empty, getm::first);
+    EXPECT_EQ(do_get(op(ref), 0, 0), -1);
+    EXPECT_EQ(last_report().operation, "GET NEXT");
+    EXPECT_EQ(last_report().error, 110);
+    EXPECT_FALSE(last_report().with_key);
+    ref = img.key_ref(empty, getm::last);
+    EXPECT_EQ(do_get(op(ref), 0, 0), -1);
+    EXPECT_EQ(last_report().operation, "GET PREVIOUS");
+    ref = img.key_ref(empty, getm::current);
+    EXPECT_EQ(do_get(op(ref), 0, 0), -1);
+    EXPECT_EQ(last_report().operation, "GET CURRENT");
+    EXPECT_EQ(last_report().error, 112);
+    // with error handling the failure is returned, not reported
+    last_report() = test::io_report{};
+    ref = img.key_ref(empty, getm::first);
+    EXPECT_EQ(do_get(op(ref), 1, 0), -1);
+    EXPECT_EQ(iserrno, 110);
+    EXPECT_EQ(last_report().count, 0);
+}
+
+TEST_F(customer_test, update_and_delete_need_a_current_record)
+{
+    ASSERT_EQ(insert(1, "One"), 0);
+    ASSERT_EQ(insert(2, "Two"), 0);
+    EXPECT_EQ(get(getm::first), 1);
+    std::memcpy(object_record(cust) + 4, "Uno       ", 10);
+    ASSERT_EQ(update_record(cust, 0, nullptr, 0), 0);
+    EXPECT_EQ(get(0, {constants::number(2)}), 2);
+    EXPECT_EQ(get(0, {constants::number(1)}), 1);
+    EXPECT_EQ(name_now(), "Uno       ");
+    ASSERT_EQ(delete_record(cust), 0);
+    EXPECT_EQ(update_record(cust, 0, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 112);
+    EXPECT_EQ(delete_record(cust), -1);
+    EXPECT_EQ(iserrno, 112);
+    EXPECT_EQ(get(getm::first), 2);
+    // a read next that fails at the end leaves no current record
+    EXPECT_EQ(get(getm::next), -1);
+    EXPECT_EQ(update_record(cust, 0, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 112);
+    // a duplicate insert is 100
+    EXPECT_EQ(insert(2), -1);
+    EXPECT_EQ(iserrno, 100);
+}
+
+TEST_F(customer_test, same_and_different_follow_the_key_prefix)
+{
+    int n = 1;
+    for (const char* c : {"Oslo", "Oslo", "Oslo", "Rome", "Wien"})
+        ASSERT_EQ(insert(n++, "", c), 0);
+    EXPECT_EQ(get(getm::first, {}, 2), 1);
+    EXPECT_EQ(get(getm::next | getm::same, {}, 0, 1), 2);
+    EXPECT_EQ(get(getm::next | getm::same, {}, 0, 1), 3);
+    EXPECT_EQ(get(getm::next | getm::same, {}, 0, 1), -1);
+    EXPECT_EQ(last_report().operation, "GET NEXT SAME");
+    EXPECT_EQ(last_report().error, 110);
+    EXPECT_EQ(get(getm::first, {}, 2), 1);
+    EXPECT_EQ(get(getm::next | getm::different, {}, 0, 1), 4);
+    EXPECT_EQ(get(getm::next | getm::different, {}, 0, 1), 5);
+    EXPECT_EQ(get(getm::last, {}, 2), 5);
+    EXPECT_EQ(get(getm::previous | getm::different, {}, 0, 1), 4);
+    EXPECT_EQ(get(getm::previous | getm::different, {}, 0, 1), 3);
+}
+
+TEST_F(customer_test, changing_the_key_keeps_the_current_record)
+{
+    for (int i = 1; i <= 5; ++i)
+        insert(i, "", i % 2 ? "Odd" : "Even");
+    EXPECT_EQ(get(0, {constants::number(3)}), 3);
+    ASSERT_EQ(change_object_key(cust, 2), 0);
+    EXPECT_EQ(get(getm::current), 3);
+    EXPECT_EQ(get(getm::next), 5); // Odd: 1, 3, 5
+}
+
+// ---- locks ------------------------------------------------------------------
+
+// ORDERS: a sequential file of 4-byte records; another open file of the same
+// file holds the lock on record 2.
+struct lock_test : test::data_test {
+    uint32_t ord_no = 0, orders = 0;
+    std::string path;
+    int holder = -1;
+    static inline std::time_t clock = 0;
+    static inline int sleeps = 0, release_after = -1, answer = 0;
+    static inline std::vector<std::string> shown;
+    static inline std::vector<std::string> asked;
+    static inline int holder_fd = -1;
+
+    void SetUp() override
+    {
+        data_test::SetUp();
+        path = dir + "/orders.dat";
+        std::ofstream(path, std::ios::binary) << std::string("\0\0\0\1\0\0\0\2\0\0\0\3", 12);
+        ord_no = img.field("ord_no", make_type_word(tw_integer, 8, 0, true), 'N');
+        orders = img.object("ORDERS", 'S', path, {ord_no});
+        img.key(orders, {ord_no});
+        load();
+        holder = seq_file_io(am_open, 0, 0, path.data(), 4, nullptr, 0, nullptr, 0);
+        holder_fd = holder;
+        char r[4];
+        seq_file_io(am_read, amf::next, holder, r, 4, nullptr, 0, nullptr, 0);
+        ASSERT_EQ(seq_file_io(am_read, amf::next | amf::lock, holder, r, 4, nullptr, 0, nullptr, 0), 0);
+        clock = 1000;
+        sleeps = 0;
+        release_after = -1;
+        answer = 0;
+        shown.clear();
+        asked.clear();
+        auto& w = lock_wait();
+        w.now = [] { return clock; };
+        w.sleep = [](int n) {
+            clock += n;
+            if (++sleeps == release_after)
+                seq_file_io(am_release, 0, holder_fd, nullptr, 4, nullptr, 0, nullptr, 0);
+            return 0;
+        };
+        w.show = [](const char* t) { shown.push_back(t); };
+        w.clear = [] { shown.push_back("<clear>"); };
+        w.ask = [](const char* title, const char* q) {
+            asked.push_back(std::string(title) + ": " + q);
+            return answer;
+        };
+        w.batch = [] { return false; };
+    }
+    void TearDown() override
+    {
+        seq_file_io(am_close, 0, holder, nullptr, 0, nullptr, 0, nullptr, 0);
+        data_test::TearDown();
+    }
+    int32_t no() { return get_be32(object_record(orders)); }
+};
+
+TEST_F(lock_test, a_locked_record_waits_then_asks_and_no_gives_107)
+{
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    EXPECT_EQ(no(), 1);
+    EXPECT_EQ(read_object(orders, recm::next, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 107);
+    ASSERT_GE(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "WAITING FOR ORDERS"); // at once
+    EXPECT_EQ(sleeps, 10);                      // then one-second waits for 10 seconds
+    EXPECT_EQ(asked, std::vector<std::string>{"Retry Confirmation: Retry lock?"});
+    EXPECT_EQ(shown.back(), "<clear>");
+}
+
+TEST_F(lock_test, yes_waits_again_until_the_lock_is_gone)
+{
+    answer = 1;
+    release_after = 15;
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    EXPECT_EQ(no(), 2);
+    EXPECT_EQ(sleeps, 15);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(shown.back(), "<clear>");
+}
+
+TEST_F(lock_test, batch_mode_waits_without_asking_and_mode_one_does_not_wait)
+{
+    lock_wait().batch = [] { return true; };
+    release_after = 25;
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    EXPECT_EQ(no(), 2);
+    EXPECT_EQ(sleeps, 25);
+    EXPECT_TRUE(asked.empty());
+    // lock-wait mode 1: no wait at all
+    char r[4];
+    ASSERT_EQ(seq_file_io(am_read, amf::current | amf::lock, holder, r, 4, nullptr, 0, nullptr, 0), 0);
+    program->lock_wait_mode = 1;
+    shown.clear();
+    ASSERT_EQ(read_object(orders, recm::previous, nullptr, 0), 0); // record 1
+    EXPECT_EQ(read_object(orders, recm::next, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 107);
+    EXPECT_TRUE(shown.empty());
+}
+
+TEST_F(lock_test, a_closed_object_comes_back_to_its_record)
+{
+    seq_file_io(am_release, 0, holder, nullptr, 4, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0);
+    ASSERT_EQ(close_object(orders, 1), 0);
+    EXPECT_FALSE(object_open(orders));
+    ASSERT_EQ(read_object(orders, recm::next, nullptr, 0), 0); // opened again, at record 2
+    EXPECT_EQ(no(), 3);
+}
+
+// ---- transactions -------------------------------------------------------------
+
+struct trans_test : customer_test {
+    static inline std::vector<int> ops;
+    void SetUp() override
+    {
+        customer_test::SetUp();
+        ops.clear();
+        set_am_driver('I', [](int op, uint32_t, int, void*, int, key_desc*, int, const uint8_t*, intptr_t) {
+            ops.push_back(op);
+            return 0;
+        });
+        set_db_connected_hook([] { return true; });
+    }
+    void TearDown() override
+    {
+        set_am_driver('I', nullptr);
+        set_db_connected_hook(nullptr);
+        customer_test::TearDown();
+    }
+};
+
+TEST_F(trans_test, begin_commit_and_rollback)
+{
+    ASSERT_EQ(begin_transaction(0, 0), 0);
+    EXPECT_EQ(in_transaction(), 1);
+    ASSERT_EQ(insert(1), 0);
+    EXPECT_TRUE(info_of(cust).flags & objf::in_transaction); // written: joined
+    EXPECT_FALSE(info_of(empty).flags & objf::in_transaction);
+    ASSERT_EQ(commit_transaction(), 0);
+    EXPECT_FALSE(info_of(cust).flags & objf::in_transaction);
+    EXPECT_EQ(in_transaction(), 0);
+    // a list: the listed objects are in it from the start
+    ASSERT_EQ(begin_transaction(img.list({cust}), 0), 0);
+    EXPECT_TRUE(info_of(cust).flags & objf::in_transaction);
+    // BEGIN inside a transaction rolls the first back and fails
+    EXPECT_EQ(begin_transaction(0, 0), -1);
+    EXPECT_EQ(iserrno, 10006);
+    EXPECT_EQ(in_transaction(), 0);
+    EXPECT_EQ(ops, (std::vector<int>{am_begin, am_commit, am_begin, am_rollback}));
+    // a rollback leaves the objects of the transaction without a current record
+    ASSERT_EQ(begin_transaction(img.list({cust}), 0), 0);
+    EXPECT_EQ(get(getm::first), 1);
+    ASSERT_EQ(rollback_transaction(), 0);
+    EXPECT_EQ((info_of(cust).flags & objf::no_current), objf::no_current);
+    EXPECT_EQ(update_record(cust, 0, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 112);
+}
+
+TEST_F(trans_test, without_a_database_nothing_begins_and_rollback_is_122)
+{
+    set_db_connected_hook(nullptr);
+    EXPECT_EQ(begin_transaction(0, 0), 0);
+    EXPECT_EQ(in_transaction(), 0);
+    transaction().state = 1;
+    EXPECT_EQ(rollback_transaction(), -1);
+    EXPECT_EQ(iserrno, 122);
+    EXPECT_TRUE(ops.empty());
+}
+
+TEST_F(trans_test, termination_with_an_open_transaction_rolls_it_back)
+{
+    ASSERT_EQ(begin_transaction(0, 0), 0);
+    EXPECT_THROW(close_all_at_exit(1), test::run_ended);
+    EXPECT_NE(test::report_text().find("TRANSACTION active upon termination (transaction rolled back)"),
+              std::string::npos)
+        << test::report_text();
+    EXPECT_NE(std::find(ops.begin(), ops.end(), am_rollback), ops.end());
+    EXPECT_EQ(in_transaction(), 0);
+}
+
+// ---- audit ----------------------------------------------------------------------
+
+std::vector<std::string> lines_of(const std::string& path)
+{
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) {
+        if (!l.empty() && l.back() == '\r')
+            l.pop_back();
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+TEST_F(customer_test, audit_lines_for_insert_update_and_delete)
+{
+    platform::set_env("TZ", "UTC");
+    reset_date_state();
+    platform::set_fixed_time(5);
+    std::string log = dir + "/audit.log";
+    uint32_t objects = img.list({cust});
+    audit_on(objects, constants::text(log));
+    audit_on(objects, 0);
+    std::string who = get_login_name();
+    ASSERT_EQ(insert(10, "Alice", "Rome"), 0);
+    EXPECT_EQ(get(0, {constants::number(10)}), 10);
+    std::memcpy(object_record(cust) + 4, "Alicia    ", 10);
+    ASSERT_EQ(update_record(cust, 0, nullptr, 0), 0);
+    ASSERT_EQ(delete_record(cust), 0);
+    auto lines = lines_of(log);
+    std::vector<std::string> want = {
+        "1|I|" + who + "||25567|5|CUSTOMER", "2|cust_no|10",
+        "1|U|" + who + "||25567|5|CUSTOMER", "2|cust_no|10", "3|name|Alice|Alicia",
+        "1|D|" + who + "||25567|5|CUSTOMER", "2|cust_no|10",
+    };
+    EXPECT_EQ(lines, want);
+    // two AUDIT ON need two AUDIT OFF
+    audit_off(objects);
+    EXPECT_EQ(info_of(cust).audit, 1);
+    audit_off(objects);
+    EXPECT_EQ(info_of(cust).audit, 0);
+    ASSERT_EQ(insert(11), 0);
+    EXPECT_EQ(lines_of(log).size(), want.size());
+    platform::set_fixed_time(0);
+    platform::unset_env("TZ");
+    reset_date_state();
+}
+
+}  // namespace
+}  // namespace quo
