@@ -5,6 +5,12 @@
 #include <cstdio>
 
 #include "base/dates.h"
+#include "base/login.h"
+#include "base/messages.h"
+#include "base/textwin/entry.h"
+#include "base/textwin/hooks.h"
+#include "base/textwin/screen.h"
+#include "platform/files.h"
 #include "base/verbs.h"
 #include "compiler/driver.h"
 #include "compiler/diagnostics.h"
@@ -67,6 +73,47 @@ int check_type_letter(char letter, uint16_t type_word)
     case 'Z': return (type_word & 0x1000) != 0;
     default: return 0;
     }
+}
+
+namespace {
+
+int show_pending_help()
+{
+    std::string& help = entry().pending_help;
+    if (!help.empty()) {
+        set_message_line(help.c_str());
+        help.clear();
+    } else {
+        set_message_line("Sorry, no more help available");
+    }
+    return 0;
+}
+
+}  // namespace
+
+int tool_help_f1() { return show_pending_help(); }
+int tool_help_ctrl_f1() { return show_pending_help(); }
+
+void no_customise_msg() { set_message_line(message_text(5051)); }
+
+void show_user_info()
+{
+    std::string cwd = platform::current_dir().substr(0, 260);
+    set_message_fmt("USER=%s, CWD=%s", get_login_name(), cwd.c_str());
+}
+
+void install_tool_hooks()
+{
+    textwin_hooks& h = textwin_hook_table();
+    h.request_help_f1 = tool_help_f1;
+    h.request_help_ctrl_f1 = tool_help_ctrl_f1;
+    h.launch_customiser = no_customise_msg;
+}
+
+void quit_tool(int status)
+{
+    messages_state().no_input_mode = -1;
+    compiler_exit(status);
 }
 
 int end_txn_stub() { return -1; }

@@ -17,6 +17,19 @@ int classify_name(char* name);
 // 1 when a dictionary type letter fits a type word, else 0.
 int check_type_letter(char letter, uint16_t type_word);
 
+// The help keys (F1 and Ctrl+F1): the pending help text of the current
+// input on the message line, once; then "Sorry, no more help available".
+int tool_help_f1();
+int tool_help_ctrl_f1();
+// The customisation key: the compiler has no screens to customise.
+void no_customise_msg();
+// The user-information key: the login name and the current directory.
+void show_user_info();
+// Registers these answers with the text-window library.
+void install_tool_hooks();
+// The window's quit request: the exit-all state, then the exit routine.
+[[noreturn]] void quit_tool(int status);
+
 // The step that ends an open transaction before a directory change or an
 // outside command: the compiler has none.
 int end_txn_stub();

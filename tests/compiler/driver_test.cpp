@@ -119,6 +119,20 @@ TEST_F(QuocmpRun, CleanProgramWritesTheTable)
     EXPECT_FALSE(fs::exists(root_ / "prog.err"));
     EXPECT_FALSE(fs::exists(root_ / "prog.tmp"));
 
+    // A second compile differs only in the time and the date of the what-string.
+    write("prog.tmp", "left over");
+    EXPECT_EQ(run({"-l", "prog.spl"}, out), 0);
+    EXPECT_FALSE(fs::exists(root_ / "prog.tmp"));
+    std::string again = read_all(root_ / "prog.op6");
+    ASSERT_EQ(again.size(), table.size());
+    size_t what_at = u24_at(h, op_table_header::what_string);
+    size_t what_end = what_at + what.size();
+    for (size_t i = 4; i < table.size(); ++i) {
+        if (i < what_at || i >= what_end) {
+            ASSERT_EQ(again[i], table[i]) << "byte " << i;
+        }
+    }
+
     // Without dictionaries the table counts as an official release.
     EXPECT_EQ(run({"-ln", "prog.spl"}, out), 0);
     table = read_all(root_ / "prog.op6");
