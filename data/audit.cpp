@@ -13,6 +13,7 @@
 #include "base/optable/records.h"
 #include "base/paths.h"
 #include "base/pictures.h"
+#include "base/values/field_format.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am_support.h"

@@ -10,6 +10,7 @@
 
 #include "base/bytes.h"
 #include "base/fatal.h"
+#include "base/settings.h"
 #include "data/access/am.h"
 #include "data/access/am_support.h"
 #include "data/objects.h"
@@ -70,10 +71,9 @@ struct data_test : ::testing::Test {
         h.terminate = [](int status) { throw run_ended{status}; };
         h.window.write_line = [](const char* text) { report_text() += text; };
         h.batch_mode = [] { return true; };
-        static std::string lib;
-        lib = dir + "/";
-        h.shared_lib_dir = [] { return lib; };
-        h.install_lib_dir = [] { return lib; };
+        install_roots& r = roots();
+        r.install_root = r.shared_root = dir + "/";
+        r.install_lib = r.shared_lib = r.install_bin = dir + "/";
     }
 
     void load()
@@ -89,6 +89,7 @@ struct data_test : ::testing::Test {
         reset_record_state();
         reset_fatal_state();
         hooks() = fatal_hooks{};
+        reset_install_roots();
         set_io_error_hook(nullptr);
         platform::unset_env("TEMP");
     }
