@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "base/fatal.h"
 #include "base/login.h"
 #include "base/settings.h"
 #include "compiler/areas.h"
@@ -21,6 +22,7 @@
 #include "compiler/version.h"
 #include "compiler/words.h"
 #include "base/verbs.h"
+#include "data/dictionary.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -160,6 +162,22 @@ int prepare_source()
         return -1;
     }
     return 0;
+}
+
+// The dictionaries, read-only: the user dictionary first, then the global
+// one; with neither, those the environment names.
+void open_compiler_dictionaries(const compiler_options& opt)
+{
+    dictionary_state& d = dictionaries();
+    d.mask = dict_mask::standard | dict_mask::version;
+    if (!opt.system_name.empty())
+        d.mask |= dict_mask::obj_rel | dict_mask::prog_rel | dict_mask::prog_obj;
+    if (!opt.user_dict.empty())
+        open_dictionaries(opt.user_dict.c_str(), 1);
+    if (!opt.global_dict.empty())
+        open_dictionaries(opt.global_dict.c_str(), 1);
+    if (opt.user_dict.empty() && opt.global_dict.empty())
+        open_dictionaries(nullptr, 1);
 }
 
 void compile_one_file(const std::string& name)
@@ -330,6 +348,8 @@ void compiler_exit(int status)
     }
     if (!cs.temp_name.empty())
         ::unlink(cs.temp_name.c_str());
+    if (cs.opt.use_dictionary && dictionaries().count)
+        close_dictionaries();
     close_listing();
     std::printf("\n");
     std::fflush(stdout);
@@ -370,6 +390,10 @@ int compiler_main(int argc, char** argv)
         std::printf("Internal error: no verb for '%s'\n", word);
         return 255;
     }
+    // The base layers end a run through the compiler's exit routine.
+    hooks().terminate = [](int status) { compiler_exit(status); };
+    if (cs.opt.use_dictionary)
+        open_compiler_dictionaries(cs.opt);
     for (const std::string& name : cs.opt.sources) {
         check_compiler_signals();
         compile_one_file(name);

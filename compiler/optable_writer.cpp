@@ -17,6 +17,7 @@
 #include "compiler/helpers.h"
 #include "compiler/run.h"
 #include "compiler/state.h"
+#include "data/dictionary.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 
@@ -102,6 +103,17 @@ void write_op_table()
         flags |= op_table_header::flag_debug;
     set_u16(header, op_table_header::flags, flags);
 
+    // The dictionaries the program was compiled against, shown with its version.
+    static const int locations[] = {op_table_header::dict_location_0, op_table_header::dict_location_1,
+                                    op_table_header::dict_location_2};
+    static const int versions[] = {op_table_header::dict_version_0, op_table_header::dict_version_1,
+                                   op_table_header::dict_version_2};
+    const dictionary_state& dicts = dictionaries();
+    for (int i = 0; i < dicts.count && i < max_dictionaries; ++i) {
+        save_text_field(locations[i], dicts.dicts[i].location);
+        if (!dicts.dicts[i].version.empty())
+            save_text_field(versions[i], dicts.dicts[i].version);
+    }
     for (int i = 0; i < 4; ++i)
         header[op_table_header::magic + i] = op_table_header::magic_bytes[i];
     set_u16(header, op_table_header::version, cs.minor_version);

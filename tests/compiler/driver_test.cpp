@@ -96,14 +96,15 @@ TEST_F(QuocmpRun, CleanProgramWritesTheTable)
 {
     write("prog.spl", clean_program);
     std::string out;
-    EXPECT_EQ(run({"-l", "prog.spl"}, out), 0);
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 0);
     EXPECT_EQ(out, "\nprog.spl:\nNo errors found\n");
     std::string table = read_all(root_ / "prog.op6");
     ASSERT_GE(table.size(), op_table_header::size);
     const auto* h = reinterpret_cast<const uint8_t*>(table.data());
     EXPECT_EQ(std::string(table, op_table_header::magic, 4), "\r\n\xff\n");
     EXPECT_EQ(u16_at(h, op_table_header::version), 3);
-    EXPECT_EQ(u16_at(h, op_table_header::flags), 0x4006);
+    // Without dictionaries (-n) the table counts as an official release.
+    EXPECT_EQ(u16_at(h, op_table_header::flags), 0xC006);
     uint32_t code = u32_at(h, op_table_header::code_size);
     uint32_t data = u32_at(h, op_table_header::data_size);
     EXPECT_EQ(code % 8, 0u);
@@ -121,7 +122,7 @@ TEST_F(QuocmpRun, CleanProgramWritesTheTable)
 
     // A second compile differs only in the time and the date of the what-string.
     write("prog.tmp", "left over");
-    EXPECT_EQ(run({"-l", "prog.spl"}, out), 0);
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 0);
     EXPECT_FALSE(fs::exists(root_ / "prog.tmp"));
     std::string again = read_all(root_ / "prog.op6");
     ASSERT_EQ(again.size(), table.size());
@@ -133,17 +134,16 @@ TEST_F(QuocmpRun, CleanProgramWritesTheTable)
         }
     }
 
-    // Without dictionaries the table counts as an official release.
-    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 0);
-    table = read_all(root_ / "prog.op6");
-    EXPECT_EQ(u16_at(table.data(), op_table_header::flags), 0xC006);
+    // With dictionaries the environment must name them.
+    EXPECT_NE(run({"-l", "prog.spl"}, out), 0);
+    EXPECT_NE(out.find("Dictionary (QUODICT) environments not set"), std::string::npos) << out;
 }
 
 TEST_F(QuocmpRun, TestCompileWritesNothing)
 {
     write("prog.spl", clean_program);
     std::string out;
-    EXPECT_EQ(run({"-lt", "prog.spl"}, out), 0);
+    EXPECT_EQ(run({"-lnt", "prog.spl"}, out), 0);
     EXPECT_EQ(out, "\nprog.spl:\nNo errors found - test compile only\n");
     EXPECT_FALSE(fs::exists(root_ / "prog.op6"));
 }
@@ -152,7 +152,7 @@ TEST_F(QuocmpRun, ErrorsAreListedAndNoTableWritten)
 {
     write("prog.spl", clean_program);
     std::string out;
-    ASSERT_EQ(run({"-l", "prog.spl"}, out), 0);
+    ASSERT_EQ(run({"-ln", "prog.spl"}, out), 0);
     std::string old_table = read_all(root_ / "prog.op6");
     write("prog.spl",
           "procedure main\n"
@@ -161,7 +161,7 @@ TEST_F(QuocmpRun, ErrorsAreListedAndNoTableWritten)
           "set m = 1\n"
           "break\n"
           "end\n");
-    EXPECT_EQ(run({"-l", "prog.spl"}, out), 1);
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 1);
     const std::string lines =
         "\n\"prog.spl\", line 3: ERROR  Mixed numeric and alpha operands in expression - 'text'"
         "\n\"prog.spl\", line 4: ERROR  Field not defined - 'm'"
@@ -180,7 +180,7 @@ TEST_F(QuocmpRun, FortyFirstErrorEndsTheCompile)
     text += "end\n";
     write("prog.spl", text);
     std::string out;
-    EXPECT_EQ(run({"-l", "prog.spl"}, out), 1);
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 1);
     size_t errors = 0;
     for (size_t p = out.find("ERROR "); p != std::string::npos; p = out.find("ERROR ", p + 1))
         ++errors;
@@ -205,13 +205,13 @@ TEST_F(QuocmpRun, PreprocessorIncludesAndOutputDirectory)
           "set m = 2\n"
           "end\n");
     std::string out;
-    EXPECT_EQ(run({"-l", "-I", "inc", "-o", "out", "prog.spl"}, out), 1);
+    EXPECT_EQ(run({"-ln", "-I", "inc", "-o", "out", "prog.spl"}, out), 1);
     // Line numbers are those of the source file after the include.
     EXPECT_NE(out.find("\"prog.spl\", line 6: ERROR  Field not defined - 'm'"), std::string::npos) << out;
     EXPECT_TRUE(fs::exists(root_ / "out" / "prog.err"));
 
     write("prog.spl", "#include \"missing.h\"\nprocedure main\nend\n");
-    EXPECT_EQ(run({"-l", "prog.spl"}, out), 1);
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 1);
     EXPECT_NE(out.find("Errors during preprocessing"), std::string::npos) << out;
 }
 

@@ -48,7 +48,7 @@ TEST_P(ProgramRun, GivesTheStatedResults)
     const std::string text = read_all(fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / (name + ".spl"));
     write(name + ".spl", text);
     std::string out;
-    ASSERT_EQ(run({"-l", name + ".spl"}, out), 0) << out;
+    ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
     fs::remove(root_ / "values.txt");
     expectation want = expected_of(text);
     EXPECT_EQ(run_program("quospl", {"-b", "-p", "values.txt", name}, out), want.status) << out;
