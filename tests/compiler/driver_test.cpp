@@ -215,5 +215,28 @@ TEST_F(QuocmpRun, PreprocessorIncludesAndOutputDirectory)
     EXPECT_NE(out.find("Errors during preprocessing"), std::string::npos) << out;
 }
 
+TEST_F(QuocmpRun, PreprocessorKeepsOnlyFileLineMarkers)
+{
+    write("inc.h", "define n pic 9\n");
+    write("p.spl", "#include \"inc.h\"\nprocedure main\n#ifdef QUOLAN_RELEASE_6\nset n = 1\n#endif\nend\n");
+    std::string out;
+    EXPECT_EQ(run_program("quopp", {"-DQUOLAN_RELEASE_6", "-oerrors.txt", "p.spl", "p.out"}, out), 0) << out;
+    std::string text = read_all(root_ / "p.out");
+    EXPECT_EQ(text.find("<"), std::string::npos) << text;  // no <built-in> or <command-line>
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line[0] == '#') {
+            EXPECT_EQ(line.back(), '"') << line;  // no flags after the file name
+        }
+    }
+    EXPECT_NE(text.find("set n = 1"), std::string::npos);
+    EXPECT_NE(text.find("# 2 \"p.spl\"\nprocedure main"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(root_ / "errors.txt"));  // nothing was said
+
+    write("bad.spl", "#include \"nothere.h\"\n");
+    EXPECT_NE(run_program("quopp", {"-oerrors.txt", "bad.spl", "bad.out"}, out), 0);
+    EXPECT_NE(read_all(root_ / "errors.txt").find("nothere.h"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quo::testing
