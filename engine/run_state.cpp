@@ -32,14 +32,4 @@ void set_current_program(program_ctx* program)
     r.error_lists = (flags & op_table_header::flag_on_error_lists) != 0;
 }
 
-char* str_work_alloc(int size)
-{
-    if (size < 0 || size > str_work_size - the_state.str_work_used) return nullptr;
-    char* p = the_state.str_work + the_state.str_work_used;
-    the_state.str_work_used += size;
-    return p;
-}
-
-void reset_str_work() { the_state.str_work_used = 0; }
-
 }  // namespace quo

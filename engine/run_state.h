@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/builtins/str_work.h"
+
 namespace quo {
 
 // One mapped file, shared by every program that maps the same path.
@@ -49,6 +51,9 @@ struct program_ctx {
     void* debug_state = nullptr;
     void* customisation = nullptr;
 
+    std::string help_context;           // set_help_context: the help keys' context, at most 259 characters
+    int32_t help_context_number = 0;
+
     // Top program only.
     program_ctx* caller = nullptr;      // set for a child program run in the same process
     program_ctx* chain_head = nullptr;  // the library chain; the top program itself at start
@@ -59,6 +64,8 @@ struct program_ctx {
     std::vector<std::string> returned_values;
     bool returned_list = false;         // the returned-values list was made
     std::string data_area_name;         // at most 59 characters
+    std::string function_code;          // set_function_code: at most 9 characters
+    std::string module_code;            // set_module_code: at most 9 characters
     void* run_stats = nullptr;
 };
 
@@ -141,9 +148,5 @@ void reset_options();
 // information, and the top program's current activation.
 void set_current_program(program_ctx* program);
 
-// The string work area where text results are built; emptied between
-// statements. Returns null when the request does not fit.
-char* str_work_alloc(int size);
-void reset_str_work();
 
 }  // namespace quo

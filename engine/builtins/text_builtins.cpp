@@ -1,0 +1,298 @@
+#include "engine/builtins/text_builtins.h"
+
+#include "base/locale.h"
+#include "base/patterns.h"
+#include "base/pictures.h"
+#include "base/verbs.h"
+#include "engine/builtins/calling.h"
+#include "engine/builtins/str_work.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quo {
+
+namespace {
+
+// The longest text a join or a justification makes: the functions' own
+// limit, within what a stack entry can describe.
+constexpr int joined_limit = std::min(max_joined_text, max_stack_text);
+
+inline bool blank_or_below(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+// Characters of t up to its first NUL.
+inline size_t up_to_nul(std::string_view t)
+{
+    const void* nul = t.empty() ? nullptr : std::memchr(t.data(), 0, t.size());
+    return nul ? size_t(static_cast<const char*>(nul) - t.data()) : t.size();
+}
+
+// The one-character text of a picture that cannot show the value.
+const char question_text[] = "?";
+
+// A joined text built in buf is copied into the work area as the result.
+void give_joined(int i, const char* buf, int length)
+{
+    char* p = alloc_str_work(unsigned(length));
+    if (length) std::memcpy(p, buf, size_t(length));
+    give_text(i, p, length, 'A');
+}
+
+void fold_case(char from, char to)
+{
+    const int i = first_arg(1);
+    const std::string_view t = text_arg(i);
+    char* p = alloc_str_work(unsigned(t.size()));
+    // The copy runs forward: after a wrap the work area's start lies at or
+    // before a source inside it, so no byte is overwritten before it is read.
+    for (size_t k = 0; k < t.size(); ++k) {
+        const char c = t[k];
+        p[k] = (c >= from && c <= char(from + 25)) ? char(c - from + to) : c;
+    }
+    give_text(i, p, int(t.size()), stack().kinds[i]);
+}
+
+}  // namespace
+
+void do_idx(int arg_count)
+{
+    const int i = first_arg(arg_count);
+    const int values = arg_count - 1;
+    if (values < 1) return;  // a selector alone stays the result
+    const double n = number_arg(i);
+    int chosen;
+    if (n < 1)
+        chosen = 1;
+    else if (n > values)
+        chosen = values;
+    else
+        chosen = round_to_long(n);
+    ops_stack& s = stack();
+    s.values[i] = s.values[i + chosen];
+    s.type_words[i] = s.type_words[i + chosen];
+    s.kinds[i] = s.kinds[i + chosen];
+    s.top = i;
+}
+
+void do_l_shift()
+{
+    const int i = first_arg(2);
+    const uint32_t value = uint32_t(rounded_arg(i));
+    const int count = rounded_arg(i + 1) & 31;
+    give_in_place(i, double(int32_t(value << count)));
+}
+
+void do_r_shift()
+{
+    const int i = first_arg(2);
+    const uint32_t value = uint32_t(rounded_arg(i));
+    const int count = rounded_arg(i + 1) & 31;
+    give_in_place(i, double(value >> count));
+}
+
+void do_string_length()
+{
+    const int i = first_arg(1);
+    const std::string_view t = text_arg(i);
+    size_t n = t.size();
+    while (n > 0 && blank_or_below(t[n - 1])) --n;
+    give_number(i, double(n), 0x4080);
+}
+
+void do_right_justify()
+{
+    const int i = first_arg(2);
+    const std::string_view t = text_arg(i);
+    const int width = std::clamp(rounded_arg(i + 1), 0, joined_limit);
+    size_t n = t.size();
+    while (n > 0 && blank_or_below(t[n - 1])) --n;
+    const char* from = t.data();
+    if (n > size_t(width)) {
+        from += n - size_t(width);
+        n = size_t(width);
+    }
+    char* p = alloc_str_work(unsigned(width));
+    // The text first, then the blanks: the source may lie in the work area.
+    if (n) std::memmove(p + width - n, from, n);
+    std::memset(p, ' ', size_t(width) - n);
+    give_text(i, p, width, 'S');
+}
+
+void do_left_justify()
+{
+    const int i = first_arg(1);
+    const std::string_view t = text_arg(i);
+    size_t k = 0;
+    while (k < t.size() && blank_or_below(t[k])) ++k;
+    give_text(i, t.data() + k, int(t.size() - k), 'S');
+}
+
+void do_format_picture()
+{
+    const int i = first_arg(2);
+    char text[max_picture_text + 1];
+    copy_text_arg_whole(i + 1, text, sizeof text);
+    size_t n = std::strlen(text);
+    for (size_t k = 0; k < n; ++k)
+        if (text[k] >= 'A' && text[k] <= 'Z') text[k] = char(text[k] - 'A' + 'a');
+    while (n > 0 && blank_or_below(text[n - 1])) --n;
+
+    if (compile_picture(std::string_view(text, n)) < 0) return give_text(i, question_text, 1, 'A');
+    const picture& pic = pictures().compiled;
+    const bool numeric_picture = is_numeric_type(pic.type);
+    if (numeric_picture != is_number_arg(i)) return give_text(i, question_text, 1, 'A');
+    if (!numeric_picture) {
+        const std::string_view value = text_arg(i);
+        return give_text(i, value.data(), int(std::min<size_t>(value.size(), pic.type)), 'A');
+    }
+    char out[max_picture_width + 64];
+    const int width = format_picture(out, number_arg(i), pic.type, pic.text, char(stack().kinds[i]));
+    give_joined(i, out, std::clamp(width, 0, int(sizeof out)));
+}
+
+void do_num(int valid_flag)
+{
+    const int i = first_arg(1);
+    const std::string_view t = text_arg(i);
+    uint16_t tw = tw_stack_number;
+    double value = 0;
+    const bool valid = parse_number(t.substr(0, max_number_text), tw, value) == 0;
+    if (valid_flag)
+        give_number(i, valid ? 1 : 0);
+    else if (valid)
+        give_number(i, value, tw);
+    else
+        give_number(i, 0);
+}
+
+void do_str()
+{
+    const int i = first_arg(1);
+    char out[64];
+    const int width = std::min(format_value(out, number_arg(i), 0x4648, 'N'), number_text_size);
+    char* p = alloc_str_work(number_text_size);
+    std::memcpy(p, out, size_t(width));
+    int first = 0, end = width;
+    while (first < end && p[first] == ' ') ++first;
+    // A number too large for 18 digits is in E notation: its exponent's
+    // zeros are digits, not trailing decimals.
+    if (!std::memchr(p + first, 'E', size_t(end - first))) {
+        while (end > first && p[end - 1] == '0') --end;
+        if (end > first && p[end - 1] == locale().decimal_point) --end;
+    }
+    give_text(i, p + first, end - first, 'A');
+}
+
+void do_fstr(char fill)
+{
+    const int i = first_arg(3);
+    int decimals = rounded_arg(i + 2);
+    const int digits = std::clamp(rounded_arg(i + 1), 0, 18);
+    if (decimals < 0) decimals = 0;
+    if (digits + decimals > 18) decimals = 18 - digits;
+    double value = number_arg(i);
+    const bool negative = value < 0;
+    if (negative) value = -value;
+    char out[64];
+    const uint16_t tw = uint16_t(tw_stack_number + digits * 32 + decimals);
+    int n = std::min(format_value(out, value, tw, 'N'), number_text_size - 1);
+    char* p = alloc_str_work(number_text_size);
+    std::memcpy(p, out, size_t(n));
+    if (negative) p[n++] = '-';
+    if (fill == '0')
+        for (int k = 0; k < n && p[k] == ' '; ++k) p[k] = '0';
+    give_text(i, p, n, 'A');
+}
+
+void do_ascii_num()
+{
+    const int i = first_arg(1);
+    const std::string_view t = text_arg(i);
+    give_number(i, t.empty() ? 0 : static_cast<unsigned char>(t[0]), 0x4020);
+}
+
+void do_ascii_char()
+{
+    const int i = first_arg(1);
+    char* p = alloc_str_work(1);
+    *p = char(uint32_t(rounded_arg(i)) & 0xFF);
+    give_text(i, p, 1, 'A');
+}
+
+void do_concat(int arg_count)
+{
+    const int i = first_arg(arg_count);
+    char buf[joined_limit];
+    int total = 0;
+    for (int k = 0; k < arg_count && total < joined_limit; ++k) {
+        const std::string_view t = text_arg(i + k);
+        const size_t n = std::min(up_to_nul(t), size_t(joined_limit - total));
+        if (n) std::memcpy(buf + total, t.data(), n);
+        total += int(n);
+    }
+    give_joined(i, buf, total);
+}
+
+void do_str_concat(int arg_count)
+{
+    const int i = first_arg(arg_count);
+    char buf[joined_limit];
+    int total = 0;
+    for (int k = 0; k < arg_count && total < joined_limit; ++k) {
+        std::string_view t = text_arg(i + k);
+        while (!t.empty() && (t.back() == ' ' || t.back() == '\0')) t.remove_suffix(1);
+        const size_t n = std::min(up_to_nul(t), size_t(joined_limit - total));
+        if (n) std::memcpy(buf + total, t.data(), n);
+        total += int(n);
+    }
+    give_joined(i, buf, total);
+}
+
+void do_sub_string()
+{
+    const int i = first_arg(3);
+    const std::string_view t = text_arg(i);
+    const int length = int(t.size());
+    int start = rounded_arg(i + 1);
+    int end = rounded_arg(i + 2);
+    if (start < 1) start = 1;
+    if (end > length) end = length;
+    const int n = end < 1 ? 0 : std::max(end - start + 1, 0);
+    give_text(i, n ? t.data() + start - 1 : t.data(), n, 'A');
+}
+
+void do_lower_case() { fold_case('A', 'a'); }
+void do_upper_case() { fold_case('a', 'A'); }
+
+void do_pattern()
+{
+    const int i = first_arg(2);
+    char text[max_pattern_text + 2];
+    copy_text_arg_whole(i, text, max_pattern_text + 1);
+    const size_t n = std::strlen(text);
+    text[n] = '\n';
+    text[n + 1] = '\0';
+    const std::string_view p = text_arg(i + 1);
+    char pattern[max_pattern_text + 1];
+    const size_t m = std::min(p.size(), size_t(max_pattern_text));
+    if (m) std::memcpy(pattern, p.data(), m);
+    pattern[m] = '\0';
+    give_number(i, match_pattern(text, pattern), 0x4080);
+}
+
+void do_reserved()
+{
+    const int i = first_arg(1);
+    const std::string_view t = text_arg(i);
+    char word[max_reserved_word + 1];
+    const size_t m = std::min(t.size(), size_t(max_reserved_word));
+    if (m) std::memcpy(word, t.data(), m);
+    word[m] = '\0';
+    size_t n = std::strlen(word);
+    while (n > 0 && word[n - 1] == ' ') --n;
+    word[n] = '\0';
+    lower_text(word);
+    give_number(i, double(find_verb(word)), 0x4080);
+}
+
+}  // namespace quo

@@ -1,0 +1,44 @@
+// The built-in functions on texts and on numbers as numbers: case, length,
+// justification, joining and cutting of texts, numbers to texts and back
+// with and without a picture, character codes, bit shifts, pattern matching,
+// the verb-table lookup and the selector idx. Each is called by the
+// dispatcher with its arguments on the operations stack and leaves its
+// result in the entry of the first argument.
+//
+// A text result is either a new text in the string work area or a window
+// onto the argument's own bytes (a moved pointer and a shorter length).
+#pragma once
+
+namespace quo {
+
+// Limits that are part of the functions' behaviour.
+inline constexpr int max_joined_text = 8000;   // concat, str_concat, right_justify
+inline constexpr int max_picture_text = 299;   // format_picture's picture
+inline constexpr int max_number_text = 99;     // num, valid_number
+inline constexpr int max_pattern_text = 1023;  // pattern: the text and the pattern
+inline constexpr int max_reserved_word = 79;   // reserved
+inline constexpr int number_text_size = 30;    // str, fstr, zstr
+
+void do_idx(int arg_count);
+void do_l_shift();
+void do_r_shift();
+void do_string_length();
+void do_right_justify();
+void do_left_justify();
+void do_format_picture();
+// valid_flag 0 for num (the value), 1 for valid_number (1 or 0).
+void do_num(int valid_flag);
+void do_str();
+// fill ' ' for fstr, '0' for zstr.
+void do_fstr(char fill);
+void do_ascii_num();
+void do_ascii_char();
+void do_concat(int arg_count);
+void do_str_concat(int arg_count);
+void do_sub_string();
+void do_lower_case();
+void do_upper_case();
+void do_pattern();
+void do_reserved();
+
+}  // namespace quo
