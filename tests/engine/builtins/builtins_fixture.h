@@ -8,6 +8,7 @@
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/pictures.h"
+#include "base/settings.h"
 #include "base/values/stack.h"
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
@@ -69,7 +70,6 @@ protected:
                   ("quo_builtins_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch);
-        lib_dir() = scratch.string();
         reset_run_state();
         reset_options();
         reset_stack();
@@ -89,8 +89,9 @@ protected:
         hooks().show_message = [](const char* text) { report_text() += std::string(text) + "\n"; };
         hooks().window.write_line = [](const char* text) { report_text() += text; };
         hooks().batch_mode = [] { return true; };
-        hooks().shared_lib_dir = [] { return lib_dir(); };
-        hooks().install_lib_dir = [] { return lib_dir(); };
+        // The error log of a fatal report goes to the scratch directory.
+        install_roots& r = roots();
+        r.install_root = r.shared_root = r.install_lib = r.shared_lib = r.install_bin = scratch.string() + "/";
     }
 
     void TearDown() override
@@ -98,13 +99,8 @@ protected:
         platform::set_fixed_time(0);
         hooks() = fatal_hooks();
         reset_fatal_state();
+        reset_install_roots();
         std::filesystem::remove_all(scratch);
-    }
-
-    static std::string& lib_dir()
-    {
-        static std::string dir;
-        return dir;
     }
 
     void push(const value& v)
