@@ -6,6 +6,7 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/hooks.h"
 #include "base/textwin/key_queue.h"
+#include "base/textwin/lists.h"
 #include "base/textwin/workstation.h"
 
 namespace quo {
@@ -95,6 +96,7 @@ void reset_text_windows()
     reset_key_queue();
     reset_input_events();
     reset_entry_state();
+    reset_list_state();
     reset_bridge_state();
     reset_workstation_state();
     reset_textwin_hooks();

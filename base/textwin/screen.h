@@ -80,7 +80,7 @@ void register_text_windows();
 
 // Ends the screen and puts every record of the text windows back as it is
 // at start: windows, input modes, key queue, events, entry, bridge, batch
-// output, alarm, hooks (for tests). The installed front end and the
+// output, lists, alarm, hooks (for tests). The installed front end and the
 // registrations stay.
 void reset_text_windows();
 
