@@ -3,6 +3,7 @@
 // the exit-all state and the input time-out.
 #include "base/textwin/entry.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/alarm.h"
@@ -91,14 +92,16 @@ TEST_F(Entry, EndIsPageDownUnlessTheWindowAsksForEnd)
 TEST_F(Entry, AMandatoryFieldCannotBeLeftEmptyWithEnter)
 {
     char buffer[11] = "";
-    fe.key(key::enter).type("a").key(key::enter);
+    // ENTER on the empty field brings the message up; OK answers it.
+    std::string shown;
+    fe.key(key::enter).run([&] { shown = fe.screen_text(); }).key(key::enter).type("a").key(key::enter);
     EXPECT_EQ(accept_text_ext(w, 0, 0, 0, buffer, 10, 0x4, 1, 10), 1);
-    EXPECT_EQ(fe.message_boxes, 1);
-    EXPECT_EQ(fe.log().back(), "message_box QUOLAN-Vy: Data mandatory");
+    EXPECT_NE(shown.find("Data mandatory"), std::string::npos) << shown;
+    EXPECT_EQ(std::count(fe.log().begin(), fe.log().end(), "open QUOLAN-Vy"), 1);
     // A value that is there may be kept with ENTER.
     fe.key(key::enter);
     EXPECT_EQ(accept_text_ext(w, 0, 0, 0, buffer, 10, 0x4, 1, 10), 0);
-    EXPECT_EQ(fe.message_boxes, 1);
+    EXPECT_EQ(std::count(fe.log().begin(), fe.log().end(), "open QUOLAN-Vy"), 1);
 }
 
 TEST_F(Entry, PendingEventsBecomeKeysInTheirOrder)

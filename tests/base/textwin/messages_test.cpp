@@ -47,10 +47,13 @@ TEST_F(Messages, NotInteractiveMessagesGoToTheLineAndAreNeverAcknowledged)
     messages_state().msg_state = 1;
     EXPECT_EQ(ack_message(), -1);
     EXPECT_EQ(messages_state().msg_state, 0);
-    // Interactive, the message opens a box.
+    // Interactive, the message opens a pop-up with OK.
     messages_state().no_input_mode = 0;
+    std::string shown;
+    fe.run([&] { shown = fe.screen_text(); }).key(key::enter);
     show_message_ack("%s", "Saved");
-    EXPECT_EQ(fe.message_boxes, 1);
+    EXPECT_NE(shown.find("Saved"), std::string::npos) << shown;
+    EXPECT_TRUE(fe.script_done());
 }
 
 TEST_F(Messages, TheStatusPaneKeepsAMessageWhenAsked)
@@ -99,8 +102,11 @@ TEST_F(Messages, ANarrowWindowGetsAMessageBoxInsteadOfAButton)
 {
     win_rec* w = new_window(nullptr, 0, 3, 3, 0, 0);
     open_window(w, "narrow");
+    std::string shown;
+    fe.run([&] { shown = fe.screen_text(); }).key(key::enter);
     EXPECT_EQ(wait_ok_button(w), 0);
-    EXPECT_EQ(fe.log().back(), "message_box QUOLAN-Vy: Press OK to continue");
+    EXPECT_NE(shown.find("Press OK to continue"), std::string::npos) << shown;
+    EXPECT_EQ(fe.log().back(), "close QUOLAN-Vy");
     messages_state().batch_mode = true;
     EXPECT_EQ(wait_ok_button(w), -1);
 }
