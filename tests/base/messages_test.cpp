@@ -9,6 +9,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cctype>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -69,7 +71,14 @@ TEST_F(Messages, TablesAscendAndSplitAtTenThousand)
         EXPECT_GT(e.number, last);
         last = e.number;
     }
-    EXPECT_EQ(shared_message_table().size() + engine_message_table().size(), 182u);
+    // Every message line of the data file is in one of the tables.
+    std::ifstream data(QUO_SOURCE_DIR "/base/messages.txt");
+    size_t lines = 0;
+    for (std::string line; std::getline(data, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            ++lines;
+    EXPECT_GT(lines, 0u);
+    EXPECT_EQ(shared_message_table().size() + engine_message_table().size(), lines);
 }
 
 TEST_F(Messages, TextsOfUnknownNumbersDoNotPileUp)
