@@ -4,6 +4,8 @@
 #include "builtins_fixture.h"
 
 #include "base/login.h"
+#include "engine/hooks.h"
+#include "platform/files.h"
 #include "base/optable/ops.h"
 #include "base/verbs.h"
 #include "compiler/functions.h"
@@ -227,6 +229,8 @@ TEST_F(Dispatcher, TheRunTheProcessAndTheOperator)
     login().security_level = 7;
     login().class_letter = 'K';
     login().user_flags = 12;
+    login().login_name = "oper";
+    engine().io_error = [] { return 111; };
     program_ctx top;
     top.top = &top;
     top.argv = {"prog.op6", "one", "two"};
@@ -243,6 +247,11 @@ TEST_F(Dispatcher, TheRunTheProcessAndTheOperator)
         {"pid takes the low 16 bits", 66, {}, N(0x2345)},
         {"security_level", 75, {}, N(7)},
         {"tty", 95, {}, N(0)},
+        {"login_id", 47, {}, A("oper")},
+        {"max_screen_columns before the front end measures", 53, {}, N(80)},
+        {"max_screen_lines before the front end measures", 54, {}, N(24)},
+        {"file_status", 29, {}, N(111)},
+        {"local_dir", 128, {}, A(platform::current_dir())},
         {"uid", 96, {}, N(1)},
         {"user_group", 98, {}, A("K")},
         {"local_no", 116, {}, A("N")},
@@ -265,6 +274,7 @@ TEST_F(Dispatcher, TheRunTheProcessAndTheOperator)
     });
     platform::set_fixed_pid(0);
     reset_login();
+    reset_engine_hooks();
     rs().top = rs().current = nullptr;
     check_cases({
         {"dir without a program", 23, {}, A("")},
