@@ -74,9 +74,11 @@ struct table_spec {
     std::vector<uint8_t> buffer;
 };
 
+// The tables' definitions live for the process (never destroyed, so that
+// they stay valid for every dictionary opened until the end).
 std::vector<table_spec>& specs()
 {
-    static std::vector<table_spec> s = [] {
+    static auto* s = new std::vector<table_spec>([] {
         std::vector<table_spec> v;
         v.push_back({{"dict_object", 'I', '4', 0}, "O", dict_mask::object, 144, object_fields, 15,
                      {key1("obj_name"), key1("obj_id", nullptr, nullptr, 0, 1)}});
@@ -97,8 +99,8 @@ std::vector<table_spec>& specs()
         for (auto& t : v)
             t.buffer.resize(size_t(t.buffer_size));
         return v;
-    }();
-    return s;
+    }());
+    return *s;
 }
 
 dictionary_state& ds()

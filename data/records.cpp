@@ -5,7 +5,9 @@
 
 #include "base/fatal.h"
 #include "base/optable/access.h"
+#include "base/optable/ops.h"
 #include "base/optable/records.h"
+#include "base/values/stack.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
@@ -353,6 +355,86 @@ int read_by_position(uint32_t object, uint32_t list, int reread)
     oi.saved_pos = global_pos;
     (void)list;
     return 0;
+}
+
+// ---- LOOKUP -----------------------------------------------------------------
+
+int lookup_record(const uint8_t* op)
+{
+    uint32_t object = u24_at(op, lookup_at::object);
+    obj_info& oi = info_of(object);
+    const uint8_t* code = current_data()->code;
+    int key = u8_at(op, lookup_at::key);
+    if (!key)
+        key = 1;
+    if (oi.lookup_handle < 0) {
+        std::string name = object_file_name(object);
+        set_rdbms_held(oi);
+        file_type_check(object, oi);
+        if (oi.type_letter == 'I' && !oi.keys)
+            build_key_descs(object);
+        int nkeys = 0;
+        for (uint32_t k = u24_at(object_rec(object), op_object::first_key); k; k = u24_at(code + k, op_key::next))
+            if (!(u16_at(code + k, op_key::flags) & op_key::flag_db_only) || (oi.flags & objf::rdbms_held))
+                ++nkeys;
+            else
+                break;
+        int h;
+        while ((h = call_driver(object, am_open, am_object_flags(object) | amf::read_only, 0, name.data(), 0, nkeys,
+                                intptr_t(u24_at(op, lookup_at::extra)))) < 0 &&
+               (iserrno == 24 || iserrno == 104) && close_lru_file(0, 1))
+            ;
+        if (h < 0) {
+            report_object_error("OPEN (lookup)", object, -1, false);
+            return -1;
+        }
+        oi.lookup_handle = int16_t(h);
+        oi.lookup_key = 0;
+    }
+    uint8_t* work = work_record();
+    if (key != oi.lookup_key) {
+        call_driver(object, am_start, am_object_flags(object), oi.lookup_handle, work, 0, key);
+        oi.lookup_key = int16_t(key);
+    }
+    int r = call_driver(object, am_read, am_object_flags(object), oi.lookup_handle, work, 0, key);
+    if (r < 0 && iserrno == 111 && (u8_at(op, lookup_at::flags) & lookup_at::partial) &&
+        call_driver(object, am_read, am_object_flags(object) | amf::next, oi.lookup_handle, work, 0, key) == 0) {
+        // the next record must agree with the given values in the first n parts
+        uint32_t k = u24_at(object_rec(object), op_object::first_key);
+        while (k && u8_at(code + k, op_key::index_number) != key)
+            k = u24_at(code + k, op_key::next);
+        if (!k)
+            misc_error("Internal error - lookup");
+        int n = u8_at(op, lookup_at::parts);
+        if (n == 0)
+            n = 999;
+        uint32_t expr = u24_at(op, lookup_at::values);
+        const field_state& fs = fields_state();
+        r = 0;
+        for (uint32_t part = u24_at(code + k, op_key::first_part); part && n-- > 0 && r == 0;
+             part = u24_at(code + part, op_key_field::next)) {
+            uint32_t field = u24_at(code + part, op_key_field::field);
+            const uint8_t* f = code + field;
+            uint16_t tw = u16_at(f, op_field::type_word);
+            uint16_t kind = u8_at(f, op_field::type_letter);
+            empty_stack();
+            if (expr) {
+                run_chain(u24_at(code + expr, key_value::item));
+                expr = u24_at(code + expr, key_value::next);
+            } else if (fs.entry_field == field && fs.entry_value)
+                push_field(fs.entry_value, tw, kind);
+            else
+                push_field(current_data()->data + u24_at(f, op_field::value), tw, kind);
+            push_field(work + rec_offs(object, field), tw, kind);
+            if (!compare_top(cmp_equal)) {
+                iserrno = 111;
+                r = -1;
+            }
+            empty_stack();
+        }
+    }
+    count_operation(object, count_reads);
+    return r;
 }
 
 // ---- changes ----------------------------------------------------------------

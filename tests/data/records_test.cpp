@@ -32,6 +32,7 @@ struct customer_test : test::data_test {
         cust = img.object("CUSTOMER", 'M', "/mem/customer", {cust_no, name, city});
         img.key(cust, {cust_no});
         img.key(cust, {city}, false);
+        img.key(cust, {city, name}, false);
         uint32_t e_no = img.field("e_no", make_type_word(tw_integer, 8, 0, true), 'N');
         empty = img.object("EMPTY", 'M', "/mem/empty", {e_no});
         img.key(empty, {e_no});
@@ -167,6 +168,55 @@ TEST_F(customer_test, changing_the_key_keeps_the_current_record)
     ASSERT_EQ(change_object_key(cust, 2), 0);
     EXPECT_EQ(get(getm::current), 3);
     EXPECT_EQ(get(getm::next), 5); // Odd: 1, 3, 5
+}
+
+TEST_F(customer_test, last_within_a_text_prefix_and_by_key_or_next)
+{
+    int n = 1;
+    for (auto [c, nm] : {std::pair{"Oslo", "Bea"}, {"Oslo", "Dan"}, {"Orem", "Al"}, {"Rome", "Cy"}})
+        ASSERT_EQ(insert(n++, nm, c), 0);
+    // the last record whose city starts with "Os"
+    EXPECT_EQ(get(getm::last | getm::last_in_prefix, {constants::text("Os")}, 2, 1), 2);
+    EXPECT_EQ(get(getm::last | getm::last_in_prefix, {constants::text("Ox")}, 2, 1), -1);
+    EXPECT_EQ(last_report().error, 111);
+    // by key, else the next record of the same first part: Oslo after "C" is Dan
+    EXPECT_EQ(get(getm::by_key_or_next, {constants::text("Oslo"), constants::text("C")}, 3, 1), 2);
+    EXPECT_EQ(get(getm::by_key_or_next, {constants::text("Oslo"), constants::text("Bea")}, 3, 1), 1);
+    EXPECT_EQ(get(getm::by_key_or_next, {constants::text("Oslo"), constants::text("E")}, 3, 1), -1);
+    EXPECT_EQ(last_report().error, 110);
+}
+
+TEST_F(customer_test, lookup_reads_through_its_own_handle)
+{
+    ASSERT_EQ(insert(10, "Alice", "Rome"), 0);
+    ASSERT_EQ(insert(20, "Bob", "Oslo"), 0);
+    EXPECT_EQ(get(getm::first), 10); // the object's own position
+    uint32_t lk = img.alloc(13);
+    set_u24(img.at(lk), lookup_at::object, cust);
+    set_u8(img.at(lk), lookup_at::key, 1);
+    put_be32(work_record(), 20);
+    ASSERT_EQ(lookup_record(op(lk)), 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(work_record()) + 4, 3), "Bob");
+    EXPECT_GE(info_of(cust).lookup_handle, 0);
+    put_be32(work_record(), 15);
+    EXPECT_EQ(lookup_record(op(lk)), -1);
+    EXPECT_EQ(iserrno, 111);
+    // partial: the next record must agree in the parts compared (city "Os" on key 3)
+    uint32_t part = img.alloc(13);
+    set_u24(img.at(part), lookup_at::object, cust);
+    set_u8(img.at(part), lookup_at::key, 3);
+    set_u8(img.at(part), lookup_at::parts, 1);
+    set_u8(img.at(part), lookup_at::flags, lookup_at::partial);
+    set_u24(img.at(part), lookup_at::values, img.list({constants::text("Oslo")}));
+    std::memcpy(work_record() + 14, "Oslo  ", 6);
+    std::memcpy(work_record() + 4, "A         ", 10);
+    ASSERT_EQ(lookup_record(op(part)), 0);
+    EXPECT_EQ(get_be32(work_record()), 20);
+    set_u24(img.at(part), lookup_at::values, img.list({constants::text("Orem")}));
+    std::memcpy(work_record() + 14, "Orem  ", 6);
+    EXPECT_EQ(lookup_record(op(part)), -1);
+    EXPECT_EQ(iserrno, 111);
+    EXPECT_EQ(get(getm::next), 20); // the object's own position did not move
 }
 
 // ---- locks ------------------------------------------------------------------
