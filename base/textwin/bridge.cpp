@@ -476,7 +476,7 @@ void gui_move_caret(win_rec* window, int row, int column)
         f->set_caret_pos(window->screen_wnd, row, column);
 }
 
-picture* gui_open_picture(const char* file_name)
+gui_picture* gui_open_picture(const char* file_name)
 {
     front_end* f = fe();
     if (!f || !file_name)
@@ -484,7 +484,7 @@ picture* gui_open_picture(const char* file_name)
     return f->load_picture(file_name);
 }
 
-void gui_release_picture(picture* pic)
+void gui_release_picture(gui_picture* pic)
 {
     if (front_end* f = fe(); f && pic)
         f->release_picture(pic);
@@ -613,7 +613,7 @@ void move_window_caret(win_rec* window, int row, int column)
         gui_move_caret(window, row, column);
 }
 
-picture* open_picture(const char* file_name) { return gui_open_picture(file_name); }
+gui_picture* open_picture(const char* file_name) { return gui_open_picture(file_name); }
 
 int file_exists(const char* name)
 {

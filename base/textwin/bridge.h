@@ -68,8 +68,8 @@ void gui_show_progress(int code);
 void gui_show_caret(win_rec* window);
 void gui_hide_caret(win_rec* window);
 void gui_move_caret(win_rec* window, int row, int column);
-picture* gui_open_picture(const char* file_name);
-void gui_release_picture(picture* pic);
+gui_picture* gui_open_picture(const char* file_name);
+void gui_release_picture(gui_picture* pic);
 // 1 and 2 the character cell, 3 and 4 the screen, 5 and 6 the main frame's
 // client area, in pixels; other n 0.
 int gui_get_metric(int n);
@@ -97,7 +97,7 @@ int get_screen_metric(int n);
 void show_window_caret(win_rec* window);
 void hide_window_caret(win_rec* window);
 void move_window_caret(win_rec* window, int row, int column);
-picture* open_picture(const char* file_name);
+gui_picture* open_picture(const char* file_name);
 int file_exists(const char* name);
 void set_fkey_mask(win_rec* window, uint32_t mask);
 int return_zero();

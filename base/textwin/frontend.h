@@ -46,10 +46,11 @@ public:
     virtual void destroy_window() {}
 };
 
-// A picture of the front end's picture cache (use-counted by name).
-class picture {
+// An image of the front end's picture cache (use-counted by name); not to
+// be confused with a display-format picture (base/pictures.h).
+class gui_picture {
 public:
-    virtual ~picture() = default;
+    virtual ~gui_picture() = default;
 };
 
 // The main frame's menu bar, opaque to the runtime.
@@ -137,8 +138,8 @@ public:
     virtual void close_progress_window() = 0;
     // The colour dialog from rgb (0xRRGGBB); non-zero when a colour was chosen.
     virtual int choose_color(uint32_t& rgb) = 0;
-    virtual picture* load_picture(const char* file_name) = 0;
-    virtual void release_picture(picture* pic) = 0;
+    virtual gui_picture* load_picture(const char* file_name) = 0;
+    virtual void release_picture(gui_picture* pic) = 0;
     virtual void release_clipboard() = 0;
     virtual void close_tree_node(int flag) = 0;
 

@@ -525,7 +525,7 @@ int free_screen_obj(screen_obj* object, int how)
         gui_destroy_obj(object, how);
     object->ctrl = nullptr;
     if (object->pictures) {
-        for (picture*& p : object->pictures->pictures)
+        for (gui_picture*& p : object->pictures->pictures)
             if (p) {
                 gui_release_picture(p);
                 p = nullptr;

@@ -87,7 +87,7 @@ bool type_has_control(int type);
 // A button's pictures, made by the screen code; the library releases the
 // pictures and frees the record with the object.
 struct button_pictures {
-    picture* pictures[5] = {};
+    gui_picture* pictures[5] = {};
     int16_t value = 0;
     std::string file_name;
 };

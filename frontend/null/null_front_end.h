@@ -61,8 +61,8 @@ public:
     void show_progress_window(int) override {}
     void close_progress_window() override {}
     int choose_color(uint32_t&) override { return 0; }
-    picture* load_picture(const char*) override { return nullptr; }
-    void release_picture(picture*) override {}
+    gui_picture* load_picture(const char*) override { return nullptr; }
+    void release_picture(gui_picture*) override {}
     void release_clipboard() override {}
     void close_tree_node(int) override {}
 

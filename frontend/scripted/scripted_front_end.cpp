@@ -39,7 +39,7 @@ public:
 };
 
 namespace {
-class scripted_picture : public picture {
+class scripted_picture : public gui_picture {
 public:
     explicit scripted_picture(std::string n) : name(std::move(n)) {}
     std::string name;
@@ -488,13 +488,13 @@ int scripted_front_end::choose_color(uint32_t& rgb)
     return 1;
 }
 
-picture* scripted_front_end::load_picture(const char* file_name)
+gui_picture* scripted_front_end::load_picture(const char* file_name)
 {
     ++picture_uses_[file_name];
     return new scripted_picture(file_name);
 }
 
-void scripted_front_end::release_picture(picture* pic)
+void scripted_front_end::release_picture(gui_picture* pic)
 {
     auto* p = static_cast<scripted_picture*>(pic);
     --picture_uses_[p->name];

@@ -132,8 +132,8 @@ public:
     void show_progress_window(int code) override;
     void close_progress_window() override;
     int choose_color(uint32_t& rgb) override;
-    picture* load_picture(const char* file_name) override;
-    void release_picture(picture* pic) override;
+    gui_picture* load_picture(const char* file_name) override;
+    void release_picture(gui_picture* pic) override;
     void release_clipboard() override {}
     void close_tree_node(int) override {}
 
