@@ -619,9 +619,13 @@ int close_lru_file(int level, int database)
                 mem = {p, 0, stamp};
         }
     }
+    // the smallest use stamp wins; on a tie the earlier category
+    candidate* plain_order[3] = {&mem, &plain, &log};
+    candidate* database_order[3] = {&rdbms, nullptr, nullptr};
+    candidate** order = database ? database_order : plain_order;
     candidate* best = nullptr;
-    for (candidate* c : database ? std::initializer_list<candidate*>{&rdbms} : std::initializer_list<candidate*>{&mem, &plain, &log})
-        if (c->stamp && (!best || c->stamp < best->stamp))
+    for (int i = 0; i < 3; ++i)
+        if (candidate* c = order[i]; c && c->stamp && (!best || c->stamp < best->stamp))
             best = c;
     int result = 0;
     if (best) {
