@@ -2,12 +2,14 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/optable/access.h"
 #include "base/optable/ops.h"
 #include "base/optable/records.h"
 #include "base/values/stack.h"
+#include "base/values/storage.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
@@ -476,6 +478,58 @@ int insert_record(uint32_t object, uint32_t mode, uint8_t* record)
     return 0;
 }
 
+// An update of a row that holds no lock: the row is read again with a lock,
+// and each field (each element) is merged from three values: the program's
+// (new), the row as it was delivered (old) and as it is now. A field the
+// program left alone keeps the value now in the file; a field changed both
+// here and by another process since the read is refused (10011), so that an
+// update never overwrites another's change of a field it also changed.
+static int verify_unlocked_row(uint32_t object, uint32_t list, const uint8_t* record, bool strict)
+{
+    if (record == work_record()) {
+        iserrno = 10003;
+        return -1;
+    }
+    std::vector<uint8_t> old(size_t(object_reclen(object)));
+    if (reread_object(object, old.data(), 0) < 0)
+        return -1;
+    if (read_object_current(object, recm::keep_app_lock | recm::lock, work_record(), 0) < 0)
+        return -1;
+    uint8_t* now = work_record();
+    const uint8_t* code = current_data()->code;
+    bool refused = false;
+    auto merge = [&](uint32_t field) {
+        const uint8_t* f = code + field;
+        uint16_t tw = u16_at(f, op_field::type_word);
+        int size = u16_at(f, op_field::element_size);
+        int occurs = std::max<int>(1, u16_at(f, op_field::occurs));
+        size_t base = size_t(rec_offs(object, field));
+        for (int i = 0; i < occurs && !refused; ++i) {
+            size_t at = base + size_t(size) * size_t(i);
+            bool changed = compare_keys(record + at, old.data() + at, size, tw) != 0;
+            if (!changed)
+                continue;
+            bool differs_now = compare_keys(record + at, now + at, size, tw) != 0;
+            if (differs_now) {
+                if (compare_keys(old.data() + at, now + at, size, tw) != 0)
+                    refused = true;
+                else
+                    std::memcpy(now + at, record + at, size_t(size));
+            } else if (strict)
+                refused = true;
+        }
+    };
+    if (list)
+        for_list(list, [&](uint32_t field, uint16_t) { merge(field); });
+    else
+        for_object_fields(object, [&](uint32_t field, int) { merge(field); });
+    if (refused) {
+        iserrno = 10011;
+        return -1;
+    }
+    return 0;
+}
+
 int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
 {
     obj_info& oi = info_of(object);
@@ -490,6 +544,17 @@ int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list
         return -1;
     join_transaction(oi);
     bool held_before = (oi.lock_flags & record_locked) != 0;
+    if (oi.type_letter == 'I' && !(oi.lock_flags & record_locked) && !(oi.flags & (objf::exclusive | objf::temporary))) {
+        if (verify_unlocked_row(object, list, record, (mode & recm::strict) != 0) < 0) {
+            int err = iserrno;
+            if ((oi.lock_flags & record_locked) && may_release(oi))
+                call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+            oi.lock_flags &= ~record_locked;
+            iserrno = err;
+            return -1;
+        }
+        record = work_record(); // the merged row is what is written
+    }
     uint32_t flags = am_object_flags(object) | am_mode_flags(mode) | amf::current;
     int r;
     bool waited = false;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
+#include "data/access/memfile.h"
 #include "data/access/plainfile.h"
 #include "data/audit.h"
 #include "data/get.h"
@@ -450,6 +452,105 @@ TEST_F(customer_test, audit_lines_for_insert_update_and_delete)
     platform::set_fixed_time(0);
     platform::unset_env("TZ");
     reset_date_state();
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// A relational table stood in for by a memory file that also delivers the
+// row it last read again (operation 28).
+struct unlocked_update_test : test::data_test {
+    static inline std::map<int, std::vector<uint8_t>> delivered;
+    uint32_t id = 0, a = 0, b = 0, table = 0;
+    static int driver(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
+                      const uint8_t* def, intptr_t extra)
+    {
+        if (op == am_reread) {
+            std::memcpy(buffer, delivered[handle].data(), delivered[handle].size());
+            return 0;
+        }
+        int r = mem_file_io(op, flags & ~amf::lock, handle, buffer, reclen, keys, keyno, def, extra);
+        if (r == 0 && op == am_read) {
+            auto* p = static_cast<uint8_t*>(buffer);
+            delivered[handle].assign(p, p + reclen);
+        }
+        return r;
+    }
+    void SetUp() override
+    {
+        data_test::SetUp();
+        delivered.clear();
+        set_am_driver('I', driver);
+        id = img.field("id", make_type_word(tw_integer, 4, 0, true), 'N');
+        a = img.field("a", 4, 'A');
+        b = img.field("b", 4, 'A');
+        table = img.object("ACCOUNT", 'I', "/mem/account", {id, a, b});
+        img.key(table, {id});
+        load();
+        ASSERT_EQ(open_object(table, 0, openm::create, 0, 1, 0), 0);
+        uint8_t* r = object_record(table);
+        put_be16(r, 1);
+        std::memcpy(r + 2, "aaaabbbb", 8);
+        ASSERT_EQ(insert_record(table, 0, nullptr), 0);
+        put_be16(r, 1);
+        ASSERT_EQ(read_object_equal(table, 0, nullptr, 0), 0);
+    }
+    void TearDown() override
+    {
+        set_am_driver('I', nullptr);
+        data_test::TearDown();
+    }
+    // Another process changes field b of the row.
+    void change_b_elsewhere(const char* value)
+    {
+        int h = mem_file_io(am_open, 0, 0, const_cast<char*>("/mem/account"), 0, nullptr, 0, object_rec(table), 0);
+        uint8_t r[10];
+        put_be16(r, 1);
+        ASSERT_EQ(mem_file_io(am_read, 0, h, r, 10, nullptr, 1, object_rec(table), 0), 0);
+        std::memcpy(r + 6, value, 4);
+        ASSERT_EQ(mem_file_io(am_rewrite, 0, h, r, 10, nullptr, 1, object_rec(table), 0), 0);
+        mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
+    }
+    std::string row()
+    {
+        uint8_t r[10];
+        put_be16(r, 1);
+        int h = mem_file_io(am_open, 0, 0, const_cast<char*>("/mem/account"), 0, nullptr, 0, object_rec(table), 0);
+        mem_file_io(am_read, 0, h, r, 10, nullptr, 1, object_rec(table), 0);
+        mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
+        return std::string(reinterpret_cast<char*>(r) + 2, 8);
+    }
+};
+
+TEST_F(unlocked_update_test, another_process_change_of_a_different_field_is_kept)
+{
+    change_b_elsewhere("BBBB");
+    std::memcpy(object_record(table) + 2, "AAAA", 4); // this program changes a
+    ASSERT_EQ(update_record(table, 0, nullptr, 0), 0);
+    EXPECT_EQ(row(), "AAAABBBB");
+    EXPECT_EQ(info_of(table).lock_flags & record_locked, 0); // the lock taken for it is released
+}
+
+TEST_F(unlocked_update_test, a_field_changed_here_and_elsewhere_is_refused)
+{
+    change_b_elsewhere("BBBB");
+    std::memcpy(object_record(table) + 6, "xxxx", 4); // this program changes b too
+    EXPECT_EQ(update_record(table, 0, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 10011);
+    EXPECT_EQ(row(), "aaaaBBBB");
+    // the strict form refuses even a change to the value already there
+    ASSERT_EQ(read_object_equal(table, 0, nullptr, 0), 0);
+    change_b_elsewhere("cccc");
+    std::memcpy(object_record(table) + 6, "cccc", 4);
+    EXPECT_EQ(update_record(table, recm::strict, nullptr, 0), -1);
+    EXPECT_EQ(iserrno, 10011);
+    // updating the work record itself without a lock is 10003
+    std::memcpy(work_record(), object_record(table), 10);
+    EXPECT_EQ(update_record(table, 0, work_record(), 0), -1);
+    EXPECT_EQ(iserrno, 10003);
 }
 
 }  // namespace
