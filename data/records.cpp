@@ -11,6 +11,7 @@
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "base/textwin/drawing.h"
+#include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "data/access/am_support.h"
@@ -46,6 +47,7 @@ void default_show(const char* text)
 void default_clear() { clear_message_line(); }
 int default_sleep(int n) { return sleep_seconds(n); }
 bool default_batch() { return messages_state().batch_mode; }
+int default_ask(const char* title, const char* question) { return ask_yes_no_cancel(title, 0, question, 0, 0); }
 
 std::time_t now()
 {
@@ -184,7 +186,7 @@ int retry_lock(uint32_t object, const uint8_t*, int app_lock)
     if (h.interrupted && h.interrupted())
         return 0;
     (h.clear ? h.clear : default_clear)();
-    return h.ask && h.ask("Retry Confirmation", "Retry lock?") == 1 ? 1 : 0;
+    return (h.ask ? h.ask : default_ask)("Retry Confirmation", "Retry lock?") == 1 ? 1 : 0;
 }
 
 void clear_wait_message()

@@ -65,8 +65,7 @@ int retry_lock(uint32_t object, const uint8_t* record, int app_lock);
 void clear_wait_message();
 
 // What the wait needs of the screen and the clock. The defaults use the
-// message line, sleep_seconds and the platform clock; the question has no
-// default (without one the wait gives up when it would ask).
+// message line, sleep_seconds, ask_yes_no_cancel and the platform clock.
 struct lock_wait_hooks {
     void (*show)(const char* text) = nullptr;      // the message line, then a screen update
     void (*clear)() = nullptr;
