@@ -69,7 +69,6 @@ struct expr_hooks {
     // An aggregate of a SELECT: the record op 24 carries, 0 after an error.
     // None: aggregates are not allowed.
     uint32_t (*put_aggregate)(uint32_t function_code, uint32_t argument_chain, bool distinct) = nullptr;
-    // The subscript of a field whose OCCURS is given (check_subscript).
     bool translate_texts = true;  // TRANSLATE literals become text items
     bool if_then_else = true;     // if_then_else is known
 };
@@ -77,7 +76,6 @@ struct expr_hooks {
 struct expr_state {
     expr_level levels[expr_max_levels];
     int level = -1;
-    int saved_level = -1;
     uint32_t opstack[expr_max_operators] = {};
     int top = -1;
     expr_summary sum;
