@@ -1,6 +1,7 @@
 // Field definitions, field references and modes.
 #include "compiler/fields.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/optable/optable.h"
@@ -11,11 +12,13 @@
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/helpers.h"
+#include "compiler/helpers.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/program.h"
 #include "compiler/units.h"
 #include "compiler/words.h"
+#include "data/dictionary.h"
 
 namespace quo {
 
@@ -43,6 +46,73 @@ uint32_t save_name(const char* name)
     std::strncpy(cut, name, 30);
     cut[30] = '\0';
     return save_string(cut);
+}
+
+// Where the columns of a dictionary field record lie, read once from the
+// field table's definition.
+struct dict_field_columns {
+    int name, id, desc, type, occurs, col_name, flags;
+};
+
+const dict_field_columns& dict_field_layout()
+{
+    static const dict_field_columns columns = [] {
+        const uint8_t* def = dict_definition(dict_field_table);
+        auto column = [def](const char* wanted) {
+            for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
+                uint32_t f = u24_at(def + l, op_obj_field::field);
+                if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), wanted))
+                    return int(u16_at(def + l, op_obj_field::offset));
+            }
+            return -1;
+        };
+        return dict_field_columns{column("fld_name"), column("fld_id"),       column("fld_desc"), column("fld_type"),
+                                  column("fld_occurs"), column("fld_col_name"), column("fld_flags")};
+    }();
+    return columns;
+}
+
+// A field the dictionary defines, made from the cached record: it gets its
+// storage from the objects that hold it or at the end of the program.
+uint32_t make_dict_field(const char* name, int index)
+{
+    const dict_field_columns& c = dict_field_layout();
+    const uint8_t* d = fields().dict_record.data();
+    uint16_t tw = u16_at(d, c.desc);
+    int occurs = s16_at(d, c.occurs);
+    uint32_t size = type_length(static_cast<uint16_t>(tw & 0x7FFF));
+    if (occurs < 1 || size * uint32_t(occurs) >= 4097)
+        msg_and_exit("Storage size too great for field '%s'", name);
+    uint32_t field = alloc_code(op_field::size);
+    uint8_t* header = code_at(0);
+    uint8_t* rec = code_at(field);
+    set_u24(rec, op_field::name, save_name(name));
+    uint16_t number = u16_at(header, op_table_header::field_count);
+    set_u16(rec, op_field::field_number, number);
+    set_u16(header, op_table_header::field_count, number + 1);
+    set_u16(rec, op_field::occurs, occurs);
+    set_u8(rec, op_field::type_letter, d[c.type]);
+    set_u16(rec, op_field::type_word, tw);
+    set_u16(rec, op_field::element_size, static_cast<int>(size));
+    set_u16(rec, op_field::dict_id, u16_at(d, c.id));
+    set_u16(rec, op_field::origin, index);
+    set_u16(rec, op_field::like_origin, index);
+    set_u16(rec, op_field::flags, u16_at(d, c.flags) & 7);
+    const char* column = reinterpret_cast<const char*>(d + c.col_name);
+    if (static_cast<unsigned char>(column[0]) > ' ') {
+        std::string col(column, strnlen(column, 16));
+        while (!col.empty() && col.back() == ' ')
+            col.pop_back();
+        set_u24(rec, op_field::column_name, col == name ? u24_at(rec, op_field::name) : save_string(col.c_str()));
+    }
+    field_state& fs = fields();
+    if (fs.last_global)
+        set_u24(code_at(fs.last_global), op_field::next, field);
+    else
+        set_u24(header, op_table_header::first_field, field);
+    fs.last_global = field;
+    fs.globals[field_key(name)] = field;
+    return field;
 }
 
 struct type_word_entry {
@@ -158,17 +228,31 @@ bool copy_like(uint32_t field, field_clauses& fc)
         return false;
     }
     uint32_t other = find_field(lex.token_text);
+    uint8_t* rec = code_at(field);
     if (!other) {
-        set_current_name(lex.token_text);
-        error_by_number(16);
-        skip_to_clause();
-        return false;
+        int index = lookup_dict_field(lex.token_text);
+        if (index < 0) {
+            set_current_name(lex.token_text);
+            error_by_number(16);
+            skip_to_clause();
+            return false;
+        }
+        const dict_field_columns& c = dict_field_layout();
+        const uint8_t* d = fields().dict_record.data();
+        set_u16(rec, op_field::like_origin, index);
+        set_u16(rec, op_field::dict_id, u16_at(d, c.id));
+        fc.type_word = u16_at(d, c.desc);
+        fc.letter = static_cast<char>(d[c.type]);
+        fc.pic = true;
+        if (!fc.occurs)
+            set_u16(rec, op_field::occurs, std::max<int>(1, s16_at(d, c.occurs)));
+        set_u16(rec, op_field::flags, u16_at(rec, op_field::flags) | (u16_at(d, c.flags) & 7));
+        return true;
     }
     if (other == field) {
         comp_error("Field defined as itself", lex.token_text);
         return false;
     }
-    uint8_t* rec = code_at(field);
     const uint8_t* src = code_at(other);
     set_u16(rec, op_field::dict_id, u16_at(src, op_field::dict_id));
     set_u16(rec, op_field::like_origin, u16_at(src, op_field::like_origin));
@@ -307,6 +391,29 @@ void reset_field_state() { g_fields = field_state{}; }
 
 std::string field_key(const char* name) { return std::string(name, strnlen(name, 30)); }
 
+int lookup_dict_field(const char* name)
+{
+    if (dictionaries().count == 0)
+        return -1;
+    field_state& fs = fields();
+    const dict_field_columns& c = dict_field_layout();
+    size_t size = std::max<size_t>(size_t(dict_record_size(dict_field_table)), 120);
+    if (fs.dict_record.size() == size && fs.dict_index >= 0 &&
+        std::strncmp(reinterpret_cast<const char*>(fs.dict_record.data() + c.name), name, 30) == 0)
+        return fs.dict_index;
+    fs.dict_record.assign(size, 0);
+    std::memcpy(fs.dict_record.data() + c.name, name, strnlen(name, 30));
+    fs.dict_index = find_dict_field(-1, fs.dict_record.data(), 1);
+    return fs.dict_index;
+}
+
+void forget_dict_field()
+{
+    field_state& fs = fields();
+    if (!fs.dict_record.empty())
+        std::memset(fs.dict_record.data() + dict_field_layout().name, 0, 30);
+}
+
 uint32_t find_field(const char* name)
 {
     if (uint32_t unit = program().current_unit) {
@@ -340,6 +447,10 @@ uint32_t define_field(const char* name, bool local)
             set_u24(header, op_table_header::first_field, field);
         g_fields.last_global = field;
         g_fields.globals[field_key(name)] = field;
+        if (lookup_dict_field(name) >= 0) {
+            set_current_name(name);
+            warning_by_number(33);
+        }
     }
     if (lookup_mode(name))
         comp_warning("Potential conflict between field and mode of same name", name);
@@ -422,9 +533,13 @@ uint32_t get_field(const char* name, uint32_t* object_out)
     }
     uint32_t field = find_field(field_name);
     if (!field) {
-        set_current_name(field_name);
-        error_by_number(16);
-        return 0;
+        int index = lookup_dict_field(field_name);
+        if (index < 0) {
+            set_current_name(field_name);
+            error_by_number(16);
+            return 0;
+        }
+        field = make_dict_field(field_name, index);
     }
     give_field_storage(field);
     merge_field_type(field);

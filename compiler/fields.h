@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace quo {
 
@@ -16,6 +17,10 @@ struct field_state {
     // Global fields by name (30 characters), the lookup of find_field.
     std::unordered_map<std::string, uint32_t> globals;
     uint16_t mode_usage = 0;   // the current unit's use of its PRIMARY object
+    // The one-record cache of dictionary field lookups: the record last
+    // read and the dictionary that had it (-1 none).
+    std::vector<uint8_t> dict_record;
+    int dict_index = -1;
 };
 
 field_state& fields();
@@ -34,6 +39,10 @@ uint32_t find_field(const char* name);
 void merge_field_type(uint32_t field);
 // Gives a field its storage when it has none.
 void give_field_storage(uint32_t field);
+// The dictionary that defines a field name (its record in the cache), or -1.
+int lookup_dict_field(const char* name);
+// Empties the one-record cache, so that the next lookup reads again.
+void forget_dict_field();
 
 // The expression compiler's operand for a name: op 10 with its subscript.
 int compile_field_operand(const char* name);

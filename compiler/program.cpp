@@ -343,8 +343,8 @@ void compile_statement()
         break;
     case dispatch::not_built: unknown_statement(); break;
     }
-    // The one-record cache of dictionary field lookups is emptied here
-    // once the dictionary is read.
+    // The next statement reads the dictionary afresh.
+    forget_dict_field();
 }
 
 void begin_program()
