@@ -1,11 +1,13 @@
 #include "data/get.h"
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "base/fatal.h"
 #include "base/optable/access.h"
 #include "base/optable/records.h"
+#include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/fields.h"
 #include "data/objects.h"
@@ -19,6 +21,7 @@ namespace {
 struct get_state {
     bool error_handling = false;
     on_error_matcher matcher = nullptr;
+    database_kind_fn kind = nullptr;
 };
 
 get_state& gs()
@@ -131,6 +134,248 @@ std::string get_name(uint16_t mode)
 }  // namespace
 
 bool get_error_handling_active() { return gs().error_handling; }
+void set_database_kind_hook(database_kind_fn fn) { gs().kind = fn; }
+
+int start_reverse(const uint8_t* op, uint32_t object, bool test_only)
+{
+    obj_info& oi = info_of(object);
+    bool reversed_log = oi.log && oi.log->reversed;
+    if (!reversed_log) {
+        database_kind kind = gs().kind ? gs().kind() : database_kind::other;
+        if (kind == database_kind::other) {
+            // another key of the same fields in the same order, every direction inverted
+            uint32_t key = find_key(object, operand_key(op, object));
+            if (!key)
+                return -1;
+            bool found = false;
+            for (uint32_t other = u24_at(object_rec(object), op_object::first_key); other && !found;
+                 other = u24_at(code() + other, op_key::next)) {
+                if (other == key)
+                    continue;
+                uint32_t a = u24_at(code() + key, op_key::first_part), b = u24_at(code() + other, op_key::first_part);
+                bool same = true;
+                for (; a && b && same; a = u24_at(code() + a, op_key_field::next), b = u24_at(code() + b, op_key_field::next))
+                    same = u24_at(code() + a, op_key_field::field) == u24_at(code() + b, op_key_field::field) &&
+                           (s16_at(code() + a, op_key_field::descending) != 0) !=
+                               (s16_at(code() + b, op_key_field::descending) != 0);
+                found = same && !a && !b;
+            }
+            if (!found)
+                return -1;
+        }
+    }
+    if (test_only)
+        return 0;
+    if (int k = u8_at(op, key_ref::index_number))
+        oi.current_key = int16_t(k);
+    bool current = !(oi.flags & objf::no_current);
+    uint32_t mode = reversed_log ? (current ? getm::after : 0) : (current ? getm::before : getm::previous);
+    return start_object(object, mode, nullptr, u24_at(op, key_ref::fields));
+}
+
+void key_between(uint32_t field, uint8_t* result, const uint8_t* low, const uint8_t* high, int probe, bool descending)
+{
+    const uint8_t* f = code() + field;
+    uint16_t tw = u16_at(f, op_field::type_word);
+    if (is_numeric_type(tw)) {
+        double lo, hi;
+        load_field_number(low, tw, &lo);
+        load_field_number(high, tw, &hi);
+        double unit = 1;
+        for (int i = 0; i < type_decimals(tw); ++i)
+            unit /= 10;
+        double v = lo;
+        if (!descending && probe < 16) {
+            double step = unit;
+            for (int i = 0; i <= probe; ++i)
+                step *= 10;
+            v = lo + step;
+        }
+        if (descending || probe >= 16 || !(v > lo && v < hi))
+            v = (lo + hi) / 2;
+        store_field_number(v, tw, result);
+        return;
+    }
+    int n = tw;
+    int i = 0;
+    while (i < n && low[i] == high[i]) {
+        result[i] = low[i];
+        ++i;
+    }
+    if (i == n)
+        return;
+    int l = low[i], h = high[i];
+    int b;
+    if (h < 0x7F)
+        b = l + (h - l) / 2;
+    else
+        b = l < '9' ? '9' : l < 'z' ? 'z' : l < '~' ? '~' : l + (h - l) / 2;
+    result[i] = uint8_t(b);
+    int last_low = l, last_high = h;
+    ++i;
+    if (b == l && i < n) {
+        last_low = low[i];
+        last_high = high[i];
+        result[i] = uint8_t((low[i] + high[i]) / 2);
+        ++i;
+    }
+    for (; i < n; ++i)
+        result[i] = last_high < last_low ? 0xFF : 0x00;
+}
+
+int get_last(const uint8_t* op, uint32_t object, uint8_t* target)
+{
+    uint16_t mode = u16_at(op, key_ref::flags);
+    uint32_t key = find_key(object, operand_key(op, object));
+    if (!key)
+        misc_error("Internal error in get_last");
+    struct part {
+        uint32_t field;
+        int offset, size;
+        uint16_t tw;
+        char kind;
+        bool descending;
+    };
+    std::vector<part> parts;
+    for_key_parts(object, key, [&](uint32_t field, int offset, bool desc) {
+        const uint8_t* f = code() + field;
+        parts.push_back({field, offset, u16_at(f, op_field::element_size), u16_at(f, op_field::type_word),
+                         char(u8_at(f, op_field::type_letter)), desc});
+        return true;
+    });
+    // the given parts go into their fields (and the joined records)
+    size_t given = 0;
+    for (uint32_t e = u24_at(op, key_ref::values); e && given < parts.size(); e = u24_at(code() + e, key_value::next)) {
+        const part& p = parts[given++];
+        empty_stack();
+        run_chain(u24_at(code() + e, key_value::item));
+        pop_to_field(field_address(nullptr, p.field, 0, object), p.tw, uint16_t(p.kind));
+        join_field(p.field, object);
+    }
+    size_t first_range = given;
+    bool prefix = (mode & getm::last_in_prefix) && given > 0 && !is_numeric_type(parts[given - 1].tw);
+    if (prefix)
+        first_range = given - 1;
+    if (first_range >= parts.size()) {
+        iserrno = 110;
+        return -1;
+    }
+    size_t longest = 0;
+    for (size_t j = first_range; j < parts.size(); ++j)
+        longest = std::max(longest, size_t(parts[j].size));
+    std::vector<uint8_t> low(longest), high(longest), probe(longest);
+    uint8_t* kb = work_record();
+    const uint8_t* rec = object_record(object);
+    uint32_t list = u24_at(op, key_ref::fields);
+    auto extreme = [](const part& p, uint8_t* dest, bool lowest) {
+        if (lowest != p.descending)
+            set_low_value(dest, p.tw);
+        else
+            set_high_value(dest, p.tw, p.kind);
+    };
+    auto in_range = [&](size_t r, bool read_ok, bool check_high) {
+        if (!read_ok)
+            return false;
+        for (size_t j = 0; j < r; ++j)
+            if (compare_keys(kb + parts[j].offset, rec + parts[j].offset, parts[j].size, parts[j].tw))
+                return false;
+        if (check_high) {
+            int c = compare_keys(kb + parts[r].offset, high.data(), parts[r].size, parts[r].tw);
+            if (parts[r].descending ? c < 0 : c > 0)
+                return false;
+        }
+        return true;
+    };
+    auto probe_read = [&](size_t r, const uint8_t* value, bool strictly_after) {
+        for (size_t j = 0; j < r; ++j)
+            std::memcpy(kb + parts[j].offset, rec + parts[j].offset, size_t(parts[j].size));
+        std::memcpy(kb + parts[r].offset, value, size_t(parts[r].size));
+        for (size_t j = r + 1; j < parts.size(); ++j)
+            extreme(parts[j], kb + parts[j].offset, !strictly_after);
+        start_object(object, strictly_after ? getm::after : 0, kb, list);
+        return read_object(object, recm::next, kb, 0) == 0;
+    };
+    bool last_found = false;
+    int probes = 0;
+    for (size_t r = first_range; r < parts.size(); ++r) {
+        const part& p = parts[r];
+        bool check_high = prefix && r == first_range;
+        size_t n = size_t(p.size);
+        if (check_high) {
+            // the prefix with its trailing blanks as NUL bytes, and the prefix followed by 0xFF
+            const uint8_t* given_value = rec + p.offset;
+            size_t len = n;
+            while (len && given_value[len - 1] <= ' ')
+                --len;
+            std::memcpy(low.data(), given_value, len);
+            std::memset(low.data() + len, 0, n - len);
+            std::memcpy(high.data(), given_value, len);
+            std::memset(high.data() + len, 0xFF, n - len);
+            if (p.descending)
+                std::swap(low, high);
+        } else {
+            extreme(p, low.data(), true);
+            extreme(p, high.data(), false);
+        }
+        bool ok = in_range(r, probe_read(r, low.data(), false), check_high);
+        if (!ok) {
+            iserrno = 111;
+            return -1;
+        }
+        std::memcpy(low.data(), kb + p.offset, n);
+        last_found = true;
+        bool lowered = false;
+        auto below = [&](const uint8_t* a, const uint8_t* b) {
+            int c = compare_keys(a, b, p.size, p.tw);
+            return p.descending ? c > 0 : c < 0;
+        };
+        while (below(low.data(), high.data())) {
+            bool strictly_after = lowered;
+            if (!lowered) {
+                key_between(p.field, probe.data(), low.data(), high.data(), probes++, p.descending);
+                if (std::memcmp(probe.data(), low.data(), n) == 0)
+                    strictly_after = true;
+            }
+            const uint8_t* value = strictly_after ? low.data() : probe.data();
+            bool hit = in_range(r, probe_read(r, value, strictly_after), check_high);
+            last_found = hit;
+            if (hit) {
+                std::memcpy(low.data(), kb + p.offset, n);
+                lowered = false;
+                continue;
+            }
+            if (strictly_after)
+                break; // settled: low is the last value of the range
+            // the probe failed: the high bound comes down to just below it
+            std::memcpy(high.data(), probe.data(), n);
+            if (is_numeric_type(p.tw)) {
+                double v, unit = 1;
+                load_field_number(high.data(), p.tw, &v);
+                for (int i = 0; i < type_decimals(p.tw); ++i)
+                    unit /= 10;
+                store_field_number(p.descending ? v + unit : v - unit, p.tw, high.data());
+            } else if (p.descending) {
+                for (size_t i = n; i-- > 0 && ++high[i] == 0;)
+                    ;
+            } else {
+                for (size_t i = n; i-- > 0 && high[i]-- == 0;)
+                    ;
+            }
+            lowered = true;
+        }
+        std::memcpy(field_address(nullptr, p.field, 0, object), low.data(), n);
+        join_field(p.field, object);
+        std::memcpy(object_record(object) + p.offset, low.data(), n);
+    }
+    if (last_found && !(mode & getm::lock)) {
+        if (list)
+            copy_field_list(object, list, target, kb);
+        else if (target != kb)
+            std::memcpy(target, kb, size_t(object_reclen(object)));
+        return 0;
+    }
+    return read_object_equal(object, mode & recm::lock, target == kb ? nullptr : target, list);
+}
 void set_on_error_matcher(on_error_matcher fn) { gs().matcher = fn; }
 
 int start_object(uint32_t object, uint32_t mode, uint8_t* key_source, uint32_t list)
@@ -337,6 +582,10 @@ int do_get(const uint8_t* op, int error_mode, uint32_t on_error)
         count_operation(object, count_gets);
         if (mode & (getm::first | getm::last)) {
             reposition = true;
+            if ((mode & getm::last) && (oi.flags & objf::rdbms_held) && start_reverse(op, object, true) < 0) {
+                r = get_last(op, object, target);
+                goto done;
+            }
             if ((mode & getm::last) && u24_at(op, key_ref::values)) {
                 if (mode & getm::last_in_prefix) {
                     r = get_full_last(op, object, target);
@@ -358,9 +607,15 @@ int do_get(const uint8_t* op, int error_mode, uint32_t on_error)
             if (oi.flags & objf::insert_unfetched) {
                 iserrno = 112;
                 r = -1;
-            } else if ((oi.flags & objf::rdbms_held) && oi.log) {
-                r = step_scroll_log(object, target, mode);
+            } else if ((oi.flags & objf::rdbms_held) && oi.log &&
+                       (r = step_scroll_log(object, target, mode)) == 0) {
                 append = false;
+            } else if ((oi.flags & objf::rdbms_held) && oi.log && start_reverse(use, object, false) < 0) {
+                append = false; // the log's result ends the GET
+            } else if ((oi.flags & objf::rdbms_held) && !oi.log && (mode & getm::previous) &&
+                       !(oi.flags & objf::log_reversed) && gs().error_handling) {
+                iserrno = 10004;
+                r = -1;
             } else if (mode & getm::same)
                 r = get_same(use, object, target);
             else if (mode & getm::different)

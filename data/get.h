@@ -28,6 +28,23 @@ int get_same(const uint8_t* key_operand, uint32_t object, uint8_t* target);
 int get_different(const uint8_t* key_operand, uint32_t object, uint8_t* target);
 int get_full_last(const uint8_t* key_operand, uint32_t object, uint8_t* target);
 
+// LAST on a relational table that can be read backwards neither through a
+// reversed scroll log nor on a key: the last record of the range is found
+// by probing starts forward.
+int get_last(const uint8_t* key_operand, uint32_t object, uint8_t* target);
+// A value strictly between low and high for the next probe of get_last.
+void key_between(uint32_t field, uint8_t* result, const uint8_t* low, const uint8_t* high, int probe, bool descending);
+// Whether (test_only) and how the object can be read backwards: a reversed
+// scroll log, or a key the relational method reads backwards. 0 or -1.
+int start_reverse(const uint8_t* key_operand, uint32_t object, bool test_only);
+
+// The relational database in use, for start_reverse: SQL Server and DB2
+// read every key backwards; other databases need a key of the same fields
+// with every direction inverted. Reported by the relational method.
+enum class database_kind { other, sql_server, db2 };
+using database_kind_fn = database_kind (*)();
+void set_database_kind_hook(database_kind_fn fn);
+
 // Set while a GET with error handling runs.
 bool get_error_handling_active();
 

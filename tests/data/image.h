@@ -4,6 +4,7 @@
 // push constants.
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -17,6 +18,9 @@
 namespace quo::test {
 
 struct image {
+    // The code area never moves: records added after the program is loaded
+    // (key operands, lists) must not leave the loaded program's pointer behind.
+    image() { code.reserve(1 << 20); }
     std::vector<uint8_t> code = std::vector<uint8_t>(100, 0);
     std::vector<uint8_t> data = std::vector<uint8_t>(8, 0);
     uint32_t first_object = 0;
@@ -26,6 +30,8 @@ struct image {
 
     uint32_t alloc(size_t n)
     {
+        if (code.size() + n + 4 > code.capacity())
+            std::abort(); // the loaded program would lose its code area
         while (code.size() % 4)
             code.push_back(0);
         auto off = uint32_t(code.size());
@@ -34,6 +40,8 @@ struct image {
     }
     uint32_t text(const std::string& s)
     {
+        if (code.size() + s.size() + 1 > code.capacity())
+            std::abort();
         auto off = uint32_t(code.size());
         code.insert(code.end(), s.begin(), s.end());
         code.push_back(0);
