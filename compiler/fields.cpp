@@ -54,18 +54,22 @@ struct dict_field_columns {
     int name, id, desc, type, occurs, col_name, flags;
 };
 
+// The offset of a column in a dictionary table's record.
+int dict_column(dict_table table, const char* wanted)
+{
+    const uint8_t* def = dict_definition(table);
+    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(def + l, op_obj_field::field);
+        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), wanted))
+            return int(u16_at(def + l, op_obj_field::offset));
+    }
+    return -1;
+}
+
 const dict_field_columns& dict_field_layout()
 {
     static const dict_field_columns columns = [] {
-        const uint8_t* def = dict_definition(dict_field_table);
-        auto column = [def](const char* wanted) {
-            for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
-                uint32_t f = u24_at(def + l, op_obj_field::field);
-                if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), wanted))
-                    return int(u16_at(def + l, op_obj_field::offset));
-            }
-            return -1;
-        };
+        auto column = [](const char* name) { return dict_column(dict_field_table, name); };
         return dict_field_columns{column("fld_name"), column("fld_id"),       column("fld_desc"), column("fld_type"),
                                   column("fld_occurs"), column("fld_col_name"), column("fld_flags")};
     }();
@@ -412,6 +416,56 @@ void forget_dict_field()
     field_state& fs = fields();
     if (!fs.dict_record.empty())
         std::memset(fs.dict_record.data() + dict_field_layout().name, 0, 30);
+}
+
+void default_drill_back(uint32_t field)
+{
+    uint8_t* rec = code_at(field);
+    int16_t index = s16_at(rec, op_field::like_origin);
+    if (index < 0 || index >= dictionaries().count || u24_at(rec, op_field::drill_back))
+        return;
+    static const int doc_type = dict_column(dict_doc_table, "doc_type");
+    static const int doc_id = dict_column(dict_doc_table, "doc_id");
+    static const int doc_line_no = dict_column(dict_doc_table, "doc_line_no");
+    static const int doc_line = dict_column(dict_doc_table, "doc_line");
+    std::vector<uint8_t> doc(size_t(dict_record_size(dict_doc_table)) + 1, 0);
+    put_be16(doc.data() + doc_type, 5);
+    put_be16(doc.data() + doc_id, u16_at(rec, op_field::dict_id));
+    put_be16(doc.data() + doc_line_no, 0);
+    if (find_dict_doc(index, doc.data(), 1) < 0)
+        return;
+    std::string text(reinterpret_cast<const char*>(doc.data() + doc_line));
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.empty())
+        return;
+    // A text written for the dictionary's name of the field speaks of the
+    // program's name instead: %dictname% becomes %progname%.
+    const dict_field_columns& c = dict_field_layout();
+    std::vector<uint8_t> dict_rec(std::max<size_t>(size_t(dict_record_size(dict_field_table)), 120), 0);
+    put_be16(dict_rec.data() + c.id, u16_at(rec, op_field::dict_id));
+    const char* own = text_at(u24_at(rec, op_field::name));
+    if (find_dict_field(index, dict_rec.data(), 2) >= 0) {
+        std::string dict_name(reinterpret_cast<const char*>(dict_rec.data() + c.name),
+                              strnlen(reinterpret_cast<const char*>(dict_rec.data() + c.name), 30));
+        if (dict_name != own) {
+            std::string out;
+            size_t p = 0;
+            while (p < text.size()) {
+                size_t open = text.find('%', p);
+                size_t close = open == std::string::npos ? open : text.find('%', open + 1);
+                if (close == std::string::npos) {
+                    out += text.substr(p);
+                    break;
+                }
+                std::string group = text.substr(open + 1, close - open - 1);
+                out += text.substr(p, open - p) + "%" + (group == dict_name ? std::string(own) : group) + "%";
+                p = close + 1;
+            }
+            text = out;
+        }
+    }
+    set_u24(code_at(field), op_field::drill_back, save_string(text.c_str()));
 }
 
 uint32_t find_field(const char* name)

@@ -44,6 +44,10 @@ int lookup_dict_field(const char* name);
 // Empties the one-record cache, so that the next lookup reads again.
 void forget_dict_field();
 
+// The DRILL-BACK text a dictionary field has in the dictionary's
+// documentation (type 5), for a field that has none of its own.
+void default_drill_back(uint32_t field);
+
 // The expression compiler's operand for a name: op 10 with its subscript.
 int compile_field_operand(const char* name);
 // A name argument of a built-in function (kinds 4 to 9).

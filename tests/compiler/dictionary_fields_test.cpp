@@ -119,6 +119,27 @@ TEST_F(DictionaryFieldTest, LikeAndDefineOfADictionaryName)
     EXPECT_EQ(s16_at(code_at(mine), op_field::origin), -1);
 }
 
+TEST_F(DictionaryFieldTest, DrillBackTextSpeaksOfTheProgramsName)
+{
+    std::vector<uint8_t> d(size_t(dict_record_size(dict_doc_table)), 0);
+    put_be16(d.data() + column(dict_doc_table, "doc_type"), 5);
+    put_be16(d.data() + column(dict_doc_table, "doc_id"), 18);
+    const char* line = "show %cust_name% and %other%";
+    std::memcpy(d.data() + column(dict_doc_table, "doc_line"), line, std::strlen(line));
+    std::string file = location + "D4";
+    int h = mem_file_io(am_open, 0, 0, file.data(), 0, nullptr, 0, dict_definition(dict_doc_table), 0);
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(mem_file_io(am_write, 0, h, d.data(), 0, nullptr, 0, dict_definition(dict_doc_table), 0), 0);
+    mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
+
+    ASSERT_TRUE(compile("define mine like cust_name\ndefine plain pic x(3)\nprocedure main\nend\n"));
+    default_drill_back(global("mine"));
+    default_drill_back(global("plain"));
+    EXPECT_STREQ(reinterpret_cast<const char*>(code_at(u24_at(code_at(global("mine")), op_field::drill_back))),
+                 "show %mine% and %other%");
+    EXPECT_EQ(u24_at(code_at(global("plain")), op_field::drill_back), 0u);
+}
+
 TEST_F(DictionaryFieldTest, StorageAtTheEndOfTheProgram)
 {
     ASSERT_TRUE(compile("procedure main\nset cust_no = 5\nend\n"));
