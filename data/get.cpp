@@ -673,4 +673,61 @@ done:
     return r;
 }
 
+int position_screen_list(const screen_list_start& sc, int direction)
+{
+    if (sc.has_select)
+        return 0;
+    uint32_t object = sc.object;
+    obj_info& oi = info_of(object);
+    if (int r = open_for_operation(object); r < 0)
+        return r;
+    oi.current_key = int16_t(sc.key > 0 ? sc.key : 1);
+    if (oi.log)
+        reset_scroll_log(oi.log, (oi.flags & objf::log_reversed) != 0, 0);
+    bool rdbms = (oi.flags & objf::rdbms_held) != 0;
+    bool rebuild = true;
+    int r;
+    if (sc.partial_key) {
+        bool forward = rdbms || direction > 0 || (direction < 0 && !(sc.list_flags & 0x04));
+        int length = sc.key_fields ? count_chain_names(sc.key_fields) : sc.fixed_length;
+        uint32_t mode = forward ? 0 : getm::previous;
+        if (length) {
+            fill_key(object, length, forward);
+            r = start_object(object, mode, work_record(), 0);
+        } else
+            r = start_object(object, mode, nullptr, 0);
+    } else if (direction > 0 || (direction == 0 && rdbms)) {
+        r = start_object(object, 0, nullptr, 0);
+    } else if (direction == 0) {
+        r = start_object(object, getm::previous, nullptr, 0);
+    } else if (sc.list_flags & 0x10) {
+        r = start_object(object, getm::first, work_record(), 0);
+        rebuild = false;
+    } else if (!rdbms && (sc.list_flags & 0x04)) {
+        r = start_object(object, getm::last, work_record(), 0);
+        rebuild = false;
+    } else {
+        // keep the place: the list begins with the record that was current
+        r = read_object_current(object, 0, nullptr, 0);
+        if (r < 0)
+            r = read_object(object, recm::next, nullptr, 0);
+        if (r < 0)
+            r = start_object(object, 0, nullptr, 0);
+        else if (oi.log) {
+            put_scroll_log(oi.log, &oi.saved_pos, oi.log->count ? 1 : 0);
+            step_scroll_log(object, nullptr, getm::previous);
+        } else {
+            read_object(object, recm::previous, nullptr, 0);
+            oi.flags |= objf::at_start;
+            oi.flags &= ~objf::at_end;
+            r = 0;
+        }
+    }
+    if (rebuild)
+        oi.flags |= objf::log_rebuild;
+    else
+        oi.flags &= ~objf::log_rebuild;
+    return r;
+}
+
 }  // namespace quo

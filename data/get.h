@@ -45,6 +45,21 @@ enum class database_kind { other, sql_server, db2 };
 using database_kind_fn = database_kind (*)();
 void set_database_kind_hook(database_kind_fn fn);
 
+// The fields of a scrolled screen's operation that the start of its list
+// reads (the screen code fills it from its own record).
+struct screen_list_start {
+    uint32_t object = 0;       // the primary object
+    bool has_select = false;   // a screen with a select positions nothing here
+    int key = 0;               // the screen's key number
+    bool partial_key = false;  // start from a partial key
+    uint32_t key_fields = 0;   // chain of the screen's key fields (next, field)
+    int fixed_length = 0;      // the partial key length when there is no chain
+    uint16_t list_flags = 0;   // 0x04 reverse start, 0x10 start at the first record
+};
+// Positions the primary object of a scrolled screen at the start of its
+// list; direction > 0 forward, < 0 backward, 0 as the object allows.
+int position_screen_list(const screen_list_start& screen, int direction);
+
 // Set while a GET with error handling runs.
 bool get_error_handling_active();
 

@@ -188,6 +188,37 @@ TEST_F(customer_test, last_within_a_text_prefix_and_by_key_or_next)
     EXPECT_EQ(last_report().error, 110);
 }
 
+TEST_F(customer_test, a_scrolled_screen_list_starts_where_its_flags_say)
+{
+    for (int i = 1; i <= 5; ++i)
+        ASSERT_EQ(insert(i * 10, "", i < 3 ? "Oslo" : "Rome"), 0);
+    screen_list_start sc;
+    sc.object = cust;
+    sc.key = 1;
+    EXPECT_EQ(get(0, {constants::number(30)}), 30);
+    ASSERT_EQ(position_screen_list(sc, -1), 0); // keeps its place
+    EXPECT_EQ(get(getm::next), 30);
+    sc.list_flags = 0x10; // start at the first record
+    ASSERT_EQ(position_screen_list(sc, -1), 0);
+    EXPECT_EQ(get(getm::next), 10);
+    sc.list_flags = 0x04; // a reverse start: from the last
+    ASSERT_EQ(position_screen_list(sc, -1), 0);
+    EXPECT_EQ(get(getm::previous), 50);
+    // from a partial key on the city: the first Rome
+    EXPECT_EQ(get(0, {constants::number(40)}), 40);
+    sc = screen_list_start{};
+    sc.object = cust;
+    sc.key = 2;
+    sc.partial_key = true;
+    sc.fixed_length = 1;
+    ASSERT_EQ(position_screen_list(sc, 1), 0);
+    EXPECT_EQ(get(getm::next), 30);
+    sc.has_select = true; // a screen with a select is left alone
+    EXPECT_EQ(get(getm::next), 40);
+    ASSERT_EQ(position_screen_list(sc, 1), 0);
+    EXPECT_EQ(get(getm::next), 50);
+}
+
 TEST_F(customer_test, lookup_reads_through_its_own_handle)
 {
     ASSERT_EQ(insert(10, "Alice", "Rome"), 0);
