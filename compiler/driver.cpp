@@ -189,6 +189,9 @@ void compile_one_file(const std::string& name)
     dg.error_count = 0;
     dg.exit_counted = false;
     cs.source_name = name.substr(0, 259);
+    // Messages before the file is read name no file or line.
+    lexer().source_name[0] = '\0';
+    lexer().current_line = 0;
     std::printf("\n%s:", cs.source_name.c_str());
     std::fflush(stdout);
     if (prepare_source() == 0) {

@@ -215,6 +215,21 @@ TEST_F(QuocmpRun, PreprocessorIncludesAndOutputDirectory)
     EXPECT_NE(out.find("Errors during preprocessing"), std::string::npos) << out;
 }
 
+TEST_F(QuocmpRun, EachFileIsCompiledAfterAnotherFails)
+{
+    write("a.spl", "procedure main\ndefine n pic 9\nset n = attach(1)\nend\n");
+    write("b.spl", clean_program);
+    std::string out;
+    EXPECT_EQ(run({"-ln", "a.spl", "missing.spl", "b.spl"}, out), 1);
+    EXPECT_NE(out.find("\na.spl:\n\"a.spl\", line 3: FATAL  Function not implemented - 'attach'\n*** Errors found = 1"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\nmissing.spl:\nERROR  Can't open source file - 'missing.spl'"), std::string::npos) << out;
+    EXPECT_NE(out.find("\nb.spl:\nNo errors found"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "a.op6"));
+    EXPECT_TRUE(fs::exists(root_ / "b.op6"));
+}
+
 TEST_F(QuocmpRun, PreprocessorKeepsOnlyFileLineMarkers)
 {
     write("inc.h", "define n pic 9\n");
