@@ -277,6 +277,19 @@ void read_field_clauses(uint32_t field, bool local)
     lexer_state& lex = lexer();
     field_clauses fc;
     uint8_t* rec = code_at(field);
+    // [IS] "text" into a text of the field, once.
+    auto text_clause = [&](int slot, bool& seen) {
+        if (get_token() != w.is)
+            push_back_token();
+        if (seen)
+            error_by_number(41);
+        if (get_token() != tok_alpha) {
+            error_by_number(0);
+            return;
+        }
+        set_u24(rec, slot, save_string(lex.token_text));
+        seen = true;
+    };
     while (true) {
         uint32_t t = get_token();
         if (t == w.pic || t == w.picture) {
@@ -340,32 +353,14 @@ void read_field_clauses(uint32_t field, bool local)
             set_u16(rec, op_field::flags, u16_at(rec, op_field::flags) | 0x0004);
             fc.cases = true;
         } else if (t == w.data_base_column_name || t == w.db_column_name) {
-            if (get_token() != w.is)
-                push_back_token();
-            if (fc.column)
-                error_by_number(41);
-            if (get_token() != tok_alpha) {
-                error_by_number(0);
-                continue;
-            }
-            set_u24(rec, op_field::column_name, save_string(lex.token_text));
-            fc.column = true;
+            text_clause(op_field::column_name, fc.column);
         } else if (t == w.use_name_in_data_base || t == w.use_name_in_db) {
             if (fc.column)
                 error_by_number(41);
             set_u24(rec, op_field::column_name, u24_at(rec, op_field::name));
             fc.column = true;
         } else if (t == w.drill_back) {
-            if (get_token() != w.is)
-                push_back_token();
-            if (fc.drill)
-                error_by_number(41);
-            if (get_token() != tok_alpha) {
-                error_by_number(0);
-                continue;
-            }
-            set_u24(rec, op_field::drill_back, save_string(lex.token_text));
-            fc.drill = true;
+            text_clause(op_field::drill_back, fc.drill);
         } else if (is_clause_word(t) && !is_statement_word(t) && !local) {
             error_by_number(5);
             skip_to_clause();
