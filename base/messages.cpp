@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace quo {
@@ -22,7 +23,6 @@ enum class language_flag { undecided, none, set };
 
 // Longest text of an unknown number: "-2147483648: No Text!".
 constexpr size_t unknown_text_size = 32;
-constexpr size_t unknown_buffers = 16;
 
 // Lines of translation files are read as at most 511 characters.
 constexpr size_t line_size = 512;
@@ -31,9 +31,12 @@ struct message_state {
     language_flag language = language_flag::undecided;
     std::string prefix;  // shared root + "nls/" + language + "/"
     std::span<msg_entry> program_table{engine_messages};
-    std::vector<std::unique_ptr<char[]>> translations;  // texts read from translation files
-    std::array<std::array<char, unknown_text_size>, unknown_buffers> unknown{};
-    size_t next_unknown = 0;
+    // Texts read from translation files, and the texts of unknown numbers:
+    // callers keep the pointers, so they live to the end of the process.
+    std::vector<std::unique_ptr<char[]>> translations;
+    std::vector<std::unique_ptr<char[]>> unknown_texts;
+    // The text of an unknown number when no memory is left for a copy.
+    std::array<char, unknown_text_size> unknown_work{};
 };
 message_state state;
 
@@ -77,12 +80,19 @@ void set_translation(msg_entry& e, const char* line)
     state.translations.push_back(std::move(copy));
 }
 
+// A new copy on every call: nothing is remembered of a number that stands
+// in neither table, and the caller may keep the text as long as any other.
 const char* unknown_text(int number)
 {
-    auto& buf = state.unknown[state.next_unknown];
-    state.next_unknown = (state.next_unknown + 1) % unknown_buffers;
-    std::snprintf(buf.data(), buf.size(), "%d: No Text!", number);
-    return buf.data();
+    std::snprintf(state.unknown_work.data(), state.unknown_work.size(), "%d: No Text!", number);
+    try {
+        auto copy = std::make_unique<char[]>(unknown_text_size);
+        std::memcpy(copy.get(), state.unknown_work.data(), unknown_text_size);
+        state.unknown_texts.push_back(std::move(copy));
+        return state.unknown_texts.back().get();
+    } catch (const std::bad_alloc&) {
+        return state.unknown_work.data();
+    }
 }
 
 }  // namespace

@@ -39,10 +39,10 @@ std::span<msg_entry> engine_message_table();
 // of number) in place of the engine's.
 void use_program_messages(std::span<msg_entry> table);
 
-// The text of a message, never null. 0 and below: "". A number that stands in
-// neither table: "<number>: No Text!", in one of a few work buffers that
-// later calls reuse, so copy it if it must outlive the next such calls. Any
-// other text stays valid to the end of the process and is never changed.
+// The text of a message, never null; it stays valid to the end of the
+// process and is never changed. 0 and below: "". A number that stands in
+// neither table: "<number>: No Text!", a new copy on each call (a work
+// buffer only when no memory is left).
 const char* message_text(int number);
 
 // Fill the translation of one number from its translation file.

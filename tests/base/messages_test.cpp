@@ -81,15 +81,21 @@ TEST_F(Messages, TablesAscendAndSplitAtTenThousand)
     EXPECT_EQ(shared_message_table().size() + engine_message_table().size(), lines);
 }
 
-TEST_F(Messages, TextsOfUnknownNumbersDoNotPileUp)
+TEST_F(Messages, TextsOfUnknownNumbersStayValid)
 {
-    // Each call formats into a reused work buffer: two texts in a row both
-    // hold, and asking again and again takes no new memory.
+    // Callers keep message texts (captions, prompts) as long as they like:
+    // the text of an unknown number is not overwritten by later ones.
     const char* a = message_text(20001);
     const char* b = message_text(20002);
     EXPECT_STREQ(a, "20001: No Text!");
     EXPECT_STREQ(b, "20002: No Text!");
     for (int i = 0; i < 1000; ++i) message_text(30000 + i);
+    EXPECT_STREQ(a, "20001: No Text!");
+    EXPECT_STREQ(b, "20002: No Text!");
+    // Nothing is remembered of such a number: each call makes its own text.
+    const char* again = message_text(20001);
+    EXPECT_NE(again, a);
+    EXPECT_STREQ(again, "20001: No Text!");
     EXPECT_STREQ(message_text(2147483647), "2147483647: No Text!");
 }
 
