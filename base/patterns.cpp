@@ -54,10 +54,7 @@ bool read_set(const unsigned char*& p, element& e)
     }
     if (*p != ']') return false;
     ++p;
-    if (negate) {
-        e.takes.flip();
-        e.takes.reset('\n');
-    }
+    if (negate) e.takes.flip();
     return true;
 }
 

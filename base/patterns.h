@@ -6,7 +6,7 @@
 //     ?        any one character except a newline
 //     [set]    one character of the set; a-z inside is a range (a '-' first
 //              or last is itself); \c inside is c itself; ']' ends the set
-//     [~set]   one character that is neither in the set nor a newline
+//     [~set]   one character that is not in the set
 //     e*       the element e zero or more times ('*' with no element before
 //              it is itself)
 //     ^ or ~   at the start: the match begins at the start of the text

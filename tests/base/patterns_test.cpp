@@ -23,7 +23,8 @@ TEST(Patterns, FirstMatchingPosition)
         {"zbx", "[a-c]x", 2},
         {"ax", "[~a]x", 0},
         {"bx", "[~a]x", 1},
-        {"\nx", "[~a]x", 0},  // a negated set takes no newline
+        {"\nx", "[~a]x", 1},  // a negated set takes anything not in it, a newline too
+        {"\nx", "[~\n]x", 0},
         {"what?", "\\?", 5},
         {"a\\b", "\\\\", 2},
         {"tax", "x$", 3},
