@@ -661,6 +661,7 @@ static void write_io_details(const void* object, bool)
 void register_data_hooks()
 {
     set_close_lru_hook(close_lru_file);
+    paths().close_lru_file = [] { return close_lru_file(0, 0); };  // a temporary file met too many open files
     fatal_hooks& h = hooks();
     h.file_error_text = file_error_text;
     h.current_io_error = [] { return iserrno; };

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "base/paths.h"
 #include "data/get.h"
 #include "data_fixture.h"
 
@@ -49,6 +50,17 @@ TEST_F(objects_test, the_least_recently_used_plain_file_is_closed_and_comes_back
     ASSERT_EQ(read_object(b, recm::next, nullptr, 0), 0);
     EXPECT_EQ(n(b), 3); // it went on after record 2
     EXPECT_EQ(close_lru_file(0, 1), 0); // nothing of the database category
+}
+
+TEST_F(objects_test, a_temporary_file_that_meets_too_many_open_files_closes_the_least_recently_used_one)
+{
+    // create_temp_file calls this when the system has no descriptor left.
+    ASSERT_NE(paths().close_lru_file, nullptr);
+    ASSERT_EQ(read_object(b, recm::next, nullptr, 0), 0);
+    ASSERT_EQ(read_object(a, recm::next, nullptr, 0), 0); // a used last
+    EXPECT_EQ(paths().close_lru_file(), 1);
+    EXPECT_TRUE(object_open(a));
+    EXPECT_FALSE(object_open(b));
 }
 
 TEST_F(objects_test, file_names_take_the_version_and_a_colon_makes_them_local)
