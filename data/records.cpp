@@ -365,10 +365,10 @@ int read_by_position(uint32_t object, uint32_t list, int reread)
 
 int lookup_record(const uint8_t* op)
 {
-    uint32_t object = u24_at(op, lookup_at::object);
+    uint32_t object = u24_at(op, key_ref::object);
     obj_info& oi = info_of(object);
     const uint8_t* code = current_data()->code;
-    int key = u8_at(op, lookup_at::key);
+    int key = u8_at(op, key_ref::index_number);
     if (!key)
         key = 1;
     if (oi.lookup_handle < 0) {
@@ -385,7 +385,7 @@ int lookup_record(const uint8_t* op)
                 break;
         int h;
         while ((h = call_driver(object, am_open, am_object_flags(object) | amf::read_only, 0, name.data(), 0, nkeys,
-                                intptr_t(u24_at(op, lookup_at::extra)))) < 0 &&
+                                intptr_t(u24_at(op, key_ref::fields)))) < 0 &&
                (iserrno == 24 || iserrno == 104) && close_lru_file(0, 1))
             ;
         if (h < 0) {
@@ -401,7 +401,7 @@ int lookup_record(const uint8_t* op)
         oi.lookup_key = int16_t(key);
     }
     int r = call_driver(object, am_read, am_object_flags(object), oi.lookup_handle, work, 0, key);
-    if (r < 0 && iserrno == 111 && (u8_at(op, lookup_at::flags) & lookup_at::partial) &&
+    if (r < 0 && iserrno == 111 && (u16_at(op, key_ref::flags) & key_ref::key_partial) &&
         call_driver(object, am_read, am_object_flags(object) | amf::next, oi.lookup_handle, work, 0, key) == 0) {
         // the next record must agree with the given values in the first n parts
         uint32_t k = u24_at(object_rec(object), op_object::first_key);
@@ -409,10 +409,10 @@ int lookup_record(const uint8_t* op)
             k = u24_at(code + k, op_key::next);
         if (!k)
             misc_error("Internal error - lookup");
-        int n = u8_at(op, lookup_at::parts);
+        int n = u8_at(op, key_ref::key_parts);
         if (n == 0)
             n = 999;
-        uint32_t expr = u24_at(op, lookup_at::values);
+        uint32_t expr = u24_at(op, key_ref::values);
         const field_state& fs = fields_state();
         r = 0;
         for (uint32_t part = u24_at(code + k, op_key::first_part); part && n-- > 0 && r == 0;

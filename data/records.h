@@ -30,13 +30,10 @@ int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t fiel
 int delete_record(uint32_t object);
 
 // LOOKUP: the record whose key equals the key buffer's, read through the
-// object's own LOOKUP handle into the global work record. The operand: u24
-// object at 0, parts to compare at 3 (0 all), key number at 4 (0: 1), flags
-// at 5 (0x10 a partial key), u24 extra argument at 7, u24 key expressions at 10.
-namespace lookup_at {
-constexpr int object = 0, parts = 3, key = 4, flags = 5, extra = 7, values = 10;
-constexpr uint8_t partial = 0x10;
-}  // namespace lookup_at
+// object's own LOOKUP handle into the global work record. The operand is a
+// key_ref: the parts to compare, the key number (0: 1), the partial-key flag,
+// the access method's extra argument in the place of the field list, and
+// the key expressions.
 int lookup_record(const uint8_t* operand);
 
 // Field lists (chains of field_list_entry in the code area).

@@ -224,9 +224,7 @@ TEST_F(customer_test, lookup_reads_through_its_own_handle)
     ASSERT_EQ(insert(10, "Alice", "Rome"), 0);
     ASSERT_EQ(insert(20, "Bob", "Oslo"), 0);
     EXPECT_EQ(get(getm::first), 10); // the object's own position
-    uint32_t lk = img.alloc(13);
-    set_u24(img.at(lk), lookup_at::object, cust);
-    set_u8(img.at(lk), lookup_at::key, 1);
+    uint32_t lk = img.key_ref(cust, key_ref::key_lookup, 1);
     put_be32(work_record(), 20);
     ASSERT_EQ(lookup_record(op(lk)), 0);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(work_record()) + 4, 3), "Bob");
@@ -235,17 +233,12 @@ TEST_F(customer_test, lookup_reads_through_its_own_handle)
     EXPECT_EQ(lookup_record(op(lk)), -1);
     EXPECT_EQ(iserrno, 111);
     // partial: the next record must agree in the parts compared (city "Os" on key 3)
-    uint32_t part = img.alloc(13);
-    set_u24(img.at(part), lookup_at::object, cust);
-    set_u8(img.at(part), lookup_at::key, 3);
-    set_u8(img.at(part), lookup_at::parts, 1);
-    set_u8(img.at(part), lookup_at::flags, lookup_at::partial);
-    set_u24(img.at(part), lookup_at::values, img.list({constants::text("Oslo")}));
+    uint32_t part = img.key_ref(cust, key_ref::key_lookup | key_ref::key_partial, 3, {constants::text("Oslo")}, 1);
     std::memcpy(work_record() + 14, "Oslo  ", 6);
     std::memcpy(work_record() + 4, "A         ", 10);
     ASSERT_EQ(lookup_record(op(part)), 0);
     EXPECT_EQ(get_be32(work_record()), 20);
-    set_u24(img.at(part), lookup_at::values, img.list({constants::text("Orem")}));
+    set_u24(img.at(part), key_ref::values, img.list({constants::text("Orem")}));
     std::memcpy(work_record() + 14, "Orem  ", 6);
     EXPECT_EQ(lookup_record(op(part)), -1);
     EXPECT_EQ(iserrno, 111);
