@@ -269,6 +269,7 @@ struct key_ref {
     static constexpr uint16_t key_last = 0x0020;
     static constexpr uint16_t key_lock = 0x0040;
     static constexpr uint16_t key_current = 0x0080;
+    static constexpr uint16_t key_before = 0x0100;    // start strictly before the key
     static constexpr uint16_t key_after = 0x0200;     // POSITION AFTER
     static constexpr uint16_t key_initialised = 0x0800;
     static constexpr uint16_t key_partial = 0x1000;
