@@ -7,13 +7,19 @@
 
 #include <cstdint>
 
+#include "base/optable/records.h"
+
 namespace quo {
 
-// Mode bits of GET and POSITION (key_ref flags).
+// Mode bits of GET and POSITION: the key_ref flags, by what they do here.
 namespace getm {
-constexpr uint16_t next = 0x0001, previous = 0x0002, same = 0x0004, different = 0x0008, first = 0x0010,
-                   last = 0x0020, lock = 0x0040, current = 0x0080, before = 0x0100, after = 0x0200,
-                   by_key_or_next = 0x1000, into_work = 0x4000, last_in_prefix = 0x8000;
+constexpr uint16_t next = key_ref::key_next, previous = key_ref::key_previous, same = key_ref::key_same,
+                   different = key_ref::key_different, first = key_ref::key_first, last = key_ref::key_last,
+                   lock = key_ref::key_lock, current = key_ref::key_current, before = key_ref::key_before,
+                   after = key_ref::key_after,
+                   by_key_or_next = key_ref::key_partial, // by key, else the next of the same prefix
+                   into_work = key_ref::key_lookup,       // into the work record, no joins
+                   last_in_prefix = key_ref::key_full;    // LAST within a text prefix
 }
 
 // Null key source: the object's record.

@@ -11,12 +11,17 @@
 #include <cstdint>
 #include <ctime>
 
+#include "base/optable/records.h"
+
 namespace quo {
 
-// Statement mode bits of the record operations.
+// Statement mode bits of the record operations: the statement's key_ref
+// flags, and above them the run time's own.
 namespace recm {
-constexpr uint32_t next = 0x0001, previous = 0x0002, lock = 0x0040, strict = 0x10000, keep_app_lock = 0x20000;
-constexpr uint32_t exact_parts = 0x0F000000;
+constexpr uint32_t next = key_ref::key_next, previous = key_ref::key_previous, lock = key_ref::key_lock;
+constexpr uint32_t strict = 0x10000;        // strict comparison for unlocked updates
+constexpr uint32_t keep_app_lock = 0x20000; // read current: keep the request for an application lock
+constexpr uint32_t exact_parts = 0x0F000000; // a count of exact key parts handed to the driver
 }  // namespace recm
 
 int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t field_list);
