@@ -497,3 +497,39 @@ TEST_F(mem_test, random_changes_match_an_ordered_model)
 
 }  // namespace
 }  // namespace quo
+
+namespace quo {
+namespace {
+
+// Under an installation's collation text keys order by its weights: here
+// 'a' and 'b' trade places.
+TEST_F(mem_test, text_keys_follow_the_collation)
+{
+    close_mem_files(1);
+    collation_state& c = collation();
+    c.state = 256;
+    for (int i = 0; i < 256; ++i) {
+        c.classes[i] = uint8_t(i ? 1 : 0);
+        c.weights[i] = uint8_t(i);
+        c.order[i] = uint8_t(i);
+    }
+    std::swap(c.weights['a'], c.weights['b']);
+    test::definition collated;
+    test::build(collated, 'M',
+                {{"id", int16_t(test::int_type(8)), 'N', 1, 0, 0},
+                 {"grp", int16_t(test::int_type(4)), 'N', 1, 0, 0},
+                 {"name", 12, 'A', 1, 0, 0}},
+                {test::key_of({"id"}), test::key_of({"grp"}, 1), test::key_of({"name"}, 1, true)});
+    std::swap(def.buf, collated.buf);
+    h = io(am_open, amf::create, 0, const_cast<char*>("/mem/collated"));
+    ASSERT_GE(h, 0);
+    insert(1, 0, "a");
+    insert(2, 0, "b");
+    insert(3, 0, "c");
+    EXPECT_EQ(scan(amf::next, 3), (std::vector<int>{3, 1, 2})); // descending: c, a, b
+    EXPECT_EQ(scan(amf::previous, 3), (std::vector<int>{2, 1, 3}));
+    reset_collation();
+}
+
+}  // namespace
+}  // namespace quo
