@@ -7,6 +7,7 @@
 #include "data/access/db_handle.h"
 #include "data/access/memfile.h"
 #include "data/access/plainfile.h"
+#include "data/access/rdbms_io.h"
 
 namespace quo {
 
@@ -30,8 +31,8 @@ static int no_rdbms(int, uint32_t, int, void*, int, key_desc*, int, const uint8_
 }
 
 am_entry am_table[] = {
-    {'I', no_rdbms},         {'M', mem_file_io},     {'S', seq_file_io},     {'T', text_file_io},
-    {'E', delim_file_io_e},  {'P', delim_file_io_p}, {'D', no_rdbms},        {'C', dat_file_io},
+    {'I', rdbms_io},         {'M', mem_file_io},     {'S', seq_file_io},     {'T', text_file_io},
+    {'E', delim_file_io_e},  {'P', delim_file_io_p}, {'D', rdbms_io_key0},        {'C', dat_file_io},
     {'t', text_file_io_raw}, {'N', bin_file_io},     {0, nullptr},
 };
 

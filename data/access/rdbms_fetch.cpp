@@ -1,0 +1,520 @@
+// Keyed starts and reads: the prepared SELECTs of a table, the fetch arrays
+// that adapt to the rows a program really reads, the restarts with one key
+// part fewer, and re-reading a row by its identity (with a row lock).
+#include <algorithm>
+#include <cstring>
+
+#include "data/access/odbc.h"
+#include "data/access/rdbms_io.h"
+#include "data/access/sql_dialect.h"
+
+namespace quo {
+
+// ---- statement nodes ------------------------------------------------------------
+
+void free_node(table_slot& s, stmt_node* node)
+{
+    if (s.cursor == node)
+        s.cursor = nullptr;
+    auto it = std::find_if(s.nodes.begin(), s.nodes.end(), [&](const auto& n) { return n.get() == node; });
+    if (it == s.nodes.end())
+        return;
+    free_stmt_slot(node->slot, true);
+    s.nodes.erase(it);
+}
+
+void free_statements(table_slot& s)
+{
+    for (auto& n : s.nodes)
+        free_stmt_slot(n->slot, true);
+    s.nodes.clear();
+    s.cursor = nullptr;
+    s.flags &= ~(rsf::reread_cursor | rsf::reread_locked | rsf::ready);
+    s.rows_in_block = s.cur_row = 0;
+}
+
+int free_lru_statement()
+{
+    auto& r = rdbms();
+    table_slot* best_slot = nullptr;
+    stmt_node* best = nullptr;
+    for (auto& s : r.slots) {
+        if (!(s.flags & rsf::in_use))
+            continue;
+        for (auto& n : s.nodes) {
+            if (n.get() == s.cursor)
+                continue;
+            if (n->purpose == stp::reread && (n->flags & rsf::reread_locked) && (s.flags & rsf::row_locked))
+                continue;
+            if (!best || n->stamp < best->stamp) {
+                best = n.get();
+                best_slot = &s;
+            }
+        }
+    }
+    if (!best)
+        return -1;
+    free_node(*best_slot, best);
+    return 0;
+}
+
+namespace {
+
+stmt_node* find_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts)
+{
+    for (size_t i = 0; i < s.nodes.size(); ++i) {
+        stmt_node* n = s.nodes[i].get();
+        if (n->purpose == purpose && n->flags == flags && n->parts == parts) {
+            // Most recently used first.
+            std::rotate(s.nodes.begin(), s.nodes.begin() + long(i), s.nodes.begin() + long(i) + 1);
+            n->stamp = ++rdbms().stamp;
+            return n;
+        }
+    }
+    return nullptr;
+}
+
+// Binds a node's parameters (the compared key parts, from the slot's
+// start values) and result columns (the slot's block of rows).
+int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
+{
+    const table_layout& t = s.layout;
+    std::vector<odbc_column> params, cols;
+    if (n.purpose > 0 && n.purpose != stp::reread) {
+        const rdbms_key& k = t.keys[size_t(n.purpose - 1)];
+        for (int j = 0; j < n.parts; ++j) {
+            const rdbms_key_part& p = k.parts[size_t(j)];
+            params.push_back(param_of(t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)]));
+        }
+    }
+    for (const auto& c : t.columns)
+        if (!c.shadow || dialect().shadow_desc)
+            cols.push_back(result_of(c));
+    if (with_rowid_result) {
+        odbc_column id;
+        id.c_type = SQL_C_SBIGINT;
+        id.offset = t.rowid_offset;
+        id.buffer_length = 8;
+        id.indicator = t.rowid_indicator;
+        cols.push_back(id);
+    }
+    if (n.purpose == stp::reread) {
+        odbc_column id;
+        id.c_type = SQL_C_SBIGINT;
+        id.sql_type = SQL_BIGINT;
+        id.size = 19;
+        id.offset = t.rowid_offset;
+        id.buffer_length = 8;
+        id.indicator = t.rowid_indicator;
+        params.push_back(id);
+    }
+    bool reread = n.purpose == stp::reread;
+    uint8_t* pbase = reread ? s.write_row.data() : s.key_row.data();
+    n.must_rebind = false;
+    return odbc_bind(n.slot, params.data(), int(params.size()), pbase, int(t.row_width), cols.data(), int(cols.size()),
+                     reread ? s.reread_row.data() : s.rows.data(), int(t.row_width));
+}
+
+stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts, int kind)
+{
+    int slot = alloc_stmt_slot(kind);
+    if (slot < 0 && iserrno == 104 && free_lru_statement() == 0)
+        slot = alloc_stmt_slot(kind);
+    if (slot < 0) {
+        iserrno = 104;
+        return nullptr;
+    }
+    auto node = std::make_unique<stmt_node>();
+    node->purpose = purpose;
+    node->flags = flags;
+    node->parts = parts;
+    node->slot = slot;
+    node->stamp = ++rdbms().stamp;
+    const sql_dialect& d = dialect();
+    int built;
+    if (purpose == stp::reread)
+        built = build_reread(d, s.layout, s.table, flags & rsf::reread_locked);
+    else {
+        select_shape shape;
+        shape.key = (flags & rsf::no_key) ? 0 : purpose;
+        shape.parts = parts;
+        shape.backwards = flags & rsf::backwards;
+        shape.strict = flags & rsf::strict;
+        shape.all_equal = flags & rsf::all_equal;
+        shape.exclusive = flags & rsf::exclusive;
+        shape.no_rowid = s.flags & rsf::no_rowid;
+        built = build_select(d, s.layout, s.table, shape);
+    }
+    if (built < 0 || odbc_prepare(slot, sql_text()) < 0 ||
+        bind_node(s, *node, purpose != stp::reread && !(s.flags & rsf::no_rowid)) < 0) {
+        int e = iserrno ? iserrno : 116;
+        free_stmt_slot(slot, true);
+        iserrno = e;
+        return nullptr;
+    }
+    stmt_node* raw = node.get();
+    s.nodes.insert(s.nodes.begin(), std::move(node));
+    return raw;
+}
+
+// Grows the block: twice the size above 9 rows, else 10, at most the
+// maximum and 32,000 bytes of rows; every statement must bind again.
+void grow_fetch_array(table_slot& s)
+{
+    int max = rdbms().max_rows;
+    int by_bytes = std::max<int>(1, 32000 / int(std::max<uint32_t>(1, s.layout.row_width)));
+    int size = s.fetch_size > 9 ? s.fetch_size * 2 : 10;
+    size = std::min({size, max, by_bytes});
+    if (size <= s.fetch_size)
+        return;
+    s.fetch_size = size;
+    s.rows.assign(size_t(size) * s.layout.row_width, 0);
+    for (auto& n : s.nodes)
+        n->must_rebind = true;
+}
+
+bool can_grow(const table_slot& s)
+{
+    int by_bytes = std::max<int>(1, 32000 / int(std::max<uint32_t>(1, s.layout.row_width)));
+    return s.fetch_size < rdbms().max_rows && s.fetch_size < by_bytes;
+}
+
+int fetch_block(table_slot& s, stmt_node& n, int rows)
+{
+    if (n.must_rebind && bind_node(s, n, !(s.flags & rsf::no_rowid)) < 0)
+        return -1;
+    rows = std::clamp(rows, 1, s.fetch_size);
+    int got = 0;
+    s.cur_row = s.rows_in_block = 0;
+    if (odbc_fetch(n.slot, rows, &got) < 0) {
+        n.exhausted = true;
+        if (iserrno == 110)
+            return 0;
+        return -1;
+    }
+    n.fetched += got;
+    n.exhausted = got < rows;
+    s.rows_in_block = got;
+    if (got > 0)
+        s.flags |= rsf::ready;
+    return 0;
+}
+
+// Executes a started node and fetches its first block.
+int execute_node(table_slot& s, stmt_node& n, bool probe)
+{
+    int delivered = n.delivered;
+    int wanted = delivered;
+    if (n.wanted > wanted && n.delivered == n.fetched)
+        wanted = n.wanted;
+    n.wanted = wanted;
+    n.delivered = n.fetched = 0;
+    n.exhausted = false;
+    int rows;
+    if (wanted < s.fetch_size)
+        rows = std::max(1, wanted);
+    else {
+        if (wanted > s.fetch_size && can_grow(s))
+            grow_fetch_array(s);
+        rows = s.fetch_size > 1 ? s.fetch_size - 1 : 1;
+    }
+    if (n.must_rebind && bind_node(s, n, !(s.flags & rsf::no_rowid)) < 0)
+        return -1;
+    odbc_close_cursor(n.slot);
+    if (odbc_execute(n.slot, rows) < 0)
+        return -1;
+    s.cursor = &n;
+    s.cur_row = s.rows_in_block = 0;
+    if (probe) {
+        n.exhausted = true;
+        return 0;
+    }
+    return fetch_block(s, n, rows);
+}
+
+// A start of key k comparing `parts` parts with the values in the slot's
+// key row.
+int start_statement(table_slot& s, int k, int parts, uint32_t shape, bool probe)
+{
+    int16_t purpose = int16_t(k == 0 ? 0 : k);
+    stmt_node* n = find_statement(s, purpose, shape, parts);
+    if (!n)
+        n = new_statement(s, purpose, shape, parts, (shape & rsf::exclusive) ? 0 : 1);
+    if (!n)
+        return -1;
+    s.key = k;
+    s.parts = parts;
+    s.flags = (s.flags & ~rsf::statement_shape) | shape;
+    return execute_node(s, *n, probe);
+}
+
+// A row becomes the current row and the caller's record.
+void make_current(table_slot& s, const uint8_t* row, int64_t rowid, uint8_t* record)
+{
+    row_to_record(dialect(), s.layout, row, record);
+    std::memcpy(s.current.data(), record, size_t(s.reclen));
+    s.current_rowid = rowid;
+    std::memset(&global_pos, 0, sizeof global_pos);
+    std::memcpy(global_pos.bytes, &rowid, sizeof rowid);
+    s.flags |= rsf::current;
+    s.flags &= ~rsf::untouched;
+}
+
+void deliver(table_slot& s, uint8_t* record)
+{
+    const uint8_t* row = s.rows.data() + size_t(s.cur_row) * s.layout.row_width;
+    int64_t rowid;
+    std::memcpy(&rowid, row + s.layout.rowid_offset, sizeof rowid);
+    make_current(s, row, rowid, record);
+    ++s.cur_row;
+    if (s.cursor)
+        ++s.cursor->delivered;
+    if (s.cur_row >= s.rows_in_block)
+        s.flags &= ~rsf::ready;
+}
+
+// Fills the slot's key row for a start: the record's values of key k, or
+// for a start at the first or last row the extremes in the read's
+// direction.
+void set_key_values(table_slot& s, int k, const uint8_t* record, int extreme)
+{
+    if (k <= 0)
+        return;
+    const sql_dialect& d = dialect();
+    for (const auto& p : s.layout.keys[size_t(k - 1)].parts) {
+        const rdbms_column& c = s.layout.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)];
+        if (extreme == 0)
+            column_from_record(d, c, record, s.key_row.data());
+        else {
+            // Forward from the first row takes each part's lowest value in
+            // the key's order (the highest for a descending part).
+            bool high = (extreme > 0) != (p.descending && p.shadow < 0);
+            column_extreme(d, c, high, s.key_row.data());
+        }
+    }
+}
+
+}  // namespace
+
+int rdbms_start(int handle, uint32_t flags, int keyno, const uint8_t* record, bool exact, bool probe)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    if (keyno < 0 || keyno > int(s->layout.keys.size())) {
+        iserrno = 103;
+        return -1;
+    }
+    s->flags &= ~(rsf::ready | rsf::current);
+    s->cur_row = s->rows_in_block = 0;
+    if (s->flags & rsf::reread_cursor) {
+        for (auto& n : s->nodes)
+            if (n->purpose == stp::reread)
+                odbc_close_cursor(n->slot);
+        s->flags &= ~rsf::reread_cursor;
+    }
+    bool backwards = flags & (amf::previous | amf::last | amf::before);
+    uint32_t shape = (s->flags & rsf::exclusive) | (backwards ? rsf::backwards : 0);
+    int parts = 0;
+    if (keyno == 0)
+        shape |= rsf::no_key;
+    else {
+        parts = int(s->layout.keys[size_t(keyno - 1)].parts.size());
+        if (flags & (amf::before | amf::after))
+            shape |= rsf::strict;
+        else if (exact)
+            shape |= rsf::all_equal;
+        int extreme = (flags & amf::first) ? -1 : (flags & amf::last) ? 1 : 0;
+        set_key_values(*s, keyno, record, extreme);
+    }
+    int partial = int((flags & amf::exact_parts) >> 24);
+    s->floor = partial == 0 ? 0 : partial + ((shape & rsf::all_equal) ? 0 : 1);
+    return start_statement(*s, keyno, parts, shape, probe);
+}
+
+namespace {
+
+// The started statement has no more rows: the scan goes on in key order
+// with one compared part fewer (after an all-equal statement, the same
+// parts with the last one strict). 1 when a new start was made.
+int restart_fewer_parts(table_slot& s)
+{
+    if (s.key == 0 || !s.cursor)
+        return 0;
+    bool all_equal = s.flags & rsf::all_equal;
+    int c = s.parts;
+    if (c <= s.floor || c < 1 || (c == 1 && !all_equal))
+        return 0;
+    uint32_t shape = s.flags & (rsf::exclusive | rsf::backwards);
+    int parts = all_equal ? c : c - 1;
+    shape |= rsf::strict;
+    if (start_statement(s, s.key, parts, shape, false) < 0)
+        return -1;
+    return 1;
+}
+
+// The next row of the started statement, fetching and restarting as
+// needed. 0 delivered, -1 with iserrno (110 at the end).
+int next_row(table_slot& s, uint8_t* record)
+{
+    for (;;) {
+        if (s.cursor && s.cur_row < s.rows_in_block) {
+            deliver(s, record);
+            return 0;
+        }
+        if (s.cursor && !s.cursor->exhausted) {
+            stmt_node& n = *s.cursor;
+            if (n.delivered >= s.fetch_size && can_grow(s))
+                grow_fetch_array(s);
+            if (fetch_block(s, n, s.fetch_size) < 0)
+                return -1;
+            continue;
+        }
+        int r = restart_fewer_parts(s);
+        if (r < 0)
+            return -1;
+        if (r == 0) {
+            iserrno = 110;
+            return -1;
+        }
+    }
+}
+
+}  // namespace
+
+int reread_by_rowid(int handle, bool lock, uint8_t* record)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    uint32_t nflags = lock ? rsf::reread_locked : 0;
+    stmt_node* n = find_statement(*s, stp::reread, nflags, 1);
+    if (!n)
+        n = new_statement(*s, stp::reread, nflags, 1, lock ? -1 : 1);
+    if (!n)
+        return -1;
+    std::memcpy(s->write_row.data() + s->layout.rowid_offset, &s->current_rowid, sizeof s->current_rowid);
+    *reinterpret_cast<SQLLEN*>(s->write_row.data() + s->layout.rowid_indicator) = 0;
+    if (n->must_rebind && bind_node(*s, *n, false) < 0)
+        return -1;
+    odbc_close_cursor(n->slot);
+    if (odbc_execute(n->slot, 1) < 0)
+        return -1;
+    int got = 0;
+    if (odbc_fetch(n->slot, 1, &got) < 0 || got == 0) {
+        odbc_close_cursor(n->slot);
+        if (iserrno == 110 || got == 0)
+            iserrno = 111;
+        return -1;
+    }
+    make_current(*s, s->reread_row.data(), s->current_rowid, record);
+    s->flags |= rsf::reread_cursor | (lock ? rsf::reread_locked : 0);
+    return 0;
+}
+
+int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    uint32_t dir = flags & (amf::next | amf::previous);
+    int rc;
+    if ((flags & amf::current) && !dir && !(flags & (amf::first | amf::last))) {
+        if (!(s->flags & rsf::current)) {
+            iserrno = 112;
+            return -1;
+        }
+        bool lock = (flags & amf::lock) && !(s->flags & rsf::exclusive);
+        if (lock && begin_implicit() < 0)
+            return -1;
+        if (reread_by_rowid(handle, lock, record) < 0)
+            return -1;
+        if (lock)
+            s->flags |= rsf::row_locked;
+        return 0;
+    }
+    if (dir) {
+        bool backwards = dir == amf::previous;
+        bool started_back = s->flags & rsf::backwards;
+        if (!s->cursor || backwards != started_back || (s->flags & rsf::unverified)) {
+            s->flags &= ~rsf::unverified;
+            if (s->flags & rsf::current) {
+                int k = s->cursor ? s->key : keyno;
+                rc = rdbms_start(handle, (backwards ? amf::before | amf::previous : amf::after) |
+                                             (flags & amf::exact_parts), k, s->current.data(), false, false);
+            } else
+                rc = rdbms_start(handle, (backwards ? amf::last : amf::first) | (flags & amf::exact_parts), keyno,
+                                 record, false, false);
+            if (rc < 0)
+                return -1;
+        } else if (keyno != s->key) {
+            iserrno = 10000;
+            return -1;
+        }
+        rc = next_row(*s, record);
+        if (rc < 0 && iserrno == 111)
+            iserrno = 110;
+    } else if (flags & (amf::first | amf::last)) {
+        if (rdbms_start(handle, flags & (amf::first | amf::last | amf::exact_parts), keyno, record, false, false) < 0)
+            return -1;
+        rc = next_row(*s, record);
+    } else {
+        std::vector<uint8_t> wanted(record, record + s->reclen);
+        if (rdbms_start(handle, flags & amf::exact_parts, keyno, record, true, false) < 0)
+            return -1;
+        rc = next_row(*s, record);
+        if (rc < 0 && iserrno == 110)
+            iserrno = 111;
+        if (rc == 0 && !row_matches_key(s->layout, keyno, 0, record, wanted.data())) {
+            std::memcpy(record, wanted.data(), wanted.size());
+            s->flags &= ~rsf::current;
+            iserrno = 111;
+            rc = -1;
+        }
+    }
+    if (rc < 0)
+        return -1;
+    if ((flags & amf::lock) && !(s->flags & rsf::exclusive) && !(s->flags & rsf::no_rowid)) {
+        if (begin_implicit() < 0)
+            return -1;
+        if (reread_by_rowid(handle, true, record) < 0)
+            return -1;
+        s->flags |= rsf::row_locked;
+    }
+    return 0;
+}
+
+int rdbms_release(int handle)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    if (!(s->flags & rsf::row_locked))
+        return -1;
+    for (auto& n : s->nodes)
+        if (n->purpose == stp::reread && (n->flags & rsf::reread_locked))
+            odbc_close_cursor(n->slot);
+    s->flags &= ~(rsf::row_locked | rsf::reread_locked | rsf::reread_cursor);
+    auto& r = rdbms();
+    if (r.transaction == -1) {
+        bool held = false;
+        for (auto& t : r.slots)
+            held = held || ((t.flags & rsf::in_use) && (t.flags & (rsf::row_locked | rsf::exclusive)));
+        if (!held) {
+            r.transaction = 0;
+            r.changes = 0;
+            return odbc_commit();
+        }
+    }
+    return 0;
+}
+
+}  // namespace quo

@@ -1,0 +1,270 @@
+// Inserts (one at a time, or buffered and sent as parameter arrays),
+// updates and deletes by row identity.
+#include <algorithm>
+#include <cstring>
+
+#include "base/optable/access.h"
+#include "base/optable/records.h"
+#include "data/access/am_support.h"
+#include "data/access/odbc.h"
+#include "data/access/plainfile.h"
+#include "data/access/rdbms_io.h"
+#include "data/access/sql_dialect.h"
+
+namespace quo {
+
+namespace {
+
+// The prepared statement of a write purpose, made on first use: its
+// parameters are every column (and for an update the row identity after
+// them), or the row identity alone for a delete, bound row-wise to base.
+stmt_node* write_statement(table_slot& s, int16_t purpose, uint8_t* base)
+{
+    for (auto& n : s.nodes)
+        if (n->purpose == purpose) {
+            n->stamp = ++rdbms().stamp;
+            if (n->must_rebind || n->bound != base)
+                break;
+            return n.get();
+        }
+    const sql_dialect& d = dialect();
+    stmt_node* node = nullptr;
+    for (auto& n : s.nodes)
+        if (n->purpose == purpose)
+            node = n.get();
+    if (!node) {
+        int slot = table_statement_slot(0);
+        if (slot < 0)
+            return nullptr;
+        int built = purpose == stp::insert ? build_insert(d, s.layout, s.table)
+                  : purpose == stp::update ? build_update(d, s.layout, s.table)
+                                           : build_delete(d, s.table);
+        if (built < 0 || odbc_prepare(slot, sql_text()) < 0) {
+            int e = iserrno ? iserrno : 116;
+            free_stmt_slot(slot, true);
+            iserrno = e;
+            return nullptr;
+        }
+        auto n = std::make_unique<stmt_node>();
+        n->purpose = purpose;
+        n->slot = slot;
+        n->stamp = ++rdbms().stamp;
+        node = n.get();
+        s.nodes.insert(s.nodes.begin(), std::move(n));
+    }
+    std::vector<odbc_column> params;
+    if (purpose != stp::remove)
+        for (const auto& c : s.layout.columns)
+            if (!c.shadow || d.shadow_desc)
+                params.push_back(param_of(c));
+    if (purpose != stp::insert) {
+        odbc_column id;
+        id.c_type = SQL_C_SBIGINT;
+        id.sql_type = SQL_BIGINT;
+        id.size = 19;
+        id.offset = s.layout.rowid_offset;
+        id.buffer_length = 8;
+        id.indicator = s.layout.rowid_indicator;
+        params.push_back(id);
+    }
+    if (odbc_bind(node->slot, params.data(), int(params.size()), base, int(s.layout.row_width), nullptr, 0, nullptr,
+                  0) < 0) {
+        int e = iserrno;
+        free_node(s, node);
+        iserrno = e;
+        return nullptr;
+    }
+    node->must_rebind = false;
+    node->bound = base;
+    return node;
+}
+
+void set_rowid_param(table_slot& s, uint8_t* row)
+{
+    std::memcpy(row + s.layout.rowid_offset, &s.current_rowid, sizeof s.current_rowid);
+    *reinterpret_cast<SQLLEN*>(row + s.layout.rowid_indicator) = 0;
+}
+
+// One row of a failed array that the driver did not process is sent on its
+// own; every row that fails is recorded with its error.
+int execute_rows_one_by_one(table_slot& s, stmt_node& n, int first, int count, int& first_error)
+{
+    int failed = 0;
+    for (int i = first; i < count; ++i) {
+        std::memcpy(s.write_row.data(), s.insert_rows.data() + size_t(i) * s.layout.row_width, s.layout.row_width);
+        if (!write_statement(s, stp::insert, s.write_row.data()))
+            return -1;
+        if (odbc_execute(n.slot, 0) < 0) {
+            s.insert_failures.push_back({s.inserted + i, iserrno});
+            if (!first_error)
+                first_error = iserrno;
+            ++failed;
+        }
+    }
+    return failed;
+}
+
+}  // namespace
+
+int flush_inserts(int handle)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    int rows = s->buffered;
+    if (rows == 0)
+        return 0;
+    stmt_node* n = write_statement(*s, stp::insert, s->insert_rows.data());
+    if (!n)
+        return -1;
+    int first_error = 0;
+    if (odbc_execute_array(n->slot, rows) < 0) {
+        first_error = iserrno;
+        // The rows the driver marked as failed, and those it never reached,
+        // which are sent again one at a time.
+        const stmt_slot& st = odbc().slots[n->slot];
+        int resend_from = rows;
+        bool any_marked = false;
+        for (int i = 0; i < rows; ++i) {
+            SQLUSMALLINT status = st.param_status ? st.param_status[i] : SQL_PARAM_ERROR;
+            if (status == SQL_PARAM_ERROR) {
+                s->insert_failures.push_back({s->inserted + i, first_error});
+                any_marked = true;
+            } else if (status == SQL_PARAM_UNUSED && resend_from == rows)
+                resend_from = i;
+        }
+        if (!any_marked && resend_from == rows) {
+            // Nothing told which rows failed: every row is sent again alone
+            // (a transaction-less driver may have kept none of them).
+            resend_from = 0;
+        }
+        if (resend_from < rows && execute_rows_one_by_one(*s, *n, resend_from, rows, first_error) < 0)
+            return -1;
+    }
+    s->inserted += rows;
+    s->buffered = 0;
+    for (int i = 0; i < rows; ++i)
+        count_change(0);
+    if (first_error) {
+        iserrno = first_error;
+        return -1;
+    }
+    return 0;
+}
+
+int rdbms_insert(int handle, const uint8_t* record)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    const sql_dialect& d = dialect();
+    std::memset(&global_pos, 0, sizeof global_pos);
+    s->flags &= ~rsf::untouched;
+    if (s->flags & rsf::buffered_inserts) {
+        size_t need = size_t(s->fetch_size) * s->layout.row_width;
+        if (s->insert_rows.size() < need)
+            s->insert_rows.assign(need, 0);
+        record_to_row(d, s->layout, record, s->insert_rows.data() + size_t(s->buffered) * s->layout.row_width);
+        if (++s->buffered >= s->fetch_size)
+            return flush_inserts(handle);
+        return 0;
+    }
+    stmt_node* n = write_statement(*s, stp::insert, s->write_row.data());
+    if (!n)
+        return -1;
+    record_to_row(d, s->layout, record, s->write_row.data());
+    if (odbc_execute(n->slot, 0) < 0)
+        return -1;
+    ++s->inserted;
+    count_change(0);
+    return 0;
+}
+
+int rdbms_update(int handle, uint32_t flags, const uint8_t* record, const uint8_t* def, intptr_t list)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    if (!(s->flags & rsf::current)) {
+        iserrno = 112;
+        return -1;
+    }
+    const uint8_t* source = record;
+    std::vector<uint8_t> merged;
+    if (list) {
+        // Only the listed fields come from the record; the others keep the
+        // values the row was read with.
+        if (def) {
+            const uint8_t* img = current_image().code ? current_image().code : def;
+            for (auto node = uint32_t(list); node; node = u24_at(img + node, field_list_entry::next)) {
+                uint32_t field = u24_at(img + node, field_list_entry::field);
+                uint32_t link = u24_at(def, op_object::first_field);
+                while (link && u24_at(img + link, op_obj_field::field) != field)
+                    link = u24_at(img + link, op_obj_field::next_of_object);
+                if (!link) {
+                    iserrno = 10007;
+                    return -1;
+                }
+            }
+        }
+        merged = s->current;
+        merge_changed_fields(merged.data(), record, def, list);
+        source = merged.data();
+    }
+    stmt_node* n = write_statement(*s, stp::update, s->write_row.data());
+    if (!n)
+        return -1;
+    record_to_row(dialect(), s->layout, source, s->write_row.data());
+    set_rowid_param(*s, s->write_row.data());
+    if (odbc_execute(n->slot, 0) < 0)
+        return -1;
+    // A row that is no longer there was not updated: the change would be
+    // lost if this were reported as success.
+    if (odbc_row_count(n->slot) == 0) {
+        iserrno = 111;
+        return -1;
+    }
+    std::memcpy(s->current.data(), source, size_t(s->reclen));
+    std::memset(&global_pos, 0, sizeof global_pos);
+    std::memcpy(global_pos.bytes, &s->current_rowid, sizeof s->current_rowid);
+    s->flags &= ~rsf::untouched;
+    count_change(flags);
+    return 0;
+}
+
+int rdbms_delete(int handle)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s) {
+        iserrno = 101;
+        return -1;
+    }
+    if (!(s->flags & rsf::current)) {
+        iserrno = 112;
+        return -1;
+    }
+    stmt_node* n = write_statement(*s, stp::remove, s->write_row.data());
+    if (!n)
+        return -1;
+    set_rowid_param(*s, s->write_row.data());
+    s->flags &= ~rsf::current;
+    if (odbc_execute(n->slot, 0) < 0)
+        return -1;
+    if (odbc_row_count(n->slot) == 0) {
+        iserrno = 111;
+        return -1;
+    }
+    s->flags &= ~rsf::untouched;
+    count_change(0);
+    if (s->flags & rsf::row_locked)
+        rdbms_release(handle);
+    return 0;
+}
+
+}  // namespace quo

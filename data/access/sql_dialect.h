@@ -1,0 +1,66 @@
+// Every difference between the databases the relational method speaks to,
+// in one table by database kind. The table names, column names, column
+// types and statements of sql_text.h read it and nothing else; whoever
+// builds SQL for a data object (the copy utility, the table tool) goes
+// through those builders and so gets the same dialect.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+struct sql_dialect {
+    int16_t kind;
+    // Table names: the owner part joined with '.' (and "dbo." on SQL
+    // Server) or '_'; whether a '.' of the base name is kept.
+    const char* owner_join;
+    bool keep_dot;
+    // Identifiers in double quotes (the name is already lower case).
+    bool quote_identifiers;
+    // The row identity column of CREATE TABLE (with its trailing comma)
+    // and the statement that indexes it ("%s" the table; null: the column
+    // is its own key).
+    const char* rowid_column;
+    const char* rowid_index;
+    // Column types of texts, dates and date-times; texts compare bytewise
+    // when text_collate is given.
+    const char* date_type;
+    const char* datetime_type;
+    const char* text_collate;
+    // Descending key parts: shadow "desc$" columns (kinds 2 and 3) or
+    // descending index columns.
+    bool shadow_desc;
+    // INSERT names its columns.
+    bool insert_columns;
+    // SQL Server's table hints (index, nolock, rowlock, tablockx).
+    bool table_hints;
+    // What a re-read with lock appends (" for update"), null for none.
+    const char* lock_suffix;
+    // What a keyed SELECT and a re-read append (DB2's optimizer hints).
+    const char* keyed_suffix;
+    const char* reread_suffix;
+    // Index names: "index%d" from 1 (SQL Server) or the table cut at 39
+    // characters, 'A' and a count from 0.
+    bool numbered_index_names;
+    // Exclusive opens: LOCK TABLE inside a transaction.
+    bool lock_table;
+    // Texts are written without trailing blanks, so that keys and
+    // comparisons ignore them as a padding server does; the lowest text
+    // value of a key range is a blank (SQL Server) or NUL.
+    bool strip_trailing_blanks;
+    char low_text_char;
+    // The highest text value, one character of it (UTF-8 servers take the
+    // highest code point, not the byte 0xFF).
+    const char* high_text_char;
+    // Dates as DATE structures (else TIMESTAMP structures).
+    bool date_struct;
+    // The row identity column as statements name it.
+    const char* rowid_name;
+};
+
+// The dialect of a kind; an unknown kind gets kind 2's rules.
+const sql_dialect& dialect_of(int kind);
+// The dialect of the connected database.
+const sql_dialect& dialect();
+
+}  // namespace quo
