@@ -1,0 +1,272 @@
+// The SQL text the relational method builds for the two servers no machine
+// here runs (kinds 3 and 4), checked statement by statement with every
+// statement handed to a recorder instead of a database.
+#include "data/access/sql_text.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "data/access/am_support.h"
+#include "data/access/odbc.h"
+#include "data/access/rdbms_io.h"
+#include "data/access/sql_dialect.h"
+#include "rdbms_fixtures.h"
+
+namespace quo {
+namespace {
+
+std::vector<std::string>& recorded()
+{
+    static std::vector<std::string> r;
+    return r;
+}
+int record_statement(const char* sql)
+{
+    recorded().push_back(sql);
+    return 0;
+}
+
+uint16_t number(int digits, int decimals = 0) { return make_type_word(tw_integer, digits, decimals, true); }
+
+// code char(8), name varchar(31), qty int, small smallint, big
+// decimal(10,0), price decimal(10,2), due date, stamp date-time, and
+// cust-code with three elements; key 1 code unique, key 2 qty and code
+// descending.
+struct sql_text_test : ::testing::TestWithParam<int> {
+    test::definition def;
+    void SetUp() override
+    {
+        reset_rdbms_state();
+        reset_odbc_state();
+        odbc().kind = int16_t(GetParam());
+        odbc().dry_run = record_statement;
+        odbc().reselect = false;  // the working directory names no database here
+        recorded().clear();
+        table_key_desc k2 = test::key_of({"qty", "code"}, 1);
+        k2.parts[1].descending = 1;
+        test::build(def, 'I',
+                    {{"code", 8, 'A', 1, 0, 0},
+                     {"name", 31, 'A', 1, 0, 0},
+                     {"qty", int16_t(number(4)), 'N', 1, 0, 0},
+                     {"small", int16_t(number(3)), 'N', 1, 0, 0},
+                     {"big", int16_t(number(9)), 'N', 1, 0, 0},
+                     {"price", int16_t(number(7, 2)), 'N', 1, 0, 0},
+                     {"due", int16_t(make_type_word(tw_integer, 5, 0)), 'D', 1, 0, 0},
+                     {"stamp", int16_t(make_type_word(tw_integer, 10, 0)), 'J', 1, 0, 0},
+                     {"cust-code", 4, 'A', 3, 0, 0}},
+                    {test::key_of({"code"}), k2}, "C:\\data\\sales\\custmast");
+        ASSERT_NE(def.buf, nullptr);
+    }
+    void TearDown() override
+    {
+        reset_rdbms_state();
+        reset_odbc_state();
+    }
+    table_layout layout()
+    {
+        table_layout t;
+        push_op_image(def.buf, def.buf);
+        EXPECT_TRUE(compile_layout(dialect(), def.buf, t));
+        pop_op_image();
+        return t;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(kinds, sql_text_test, ::testing::Values(dbk::sql_server, dbk::db2),
+                         [](const auto& info) { return info.param == dbk::sql_server ? "sql_server" : "db2"; });
+
+const char* columns_of_kind(int kind)
+{
+    return kind == dbk::sql_server
+               ? "code char(8),name varchar(31),qty int,small smallint,big decimal(10,0),price decimal(10,2),"
+                 "due smalldatetime,stamp datetime,cust_code_1 char(4),cust_code_2 char(4),cust_code_3 char(4)"
+               : "code char(8),name varchar(31),qty int,small smallint,big decimal(10,0),price decimal(10,2),"
+                 "due date,stamp timestamp,cust_code_1 char(4),cust_code_2 char(4),cust_code_3 char(4)";
+}
+
+TEST_P(sql_text_test, create_makes_the_table_its_row_identity_and_one_index_per_key)
+{
+    int h = test::io_def(def, am_open, amf::create, 0, const_cast<char*>("C:\\data\\sales\\custmast"));
+    ASSERT_GE(h, 0) << iserrno;
+    std::vector<std::string> expected;
+    if (GetParam() == dbk::sql_server) {
+        expected = {
+            "drop table sales.dbo.custmast",
+            std::string("create table sales.dbo.custmast (rowid numeric(12,0) identity,") + columns_of_kind(3) + ")",
+            "alter table sales.dbo.custmast add desc$code char(8) null",
+            "create unique clustered index rowid_index on sales.dbo.custmast (rowid)",
+            "create unique index index1 on sales.dbo.custmast (code )",
+            "create index index2 on sales.dbo.custmast (qty,desc$code )",
+            "use sales",
+            "grant all on dbo.custmast to quolan_role",
+            "alter view testobj as select * from dbo.custmast",
+        };
+    } else {
+        expected = {
+            "drop table sales.custmast",
+            std::string("create table sales.custmast (rowid numeric(12,0) not null generated always as identity,") +
+                columns_of_kind(4) + ")",
+            "alter table sales.custmast locksize row",
+            "create unique index sales.custmast0 on sales.custmast (rowid)",
+            "create unique index sales.custmastA0 on sales.custmast (code ) allow reverse scans ",
+            "create index sales.custmastA1 on sales.custmast (qty,code desc ) allow reverse scans ",
+            "alter view sales.testobj as select * from sales.custmast",
+        };
+    }
+    EXPECT_EQ(recorded(), expected);
+    EXPECT_EQ(test::io_def(def, am_close, 0, 0, nullptr, h), 0);
+}
+
+TEST_P(sql_text_test, operations_have_their_statements)
+{
+    table_layout t = layout();
+    const sql_dialect& d = dialect();
+    bool ss = GetParam() == dbk::sql_server;
+    std::string table = table_name_for(GetParam(), "C:\\data\\sales\\custmast", 0);
+    EXPECT_EQ(table, ss ? "sales.dbo.custmast" : "sales.custmast");
+    std::string cols = "code,name,qty,small,big,price,due,stamp,cust_code_1,cust_code_2,cust_code_3";
+    if (ss)
+        cols += ",desc$code";
+
+    select_shape fresh{1, 1, false, false, false, false, false};
+    ASSERT_EQ(build_select(d, t, table, fresh), 0);
+    EXPECT_EQ(std::string(sql_text()),
+              ss ? "select " + cols + ", rowid from sales.dbo.custmast tbl_alias with (index (index1) nolock fastfirstrow)"
+                                      " where code>=? order by code"
+                 : "select " + cols + ", rowid from sales.custmast tbl_alias where code>=? order by code"
+                                      " optimize for 10 rows");
+
+    // Backwards, strictly before (qty, code): the descending part turns
+    // the sign where it has no shadow column.
+    select_shape back{2, 2, true, true, false, false, false};
+    ASSERT_EQ(build_select(d, t, table, back), 0);
+    EXPECT_EQ(std::string(sql_text()),
+              ss ? "select " + cols + ", rowid from sales.dbo.custmast tbl_alias with (index (index2) nolock fastfirstrow)"
+                                      " where qty=? and desc$code<? order by qty desc,desc$code desc"
+                 : "select " + cols + ", rowid from sales.custmast tbl_alias where qty=? and code>? order by qty desc,code"
+                                      " optimize for 10 rows");
+
+    // One part fewer after the first statement ran out; an exact read
+    // compares every part with "=".
+    select_shape fewer{2, 1, false, true, false, true, false};
+    ASSERT_EQ(build_select(d, t, table, fewer), 0);
+    EXPECT_NE(std::string(sql_text()).find(ss ? "tablockx fastfirstrow) where qty>? order by qty,desc$code"
+                                              : " where qty>? order by qty,code desc"),
+              std::string::npos)
+        << sql_text();
+    select_shape exact{2, 2, false, false, true, false, false};
+    ASSERT_EQ(build_select(d, t, table, exact), 0);
+    EXPECT_NE(std::string(sql_text()).find(ss ? " where qty=? and desc$code=? " : " where qty=? and code=? "),
+              std::string::npos)
+        << sql_text();
+
+    ASSERT_EQ(build_reread(d, t, table, true), 0);
+    EXPECT_EQ(std::string(sql_text()),
+              ss ? "select " + cols + " from sales.dbo.custmast tbl_alias with (index (rowid_index) rowlock) where rowid = ?"
+                 : "select " + cols + " from sales.custmast tbl_alias where rowid = ? for update optimize for 1 row");
+    ASSERT_EQ(build_reread(d, t, table, false), 0);
+    if (ss)
+        EXPECT_NE(std::string(sql_text()).find("with (index (rowid_index) nolock) where rowid = ?"), std::string::npos);
+
+    std::string marks = ss ? "?,?,?,?,?,?,?,?,?,?,?,?" : "?,?,?,?,?,?,?,?,?,?,?";
+    ASSERT_EQ(build_insert(d, t, table), 0);
+    EXPECT_EQ(std::string(sql_text()), "insert into " + table + "(" + cols + ") values (" + marks + ")");
+    ASSERT_EQ(build_update(d, t, table), 0);
+    std::string sets = "code=?,name=?,qty=?,small=?,big=?,price=?,due=?,stamp=?,cust_code_1=?,cust_code_2=?,cust_code_3=?";
+    if (ss)
+        sets += ",desc$code=?";
+    EXPECT_EQ(std::string(sql_text()), "update " + table + " set " + sets + " where rowid=?");
+    ASSERT_EQ(build_delete(d, table), 0);
+    EXPECT_EQ(std::string(sql_text()), "delete from " + table + " where rowid=?");
+    ASSERT_EQ(build_drop(table), 0);
+    EXPECT_EQ(std::string(sql_text()), "drop table " + table);
+}
+
+TEST_P(sql_text_test, a_long_create_goes_on_in_alter_table_statements_with_the_same_columns)
+{
+    std::vector<table_field_desc> fields;
+    static std::vector<std::string> names;
+    names.clear();
+    for (int i = 0; i < 150; ++i)
+        names.push_back("a_rather_long_column_name_" + std::to_string(i));
+    for (auto& n : names)
+        fields.push_back({n.c_str(), 20, 'A', 1, 0, 0});
+    test::definition wide;
+    test::build(wide, 'I', fields, {}, "/data/sales/wide");
+    ASSERT_NE(wide.buf, nullptr);
+    int h = test::io_def(wide, am_open, amf::create | 0x800, 0, const_cast<char*>("/data/sales/wide"));
+    ASSERT_GE(h, 0);
+    bool ss = GetParam() == dbk::sql_server;
+    std::string table = ss ? "sales.dbo.wide" : "sales.wide";
+    std::vector<std::string> got_columns;
+    int creates = 0, alters = 0;
+    for (const auto& s : recorded()) {
+        EXPECT_LT(s.size(), 4096u);
+        std::string body;
+        if (s.rfind("create table " + table + " (", 0) == 0) {
+            ++creates;
+            body = s.substr(("create table " + table + " (").size());
+            ASSERT_EQ(body.back(), ')');
+            body.pop_back();
+        } else if (s.rfind("alter table " + table, 0) == 0 && s.find("locksize") == std::string::npos) {
+            ++alters;
+            body = s.substr(("alter table " + table).size());
+        } else
+            continue;
+        // Columns are "name char(20)" joined by "," (SQL Server) or each
+        // after " add " (DB2).
+        size_t at = 0;
+        while ((at = body.find("a_rather", at)) != std::string::npos) {
+            size_t end = body.find(' ', at);
+            got_columns.push_back(body.substr(at, end - at));
+            at = end;
+        }
+    }
+    EXPECT_EQ(creates, 1);
+    EXPECT_GE(alters, 1);
+    EXPECT_EQ(got_columns, names);
+    test::io_def(wide, am_close, 0, 0, nullptr, h);
+}
+
+TEST(table_names, follow_the_data_file_name_per_kind)
+{
+    struct row {
+        int kind;
+        const char* file;
+        uint32_t flags;
+        const char* table;
+    } rows[] = {
+        {dbk::sql_server, "C:\\data\\sales\\custmast", 0, "sales.dbo.custmast"},
+        {dbk::db2, "C:\\data\\sales\\custmast", 0, "sales.custmast"},
+        {dbk::other, "C:\\data\\sales\\custmast", 0, "sales_custmast"},
+        {dbk::sqlite, "C:\\data\\sales\\custmast", 0, "\"sales_custmast\""},
+        {dbk::postgres, "/data/Sales/Cust.Mast", 0, "\"sales_cust_mast\""},
+        {dbk::sql_server, "/data/sales/cust.mast", 0x1000, "cust.mast"},
+        {dbk::db2, "/quolan/sysinfo/applock0", 0, "quolan_sysinfo.applock0"},
+        {dbk::sql_server, "/x/sa;les/cu'st", 0, "sales.dbo.cust"},
+        {dbk::postgres, "/x/a\"b/c d--e", 0, "\"ab_cde\""},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(table_name_for(r.kind, r.file, r.flags), r.table) << r.file;
+}
+
+TEST(column_types, by_kind_letter_and_type_word)
+{
+    const sql_dialect& ss = dialect_of(dbk::sql_server);
+    const sql_dialect& pg = dialect_of(dbk::postgres);
+    EXPECT_EQ(sql_column_type(ss, 'A', 30, 30), "char(30)");
+    EXPECT_EQ(sql_column_type(ss, 'A', 31, 31), "varchar(31)");
+    EXPECT_EQ(sql_column_type(ss, 'N', number(4), 2), "int");
+    EXPECT_EQ(sql_column_type(ss, 'N', number(3), 2), "smallint");
+    EXPECT_EQ(sql_column_type(ss, 'N', number(9), 4), "decimal(10,0)");
+    EXPECT_EQ(sql_column_type(ss, 'N', number(16, 2), 8), "decimal(18,2)");
+    EXPECT_EQ(sql_column_type(ss, 'D', number(5), 2), "smalldatetime");
+    EXPECT_EQ(sql_column_type(pg, 'D', number(5), 2), "date");
+    EXPECT_EQ(sql_column_type(pg, 'L', number(10), 4), "timestamp");
+    EXPECT_EQ(sql_column_type(pg, 'A', 12, 12), "char(12) collate \"C\"");
+}
+
+}  // namespace
+}  // namespace quo
