@@ -142,7 +142,9 @@ int build_connection(const char* text, connection_request& out)
         std::string dir = found_roots().install_root + "data";
         out.embedded = true;
         out.database_file = dir + "/quolan.db";
-        out.connection = "DRIVER=" + driver + ";Database=" + attribute_value(out.database_file);
+        // The driver's busy time-out is how long a writer waits for another.
+        out.connection = "DRIVER=" + driver + ";Database=" + attribute_value(out.database_file) +
+                         ";Timeout=" + std::to_string(odbc().lock_timeout_ms);
         return 0;
     }
 
@@ -357,11 +359,10 @@ int odbc_connect(const char* text)
         run_setting(setting);
         break;
     case dbk::sqlite:
-        // Readers never wait for a writer, and a writer waits for another
-        // at most the lock time-out.
+        // Readers never wait for a writer. How long a writer waits for
+        // another is the driver's Timeout (the embedded database's
+        // connection text sets it; a data source has its own).
         run_setting("PRAGMA journal_mode=WAL");
-        std::snprintf(setting, sizeof setting, "PRAGMA busy_timeout = %d", s.lock_timeout_ms);
-        run_setting(setting);
         break;
     case dbk::postgres:
         std::snprintf(setting, sizeof setting, "set lock_timeout = %d", s.lock_timeout_ms);

@@ -442,20 +442,20 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
     if (dir) {
         bool backwards = dir == amf::previous;
         bool started_back = s->flags & rsf::backwards;
+        if (s->cursor && keyno != s->key) {
+            iserrno = 10000;
+            return -1;
+        }
         if (!s->cursor || backwards != started_back || (s->flags & rsf::unverified)) {
             s->flags &= ~rsf::unverified;
             if (s->flags & rsf::current) {
-                int k = s->cursor ? s->key : keyno;
                 rc = rdbms_start(handle, (backwards ? amf::before | amf::previous : amf::after) |
-                                             (flags & amf::exact_parts), k, s->current.data(), false, false);
+                                             (flags & amf::exact_parts), keyno, s->current.data(), false, false);
             } else
                 rc = rdbms_start(handle, (backwards ? amf::last : amf::first) | (flags & amf::exact_parts), keyno,
                                  record, false, false);
             if (rc < 0)
                 return -1;
-        } else if (keyno != s->key) {
-            iserrno = 10000;
-            return -1;
         }
         rc = next_row(*s, record);
         if (rc < 0 && iserrno == 111)

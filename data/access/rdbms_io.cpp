@@ -463,7 +463,11 @@ int driver(int op, uint32_t flags, int handle, void* buffer, int reclen, int key
             rows = 1;
         if (flags & amf::create)
             return create_rdbms_table(flags | ((flags & (0x20000 | 0x80000)) ? 0xA0000 : 0), name, def, rows);
-        return open_rdbms_table(flags, name, def, rows, key0);
+        int h = open_rdbms_table(flags, name, def, rows, key0);
+        // Loading into an existing table buffers its inserts as well.
+        if (h >= 0 && (flags & 0x80000))
+            r.slots[h].flags |= rsf::buffered_inserts;
+        return h;
     }
     case am_close:
         return close_rdbms_table(handle);

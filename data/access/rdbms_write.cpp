@@ -85,12 +85,12 @@ void set_rowid_param(table_slot& s, uint8_t* row)
     *reinterpret_cast<SQLLEN*>(row + s.layout.rowid_indicator) = 0;
 }
 
-// One row of a failed array that the driver did not process is sent on its
-// own; every row that fails is recorded with its error.
-int execute_rows_one_by_one(table_slot& s, stmt_node& n, int first, int count, int& first_error)
+// Rows of a failed array sent one at a time; each row that fails is
+// recorded with its error.
+int execute_rows_one_by_one(table_slot& s, stmt_node& n, const std::vector<int>& rows, int& first_error)
 {
     int failed = 0;
-    for (int i = first; i < count; ++i) {
+    for (int i : rows) {
         std::memcpy(s.write_row.data(), s.insert_rows.data() + size_t(i) * s.layout.row_width, s.layout.row_width);
         if (!write_statement(s, stp::insert, s.write_row.data()))
             return -1;
@@ -121,26 +121,24 @@ int flush_inserts(int handle)
         return -1;
     int first_error = 0;
     if (odbc_execute_array(n->slot, rows) < 0) {
-        first_error = iserrno;
-        // The rows the driver marked as failed, and those it never reached,
-        // which are sent again one at a time.
+        // Drivers differ after a failed row: PostgreSQL's undoes the whole
+        // array and marks every row failed; SQLite's stops at the failing
+        // row, marks nothing and counts the rows done before it. Every row
+        // not known to be done is sent again alone, and each that fails is
+        // recorded.
         const stmt_slot& st = odbc().slots[n->slot];
-        int resend_from = rows;
-        bool any_marked = false;
+        bool marked = false;
+        for (int i = 0; i < rows && st.param_status; ++i)
+            marked = marked || st.param_status[i] != SQL_PARAM_UNUSED;
+        std::vector<int> again;
         for (int i = 0; i < rows; ++i) {
-            SQLUSMALLINT status = st.param_status ? st.param_status[i] : SQL_PARAM_ERROR;
-            if (status == SQL_PARAM_ERROR) {
-                s->insert_failures.push_back({s->inserted + i, first_error});
-                any_marked = true;
-            } else if (status == SQL_PARAM_UNUSED && resend_from == rows)
-                resend_from = i;
+            bool done = marked ? (st.param_status[i] == SQL_PARAM_SUCCESS ||
+                                  st.param_status[i] == SQL_PARAM_SUCCESS_WITH_INFO)
+                               : i < int(st.params_processed);
+            if (!done)
+                again.push_back(i);
         }
-        if (!any_marked && resend_from == rows) {
-            // Nothing told which rows failed: every row is sent again alone
-            // (a transaction-less driver may have kept none of them).
-            resend_from = 0;
-        }
-        if (resend_from < rows && execute_rows_one_by_one(*s, *n, resend_from, rows, first_error) < 0)
+        if (execute_rows_one_by_one(*s, *n, again, first_error) < 0)
             return -1;
     }
     s->inserted += rows;

@@ -1,0 +1,585 @@
+// The relational method against real databases: the embedded SQLite
+// database, and a PostgreSQL server when scripts/with-postgres.sh (or a
+// developer's own settings) gives one. Every test runs on both.
+#include "data/access/rdbms_io.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/settings.h"
+#include "data/access/am_support.h"
+#include "data/access/odbc.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "rdbms_fixtures.h"
+
+extern char** environ;
+
+namespace quo {
+namespace {
+
+enum class backend { sqlite, postgres };
+
+std::string env(const char* name) { return platform::env_or_empty(name); }
+
+bool postgres_configured() { return !env("QUO_TEST_PGSOCKET").empty() && !env("QUO_TEST_PGPORT").empty(); }
+
+// Runs a database's own client and gives what it printed.
+std::string run_client(const std::vector<std::string>& args, const std::string& out_file)
+{
+    std::vector<char*> argv;
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0)
+        return "<cannot run " + args[0] + ">";
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    std::ifstream in(out_file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A second session on the same database, through ODBC directly.
+struct other_session {
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    bool ok = false;
+    explicit other_session(const std::string& connection)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+        std::string c = connection;
+        ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(c.data()), SQL_NTS, nullptr, 0,
+                                            nullptr, SQL_DRIVER_NOPROMPT));
+    }
+    ~other_session()
+    {
+        if (ok) {
+            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
+            SQLDisconnect(dbc);
+        }
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, env);
+    }
+    bool exec(const std::string& sql)
+    {
+        SQLHSTMT st = nullptr;
+        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
+        SQLRETURN r = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
+        if (SQL_SUCCEEDED(r))
+            while (SQL_SUCCEEDED(SQLFetch(st))) {
+            }
+        SQLFreeHandle(SQL_HANDLE_STMT, st);
+        return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
+    }
+    void autocommit(bool on)
+    {
+        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
+                          0);
+    }
+};
+
+uint16_t number(int digits, int decimals = 0, bool is_signed = true)
+{
+    return make_type_word(tw_integer, digits, decimals, is_signed);
+}
+
+struct item {
+    std::string code;
+    int grp = 0;
+    int seq = 0;
+    std::string name;
+    double amount = 0;
+    int due = 0;
+    bool operator==(const item&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& o, const item& i)
+{
+    return o << "{" << i.code << "," << i.grp << "," << i.seq << "," << i.name << "," << i.amount << "," << i.due << "}";
+}
+
+// Records: code char(8), grp 2-byte integer, seq 4-byte integer, name
+// text(40), amount with 2 decimals, due date. Keys: 1 code unique, 2 grp
+// and seq with duplicates, 3 name descending with duplicates.
+struct rdbms_live : ::testing::TestWithParam<backend> {
+    std::string root;
+    std::string owner;
+    std::string file;
+    std::string table;  // as the database's client names it
+    test::definition def;
+    std::vector<std::string> saved_env_names{"QUOLAN", "QUODATABASE", "ODBCINI", "QUOMAXROWARRAY", "QUOMINROWARRAY"};
+    std::vector<std::pair<std::string, std::string>> saved_env;
+    int h = -1;
+
+    void SetUp() override
+    {
+        for (auto& n : saved_env_names)
+            saved_env.push_back({n, env(n.c_str())});
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        owner.clear();
+        for (char c : name)
+            if (std::isalnum(static_cast<unsigned char>(c)))
+                owner += char(std::tolower(static_cast<unsigned char>(c)));
+        owner = "t" + owner.substr(0, 40);
+        root = test::scratch_dir(("rdbms-" + owner).c_str());
+        platform::set_env("QUOLAN", root.c_str());
+        platform::unset_env("QUOMAXROWARRAY");
+        platform::unset_env("QUOMINROWARRAY");
+        reset_install_roots();
+        if (GetParam() == backend::postgres) {
+            if (!postgres_configured())
+                GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh "
+                                "(as .ci/run does) to include them";
+            std::string ini = root + "/odbc.ini";
+            std::ofstream(ini) << "[quotest]\nDriver=" << postgres_driver() << "\nServername="
+                               << env("QUO_TEST_PGSOCKET") << "\nPort=" << env("QUO_TEST_PGPORT")
+                               << "\nDatabase=" << env("QUO_TEST_PGDATABASE") << "\nUsername=" << env("QUO_TEST_PGUSER")
+                               << "\n";
+            platform::set_env("ODBCINI", ini.c_str());
+            platform::set_env("QUODATABASE", "odbc.quotest");
+        } else {
+            platform::unset_env("QUODATABASE");
+        }
+        reset_rdbms_state();
+        reset_odbc_state();
+        odbc().lock_timeout_ms = 300;
+        file = "/data/" + owner + "/items";
+        table = owner + "_items";
+        table_key_desc k3 = test::key_of({"name"}, 1, true);
+        test::build(def, 'I',
+                    {{"code", 8, 'A', 1, 0, 0},
+                     {"grp", int16_t(number(4)), 'N', 1, 0, 0},
+                     {"seq", int16_t(number(8)), 'N', 1, 0, 0},
+                     {"name", 40, 'A', 1, 0, 0},
+                     {"amount", int16_t(number(7, 2)), 'N', 1, 0, 0},
+                     {"due", int16_t(number(5, 0, false)), 'D', 1, 0, 0}},
+                    {test::key_of({"code"}), test::key_of({"grp", "seq"}, 1), k3}, file.c_str());
+        ASSERT_NE(def.buf, nullptr);
+        if (odbc_connect(nullptr) < 0)
+            GTEST_SKIP() << "cannot connect: " << odbc().last_message;
+        h = create();
+        ASSERT_GE(h, 0) << iserrno << " " << odbc().last_message;
+    }
+    void TearDown() override
+    {
+        reset_rdbms_state();
+        reset_odbc_state();
+        for (auto& [n, v] : saved_env)
+            v.empty() ? platform::unset_env(n.c_str()) : platform::set_env(n.c_str(), v.c_str());
+        reset_install_roots();
+    }
+
+    static std::string postgres_driver()
+    {
+        for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so"})
+            if (std::filesystem::exists(p))
+                return p;
+        return "PostgreSQL ANSI";
+    }
+    std::string connection_for_other_session() const
+    {
+        if (GetParam() == backend::postgres)
+            return "DSN=quotest";
+        return "DRIVER=" + find_sqlite_driver() + ";Database=" + root + "/data/quolan.db";
+    }
+    std::string database_client(const std::string& sql)
+    {
+        if (GetParam() == backend::sqlite)
+            return run_client({"sqlite3", root + "/data/quolan.db", sql}, root + "/client.out");
+        return run_client({"psql", "-h", env("QUO_TEST_PGSOCKET"), "-p", env("QUO_TEST_PGPORT"), "-U",
+                           env("QUO_TEST_PGUSER"), "-d", env("QUO_TEST_PGDATABASE"), "-At", "-c", sql},
+                          root + "/client.out");
+    }
+
+    int io(int op, uint32_t flags, int keyno, void* buf, int handle = -2)
+    {
+        return test::io_def(def, op, flags, keyno, buf, handle == -2 ? h : handle);
+    }
+    int create(uint32_t extra = 0) { return io(am_open, amf::create | extra, 0, const_cast<char*>(file.c_str()), -1); }
+    int open(uint32_t flags = 0) { return io(am_open, flags, 0, const_cast<char*>(file.c_str()), -1); }
+
+    std::vector<uint8_t> rec(const item& i)
+    {
+        std::vector<uint8_t> r(size_t(def.reclen()), ' ');
+        std::memcpy(r.data() + def.offset(0), i.code.data(), std::min<size_t>(8, i.code.size()));
+        put_be16(r.data() + def.offset(1), i.grp);
+        put_be32(r.data() + def.offset(2), i.seq);
+        std::memcpy(r.data() + def.offset(3), i.name.data(), std::min<size_t>(40, i.name.size()));
+        store_field_number(i.amount, number(7, 2), r.data() + def.offset(4));
+        store_field_number(i.due, number(5, 0, false), r.data() + def.offset(5));
+        return r;
+    }
+    item unrec(const std::vector<uint8_t>& r)
+    {
+        item i;
+        auto text = [&](int f, int n) {
+            std::string s(reinterpret_cast<const char*>(r.data() + def.offset(f)), size_t(n));
+            while (!s.empty() && (s.back() == ' ' || s.back() == 0))
+                s.pop_back();
+            return s;
+        };
+        i.code = text(0, 8);
+        i.grp = get_be16(r.data() + def.offset(1));
+        i.seq = get_be32(r.data() + def.offset(2));
+        i.name = text(3, 40);
+        load_field_number(r.data() + def.offset(4), number(7, 2), &i.amount);
+        double due = 0;
+        load_field_number(r.data() + def.offset(5), number(5, 0, false), &due);
+        i.due = int(due);
+        return i;
+    }
+    int insert(const item& i, int handle = -2)
+    {
+        auto r = rec(i);
+        return io(am_write, 0, 0, r.data(), handle);
+    }
+    static item grid(int grp, int seq)
+    {
+        char code[9];
+        std::snprintf(code, sizeof code, "C%02d%02d", grp, seq);
+        return {code, grp, seq, "name " + std::string(1, char('a' + (grp * 7 + seq) % 26)), grp * 10.25 + seq, 40000 + seq};
+    }
+    void fill_grid(int groups, int per_group)
+    {
+        for (int g = 1; g <= groups; ++g)
+            for (int s = 1; s <= per_group; ++s)
+                ASSERT_EQ(insert(grid(g, s)), 0) << iserrno << " " << odbc().last_message;
+    }
+    // Reads in one direction until the end; the (grp, seq) pairs read, and
+    // the error that ended the reads.
+    std::vector<std::pair<int, int>> scan(uint32_t dir, int keyno, int* end_error = nullptr)
+    {
+        std::vector<std::pair<int, int>> out;
+        std::vector<uint8_t> r(size_t(def.reclen()));
+        while (io(am_read, dir, keyno, r.data()) == 0) {
+            item i = unrec(r);
+            out.push_back({i.grp, i.seq});
+        }
+        if (end_error)
+            *end_error = iserrno;
+        return out;
+    }
+    // Reads the record with this code by key 1; the item, or an empty code
+    // with the error in grp.
+    item read_code(const std::string& code, uint32_t flags = 0)
+    {
+        auto r = rec({code});
+        if (io(am_read, flags, 1, r.data()) < 0)
+            return {"", iserrno};
+        return unrec(r);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(databases, rdbms_live, ::testing::Values(backend::sqlite, backend::postgres),
+                         [](const auto& info) { return info.param == backend::sqlite ? "sqlite" : "postgres"; });
+
+std::vector<std::pair<int, int>> pairs(int g_from, int s_from, int g_to, int s_to, int per_group, bool forward)
+{
+    std::vector<std::pair<int, int>> out;
+    int g = g_from, s = s_from;
+    for (;;) {
+        out.push_back({g, s});
+        if (g == g_to && s == s_to)
+            break;
+        if (forward) {
+            if (++s > per_group) {
+                s = 1;
+                ++g;
+            }
+        } else if (--s < 1) {
+            s = per_group;
+            --g;
+        }
+    }
+    return out;
+}
+
+TEST_P(rdbms_live, a_created_table_has_the_row_identity_its_columns_and_one_index_per_key)
+{
+    ASSERT_EQ(insert({"A1", 1, 1, "first", 1.5, 100}), 0);
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+    std::string indexes, columns;
+    if (GetParam() == backend::sqlite) {
+        columns = database_client("select sql from sqlite_master where type='table' and name='" + table + "'");
+        EXPECT_NE(columns.find("\"rowid\" integer primary key"), std::string::npos) << columns;
+        for (const char* c : {"\"code\" char(8)", "\"grp\" int", "\"seq\" int", "\"name\" varchar(40)",
+                              "\"amount\" decimal(10,2)", "\"due\" date"})
+            EXPECT_NE(columns.find(c), std::string::npos) << c << " in " << columns;
+        indexes = database_client("select sql from sqlite_master where type='index' and tbl_name='" + table +
+                                  "' order by name");
+        // Index names are the table's name cut at 39 characters, 'A' and a count.
+        std::string index = table.substr(0, 39);
+        EXPECT_EQ(indexes, "CREATE UNIQUE INDEX \"" + index + "A0\" on \"" + table + "\" (\"code\" )\n" +
+                               "CREATE INDEX \"" + index + "A1\" on \"" + table + "\" (\"grp\",\"seq\" )\n" +
+                               "CREATE INDEX \"" + index + "A2\" on \"" + table + "\" (\"name\" desc )\n");
+    } else {
+        columns = database_client("select column_name||' '||data_type||coalesce(' '||collation_name,'') from "
+                                  "information_schema.columns where table_name='" + table + "' order by ordinal_position");
+        EXPECT_EQ(columns, "rowid bigint\ncode character C\ngrp integer\nseq integer\nname character varying C\n"
+                           "amount numeric\ndue date\n");
+        indexes = database_client("select indexdef from pg_indexes where tablename='" + table + "' order by indexname");
+        std::string index = table.substr(0, 39);
+        EXPECT_EQ(indexes, "CREATE UNIQUE INDEX \"" + index + "A0\" ON public." + table + " USING btree (code)\n" +
+                               "CREATE INDEX \"" + index + "A1\" ON public." + table + " USING btree (grp, seq)\n" +
+                               "CREATE INDEX \"" + index + "A2\" ON public." + table + " USING btree (name DESC)\n" +
+                               "CREATE UNIQUE INDEX " + table + "_pkey ON public." + table + " USING btree (rowid)\n");
+    }
+    // The row as the client sees it: no trailing blanks, the date as a date.
+    std::string row = database_client("select \"rowid\", code, name, amount, due from \"" + table + "\"");
+    EXPECT_EQ(row, GetParam() == backend::sqlite ? "1|A1|first|1.5|1900-04-11\n" : "1|A1      |first|1.50|1900-04-11\n");
+}
+
+TEST_P(rdbms_live, keyed_reads_run_in_key_order_with_one_part_fewer_after_each_statement)
+{
+    fill_grid(3, 6);
+    // Forwards from (2, 4): grp = 2 and seq >= 4, then grp > 2.
+    auto start = rec({"", 2, 4});
+    ASSERT_EQ(io(am_start, 0, 2, start.data()), 0);
+    int end = 0;
+    EXPECT_EQ(scan(amf::next, 2, &end), pairs(2, 4, 3, 6, 6, true));
+    EXPECT_EQ(end, 110);
+    EXPECT_GE(rdbms_slot(h)->nodes.size(), 2u);
+
+    // Backwards from strictly before (2, 4): grp = 2 and seq < 4, then grp < 2.
+    ASSERT_EQ(io(am_start, amf::before, 2, start.data()), 0);
+    EXPECT_EQ(scan(amf::previous, 2, &end), pairs(2, 3, 1, 1, 6, false));
+    EXPECT_EQ(end, 110);
+
+    // A partial count of 1 bounds the scan by the first part.
+    ASSERT_EQ(io(am_start, 1u << 24, 2, start.data()), 0);
+    EXPECT_EQ(scan(amf::next | (1u << 24), 2), pairs(2, 4, 2, 6, 6, true));
+
+    // From the first and the last row.
+    ASSERT_EQ(io(am_start, amf::first, 2, start.data()), 0);
+    EXPECT_EQ(scan(amf::next, 2), pairs(1, 1, 3, 6, 6, true));
+    ASSERT_EQ(io(am_start, amf::last, 2, start.data()), 0);
+    EXPECT_EQ(scan(amf::previous, 2), pairs(3, 6, 1, 1, 6, false));
+}
+
+TEST_P(rdbms_live, exact_reads_descending_keys_and_changes_of_direction)
+{
+    fill_grid(2, 5);
+    EXPECT_EQ(read_code("C0204"), grid(2, 4));
+    EXPECT_EQ(read_code("C0299").grp, 111);
+    EXPECT_EQ(read_code("C02").grp, 111);
+
+    // Key 3 is descending: the first row has the highest name.
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    ASSERT_EQ(io(am_read, amf::first, 3, r.data()), 0);
+    std::string previous = unrec(r).name;
+    int rows = 1;
+    while (io(am_read, amf::next, 3, r.data()) == 0) {
+        EXPECT_LE(unrec(r).name, previous);
+        previous = unrec(r).name;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 10);
+
+    // next, next, previous gives the row before the current one.
+    auto start = rec({"", 1, 3});
+    ASSERT_EQ(io(am_start, 0, 2, start.data()), 0);
+    ASSERT_EQ(io(am_read, amf::next, 2, r.data()), 0);
+    ASSERT_EQ(io(am_read, amf::next, 2, r.data()), 0);
+    EXPECT_EQ(unrec(r), grid(1, 4));
+    ASSERT_EQ(io(am_read, amf::previous, 2, r.data()), 0);
+    EXPECT_EQ(unrec(r), grid(1, 3));
+    EXPECT_EQ(io(am_read, amf::next, 1, r.data()), -1);
+    EXPECT_EQ(iserrno, 10000);
+}
+
+TEST_P(rdbms_live, reads_by_row_identity_with_a_lock_and_positions)
+{
+    fill_grid(1, 5);
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    EXPECT_EQ(read_code("C0102"), grid(1, 2));
+    ASSERT_EQ(io(am_get_pos, 0, 0, nullptr), 0);
+    rec_pos at_two = global_pos;
+    EXPECT_EQ(read_code("C0105"), grid(1, 5));
+    global_pos = at_two;
+    ASSERT_EQ(io(am_goto_pos, 0, 2, r.data()), 0);
+    EXPECT_EQ(unrec(r), grid(1, 2));
+    // Reading on from the position follows the key.
+    ASSERT_EQ(io(am_read, amf::next, 2, r.data()), 0);
+    EXPECT_EQ(unrec(r), grid(1, 3));
+
+    // The current row again, with lock: the method's own transaction holds
+    // the lock until the release.
+    EXPECT_EQ(rdbms().transaction, 0);
+    ASSERT_EQ(io(am_read, amf::current | amf::lock, 2, r.data()), 0);
+    EXPECT_EQ(unrec(r), grid(1, 3));
+    EXPECT_EQ(rdbms().transaction, -1);
+    EXPECT_TRUE(rdbms_slot(h)->flags & rsf::row_locked);
+    ASSERT_EQ(io(am_release, 0, 0, nullptr), 0);
+    EXPECT_EQ(rdbms().transaction, 0);
+    EXPECT_EQ(io(am_release, 0, 0, nullptr), -1);
+
+    // A keyed read with lock, then an update of the locked row.
+    auto key = rec({"C0104"});
+    ASSERT_EQ(io(am_read, amf::lock, 1, key.data()), 0);
+    item changed = grid(1, 4);
+    changed.name = "changed";
+    changed.amount = -12.75;
+    auto cr = rec(changed);
+    ASSERT_EQ(io(am_rewrite, 0, 0, cr.data()), 0);
+    ASSERT_EQ(io(am_release, 0, 0, nullptr), 0);
+    EXPECT_EQ(read_code("C0104"), changed);
+    EXPECT_EQ(io(am_reread, 0, 0, r.data()), 0);
+    EXPECT_EQ(unrec(r), changed);
+}
+
+TEST_P(rdbms_live, a_row_locked_by_another_session_is_waited_for_and_then_reported_locked)
+{
+    fill_grid(1, 3);
+    EXPECT_EQ(read_code("C0102"), grid(1, 2));
+    other_session other(connection_for_other_session());
+    ASSERT_TRUE(other.ok);
+    if (GetParam() == backend::sqlite)
+        ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
+    else {
+        other.autocommit(false);
+        ASSERT_TRUE(other.exec("select code from \"" + table + "\" where code='C0102' for update"));
+    }
+    auto start = platform::monotonic_ms();
+    EXPECT_EQ(read_code("C0102", amf::lock).grp, 107);
+    EXPECT_GE(platform::monotonic_ms() - start, 250);
+    EXPECT_EQ(read_code("C0103"), grid(1, 3));  // reading without lock goes on
+    if (GetParam() == backend::sqlite)
+        other.exec("ROLLBACK");
+    else
+        SQLEndTran(SQL_HANDLE_DBC, other.dbc, SQL_ROLLBACK);
+    EXPECT_EQ(read_code("C0102", amf::lock), grid(1, 2));
+    EXPECT_EQ(io(am_release, 0, 0, nullptr), 0);
+}
+
+TEST_P(rdbms_live, transactions_explicit_and_implicit)
+{
+    ASSERT_EQ(io(am_begin, 0, 0, nullptr), 0);
+    ASSERT_EQ(insert(grid(1, 1)), 0);
+    ASSERT_EQ(io(am_rollback, 0, 0, nullptr), 0);
+    EXPECT_EQ(read_code("C0101").grp, 111);
+
+    ASSERT_EQ(io(am_begin, 0, 0, nullptr), 0);
+    ASSERT_EQ(insert(grid(1, 1)), 0);
+    // A failing statement inside the transaction does not end it.
+    EXPECT_EQ(insert(grid(1, 1)), -1);
+    EXPECT_EQ(iserrno, 100);
+    ASSERT_EQ(insert(grid(1, 2)), 0);
+    ASSERT_EQ(io(am_commit, 0, 0, nullptr), 0);
+    EXPECT_EQ(read_code("C0101"), grid(1, 1));
+    EXPECT_EQ(read_code("C0102"), grid(1, 2));
+
+    // A begin ends the method's own transaction by committing it.
+    ASSERT_EQ(io(am_read, amf::lock, 1, rec({"C0101"}).data()), 0);
+    EXPECT_EQ(rdbms().transaction, -1);
+    ASSERT_EQ(io(am_begin, 0, 0, nullptr), 0);
+    EXPECT_EQ(rdbms().transaction, 1);
+    ASSERT_EQ(io(am_delete, 0, 0, nullptr), 0);
+    ASSERT_EQ(io(am_rollback, 0, 0, nullptr), 0);
+    EXPECT_EQ(read_code("C0101"), grid(1, 1));
+}
+
+TEST_P(rdbms_live, database_errors_map_onto_file_errors)
+{
+    ASSERT_EQ(insert(grid(1, 1)), 0);
+    EXPECT_EQ(insert(grid(1, 1)), -1);
+    EXPECT_EQ(iserrno, 100);
+
+    // A table that is not there.
+    test::definition missing;
+    test::build(missing, 'I', {{"code", 8, 'A', 1, 0, 0}}, {test::key_of({"code"})});
+    EXPECT_EQ(test::io_def(missing, am_open, 0, 0, const_cast<char*>("/data/nowhere/none")), -1);
+    EXPECT_EQ(iserrno, 2);
+    EXPECT_EQ(test::io_def(missing, am_exists, 0, 0, const_cast<char*>("/data/nowhere/none")), -1);
+    EXPECT_EQ(io(am_exists, 0, 0, const_cast<char*>(file.c_str())), 0);
+
+    // An update or delete of a row another session deleted meanwhile changes
+    // nothing: it fails rather than losing the change.
+    EXPECT_EQ(read_code("C0101"), grid(1, 1));
+    other_session other(connection_for_other_session());
+    ASSERT_TRUE(other.ok);
+    ASSERT_TRUE(other.exec("delete from \"" + table + "\""));
+    auto r = rec(grid(1, 1));
+    EXPECT_EQ(io(am_rewrite, 0, 0, r.data()), -1);
+    EXPECT_EQ(iserrno, 111);
+    EXPECT_EQ(io(am_delete, 0, 0, nullptr), -1);
+    EXPECT_EQ(iserrno, 111);
+    std::vector<uint8_t> none(size_t(def.reclen()));
+    EXPECT_EQ(io(am_delete, 0, 0, none.data()), -1);
+    EXPECT_EQ(iserrno, 112);
+
+    // Erase drops the table.
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+    ASSERT_EQ(io(am_erase, 0, 0, const_cast<char*>(file.c_str()), -1), 0);
+    EXPECT_EQ(io(am_exists, 0, 0, const_cast<char*>(file.c_str()), -1), -1);
+}
+
+TEST_P(rdbms_live, buffered_inserts_go_in_arrays_and_every_failed_row_is_reported)
+{
+    platform::set_env("QUOMAXROWARRAY", "16");
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    reset_rdbms_state();
+    // A created table with buffered inserts gets its indexes at the close.
+    h = create(0x80000);
+    ASSERT_GE(h, 0);
+    EXPECT_TRUE(rdbms_slot(h)->flags & rsf::buffered_inserts);
+    EXPECT_EQ(rdbms_slot(h)->fetch_size, 16);
+    for (int i = 1; i <= 40; ++i)
+        ASSERT_EQ(insert(grid(1, i)), 0) << i << " " << iserrno;
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+
+    // Into the existing table, with its unique index: rows 5 and 20 of the
+    // load are already there.
+    h = open(0x80000);
+    ASSERT_GE(h, 0);
+    int failed_calls = 0;
+    for (int i = 0; i < 30; ++i) {
+        int seq = i == 5 ? 7 : i == 20 ? 9 : 100 + i;
+        if (insert(grid(1, seq)) < 0) {
+            ++failed_calls;
+            EXPECT_EQ(iserrno, 100);
+        }
+    }
+    EXPECT_EQ(failed_calls, 1);  // the first array of 16 held row 5
+    EXPECT_EQ(flush_inserts(h), -1);
+    EXPECT_EQ(iserrno, 100);
+    const auto& failures = rdbms_insert_failures(h);
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].row, 5);
+    EXPECT_EQ(failures[1].row, 20);
+    EXPECT_EQ(failures[1].error, 100);
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = open();
+    ASSERT_GE(h, 0);
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    ASSERT_EQ(io(am_start, amf::first, 1, r.data()), 0);
+    int rows = 0;
+    while (io(am_read, amf::next, 1, r.data()) == 0)
+        ++rows;
+    EXPECT_EQ(rows, 40 + 28);
+}
+
+}  // namespace
+}  // namespace quo
