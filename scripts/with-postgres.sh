@@ -50,9 +50,9 @@ trap stop_cluster EXIT
   || { cat "$dir/server.log" >&2; exit 1; }
 "${as_owner[@]}" "$bindir/createdb" -h "$dir" -p "$port" -U "$owner" quotest
 
-# The tests connect as the cluster's owner over the socket; trust
-# authentication is safe because only the owner can reach the socket
-# directory's parent... and the directory is removed at the end.
+# The tests connect as the cluster's owner over the socket, with trust
+# authentication: the cluster lives only as long as this run, holds only
+# test data and listens on no network address.
 chmod 0755 "$dir"
 export QUO_TEST_PGSOCKET="$dir" QUO_TEST_PGPORT="$port" QUO_TEST_PGDATABASE=quotest QUO_TEST_PGUSER="$owner"
 "$@"

@@ -1,0 +1,121 @@
+// Reading the connection text, and mapping each database's errors onto
+// iserrno.
+#include "data/access/odbc.h"
+
+#include <gtest/gtest.h>
+
+#include "base/login.h"
+#include "base/scrambler.h"
+#include "base/settings.h"
+#include "platform/env.h"
+
+namespace quo {
+namespace {
+
+struct connection_text : ::testing::Test {
+    void SetUp() override
+    {
+        reset_odbc_state();
+        set_site_key(default_site_key());
+        login().login_name = "jo smith";
+    }
+    void TearDown() override
+    {
+        reset_site_key();
+        reset_login();
+    }
+};
+
+TEST_F(connection_text, data_sources_servers_and_credentials)
+{
+    std::string own = db_login_password("quolan_jo_smith");
+    ASSERT_EQ(own.size(), 11u);
+    EXPECT_EQ(own[0], default_site_key().db_letter);
+    struct row {
+        const char* text;
+        std::string connection;
+    } rows[] = {
+        {"odbc", "DSN=odbc"},
+        {"odbc.sales", "DSN=sales"},
+        {"ODBC.Sales", "DSN=Sales"},
+        {"fred/secret@odbc.sales", "DSN=sales;UID=fred;PWD=secret"},
+        {"MyServer.stock", "DRIVER={SQL Server};SERVER=myserver;DATABASE=stock;UID=quolan_jo_smith;PWD=" + own},
+        {".stock", "DRIVER={SQL Server};SERVER=(local);DATABASE=stock;UID=quolan_jo_smith;PWD=" + own},
+        {"big-boss/pw@srv", "DRIVER={SQL Server};SERVER=srv;UID=big_boss;PWD=pw"},
+        {"(windows)@srv", "DRIVER={SQL Server};SERVER=srv"},
+        // Values that would add attributes of their own are braced.
+        {"fred/a;DSN=x@odbc.sales", "DSN=sales;UID=fred;PWD={a;DSN=x}"},
+        {"fred/}{@odbc.s;x", "DSN={s;x};UID=fred;PWD={}}{}"},
+    };
+    for (const auto& r : rows) {
+        connection_request req;
+        ASSERT_EQ(build_connection(r.text, req), 0) << r.text;
+        EXPECT_EQ(req.connection, r.connection) << r.text;
+    }
+}
+
+TEST_F(connection_text, without_a_setting_the_embedded_database_of_the_installation)
+{
+    std::string driver = find_sqlite_driver();
+    if (driver.empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    platform::set_env("QUOLAN", "/opt/quolan");
+    reset_install_roots();
+    connection_request req;
+    ASSERT_EQ(build_connection("", req), 0);
+    EXPECT_TRUE(req.embedded);
+    EXPECT_EQ(req.database_file, "/opt/quolan/data/quolan.db");
+    EXPECT_EQ(req.connection, "DRIVER=" + driver + ";Database=/opt/quolan/data/quolan.db;Timeout=5000");
+    platform::unset_env("QUOLAN");
+    reset_install_roots();
+}
+
+TEST(error_mapping, native_errors_and_sqlstates_of_every_kind)
+{
+    reset_odbc_state();
+    struct row {
+        int kind, native;
+        const char* state;
+        const char* message;
+        int error;
+    } rows[] = {
+        {dbk::sql_server, 1222, "HY000", "", 107},
+        {dbk::sql_server, 2601, "23000", "", 100},
+        {dbk::sql_server, 208, "42S02", "", 2},
+        {dbk::sql_server, 3701, "42S02", "", 2},
+        {dbk::sql_server, 229, "42000", "", 13},
+        {dbk::sql_server, 50, "HY000", "", -50},
+        {dbk::sql_server, 4321, "HY000", "", 4321},
+        {dbk::db2, -911, "40001", "", 107},
+        {dbk::db2, -803, "23505", "", 100},
+        {dbk::db2, -204, "42704", "", 2},
+        {dbk::sqlite, 5, "HY000", "database is locked (5)", 107},
+        {dbk::sqlite, 19, "HY000", "UNIQUE constraint failed: t.code (19)", 100},
+        {dbk::sqlite, 19, "HY000", "NOT NULL constraint failed: t.code (19)", -19},
+        {dbk::sqlite, 1, "HY000", "no such table: t (1)", 2},
+        {dbk::postgres, 1, "55P03", "canceling statement due to lock timeout", 107},
+        {dbk::postgres, 1, "40P01", "deadlock detected", 107},
+        {dbk::postgres, 1, "23505", "duplicate key value", 100},
+        {dbk::postgres, 1, "42P01", "relation does not exist", 2},
+        {dbk::postgres, 1, "42501", "permission denied", 13},
+        {dbk::sql_server, 0, "S0002", "", 2},
+        {dbk::sql_server, 0, "01004", "", 8115},
+        {dbk::sql_server, -1, "HY000", "", -1},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(map_db_error(r.kind, r.native, r.state, r.message), r.error)
+            << r.kind << " " << r.native << " " << r.state;
+    keep_db_message("[unixODBC][Driver]  Something failed  \n");
+    EXPECT_STREQ(odbc().last_message, "  Something failed");
+}
+
+TEST(db_logins, are_checked_before_any_statement_is_built)
+{
+    EXPECT_EQ(db_login_name("Jo Smith-Jones", 0, 1), "quolan_jo_smith_jones");
+    EXPECT_EQ(db_login_name("C:\\users\\Fred  ", 0, 0), "fred");
+    EXPECT_EQ(db_login_name("x'; drop table t --", 0, 1), "");
+    EXPECT_EQ(db_login_name("robert]", 0, 1), "");
+}
+
+}  // namespace
+}  // namespace quo
