@@ -141,7 +141,7 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
         for (char c : name)
             if (std::isalnum(static_cast<unsigned char>(c)))
                 owner += char(std::tolower(static_cast<unsigned char>(c)));
-        owner = "t" + owner.substr(0, 40);
+        owner = (GetParam() == backend::sqlite ? "s" : "p") + owner.substr(0, 40);
         root = test::scratch_dir(("rdbms-" + owner).c_str());
         platform::set_env("QUOLAN", root.c_str());
         platform::unset_env("QUOMAXROWARRAY");
