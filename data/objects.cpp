@@ -520,6 +520,9 @@ int close_object(uint32_t object, int remember)
     }
     if (oi.type_letter == 'I' && (oi.flags & objf::in_transaction))
         return 0;
+    if ((oi.lock_flags & app_locked) && app_locks().unlock_all)
+        app_locks().unlock_all(object);
+    oi.lock_flags &= ~app_locked;
     global_pos = rec_pos{};
     bool fetched = false;
     if (remember && oi.handle >= 0 && !(oi.flags & objf::no_current)) {

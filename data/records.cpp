@@ -27,6 +27,7 @@ namespace {
 
 struct record_state {
     transaction_state trans;
+    app_lock_hooks app;
     lock_wait_hooks hooks;
     db_connected_fn connected = nullptr;
     bool wait_shown = false;
@@ -58,9 +59,32 @@ std::time_t now()
 // part of the transaction.
 bool may_release(const obj_info& oi) { return rst().trans.release || !(oi.flags & objf::in_transaction); }
 
+void release_app_lock(uint32_t object, obj_info& oi)
+{
+    if ((oi.lock_flags & app_locked) && rst().app.unlock_all)
+        rst().app.unlock_all(object);
+    oi.lock_flags &= ~app_locked;
+}
+
+// Takes the object's application lock, waiting with the user's consent.
+bool take_app_lock(uint32_t object, const uint8_t* record)
+{
+    obj_info& oi = info_of(object);
+    int r;
+    while ((r = rst().app.lock_row(object)) < 0 && iserrno == 107 && retry_lock(object, record, 1))
+        ;
+    clear_wait_message();
+    if (r < 0)
+        return false;
+    oi.lock_flags |= app_locked;
+    return true;
+}
+
 void release_locks(uint32_t object, obj_info& oi)
 {
     if ((oi.lock_flags & (record_locked | app_locked)) && may_release(oi)) {
+        if (oi.lock_flags & app_locked)
+            release_app_lock(object, oi);
         if ((oi.lock_flags & record_locked) && oi.handle >= 0)
             call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
         oi.lock_flags &= ~(record_locked | app_locked);
@@ -109,6 +133,13 @@ void for_list(uint32_t list, Fn fn)
 }  // namespace
 
 transaction_state& transaction() { return rst().trans; }
+app_lock_hooks& app_locks() { return rst().app; }
+
+bool wants_app_lock(uint32_t object)
+{
+    const auto& h = rst().app;
+    return (u8_at(object_rec(object), op_object::app_lock) & 1) && h.lock_row && h.is_db2 && h.is_db2();
+}
 lock_wait_hooks& lock_wait() { return rst().hooks; }
 void set_db_connected_hook(db_connected_fn fn) { rst().connected = fn; }
 bool db_connected() { return rst().connected && rst().connected(); }
@@ -226,6 +257,10 @@ int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
     release_locks(object, oi);
     bool forward = (mode & recm::next) != 0;
     uint32_t lock = (mode & recm::lock) ? amf::lock : 0;
+    // an application lock is taken after the read instead of the record lock
+    bool app_wanted = lock && wants_app_lock(object);
+    if (app_wanted)
+        lock = 0;
     uint32_t flags = am_object_flags(object) | (forward ? amf::next : amf::previous) | lock | (mode & recm::exact_parts);
     if ((oi.flags & objf::rdbms_held) && oi.type_letter == 'D')
         global_pos = rec_pos{};
@@ -234,6 +269,13 @@ int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
            retry_lock(object, record, 0))
         flags = am_object_flags(object) | amf::current | lock;
     clear_wait_message();
+    if (r == 0 && app_wanted) {
+        if (take_app_lock(object, record))
+            r = call_driver(object, am_read, am_object_flags(object) | amf::current, oi.handle, target, 0,
+                            oi.current_key);
+        else
+            r = -1;
+    }
     count_operation(object, count_reads);
     oi.positioned_by = nullptr;
     oi.flags &= ~(objf::no_current | objf::extract_after | objf::updated);
@@ -297,6 +339,12 @@ int read_object_current(uint32_t object, uint32_t mode, uint8_t* record, uint32_
     if (!(mode & recm::lock))
         release_locks(object, oi);
     uint32_t lock = (mode & recm::lock) ? amf::lock : 0;
+    if (lock && wants_app_lock(object)) {
+        if (!(mode & recm::keep_app_lock))
+            lock = 0;
+        if (!(oi.lock_flags & app_locked) && !take_app_lock(object, record))
+            return -1;
+    }
     uint32_t flags = am_object_flags(object) | amf::current | lock;
     if (oi.type_letter != 'I')
         global_pos = rec_pos{};
@@ -453,8 +501,11 @@ int insert_record(uint32_t object, uint32_t mode, uint8_t* record)
     record = record_or_own(object, record);
     join_transaction(oi);
     if (oi.lock_flags & (record_locked | app_locked)) {
-        if ((oi.lock_flags & record_locked) && may_release(oi))
-            call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+        if (may_release(oi)) {
+            release_app_lock(object, oi);
+            if (oi.lock_flags & record_locked)
+                call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
+        }
         oi.lock_flags &= ~(record_locked | app_locked);
     }
     if ((oi.flags & objf::rdbms_held) && oi.type_letter == 'D')
@@ -549,6 +600,8 @@ int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list
     if (oi.type_letter == 'I' && !(oi.lock_flags & record_locked) && !(oi.flags & (objf::exclusive | objf::temporary))) {
         if (verify_unlocked_row(object, list, record, (mode & recm::strict) != 0) < 0) {
             int err = iserrno;
+            if (!(mode & recm::lock) && may_release(oi))
+                release_app_lock(object, oi);
             if ((oi.lock_flags & record_locked) && may_release(oi))
                 call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
             oi.lock_flags &= ~record_locked;
@@ -566,6 +619,8 @@ int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list
     clear_wait_message();
     count_operation(object, count_updates);
     int err = iserrno;
+    if ((oi.lock_flags & app_locked) && !(mode & recm::lock) && may_release(oi))
+        release_app_lock(object, oi);
     if ((oi.lock_flags & record_locked) && (!(mode & recm::lock) || !held_before || waited) && may_release(oi)) {
         call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
         oi.lock_flags &= ~record_locked;
@@ -590,6 +645,8 @@ int delete_record(uint32_t object)
     }
     if (int r = frame(object); r < 0)
         return r;
+    if (wants_app_lock(object) && !(oi.lock_flags & (record_locked | app_locked)) && !take_app_lock(object, nullptr))
+        return -1;
     join_transaction(oi);
     int r;
     while ((r = call_driver(object, am_delete, am_object_flags(object), oi.handle, work_record(), 0, oi.current_key)) <
@@ -600,8 +657,10 @@ int delete_record(uint32_t object)
     count_operation(object, count_deletes);
     oi.flags |= objf::at_start;
     oi.flags &= ~objf::updated;
-    if (may_release(oi))
-        oi.lock_flags &= ~(record_locked | app_locked);
+    if (may_release(oi)) {
+        release_app_lock(object, oi);
+        oi.lock_flags &= ~record_locked;
+    }
     if (r < 0)
         return -1;
     screen_mark(oi, objf::deleted_mark);
@@ -617,9 +676,10 @@ void unlock_object(uint32_t object)
     obj_info& oi = info_of(object);
     if (oi.handle < 0 || !may_release(oi))
         return;
+    release_app_lock(object, oi);
     if (oi.lock_flags & record_locked)
         call_driver(object, am_release, am_object_flags(object), oi.handle, nullptr, 0, 0);
-    oi.lock_flags &= ~(record_locked | app_locked);
+    oi.lock_flags &= ~record_locked;
 }
 
 void unlock_all_objects()
@@ -787,6 +847,8 @@ void close_all_at_exit(int final)
         bits |= close_program_objects(final);
     }
     set_current_data(entry_data() ? entry_data() : was);
+    if (rst().app.close_table && rst().app.is_db2 && rst().app.is_db2())
+        rst().app.close_table();
     am_driver rdbms = find_am_driver('I');
     if (bits)
         rdbms(am_shutdown, uint32_t(bits), -1, nullptr, 0, nullptr, 0, nullptr, 0);
@@ -810,6 +872,8 @@ void close_rdbms_objects()
         if (oi.lookup_handle >= 0)
             call_driver(o, am_renew, am_object_flags(o), oi.lookup_handle, nullptr, 0, 0);
     }
+    if (rst().app.close_table && rst().app.is_db2 && rst().app.is_db2())
+        rst().app.close_table();
 }
 
 void close_all_rdbms()

@@ -79,6 +79,19 @@ struct lock_wait_hooks {
 };
 lock_wait_hooks& lock_wait();
 
+// Application locks: rows of the relational method's Application Lock
+// table, taken for each record read or written of an object whose
+// definition asks for it, when the database is DB2. The relational method
+// installs the routines; without them no object takes one.
+struct app_lock_hooks {
+    bool (*is_db2)() = nullptr;
+    int (*lock_row)(uint32_t object) = nullptr;    // 0 taken, -1 refused (iserrno 107 when a retry may help)
+    void (*unlock_all)(uint32_t object) = nullptr; // releases the object's application locks
+    void (*close_table)() = nullptr;
+};
+app_lock_hooks& app_locks();
+bool wants_app_lock(uint32_t object);
+
 // Whether a relational database connection is open (the relational method
 // reports it; none in this build by default).
 using db_connected_fn = bool (*)();

@@ -219,6 +219,62 @@ TEST_F(customer_test, a_scrolled_screen_list_starts_where_its_flags_say)
     EXPECT_EQ(get(getm::next), 50);
 }
 
+// Application locks on DB2: taken for each record read with a lock or
+// deleted, instead of the record lock, and waited for like record locks.
+struct app_lock_test : customer_test {
+    static inline int refusals = 0, locks = 0, unlocks = 0;
+    static inline std::vector<std::string> shown;
+    void SetUp() override
+    {
+        customer_test::SetUp();
+        set_u8(img.at(cust), op_object::app_lock, 1);
+        refusals = locks = unlocks = 0;
+        shown.clear();
+        auto& a = app_locks();
+        a.is_db2 = [] { return true; };
+        a.lock_row = [](uint32_t) {
+            if (refusals > 0) {
+                --refusals;
+                iserrno = 107;
+                return -1;
+            }
+            ++locks;
+            return 0;
+        };
+        a.unlock_all = [](uint32_t) { ++unlocks; };
+        lock_wait().sleep = [](int) { return 0; };
+        lock_wait().show = [](const char* t) { shown.push_back(t); };
+        lock_wait().clear = [] {};
+        ASSERT_EQ(insert(1), 0);
+        ASSERT_EQ(insert(2), 0);
+    }
+};
+
+TEST_F(app_lock_test, reads_with_a_lock_take_the_application_lock)
+{
+    EXPECT_EQ(get(getm::first | getm::lock), 1);
+    EXPECT_EQ(locks, 1);
+    EXPECT_EQ(info_of(cust).lock_flags, app_locked);
+    EXPECT_EQ(get(getm::next), 2); // the next read releases it
+    EXPECT_EQ(unlocks, 1);
+    EXPECT_EQ(info_of(cust).lock_flags, 0);
+    refusals = 2; // held elsewhere twice: the wait says so
+    EXPECT_EQ(get(getm::previous | getm::lock), 1);
+    EXPECT_EQ(locks, 2);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown[0], "WAITING FOR CUSTOMER (App. Lock)");
+    // a delete without a lock takes one first and releases it after
+    EXPECT_EQ(get(getm::next), 2);
+    ASSERT_EQ(delete_record(cust), 0);
+    EXPECT_EQ(locks, 3);
+    EXPECT_EQ(info_of(cust).lock_flags, 0);
+    // without DB2 nothing of this happens
+    app_locks().is_db2 = [] { return false; };
+    EXPECT_EQ(get(getm::first | getm::lock), 1);
+    EXPECT_EQ(locks, 3);
+    EXPECT_EQ(info_of(cust).lock_flags, record_locked);
+}
+
 TEST_F(customer_test, lookup_reads_through_its_own_handle)
 {
     ASSERT_EQ(insert(10, "Alice", "Rome"), 0);
