@@ -167,6 +167,8 @@ void count_operation(uint32_t object, counter_kind kind)
     obj_info& oi = info_of(object);
     oi.last_use = next_use_stamp();
     ++oi.counters[kind];
+    if (os().hooks.count_screen)
+        os().hooks.count_screen(kind);
 }
 
 // ---- the access method ----------------------------------------------------

@@ -130,6 +130,10 @@ struct data_engine_hooks {
     bool (*no_index_check)() = nullptr;
     // The value place of a screen's parameter field (its activation frame).
     uint8_t* (*param_frame)() = nullptr;
+    // The same counter of the current screen, when run statistics are collected.
+    void (*count_screen)(int kind) = nullptr;
+    // CLOSE ALL and termination close the Quick Links table.
+    void (*close_quick_links)() = nullptr;
 };
 data_engine_hooks& data_hooks();
 

@@ -841,6 +841,8 @@ void close_all_at_exit(int final)
                                    : "CLOSE ALL during TRANSACTION (transaction rolled back)");
         }
     }
+    if (data_hooks().close_quick_links)
+        data_hooks().close_quick_links();
     int bits = 0;
     for (data_program* p = first_data_program(); p; p = p->next) {
         set_current_data(p);
@@ -885,6 +887,8 @@ void close_all_rdbms()
         if (db_connected())
             misc_error("%s", "CLOSE ALL (RDBMS) during TRANSACTION (transaction rolled back)");
     }
+    if (data_hooks().close_quick_links)
+        data_hooks().close_quick_links();
     for (data_program* p = first_data_program(); p; p = p->next) {
         set_current_data(p);
         close_rdbms_objects();
