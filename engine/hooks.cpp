@@ -9,8 +9,6 @@ namespace quo {
 
 namespace {
 
-engine_hooks the_hooks;
-
 // The byte offset of a field in an object's record, from the field's links.
 uint32_t rec_offs(uint32_t object, uint32_t field)
 {
@@ -28,6 +26,8 @@ bool no_joins(uint32_t object)
 {
     return object != 0 && (u16_at(code_at(object, op_object::size), op_object::flags) & op_object::flag_no_field_joins);
 }
+
+}  // namespace
 
 uint8_t* default_field_address(uint32_t field, uint32_t object, uint32_t subscript)
 {
@@ -90,22 +90,6 @@ void default_join_field(uint32_t field, uint32_t object)
 data_result default_data_statement(uint32_t) { return data_result::failed; }
 int default_io_error() { return 102; }
 
-}  // namespace
-
-engine_hooks& engine() { return the_hooks; }
-
-void reset_engine_hooks()
-{
-    the_hooks = engine_hooks();
-    the_hooks.field_address = default_field_address;
-    the_hooks.join_field = default_join_field;
-    the_hooks.data_statement = default_data_statement;
-    the_hooks.io_error = default_io_error;
-}
-
-namespace {
-// The defaults are in place before main.
-const bool hooks_ready = (reset_engine_hooks(), true);
-}  // namespace
+void reset_engine_hooks() { engine() = engine_hooks(); }
 
 }  // namespace quo

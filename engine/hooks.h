@@ -19,18 +19,26 @@ enum class data_result {
     handled,  // the statement dealt with its failure itself: run its error block
 };
 
+// The engine's own routines for the hooks that always have one: the field
+// element of the field's own place and the copies into joined records, and
+// record statements that fail with error 102.
+uint8_t* default_field_address(uint32_t field, uint32_t object, uint32_t subscript);
+void default_join_field(uint32_t field, uint32_t object);
+data_result default_data_statement(uint32_t op);
+int default_io_error();
+
 struct engine_hooks {
     // Data layer.
     // Record statements: ops 41-48, 50-56, 69, 70, 82 and 86 (op 44 with
     // LOOKUP too). The default fails every one with error 102 (not supported).
-    data_result (*data_statement)(uint32_t op) = nullptr;
+    data_result (*data_statement)(uint32_t op) = default_data_statement;
     // The EXTRACT (op 49) and SELECT (op 75) loops: the loop's result (0
     // when it ran to its end, else what a section returned).
     int (*data_loop)(uint32_t op) = nullptr;
     // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
     // the default pushes 0.
     void (*push_select_value)(uint32_t op) = nullptr;
-    int (*io_error)() = nullptr;                      // iserrno
+    int (*io_error)() = default_io_error;             // iserrno
     void (*init_object_info)(program_ctx*) = nullptr; // one obj_info per object at load
     void (*free_object_info)(program_ctx*) = nullptr;
     void (*close_all_at_exit)(int report) = nullptr;
@@ -41,8 +49,8 @@ struct engine_hooks {
     // of the subscript chain, which sets the current subscript; and the copy
     // of the current element into the other records that hold the field
     // (join_field).
-    uint8_t* (*field_address)(uint32_t field, uint32_t object, uint32_t subscript) = nullptr;
-    void (*join_field)(uint32_t field, uint32_t object) = nullptr;
+    uint8_t* (*field_address)(uint32_t field, uint32_t object, uint32_t subscript) = default_field_address;
+    void (*join_field)(uint32_t field, uint32_t object) = default_join_field;
 
     // Screens, menus and reports.
     // Display, report, message and screen-state operations (ops 26-32, 34,
@@ -91,7 +99,12 @@ struct engine_hooks {
     void (*write_run_stats)() = nullptr;
 };
 
-engine_hooks& engine();
+// The hooks are one record of static storage, reached inline from the
+// executor's operations.
+namespace detail {
+inline engine_hooks engine_hook_table;
+}  // namespace detail
+inline engine_hooks& engine() { return detail::engine_hook_table; }
 void reset_engine_hooks();
 
 }  // namespace quo

@@ -5,11 +5,10 @@
 namespace quo {
 
 namespace {
-run_state the_state;
+constexpr run_state& the_state = detail::run_registers;
 engine_options the_options;
 }  // namespace
 
-run_state& rs() { return the_state; }
 engine_options& options() { return the_options; }
 
 void reset_run_state() { the_state = run_state(); }

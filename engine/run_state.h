@@ -139,7 +139,12 @@ struct run_state {
     int depth = 0;                      // nesting of execute_ops
 };
 
-run_state& rs();
+// The registers are one record of static storage, reached inline: the
+// executor reads them for every operation.
+namespace detail {
+inline run_state run_registers;
+}  // namespace detail
+inline run_state& rs() { return detail::run_registers; }
 engine_options& options();
 void reset_run_state();
 void reset_options();

@@ -9,11 +9,10 @@ namespace quo::platform {
 
 namespace {
 
-// Bit n-1 stands for signal n. Lock-free atomics are safe in a handler.
-std::atomic<unsigned long long> recorded{0};
+// Lock-free atomics are safe in a handler.
+constexpr std::atomic<unsigned long long>& recorded = detail::recorded_signals;
 std::atomic<unsigned long long> breakers{0};  // signals that break held sections
 std::atomic<bool> held{false};
-static_assert(std::atomic<unsigned long long>::is_always_lock_free);
 static_assert(std::atomic<bool>::is_always_lock_free);
 
 bool is_fault_signal(int sig) { return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL; }
@@ -119,8 +118,6 @@ int take_signal()
     }
     return 0;
 }
-
-bool signal_recorded() { return recorded.load(std::memory_order_relaxed) != 0; }
 
 void set_signals_held(bool on) { held.store(on); }
 

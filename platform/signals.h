@@ -19,6 +19,7 @@
 // standard error before that end.
 #pragma once
 
+#include <atomic>
 #include <csignal>
 
 namespace quo::platform {
@@ -45,8 +46,15 @@ int restore_signal(int sig, const saved_signal& saved);
 // The lowest-numbered recorded signal, no longer recorded once taken; 0
 // when none is recorded.
 int take_signal();
-// True when a signal is recorded (cheap enough for a loop to ask often).
-bool signal_recorded();
+// The recorded signals: bit n-1 stands for signal n. Lock-free, so that the
+// handler may set it; read through the functions here.
+namespace detail {
+inline std::atomic<unsigned long long> recorded_signals{0};
+static_assert(std::atomic<unsigned long long>::is_always_lock_free);
+}  // namespace detail
+// True when a signal is recorded: one relaxed load, cheap enough for the
+// executor to ask before every operation.
+inline bool signal_recorded() { return detail::recorded_signals.load(std::memory_order_relaxed) != 0; }
 
 // Opens (true) or closes (false) a held section as the handler sees it.
 void set_signals_held(bool held);

@@ -10,7 +10,7 @@
 namespace quo {
 
 namespace {
-ops_stack the_stack;
+constexpr ops_stack& the_stack = detail::operations_stack;
 chain_runner the_runner = nullptr;
 
 inline int need(int entries)
@@ -36,7 +36,6 @@ inline void set_number(int i, double v)
 inline int text_length(int i) { return is_numeric_type(the_stack.type_words[i]) ? 0 : the_stack.type_words[i]; }
 }  // namespace
 
-ops_stack& stack() { return the_stack; }
 void reset_stack() { the_stack = ops_stack(); }
 
 ops_stack_entry stack_entry(int index)

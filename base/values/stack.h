@@ -36,7 +36,12 @@ struct ops_stack {
     void (*zero_divide_hook)() = nullptr;
 };
 
-ops_stack& stack();
+// The stack is one record of static storage, reached inline: expressions
+// push and pop on it for every operation.
+namespace detail {
+inline ops_stack operations_stack;
+}  // namespace detail
+inline ops_stack& stack() { return detail::operations_stack; }
 void reset_stack();
 inline void empty_stack() { stack().top = -1; }
 inline int stack_depth() { return stack().top + 1; }
