@@ -20,13 +20,16 @@ inline const uint8_t* code_at(uint32_t offset, uint32_t len)
     return rs().code + offset;
 }
 
-// The operation at an offset, checked for its whole length.
+// The operation at an offset, checked for its whole length. An operation
+// that starts at least max_op_length bytes before the end of the code area
+// fits whatever its opcode, so for all but the last few offsets the check
+// is one comparison.
+const uint8_t* op_near_end(uint32_t offset);
 inline const uint8_t* op_at(uint32_t offset)
 {
-    const uint8_t* op = code_at(offset, op_record::min_size);
-    const int len = op_length(op[op_record::opcode], rs().debug_table);
-    if (len > 0) code_at(offset, uint32_t(len));
-    return op;
+    const run_state& r = rs();
+    if (offset != 0 && r.code_size >= max_op_length && offset <= r.code_size - max_op_length) return r.code + offset;
+    return op_near_end(offset);
 }
 
 inline unsigned opcode_at(uint32_t offset) { return code_at(offset, op_record::min_size)[op_record::opcode]; }

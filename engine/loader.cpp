@@ -252,8 +252,11 @@ int load_program(const std::string& given, bool quiet, bool full)
     program_ctx* p = rs().current;
     std::string name = given;
     replace_ext(name, ".op6");
+    // No code or data area until the table is loaded: every offset is outside.
     rs().code = nullptr;
+    rs().code_size = 0;
     rs().data = nullptr;
+    rs().data_size = 0;
     rs().object_info = nullptr;
 
     for (;;) {

@@ -137,6 +137,14 @@ inline int op_length(unsigned code, bool debug_table)
     return op_lengths[code];
 }
 
+// The longest operation: one that starts at least this far before the end
+// of the code area fits whatever its opcode.
+inline constexpr uint32_t max_op_length = [] {
+    uint32_t longest = op_builtin_debug_length;
+    for (uint8_t n : op_lengths) longest = n > longest ? n : longest;
+    return longest;
+}();
+
 // Operand positions, one structure per operation layout.
 namespace op_args {
 struct compare {                          // op 1

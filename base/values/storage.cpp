@@ -1,5 +1,6 @@
 #include "base/values/storage.h"
 
+#include "base/bytes.h"
 #include "base/helpers.h"
 #include "base/locale.h"
 #include "base/values/stack.h"
@@ -41,16 +42,49 @@ double from_stored_integer(uint64_t raw, uint32_t len, uint16_t tw)
     return double(v) / powers_of_ten[type_decimals(tw)];
 }
 
+// A stored integer of 2, 4, 6 or 8 bytes (the lengths of type_length),
+// most significant byte first when big_endian, else least significant
+// first. The big-endian lengths are spelt out so that each compiles to a
+// load or a store and a byte swap.
+uint64_t read_integer(const uint8_t* p, uint32_t len, bool big_endian)
+{
+    if (big_endian) {
+        switch (len) {
+        case 2: return uint64_t(p[0]) << 8 | p[1];
+        case 4: return uint64_t(get_ube32(p));
+        case 6: return uint64_t(get_ube16(p)) << 32 | get_ube32(p + 2);
+        default: return uint64_t(get_ube32(p)) << 32 | get_ube32(p + 4);
+        }
+    }
+    uint64_t raw = 0;
+    for (uint32_t i = len < 8 ? len : 8; i-- > 0;) raw = raw << 8 | p[i];
+    return raw;
+}
+
+void write_integer(uint64_t raw, uint8_t* p, uint32_t len, bool big_endian)
+{
+    if (big_endian) {
+        switch (len) {
+        case 2: put_be16(p, int(raw)); return;
+        case 4: put_be32(p, int32_t(uint32_t(raw))); return;
+        case 6:
+            put_be16(p, int(raw >> 32));
+            put_be32(p + 2, int32_t(uint32_t(raw)));
+            return;
+        default:
+            put_be32(p, int32_t(uint32_t(raw >> 32)));
+            put_be32(p + 4, int32_t(uint32_t(raw)));
+            return;
+        }
+    }
+    for (uint32_t i = 0; i < len && i < 8; ++i) p[i] = uint8_t(raw >> (8 * i));
+}
+
 void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
 {
     const uint32_t len = type_length(tw);
     if (tw & tw_integer) {
-        uint64_t raw = 0;
-        for (uint32_t i = 0; i < len; ++i) {
-            const uint8_t b = big_endian ? p[i] : p[len - 1 - i];
-            raw = (raw << 8) | b;
-        }
-        *value = from_stored_integer(raw, len, tw);
+        *value = from_stored_integer(read_integer(p, len, big_endian), len, tw);
     } else if (tw & tw_float) {
         if (len == 4) {
             float f;
@@ -98,14 +132,7 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
     const uint32_t len = type_length(tw);
     if (value < 0 && !(tw & tw_signed)) value = -value;
     if (tw & tw_integer) {
-        uint64_t raw = to_stored_integer(value, tw);
-        for (uint32_t i = 0; i < len; ++i) {
-            const uint8_t b = uint8_t(raw >> (8 * i));
-            if (big_endian)
-                p[len - 1 - i] = b;
-            else
-                p[i] = b;
-        }
+        write_integer(to_stored_integer(value, tw), p, len, big_endian);
     } else if (tw & tw_float) {
         if (len == 4) {
             const float f = float(value);
@@ -153,16 +180,6 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
 collation_state the_collation;
 
 }  // namespace
-
-uint32_t type_length(uint16_t tw)
-{
-    if (!is_numeric_type(tw)) return tw;
-    const int d = type_digits(tw) + type_decimals(tw);
-    if (tw & tw_integer) return d <= 4 ? 2 : d <= 8 ? 4 : d <= 13 ? 6 : 8;
-    if (tw & tw_text_digits) return uint32_t(d);
-    if (tw & tw_float) return d <= 6 ? 4 : 8;
-    return uint32_t((type_digits(tw) + 1) / 2 + (type_decimals(tw) + 1) / 2 + 1);
-}
 
 void load_field_number(const void* data, uint16_t tw, double* value)
 {

@@ -17,7 +17,15 @@
 namespace quo {
 
 // Stored length in bytes of a value of the type word.
-uint32_t type_length(uint16_t tw);
+inline uint32_t type_length(uint16_t tw)
+{
+    if (!is_numeric_type(tw)) return tw;
+    const int d = type_digits(tw) + type_decimals(tw);
+    if (tw & tw_integer) return d <= 4 ? 2 : d <= 8 ? 4 : d <= 13 ? 6 : 8;
+    if (tw & tw_text_digits) return uint32_t(d);
+    if (tw & tw_float) return d <= 6 ? 4 : 8;
+    return uint32_t((type_digits(tw) + 1) / 2 + (type_decimals(tw) + 1) / 2 + 1);
+}
 
 // Stored number -> double. load_field_number and load_value_number read
 // integers big-endian; load_native_number reads them in native order.

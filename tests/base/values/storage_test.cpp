@@ -70,6 +70,32 @@ TEST(Storage, IntegersRoundAtTheSystemsThreshold)
     EXPECT_EQ(v, 258);
 }
 
+TEST(Storage, IntegersOfEveryLengthInBothByteOrders)
+{
+    const struct {
+        uint16_t tw;
+        double value;
+        std::vector<uint8_t> big_endian;
+    } rows[] = {
+        {make_type_word(tw_integer, 4, 0), 4660, {0x12, 0x34}},
+        {make_type_word(tw_integer, 8, 0), 305419896, {0x12, 0x34, 0x56, 0x78}},
+        {make_type_word(tw_integer, 12, 0, true), -2, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFE}},
+        {make_type_word(tw_integer, 12, 0), 1108152157446.0, {0x01, 0x02, 0x03, 0x04, 0x05, 0x06}},
+        {make_type_word(tw_integer, 18, 0), 283686952306183.0, {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07}},
+        {make_type_word(tw_integer, 14, 4, true), -1.5, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xC5, 0x68}},
+    };
+    for (const auto& r : rows) {
+        EXPECT_EQ(stored(r.value, r.tw), r.big_endian) << r.value;
+        EXPECT_EQ(loaded(r.big_endian, r.tw), r.value) << r.value;
+        std::vector<uint8_t> native(r.big_endian.size());
+        store_native_number(r.value, r.tw, native.data());
+        EXPECT_EQ(native, std::vector<uint8_t>(r.big_endian.rbegin(), r.big_endian.rend())) << r.value;
+        double v = 0;
+        load_native_number(native.data(), r.tw, &v);
+        EXPECT_EQ(v, r.value);
+    }
+}
+
 TEST(Storage, TextDigitsCarryTheirSignInTheLastDigit)
 {
     const uint16_t s3 = make_type_word(tw_text_digits, 3, 0, true);
