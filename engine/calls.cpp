@@ -5,6 +5,7 @@
 #include "base/locale.h"
 #include "engine/code.h"
 #include "engine/executor.h"
+#include "engine/fields.h"
 #include "engine/hooks.h"
 
 #include <cerrno>
@@ -214,7 +215,7 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
         const uint32_t source = single_field_argument(chain);
         if (source) {
             const field_info si = info_of(source);
-            const uint8_t* from = engine().field_address(source, 0, 0);
+            const uint8_t* from = field_address(source, 0, 0);
             if (si.tw == fi.tw && si.letter == fi.letter && si.occurs == fi.occurs) {
                 std::memmove(place, from, size_t(fi.elem) * fi.occurs);
             } else if (fi.occurs == 1) {
@@ -259,24 +260,24 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
             const uint32_t subscript = u24_at(arg, param_link::subscript) & operand_value_mask;
             const field_info ti = info_of(target);
             if (subscript == 0 && ti.tw == fi.tw && ti.letter == fi.letter && ti.occurs == fi.occurs) {
-                uint8_t* to = engine().field_address(target, 0, 0);
+                uint8_t* to = field_address(target, 0, 0);
                 std::memmove(to, from, size_t(fi.elem) * fi.occurs);
                 for (uint32_t i = 0; i < ti.occurs; ++i) {
                     rs().subscript = int16_t(i);
-                    engine().join_field(target, 0);
+                    join_field(target, 0);
                 }
             } else {
                 if (fi.occurs > 1 && (subscript != 0 || ti.occurs != fi.occurs))
                     execution_error("Internal error 1 in return_params");
                 if (fi.occurs == 1 && ti.occurs > 1 && subscript == 0)
                     execution_error("Internal error 2 in return_params");
-                uint8_t* to = engine().field_address(target, 0, subscript);
+                uint8_t* to = field_address(target, 0, subscript);
                 for (uint32_t i = 0; i < fi.occurs; ++i) {
                     empty_stack();
                     push_field(from + size_t(i) * fi.elem, fi.tw, fi.letter);
                     pop_to_field(to + size_t(i) * ti.elem, ti.tw, ti.letter);
                     if (fi.occurs > 1) rs().subscript = int16_t(i);
-                    engine().join_field(target, 0);
+                    join_field(target, 0);
                 }
             }
             ret = u24_at(code_at(ret, param_link::size), param_link::next);

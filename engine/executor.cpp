@@ -4,6 +4,7 @@
 #include "engine/builtins/dispatch.h"
 #include "engine/calls.h"
 #include "engine/code.h"
+#include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
 #include "engine/terminate.h"
@@ -51,15 +52,16 @@ bool condition_holds(uint32_t chain, const char* malformed)
 void push_literal(const uint8_t* op, uint16_t kind)
 {
     const uint16_t tw = u16_at(op, op_args::push_literal::type_word);
-    const uint8_t* value = code_at(u24_at(op, op_args::push_literal::value), type_length(tw) ? type_length(tw) : 1);
-    push_value(value, tw, kind ? kind : (is_numeric_type(tw) ? 'N' : 'A'));
+    const uint32_t length = type_length(tw);
+    const uint8_t* value = code_at(u24_at(op, op_args::push_literal::value), length ? length : 1);
+    push_field(value, tw, kind ? kind : (is_numeric_type(tw) ? 'N' : 'A'));
 }
 
 void push_field_value(const uint8_t* op)
 {
     using A = op_args::push_field;
     const uint32_t field = u24_at(op, A::field);
-    const uint8_t* addr = engine().field_address(field, u24_at(op, A::object), u24_at(op, A::subscript));
+    const uint8_t* addr = field_address(field, u24_at(op, A::object), u24_at(op, A::subscript));
     const uint8_t* f = field_record(field);
     push_field(addr, u16_at(f, op_field::type_word), f[op_field::type_letter]);
 }
@@ -73,7 +75,7 @@ void assign(const uint8_t* op)
     const uint32_t field = u24_at(op, A::field);
     const uint32_t object = u24_at(op, A::object);
     const uint32_t value = u24_at(op, A::value);
-    uint8_t* dest = engine().field_address(field, object, u24_at(op, A::subscript));
+    uint8_t* dest = field_address(field, object, u24_at(op, A::subscript));
     const int16_t dest_subscript = rs().subscript;
     const uint8_t* f = field_record(field);
     const uint16_t tw = u16_at(f, op_field::type_word);
@@ -84,7 +86,7 @@ void assign(const uint8_t* op)
     if (v && v[op_record::opcode] == op_push_field && u24_at(v, op_record::next) == 0) {
         const uint8_t* sf = field_record(u24_at(v, op_args::push_field::field));
         if (u16_at(sf, op_field::type_word) == tw && sf[op_field::type_letter] == letter) {
-            const uint8_t* src = engine().field_address(u24_at(v, op_args::push_field::field),
+            const uint8_t* src = field_address(u24_at(v, op_args::push_field::field),
                                                         u24_at(v, op_args::push_field::object),
                                                         u24_at(v, op_args::push_field::subscript));
             std::memmove(dest, src, u16_at(f, op_field::element_size));
@@ -99,7 +101,7 @@ void assign(const uint8_t* op)
         pop_to_field(dest, tw, letter);
     }
     rs().subscript = dest_subscript;
-    engine().join_field(field, object);
+    join_field(field, object);
     rs().subscript = saved;
 }
 
@@ -117,7 +119,7 @@ void fill_array(const uint8_t* op)
     const uint16_t tw = u16_at(f, op_field::type_word);
     const uint32_t elem = u16_at(f, op_field::element_size);
     const int occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
-    uint8_t* base = engine().field_address(field, object, 0);
+    uint8_t* base = field_address(field, object, 0);
     for (int i = 0; i < occurs; ++i) {
         stack().top = 0;
         stack().values[0] = value.value;
@@ -125,7 +127,7 @@ void fill_array(const uint8_t* op)
         stack().kinds[0] = value.kind;
         pop_to_field(base + size_t(elem) * unsigned(i), tw, f[op_field::type_letter]);
         rs().subscript = int16_t(i);
-        engine().join_field(field, object);
+        join_field(field, object);
     }
     rs().subscript = 0;
 }
@@ -439,7 +441,7 @@ int32_t execute_ops(uint32_t offset)
             const uint8_t* f = field_record(field);
             const uint32_t from = u16_at(op, A::offset), len = u16_at(op, A::length);
             if (from + len > u16_at(f, op_field::element_size)) ops_table_error();
-            const uint8_t* addr = engine().field_address(field, 0, 0);
+            const uint8_t* addr = field_address(field, 0, 0);
             push_field(addr + from, uint16_t(len), f[op_field::type_letter]);
             break;
         }

@@ -19,11 +19,8 @@ enum class data_result {
     handled,  // the statement dealt with its failure itself: run its error block
 };
 
-// The engine's own routines for the hooks that always have one: the field
-// element of the field's own place and the copies into joined records, and
-// record statements that fail with error 102.
-uint8_t* default_field_address(uint32_t field, uint32_t object, uint32_t subscript);
-void default_join_field(uint32_t field, uint32_t object);
+// The defaults of the record-statement hooks: every statement fails with
+// error 102.
 data_result default_data_statement(uint32_t op);
 int default_io_error();
 
@@ -43,14 +40,11 @@ struct engine_hooks {
     void (*free_object_info)(program_ctx*) = nullptr;
     void (*close_all_at_exit)(int report) = nullptr;
     void (*close_all_databases)() = nullptr;
-    // The element of a field (field_address): its value place (the
-    // activation's local storage for a local field, the object prefix's
-    // record for an object with NO-JOINS, else the data area) at the element
-    // of the subscript chain, which sets the current subscript; and the copy
-    // of the current element into the other records that hold the field
-    // (join_field).
-    uint8_t* (*field_address)(uint32_t field, uint32_t object, uint32_t subscript) = default_field_address;
-    void (*join_field)(uint32_t field, uint32_t object) = default_join_field;
+    // The element of a field and the copy of it into the other records that
+    // hold the field, for an area that keeps fields elsewhere; unset, the
+    // engine's own (engine/fields.h) serve.
+    uint8_t* (*field_address)(uint32_t field, uint32_t object, uint32_t subscript) = nullptr;
+    void (*join_field)(uint32_t field, uint32_t object) = nullptr;
 
     // Screens, menus and reports.
     // Display, report, message and screen-state operations (ops 26-32, 34,

@@ -39,7 +39,9 @@ double from_stored_integer(uint64_t raw, uint32_t len, uint16_t tw)
     case 6: v = (is_signed && (raw & 0x800000000000ULL)) ? int64_t(raw | 0xFFFF000000000000ULL) : int64_t(raw); break;
     default: v = int64_t(raw); break;
     }
-    return double(v) / powers_of_ten[type_decimals(tw)];
+    // A whole number needs no division (dividing by 1 changes nothing).
+    const int decimals = type_decimals(tw);
+    return decimals ? double(v) / powers_of_ten[decimals] : double(v);
 }
 
 // A stored integer of 2, 4, 6 or 8 bytes (the lengths of type_length),
