@@ -20,7 +20,7 @@ namespace quo {
 namespace {
 
 const uint8_t* unit_record(uint32_t unit) { return code_at(unit, proc_header::size); }
-const uint8_t* field_record(uint32_t field) { return code_at(field, op_field::size); }
+const uint8_t* field_record(uint32_t field) { return checked_field(field); }
 
 struct field_info {
     uint32_t value;

@@ -34,6 +34,23 @@ inline const uint8_t* op_at(uint32_t offset)
 
 inline unsigned opcode_at(uint32_t offset) { return code_at(offset, op_record::min_size)[op_record::opcode]; }
 
+// The operation at an offset, decoded (engine/op_cache.h): its slot of the
+// current program's cache, or, the first time, the operation read, checked
+// and put there. The slot may be taken by the operations of a chain run
+// afterwards: copy what is needed of it first.
+const op_slot& decode_op(uint32_t offset);
+// The slot of an offset in the current program's cache (Fibonacci hashing).
+inline uint32_t op_slot_of(uint32_t offset) { return (offset * 0x9E3779B1u) >> rs().op_hash_shift; }
+inline const op_slot& decoded_op(uint32_t offset)
+{
+    const run_state& r = rs();
+    if (r.op_slots) {
+        const op_slot& s = r.op_slots[op_slot_of(offset)];
+        if (s.offset == offset) return s;
+    }
+    return decode_op(offset);
+}
+
 // A NUL-ended text of the code area ("" for offset 0).
 inline const char* code_text(uint32_t offset)
 {

@@ -35,7 +35,7 @@ struct depth_guard {
 // The offset of the operation after which execution continues: its next.
 inline uint32_t next_of(uint32_t op) { return op ? u24_at(code_at(op, op_record::min_size), op_record::next) : 0; }
 
-const uint8_t* field_record(uint32_t field) { return code_at(field, op_field::size); }
+const uint8_t* field_record(uint32_t field) { return checked_field(field); }
 
 // Runs a condition chain that must leave exactly one value.
 bool condition_holds(uint32_t chain, const char* malformed)
@@ -55,6 +55,31 @@ void push_literal(const uint8_t* op, uint16_t kind)
     const uint32_t length = type_length(tw);
     const uint8_t* value = code_at(u24_at(op, op_args::push_literal::value), length ? length : 1);
     push_field(value, tw, kind ? kind : (is_numeric_type(tw) ? 'N' : 'A'));
+}
+
+// The value place of a field decoded without object prefix or subscript,
+// as own_field_address gives it.
+uint8_t* plain_place(const op_slot& s)
+{
+    uint8_t* base;
+    if (s.local) {
+        activation* a = rs().current_activation;
+        if (!a || s.place > a->locals.size() || s.extent > a->locals.size() - s.place) ops_table_error();
+        base = a->locals.data() + s.place;
+    } else {
+        base = data_at(s.place, s.extent);
+    }
+    rs().subscript = 0;
+    return base;
+}
+
+// A decoded literal, pushed as push_field pushes its stored bytes.
+void push_decoded_literal(const op_slot& s)
+{
+    if (is_numeric_type(s.type_word))
+        push_number(s.literal.number, s.kind);
+    else
+        push_text(s.literal.text, s.type_word, s.kind);
 }
 
 void push_field_value(const uint8_t* op)
@@ -102,6 +127,32 @@ void assign(const uint8_t* op)
     }
     rs().subscript = dest_subscript;
     join_field(field, object);
+    rs().subscript = saved;
+}
+
+// SET of a field without object prefix or subscript (op 14), from its
+// decoded slot: the steps of assign.
+void assign_field(const uint8_t* op, const op_slot& slot)
+{
+    const op_slot s = slot;  // the value chain may take the slot
+    const op_slot* v = s.chain ? &decoded_op(s.chain) : nullptr;
+    const bool single_push = v && v->opcode == op_push_field && v->next == 0;
+    if (single_push && v->form != op_form::field) return assign(op);  // a source with object prefix or subscript
+    const int16_t saved = rs().subscript;
+    uint8_t* dest = plain_place(s);
+    empty_stack();
+    if (single_push && v->type_word == s.type_word && v->kind == s.kind) {
+        std::memmove(dest, plain_place(*v), s.element_size);
+    } else {
+        if (v && v->opcode == op_push_literal && v->next == 0)
+            push_decoded_literal(*v);
+        else
+            execute_ops(s.chain);
+        pop_to_field(dest, s.type_word, s.kind);
+    }
+    rs().subscript = 0;
+    // A field that no other record holds has nothing to join.
+    if (s.linked || engine().join_field) join_field(s.field, 0);
     rs().subscript = saved;
 }
 
@@ -398,8 +449,11 @@ int32_t execute_ops(uint32_t offset)
     depth_guard guard;
     while (offset != 0) {
         if (platform::signal_recorded()) act_on_signal(platform::take_signal());
-        const uint8_t* op = op_at(offset);
-        const unsigned code = op[op_record::opcode];
+        const op_slot& slot = decoded_op(offset);
+        const unsigned code = slot.opcode;
+        const uint32_t next = slot.next;
+        const uint8_t* const code_area = rs().code;
+        const uint8_t* op = code_area + offset;  // checked when it was decoded
         uint32_t after = offset;  // execution continues after this op
         switch (code) {
         case op_nop:
@@ -422,12 +476,17 @@ int32_t execute_ops(uint32_t offset)
         case op_remainder: modulo_top(); break;
         case op_negate: negate_top(); break;
 
-        case op_push_field: push_field_value(op); break;  // the field's element, with its kind
-        case op_push_literal:                              // constants: kind N or A by type word
+        case op_push_field:  // the field's element, with its kind
+            if (slot.form == op_form::field && !engine().field_address)
+                push_field(plain_place(slot), slot.type_word, slot.kind);
+            else
+                push_field_value(op);
+            break;
+        case op_push_literal:  // constants: kind N or A by type word, or the kind given
         case op_push_field_name:
         case op_push_mode:
-        case op_push_object_name: push_literal(op, 0); break;
-        case op_push_dated: push_literal(op, u16_at(op, op_args::push_dated::kind)); break;
+        case op_push_object_name:
+        case op_push_dated: push_decoded_literal(slot); break;
         case op_push_text_item: {  // a text of the text item table
             int length;
             const char* text = get_text_item(u16_at(op, op_args::text_item::item), &length);
@@ -459,7 +518,12 @@ int32_t execute_ops(uint32_t offset)
             break;
         case op_if_then_else: choose_expression(op); break;
 
-        case op_assign: assign(op); break;
+        case op_assign:
+            if (slot.form == op_form::assign_field && !engine().field_address)
+                assign_field(op, slot);
+            else
+                assign(op);
+            break;
         case op_assign_array: fill_array(op); break;
 
         case op_if:  // a false condition continues after the op named
@@ -590,7 +654,9 @@ int32_t execute_ops(uint32_t offset)
 
         default: misc_error("Internal error - unknown op=%u", code);
         }
-        offset = next_of(after);
+        // The next link was decoded with the op; after an op that left
+        // another program's code current it is read again.
+        offset = after == offset && rs().code == code_area ? next : next_of(after);
     }
     return 0;
 }

@@ -51,7 +51,7 @@ inline bool no_joins(uint32_t object)
 
 uint8_t* own_field_address(uint32_t field, uint32_t object, uint32_t subscript)
 {
-    const uint8_t* f = code_at(field, op_field::size);
+    const uint8_t* f = checked_field(field);
     const uint32_t elem = u16_at(f, op_field::element_size);
     const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
     const uint32_t value = u24_at(f, op_field::value);

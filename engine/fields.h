@@ -4,11 +4,22 @@
 // routines in engine_hooks; without them the engine's own are used.
 #pragma once
 
+#include "engine/code.h"
 #include "engine/hooks.h"
 
 #include <cstdint>
 
 namespace quo {
+
+// A field's record, checked: it lies in the code area, and an element holds
+// a value of the field's type (a shorter element would let a push read, and
+// an assignment write, past it).
+inline const uint8_t* checked_field(uint32_t field)
+{
+    const uint8_t* f = code_at(field, op_field::size);
+    if (type_length(u16_at(f, op_field::type_word)) > u16_at(f, op_field::element_size)) ops_table_error();
+    return f;
+}
 
 // The engine's own: the value place (the activation's local storage for a
 // local field, the object prefix's record for an object with NO-JOINS, else

@@ -45,8 +45,7 @@ void set_up_areas(program_ctx* p)
 void forget_image(program_ctx* p)
 {
     if (p->op6_map) unmap_file(p->op6_map, false);
-    p->code = nullptr;
-    p->code_size = 0;
+    set_program_code(p, nullptr, 0);
     p->code_copy.clear();
     p->data.clear();
 }
@@ -126,8 +125,7 @@ int map_op_table()
     }
     const uint32_t code_size = u32_at(view, op_table_header::code_size);
     const uint32_t data_size = u32_at(view, op_table_header::data_size);
-    p->code = view;
-    p->code_size = code_size;
+    set_program_code(p, view, code_size);
     p->data.assign(view + code_size, view + code_size + data_size);
     return 0;
 }
@@ -154,8 +152,7 @@ int read_op_table()
     const uint32_t data_size = u32_at(b, op_table_header::data_size);
     p->code_copy.assign(b, b + code_size);
     p->data.assign(b + code_size, b + code_size + data_size);
-    p->code = p->code_copy.data();
-    p->code_size = code_size;
+    set_program_code(p, p->code_copy.data(), code_size);
     return 0;
 }
 
@@ -255,6 +252,7 @@ int load_program(const std::string& given, bool quiet, bool full)
     // No code or data area until the table is loaded: every offset is outside.
     rs().code = nullptr;
     rs().code_size = 0;
+    rs().op_slots = nullptr;
     rs().data = nullptr;
     rs().data_size = 0;
     rs().object_info = nullptr;

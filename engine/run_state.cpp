@@ -22,6 +22,22 @@ void set_current_program(program_ctx* program)
     r.top = program->top ? program->top : program;
     r.code = program->code;
     r.code_size = program->code_size;
+    op_cache& ops = program->ops;
+    if (ops.code != program->code || ops.code_size != program->code_size) {
+        // A cache for this code area: about one slot per 16 bytes of code,
+        // a power of two from 1024 to 16384.
+        ops = op_cache();
+        ops.code = program->code;
+        ops.code_size = program->code_size;
+        if (program->code) {
+            uint32_t bits = 10;
+            while (bits < 14 && (uint32_t(1) << bits) < program->code_size / 16) ++bits;
+            ops.slots.assign(size_t(1) << bits, op_slot());
+            ops.hash_shift = 32 - bits;
+        }
+    }
+    r.op_slots = ops.slots.empty() ? nullptr : ops.slots.data();
+    r.op_hash_shift = ops.hash_shift;
     r.data = program->data.empty() ? nullptr : program->data.data();
     r.data_size = uint32_t(program->data.size());
     r.object_info = program->object_info;
@@ -29,6 +45,19 @@ void set_current_program(program_ctx* program)
     const uint16_t flags = program->code ? u16_at(program->code, op_table_header::flags) : 0;
     r.debug_table = (flags & op_table_header::flag_debug) != 0;
     r.error_lists = (flags & op_table_header::flag_on_error_lists) != 0;
+}
+
+void set_program_code(program_ctx* program, const uint8_t* code, uint32_t code_size)
+{
+    program->code = code;
+    program->code_size = code_size;
+    program->ops = op_cache();
+    if (the_state.current == program) {
+        // The registers never keep the old area or its slots.
+        the_state.code = code;
+        the_state.code_size = code ? code_size : 0;
+        the_state.op_slots = nullptr;
+    }
 }
 
 }  // namespace quo

@@ -4,6 +4,8 @@
 // registers (run_state). Each has a reset for tests.
 #pragma once
 
+#include "engine/op_cache.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +39,7 @@ struct program_ctx {
     const uint8_t* code = nullptr;  // op_image: a read-only view or code_copy's bytes
     uint32_t code_size = 0;
     std::vector<uint8_t> code_copy; // the code area when it was read instead of mapped
+    op_cache ops;                   // the decoded operations of the code area
     std::vector<uint8_t> data;      // the writable data area
     const uint8_t* nls = nullptr;
     size_t nls_size = 0;
@@ -117,6 +120,8 @@ inline constexpr int str_work_size = 8000;
 struct run_state {
     const uint8_t* code = nullptr;      // code area of the current program
     uint32_t code_size = 0;
+    op_slot* op_slots = nullptr;        // the current program's decoded operations (ops.slots)
+    uint32_t op_hash_shift = 32;
     uint8_t* data = nullptr;            // data area of the current program
     uint32_t data_size = 0;
     void* object_info = nullptr;
@@ -150,8 +155,12 @@ void reset_run_state();
 void reset_options();
 
 // Makes a program current: the registers take its code, data and object
-// information, and the top program's current activation.
+// information, its decoded operations and the top program's current
+// activation.
 void set_current_program(program_ctx* program);
+// Gives a program a new code area (null: none), forgetting the operations
+// decoded from the old one.
+void set_program_code(program_ctx* program, const uint8_t* code, uint32_t code_size);
 
 
 }  // namespace quo

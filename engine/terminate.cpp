@@ -137,8 +137,7 @@ void unload_program()
     p->report_info.clear();
     p->data.clear();
     p->code_copy.clear();
-    p->code = nullptr;
-    p->code_size = 0;
+    set_program_code(p, nullptr, 0);
     release_map_entry(p->op6_map);
     p->op6_map = nullptr;
     p->nls = nullptr;

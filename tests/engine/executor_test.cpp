@@ -2,7 +2,10 @@
 
 #include "base/dates.h"
 #include "base/locale.h"
+#include "engine/code.h"
 #include "engine/executor.h"
+
+#include <cstring>
 
 using namespace quo;
 using namespace quo::testing;
@@ -361,6 +364,45 @@ TEST_F(EngineTest, MalformedChainsEndTheRunWithTheirMessages)
              set_u24(b.at(body.last), op_args::block::chain, c.first);
          },
          "Internal error in operations table - aborting"},
+        {"operation cut off by the end of the code area",
+         [](op_builder& b, chain& body) {
+             // A jump whose last two bytes lie past the end: read as if it
+             // fitted, its target would be 0 and the run would end quietly.
+             const uint32_t block = b.emit(body, op_block);
+             while ((b.code.size() + 5) % 8) b.alloc(1);
+             const uint32_t jump = b.alloc(5);
+             set_u8(b.at(jump), op_record::opcode, op_jump);
+             set_u24(b.at(block), op_args::block::chain, jump);
+         },
+         "Internal error in operations table - aborting"},
+        {"field element shorter than its type",
+         [](op_builder& b, chain& body) {
+             const uint32_t x = b.field("x", num_14_4, 'N');
+             const uint32_t y = b.field("y", num_14_4, 'N');
+             set_u16(b.at(y), op_field::element_size, 2);
+             chain c;
+             b.push(c, x);
+             b.assign(body, y, c);
+         },
+         "Internal error in operations table - aborting"},
+        {"literal outside the code area",
+         [](op_builder& b, chain& body) {
+             const uint32_t x = b.field("x", num_14_4, 'N');
+             chain c;
+             b.number(c, 1);
+             set_u24(b.at(c.first), op_args::push_literal::value, 0x7FFFF0);
+             b.assign(body, x, c);
+         },
+         "Internal error in operations table - aborting"},
+        {"opcode 200",
+         [](op_builder& b, chain& body) { set_u8(b.at(b.emit(body, op_nop)), op_record::opcode, 200); },
+         "Internal error - unknown op=200"},
+        {"chain that runs itself",
+         [](op_builder& b, chain& body) {
+             const uint32_t block = b.emit(body, op_block);
+             set_u24(b.at(block), op_args::block::chain, block);
+         },
+         "Internal error in operations table - aborting"},
     };
     for (const row& r : rows) {
         TearDown();
@@ -371,6 +413,97 @@ TEST_F(EngineTest, MalformedChainsEndTheRunWithTheirMessages)
         EXPECT_EQ(status, -1) << r.what;
         EXPECT_NE(captured().find(r.message), std::string::npos) << r.what << "\n" << captured();
     }
+}
+
+TEST_F(EngineTest, AnOperationOfTheValueChainMayTakeTheAssignmentsCacheSlot)
+{
+    // WHILE n < 3: total = total + x + 1; n = n + 1 -- with the push of x
+    // (of another type than total) placed where its decoded slot is the
+    // assignment's own.
+    const uint32_t x = b.field("x", int_4, 'N');
+    const uint32_t n = b.field("n", num_14_4, 'N');
+    const uint32_t total = b.field("total", num_14_4, 'N');
+    b.assign(body, x, b.value(5));
+    chain cond, loop, inc, v;
+    b.push(cond, n);
+    b.number(cond, 3);
+    b.compare(cond, cmp_less);
+    const uint32_t a = b.assign(loop, total, chain{});
+    b.push(inc, n);
+    b.number(inc, 1);
+    b.emit(inc, op_add);
+    b.assign(loop, n, inc);
+    b.while_op(body, cond, loop);
+    b.push(v, total);
+    const auto slot = [](uint32_t offset) { return (offset * 0x9E3779B1u) >> 22; };  // 1024 slots
+    while (slot(uint32_t(b.code.size())) != slot(a)) b.alloc(1);
+    const uint32_t shared = b.push(v, x);
+    b.emit(v, op_add);
+    b.number(v, 1);
+    b.emit(v, op_add);
+    set_u24(b.at(a), op_args::assign::value, v.first);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    ASSERT_EQ(op_slot_of(shared), op_slot_of(a));
+    EXPECT_EQ(number(total), 18);
+    EXPECT_EQ(number(x), 5);
+    EXPECT_EQ(number(n), 3);
+}
+
+TEST_F(EngineTest, AProgramLoadedAgainRunsItsNewTable)
+{
+    // The same program, loaded again after it was recompiled with another
+    // literal, runs the new one: nothing decoded from the old table is kept.
+    const uint32_t x = b.field("x", num_14_4, 'N');
+    b.assign(body, x, b.value(1));
+    const uint32_t literal = u24_at(b.at(body.first), op_args::assign::value);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(number(x), 1);
+    unload_program();
+    std::vector<uint8_t> stored(8);
+    store_value_number(2, u16_at(b.at(literal), op_args::push_literal::type_word), stored.data());
+    std::memcpy(b.at(u24_at(b.at(literal), op_args::push_literal::value)), stored.data(),
+                type_length(u16_at(b.at(literal), op_args::push_literal::type_word)));
+    const std::string path = b.write(dir.string(), "prog");
+    ASSERT_EQ(load_program(path, false, false), 0);
+    call_procedure(u24_at(rs().code, op_table_header::main_unit), 0, 0, 0, 0, 0, nullptr);
+    EXPECT_EQ(number(x), 2);
+}
+
+TEST_F(EngineTest, RegisteredFieldHooksServeEveryPushAndAssignment)
+{
+    // An area that keeps fields elsewhere: every field lives in its store.
+    static uint8_t store[2][8];
+    static int joins;
+    static uint32_t first;
+    joins = 0;
+    std::memset(store, 0, sizeof store);
+    engine().field_address = [](uint32_t field, uint32_t, uint32_t) -> uint8_t* {
+        rs().subscript = 0;
+        return store[field == first ? 0 : 1];
+    };
+    engine().join_field = [](uint32_t, uint32_t) { ++joins; };
+    const uint32_t x = first = b.field("x", num_14_4, 'N');
+    const uint32_t y = b.field("y", num_14_4, 'N');
+    b.assign(body, x, b.value(4));
+    chain c;
+    b.push(c, x);
+    b.number(c, 3);
+    b.emit(c, op_add);
+    b.assign(body, y, c);
+    chain copy;
+    b.push(copy, y);
+    b.assign(body, x, copy);  // same type: copied byte for byte
+    run();
+    ASSERT_FALSE(ended) << captured();
+    double v = 0;
+    load_field_number(store[0], num_14_4, &v);
+    EXPECT_EQ(v, 7);
+    load_field_number(store[1], num_14_4, &v);
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(joins, 3);
+    EXPECT_EQ(number(x), 0);  // the table's own place is never written
 }
 
 TEST_F(EngineTest, ExitWithoutStatusLeavesMinusOne)

@@ -1,0 +1,62 @@
+// Decoded operations. The first time an operation runs at an offset of a
+// program's code area it is read from the table and checked, and what the
+// executor needs of it is kept in a slot of the program's operation cache;
+// later runs take it from there, neither decoding nor checking it again. A
+// loaded program's code area never changes, so a slot stays right until the
+// program's code is replaced, when the cache is emptied.
+//
+// Pushes of fields and literals and assignments, the operations that
+// expressions are made of, are decoded in full; every other operation keeps
+// only its opcode and next link, and its case reads the rest from its bytes.
+//
+// The cache has a fixed number of slots, and a slot holds the operation of
+// the offsets hashed to it that was decoded last: an operation of a nested
+// chain may take the slot of one that is running, so a case copies what it
+// needs of its slot before it runs another chain (decoded_op, engine/code.h).
+#pragma once
+
+#include "base/values/stack.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace quo {
+
+// How the executor takes an operation.
+enum class op_form : uint8_t {
+    bytes,          // any operation: its case reads its bytes
+    field,          // op 10 of a field without object prefix or subscript
+    literal,        // ops 11, 65 to 68: the literal's value
+    assign_field,   // op 14 into a field without object prefix or subscript
+};
+
+struct op_slot {
+    // The operation held; never a code-area offset when the slot is empty.
+    uint32_t offset = empty_offset;
+    uint32_t next = 0;          // its next link
+    uint8_t opcode = 0;
+    op_form form = op_form::bytes;
+    bool local = false;         // fields: a local field (the activation's storage)
+    bool linked = false;        // fields: held by other records too (join_field)
+    uint16_t kind = 0;          // kind letter of the value pushed or assigned
+    uint16_t type_word = 0;     // its type word
+    uint16_t element_size = 0;  // fields: the element size
+    uint32_t field = 0;         // fields: the op_field
+    uint32_t place = 0;         // fields: the value offset (data area or local storage)
+    uint32_t extent = 0;        // fields: element size times occurrences
+    uint32_t chain = 0;         // assignments: the value chain
+    ops_value literal{};        // literals: the number, or the text in the code area
+
+    static constexpr uint32_t empty_offset = 0xFFFFFFFF;
+};
+
+// A program's cache: a power of two of slots, for the code area it was made
+// for (a program whose code changes gets a new one).
+struct op_cache {
+    const uint8_t* code = nullptr;
+    uint32_t code_size = 0;
+    uint32_t hash_shift = 32;  // 32 less the bits of the slot count (op_slot_of)
+    std::vector<op_slot> slots;
+};
+
+}  // namespace quo
