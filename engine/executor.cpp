@@ -112,8 +112,8 @@ void assign(const uint8_t* op)
         const uint8_t* sf = field_record(u24_at(v, op_args::push_field::field));
         if (u16_at(sf, op_field::type_word) == tw && sf[op_field::type_letter] == letter) {
             const uint8_t* src = field_address(u24_at(v, op_args::push_field::field),
-                                                        u24_at(v, op_args::push_field::object),
-                                                        u24_at(v, op_args::push_field::subscript));
+                                               u24_at(v, op_args::push_field::object),
+                                               u24_at(v, op_args::push_field::subscript));
             std::memmove(dest, src, u16_at(f, op_field::element_size));
             copied = true;
         }
