@@ -115,8 +115,10 @@ TEST(Process, AWatchedProgramKeepsItsStatusForALaterWait)
     ASSERT_GT(pid, 0);
     ASSERT_EQ(watch_process(pid, note_end), 0);
     EXPECT_EQ(ended.get_future().get(), pid);  // the watcher saw the end
+    // The watcher stores the status just after its callback: the wait may
+    // have to block for that moment.
     int status = -1;
-    EXPECT_EQ(wait_process(pid, &status, 0), pid);
+    EXPECT_EQ(wait_process(pid, &status, -1), pid);
     EXPECT_EQ(status, 5 << 8);
     EXPECT_EQ(wait_process(pid, &status, 0), -1);  // taken once only
 
