@@ -98,6 +98,18 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
         id.indicator = t.rowid_indicator;
         cols.push_back(id);
     }
+    if (n.purpose != stp::reread && dialect().paged_results) {
+        for (uint32_t at : {t.row_width, t.row_width + 16}) {
+            odbc_column v;
+            v.c_type = SQL_C_SBIGINT;
+            v.sql_type = SQL_BIGINT;
+            v.size = 19;
+            v.offset = at;
+            v.buffer_length = 8;
+            v.indicator = at + 8;
+            params.push_back(v);
+        }
+    }
     if (n.purpose == stp::reread) {
         odbc_column id;
         id.c_type = SQL_C_SBIGINT;
@@ -179,25 +191,58 @@ bool can_grow(const table_slot& s)
     return s.fetch_size < rdbms().max_rows && s.fetch_size < by_bytes;
 }
 
+// Executes a node's statement for its current page.
+int execute_page(table_slot& s, stmt_node& n, int rows)
+{
+    if (dialect().paged_results) {
+        uint8_t* at = s.key_row.data() + s.layout.row_width;
+        std::memcpy(at, &n.page_limit, 8);
+        std::memset(at + 8, 0, 8);
+        std::memcpy(at + 16, &n.page_offset, 8);
+        std::memset(at + 24, 0, 8);
+    }
+    n.page_rows = 0;
+    odbc_close_cursor(n.slot);
+    return odbc_execute(n.slot, rows);
+}
+
 int fetch_block(table_slot& s, stmt_node& n, int rows)
 {
     if (n.must_rebind && bind_node(s, n, !(s.flags & rsf::no_rowid)) < 0)
         return -1;
     rows = std::clamp(rows, 1, s.fetch_size);
-    int got = 0;
     s.cur_row = s.rows_in_block = 0;
-    if (odbc_fetch(n.slot, rows, &got) < 0) {
-        n.exhausted = true;
-        if (iserrno == 110)
-            return 0;
-        return -1;
+    for (;;) {
+        if (n.next_page) {
+            n.next_page = false;
+            if (execute_page(s, n, rows) < 0)
+                return -1;
+        }
+        int got = 0;
+        int rc = odbc_fetch(n.slot, rows, &got);
+        if (rc < 0 && iserrno != 110) {
+            n.exhausted = true;
+            return -1;
+        }
+        n.fetched += got;
+        n.page_rows += got;
+        bool ended = rc < 0 || got < rows;
+        if (ended && dialect().paged_results && n.page_rows >= n.page_limit) {
+            // A full page: the next one, twice as long, so that a long
+            // scan costs a few executions and skips few rows.
+            n.page_offset += n.page_limit;
+            n.page_limit = std::min<int64_t>(n.page_limit * 2, int64_t(1) << 20);
+            n.next_page = true;
+            if (got == 0)
+                continue;
+            ended = false;
+        }
+        n.exhausted = ended;
+        s.rows_in_block = got;
+        if (got > 0)
+            s.flags |= rsf::ready;
+        return 0;
     }
-    n.fetched += got;
-    n.exhausted = got < rows;
-    s.rows_in_block = got;
-    if (got > 0)
-        s.flags |= rsf::ready;
-    return 0;
 }
 
 // Executes a started node and fetches its first block.
@@ -220,8 +265,10 @@ int execute_node(table_slot& s, stmt_node& n, bool probe)
     }
     if (n.must_rebind && bind_node(s, n, !(s.flags & rsf::no_rowid)) < 0)
         return -1;
-    odbc_close_cursor(n.slot);
-    if (odbc_execute(n.slot, rows) < 0)
+    n.page_offset = 0;
+    n.page_limit = probe ? 1 : std::max(rows, 16);
+    n.next_page = false;
+    if (execute_page(s, n, rows) < 0)
         return -1;
     s.cursor = &n;
     s.cur_row = s.rows_in_block = 0;
@@ -465,14 +512,14 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
             return -1;
         rc = next_row(*s, record);
     } else {
-        std::vector<uint8_t> wanted(record, record + s->reclen);
+        std::memcpy(s->wanted.data(), record, size_t(s->reclen));
         if (rdbms_start(handle, flags & amf::exact_parts, keyno, record, true, false) < 0)
             return -1;
         rc = next_row(*s, record);
         if (rc < 0 && iserrno == 110)
             iserrno = 111;
-        if (rc == 0 && !row_matches_key(s->layout, keyno, 0, record, wanted.data())) {
-            std::memcpy(record, wanted.data(), wanted.size());
+        if (rc == 0 && !row_matches_key(s->layout, keyno, 0, record, s->wanted.data())) {
+            std::memcpy(record, s->wanted.data(), size_t(s->reclen));
             s->flags &= ~rsf::current;
             iserrno = 111;
             rc = -1;

@@ -70,6 +70,11 @@ struct stmt_node {
     bool must_rebind = false;
     const void* bound = nullptr; // the parameter rows a write statement is bound to
     bool exhausted = false;     // the last fetch ended the result
+    // Paged results: the page asked for and the rows fetched of it.
+    int64_t page_limit = 0;
+    int64_t page_offset = 0;
+    int page_rows = 0;
+    bool next_page = false;     // the page is used up: execute the next before fetching
 };
 
 // A row of a buffered insert that the database refused.
@@ -92,7 +97,7 @@ struct table_slot {
     int key = 0;
     int parts = 0;
     int floor = 0;              // compared parts below which no restart is made
-    std::vector<uint8_t> key_row;    // start values in column form
+    std::vector<uint8_t> key_row;    // start values in column form, then the page limit and offset
     std::vector<uint8_t> write_row;  // parameters of single inserts, updates and deletes
     std::vector<uint8_t> reread_row; // the row read again by its identity
     std::vector<uint8_t> insert_rows;  // buffered inserts
@@ -100,12 +105,16 @@ struct table_slot {
     int inserted = 0;
     std::vector<insert_failure> insert_failures;
     std::vector<uint8_t> current;    // the current row as a record
+    std::vector<uint8_t> wanted;     // the key record of an exact read
     int64_t current_rowid = 0;
     int reclen = 0;
     std::string deferred_error_table;
 };
 
 inline constexpr int max_table_slots = 100;
+// After the start values of a key row: the page limit, its indicator, the
+// page offset and its indicator.
+inline constexpr uint32_t page_params_size = 32;
 
 // The method's process-wide state.
 struct rdbms_state {

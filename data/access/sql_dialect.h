@@ -56,6 +56,10 @@ struct sql_dialect {
     bool date_struct;
     // The row identity column as statements name it.
     const char* rowid_name;
+    // Keyed SELECTs end in " limit ? offset ?" and run on in pages: the
+    // driver reads a whole result into memory when it is executed, so an
+    // unbounded start would read the rest of the table.
+    bool paged_results;
 };
 
 // The dialect of a kind; an unknown kind gets kind 2's rules.

@@ -469,6 +469,8 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
         if (d.keyed_suffix)
             sql_append(d.keyed_suffix);
     }
+    if (d.paged_results)
+        sql_append(" limit ? offset ?");
     return sql_buf().length < 0 ? -1 : 0;
 }
 

@@ -378,6 +378,28 @@ TEST_P(rdbms_live, keyed_reads_run_in_key_order_with_one_part_fewer_after_each_s
     EXPECT_EQ(scan(amf::previous, 2), pairs(3, 6, 1, 1, 6, false));
 }
 
+TEST_P(rdbms_live, a_long_scan_reads_every_row_once_in_key_order)
+{
+    // Longer than the first fetch arrays and result pages, with the arrays
+    // growing to their maximum on the way.
+    platform::set_env("QUOMAXROWARRAY", "50");
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    reset_rdbms_state();
+    h = open();
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(io(am_begin, 0, 0, nullptr), 0);
+    fill_grid(4, 80);
+    ASSERT_EQ(io(am_commit, 0, 0, nullptr), 0);
+    auto start = rec({"", 1, 3});
+    ASSERT_EQ(io(am_start, 0, 2, start.data()), 0);
+    int end = 0;
+    EXPECT_EQ(scan(amf::next, 2, &end), pairs(1, 3, 4, 80, 80, true));
+    EXPECT_EQ(end, 110);
+    EXPECT_EQ(rdbms_slot(h)->fetch_size, 50);
+    ASSERT_EQ(io(am_start, amf::last, 2, start.data()), 0);
+    EXPECT_EQ(scan(amf::previous, 2), pairs(4, 80, 1, 1, 80, false));
+}
+
 TEST_P(rdbms_live, exact_reads_descending_keys_and_changes_of_direction)
 {
     fill_grid(2, 5);
