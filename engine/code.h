@@ -39,8 +39,10 @@ inline unsigned opcode_at(uint32_t offset) { return code_at(offset, op_record::m
 // and put there. The slot may be taken by the operations of a chain run
 // afterwards: copy what is needed of it first.
 const op_slot& decode_op(uint32_t offset);
-// The slot of an offset in the current program's cache (Fibonacci hashing).
-inline uint32_t op_slot_of(uint32_t offset) { return (offset * 0x9E3779B1u) >> rs().op_hash_shift; }
+// The slot of an offset in the current program's cache: its low bits, so
+// that the operations of any stretch of code as long as the cache has slots
+// never share one.
+inline uint32_t op_slot_of(uint32_t offset) { return offset & rs().op_slot_mask; }
 inline const op_slot& decoded_op(uint32_t offset)
 {
     const run_state& r = rs();

@@ -9,10 +9,11 @@
 // expressions are made of, are decoded in full; every other operation keeps
 // only its opcode and next link, and its case reads the rest from its bytes.
 //
-// The cache has a fixed number of slots, and a slot holds the operation of
-// the offsets hashed to it that was decoded last: an operation of a nested
-// chain may take the slot of one that is running, so a case copies what it
-// needs of its slot before it runs another chain (decoded_op, engine/code.h).
+// The cache has a fixed number of slots, and a slot holds the operation last
+// decoded of those whose offsets end in its number's bits: an operation of a
+// nested chain may take the slot of one that is running, so a case copies
+// what it needs of its slot before it runs another chain (decoded_op,
+// engine/code.h).
 #pragma once
 
 #include "base/values/stack.h"
@@ -55,7 +56,7 @@ struct op_slot {
 struct op_cache {
     const uint8_t* code = nullptr;
     uint32_t code_size = 0;
-    uint32_t hash_shift = 32;  // 32 less the bits of the slot count (op_slot_of)
+    uint32_t slot_mask = 0;  // the slot count less one (op_slot_of)
     std::vector<op_slot> slots;
 };
 

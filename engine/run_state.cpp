@@ -33,11 +33,11 @@ void set_current_program(program_ctx* program)
             uint32_t bits = 10;
             while (bits < 14 && (uint32_t(1) << bits) < program->code_size / 16) ++bits;
             ops.slots.assign(size_t(1) << bits, op_slot());
-            ops.hash_shift = 32 - bits;
+            ops.slot_mask = (uint32_t(1) << bits) - 1;
         }
     }
     r.op_slots = ops.slots.empty() ? nullptr : ops.slots.data();
-    r.op_hash_shift = ops.hash_shift;
+    r.op_slot_mask = ops.slot_mask;
     r.data = program->data.empty() ? nullptr : program->data.data();
     r.data_size = uint32_t(program->data.size());
     r.object_info = program->object_info;

@@ -121,7 +121,7 @@ struct run_state {
     const uint8_t* code = nullptr;      // code area of the current program
     uint32_t code_size = 0;
     op_slot* op_slots = nullptr;        // the current program's decoded operations (ops.slots)
-    uint32_t op_hash_shift = 32;
+    uint32_t op_slot_mask = 0;
     uint8_t* data = nullptr;            // data area of the current program
     uint32_t data_size = 0;
     void* object_info = nullptr;

@@ -435,7 +435,7 @@ TEST_F(EngineTest, AnOperationOfTheValueChainMayTakeTheAssignmentsCacheSlot)
     b.assign(loop, n, inc);
     b.while_op(body, cond, loop);
     b.push(v, total);
-    const auto slot = [](uint32_t offset) { return (offset * 0x9E3779B1u) >> 22; };  // 1024 slots
+    const auto slot = [](uint32_t offset) { return offset & 1023; };  // 1024 slots
     while (slot(uint32_t(b.code.size())) != slot(a)) b.alloc(1);
     const uint32_t shared = b.push(v, x);
     b.emit(v, op_add);
