@@ -22,14 +22,6 @@ bool rec_pos_is_zero(const rec_pos& pos)
     return true;
 }
 
-// The relational method lives above this library until it is installed;
-// meanwhile its letters answer every operation with 102.
-static int no_rdbms(int, uint32_t, int, void*, int, key_desc*, int, const uint8_t*, intptr_t)
-{
-    iserrno = 102;
-    return -1;
-}
-
 am_entry am_table[] = {
     {'I', rdbms_io},         {'M', mem_file_io},     {'S', seq_file_io},     {'T', text_file_io},
     {'E', delim_file_io_e},  {'P', delim_file_io_p}, {'D', rdbms_io_key0},        {'C', dat_file_io},
@@ -46,9 +38,18 @@ am_driver find_am_driver(int letter)
 
 void set_am_driver(int letter, am_driver driver)
 {
-    for (am_entry* e = am_table; e->letter; ++e)
-        if (e->letter == uint32_t(letter))
-            e->driver = driver ? driver : no_rdbms;
+    // The table as built, for putting a driver back.
+    static const am_entry built_in[] = {
+        {'I', rdbms_io}, {'D', rdbms_io_key0}, {0, nullptr},
+    };
+    for (am_entry* e = am_table; e->letter; ++e) {
+        if (e->letter != uint32_t(letter))
+            continue;
+        e->driver = driver;
+        for (const am_entry* b = built_in; !driver && b->letter; ++b)
+            if (b->letter == uint32_t(letter))
+                e->driver = b->driver;
+    }
 }
 
 // ---- error texts ---------------------------------------------------------

@@ -138,8 +138,8 @@ extern am_entry am_table[];
 // The driver of a letter, or null when the letter has none here.
 am_driver find_am_driver(int letter);
 
-// Install the driver of a letter that lives in a higher layer (the
-// relational method); null removes it.
+// Replaces the driver of a letter (tests put stand-ins in); null puts the
+// built-in relational driver back for I and D.
 void set_am_driver(int letter, am_driver driver);
 
 }  // namespace quo
