@@ -1,0 +1,107 @@
+// Application locks of DB2, with the statements handed to a recorder.
+#include "data/access/rdbms_applock.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/login.h"
+#include "data/access/odbc.h"
+#include "data/access/rdbms_io.h"
+#include "platform/env.h"
+
+namespace quo {
+namespace {
+
+struct ended {
+    std::string text;
+};
+
+struct app_lock_test : ::testing::Test {
+    static inline std::vector<std::string> statements;
+    static inline bool refuse_inserts = false;
+    void SetUp() override
+    {
+        statements.clear();
+        refuse_inserts = false;
+        reset_rdbms_state();
+        reset_odbc_state();
+        odbc().kind = dbk::db2;
+        odbc().reselect = false;
+        odbc().dry_run = [](const char* sql) {
+            statements.push_back(sql);
+            if (refuse_inserts && std::string(sql).rfind("insert", 0) == 0) {
+                iserrno = 100;
+                return -1;
+            }
+            return 0;
+        };
+        platform::set_env("QUOLAN", "/opt/quolan");
+        login().login_name = "jo";
+    }
+    void TearDown() override
+    {
+        close_app_lock();
+        reset_rdbms_state();
+        reset_odbc_state();
+        reset_login();
+        hooks() = fatal_hooks{};
+        platform::unset_env("QUOLAN");
+    }
+    int inserts() const
+    {
+        int n = 0;
+        for (const auto& s : statements)
+            n += s.rfind("insert into quolan_sysinfo.applock0", 0) == 0;
+        return n;
+    }
+};
+
+TEST_F(app_lock_test, a_row_is_locked_once_per_object_until_all_are_released)
+{
+    app_lock_state st;
+    const uint8_t row1[8] = {0, 0, 0, 0, 0, 0, 0x12, 0xAB}, row2[8] = {0, 0, 0, 0, 0, 0, 0, 7};
+    ASSERT_EQ(app_lock_row("/data/sales/custmast", st, row1, "key one"), 0);
+    EXPECT_EQ(inserts(), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(st.record.data()) + app_lock_field::rowid, 16), "00000000000012AB");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(st.record.data()), 5), "sales");
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(st.record.data()) + app_lock_field::table, 8), "custmast");
+    EXPECT_EQ(app_lock_row("/data/sales/custmast", st, row1, "key one"), 0);
+    EXPECT_EQ(inserts(), 1);
+    ASSERT_EQ(app_lock_row("/data/sales/custmast", st, row2, "key two"), 0);
+    EXPECT_EQ(inserts(), 2);
+    EXPECT_EQ(st.held, std::vector<std::string>{"00000000000012AB"});
+    EXPECT_EQ(app_lock_row("/data/sales/custmast", st, row1, "key one"), 0);  // still held
+    EXPECT_EQ(inserts(), 2);
+
+    app_unlock_all("/data/sales/custmast", st);
+    EXPECT_TRUE(st.held.empty());
+    ASSERT_EQ(app_lock_row("/data/sales/custmast", st, row1, "key one"), 0);
+    EXPECT_EQ(inserts(), 3);
+}
+
+TEST_F(app_lock_test, a_row_another_session_holds_is_refused_with_107)
+{
+    app_lock_state st;
+    const uint8_t row[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    refuse_inserts = true;
+    EXPECT_EQ(app_lock_row("/data/sales/custmast", st, row, ""), -1);
+    EXPECT_EQ(iserrno, 107);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(st.record.data()) + app_lock_field::rowid, 16), std::string(16, '0'));
+}
+
+TEST_F(app_lock_test, only_db2_keeps_them)
+{
+    odbc().kind = dbk::sqlite;
+    hooks().terminate = [](int) { throw ended{}; };
+    hooks().show_message = [](const char*) {};
+    // The report's log entry goes to the build tree.
+    hooks().install_lib_dir = [] { return std::string(QUO_BINARY_DIR) + "/test-scratch/"; };
+    hooks().shared_lib_dir = hooks().install_lib_dir;
+    EXPECT_THROW(open_app_lock(), ended);
+}
+
+}  // namespace
+}  // namespace quo
