@@ -8,6 +8,7 @@
 
 #include "base/fatal.h"
 #include "base/login.h"
+#include "base/settings.h"
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
 #include "platform/env.h"
@@ -38,7 +39,9 @@ struct app_lock_test : ::testing::Test {
             }
             return 0;
         };
-        platform::set_env("QUOLAN", "/opt/quolan");
+        // The installation (and the error log of a report) in the build tree.
+        platform::set_env("QUOLAN", (std::string(QUO_BINARY_DIR) + "/test-scratch/applock").c_str());
+        reset_install_roots();
         login().login_name = "jo";
     }
     void TearDown() override
@@ -49,6 +52,7 @@ struct app_lock_test : ::testing::Test {
         reset_login();
         hooks() = fatal_hooks{};
         platform::unset_env("QUOLAN");
+        reset_install_roots();
     }
     int inserts() const
     {
@@ -97,9 +101,6 @@ TEST_F(app_lock_test, only_db2_keeps_them)
     odbc().kind = dbk::sqlite;
     hooks().terminate = [](int) { throw ended{}; };
     hooks().show_message = [](const char*) {};
-    // The report's log entry goes to the build tree.
-    hooks().install_lib_dir = [] { return std::string(QUO_BINARY_DIR) + "/test-scratch/"; };
-    hooks().shared_lib_dir = hooks().install_lib_dir;
     EXPECT_THROW(open_app_lock(), ended);
 }
 
