@@ -26,6 +26,8 @@ fi
 
 owner="$(id -un)"
 as_owner=()
+# The server's tools run from the cluster's directory: the caller's may be
+# closed to the postgres user.
 if [ "$(id -u)" -eq 0 ]; then
   owner=postgres
   id postgres >/dev/null 2>&1 || useradd --system --no-create-home postgres
@@ -38,11 +40,13 @@ chown "$owner" "$dir"
 port=$(( 20000 + $$ % 20000 ))
 
 stop_cluster() {
+  cd /
   "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -m immediate stop >/dev/null 2>&1 || true
   rm -rf "$dir"
 }
 trap stop_cluster EXIT
 
+cd "$dir"
 "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U "$owner" -A trust -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 \
   || { cat "$dir/initdb.log" >&2; exit 1; }
 "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
@@ -54,5 +58,6 @@ trap stop_cluster EXIT
 # authentication: the cluster lives only as long as this run, holds only
 # test data and listens on no network address.
 chmod 0755 "$dir"
+cd "$OLDPWD"
 export QUO_TEST_PGSOCKET="$dir" QUO_TEST_PGPORT="$port" QUO_TEST_PGDATABASE=quotest QUO_TEST_PGUSER="$owner"
 "$@"

@@ -12,6 +12,7 @@
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
 #include "data/access/sql_dialect.h"
+#include "platform/env.h"
 #include "rdbms_fixtures.h"
 
 namespace quo {
@@ -266,6 +267,72 @@ TEST(column_types, by_kind_letter_and_type_word)
     EXPECT_EQ(sql_column_type(pg, 'D', number(5), 2), "date");
     EXPECT_EQ(sql_column_type(pg, 'L', number(10), 4), "timestamp");
     EXPECT_EQ(sql_column_type(pg, 'A', 12, 12), "char(12) collate \"C\"");
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+TEST(fetch_settings, come_from_the_environment_within_their_bounds)
+{
+    struct row {
+        const char* max;
+        const char* min;
+        int want_max, want_min;
+    } rows[] = {
+        {nullptr, nullptr, 20, 1},
+        {"5000", nullptr, 1000, 1},
+        {"20", "50", 20, 20},
+        {"0", "-3", 20, 1},
+        {"100", "10", 100, 10},
+    };
+    for (const auto& r : rows) {
+        reset_rdbms_state();
+        r.max ? platform::set_env("QUOMAXROWARRAY", r.max) : platform::unset_env("QUOMAXROWARRAY");
+        r.min ? platform::set_env("QUOMINROWARRAY", r.min) : platform::unset_env("QUOMINROWARRAY");
+        read_fetch_settings();
+        EXPECT_EQ(rdbms().max_rows, r.want_max) << (r.max ? r.max : "-");
+        EXPECT_EQ(rdbms().bulk_rows, r.want_max);
+        EXPECT_EQ(rdbms().min_rows, r.want_min) << (r.min ? r.min : "-");
+    }
+    platform::unset_env("QUOMAXROWARRAY");
+    platform::unset_env("QUOMINROWARRAY");
+    reset_rdbms_state();
+}
+
+TEST(implicit_transactions, on_sql_server_the_21st_change_commits_and_begins_anew)
+{
+    reset_rdbms_state();
+    reset_odbc_state();
+    odbc().kind = dbk::sql_server;
+    odbc().reselect = false;
+    odbc().dry_run = record_statement;
+    recorded().clear();
+    test::definition def;
+    test::build(def, 'I', {{"code", 8, 'A', 1, 0, 0}}, {test::key_of({"code"})}, "/data/sales/t");
+    int h = test::io_def(def, am_open, amf::no_probe, 0, const_cast<char*>("/data/sales/t"));
+    ASSERT_GE(h, 0);
+    ASSERT_EQ(begin_implicit(), 0);
+    std::vector<uint8_t> r(8, 'x');
+    auto transaction_statements = [] {
+        std::vector<std::string> t;
+        for (const auto& s : recorded())
+            if (s == "begin" || s == "commit")
+                t.push_back(s);
+        return t;
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_EQ(test::io_def(def, am_write, 0, 0, r.data(), h), 0);
+    EXPECT_EQ(transaction_statements(), (std::vector<std::string>{"begin"}));
+    ASSERT_EQ(test::io_def(def, am_write, 0, 0, r.data(), h), 0);
+    EXPECT_EQ(transaction_statements(), (std::vector<std::string>{"begin", "commit", "begin"}));
+    EXPECT_EQ(rdbms().transaction, -1);
+    EXPECT_EQ(rdbms().changes, 0);
+    test::io_def(def, am_close, 0, 0, nullptr, h);
+    reset_rdbms_state();
+    reset_odbc_state();
 }
 
 }  // namespace
