@@ -494,6 +494,7 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
             return -1;
         }
         if (!s->cursor || backwards != started_back || (s->flags & rsf::unverified)) {
+            bool unverified = s->flags & rsf::unverified;
             s->flags &= ~rsf::unverified;
             if (s->flags & rsf::current) {
                 rc = rdbms_start(handle, (backwards ? amf::before | amf::previous : amf::after) |
@@ -501,8 +502,12 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
             } else
                 rc = rdbms_start(handle, (backwards ? amf::last : amf::first) | (flags & amf::exact_parts), keyno,
                                  record, false, false);
-            if (rc < 0)
+            if (rc < 0) {
+                // An open without the probe learns here that the table is not there.
+                if (unverified && (iserrno == 2 || iserrno == 13))
+                    s->flags |= rsf::missing;
                 return -1;
+            }
         }
         rc = next_row(*s, record);
         if (rc < 0 && iserrno == 111)

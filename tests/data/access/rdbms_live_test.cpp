@@ -534,6 +534,15 @@ TEST_P(rdbms_live, database_errors_map_onto_file_errors)
     EXPECT_EQ(test::io_def(missing, am_open, 0, 0, const_cast<char*>("/data/nowhere/none")), -1);
     EXPECT_EQ(iserrno, 2);
     EXPECT_EQ(test::io_def(missing, am_exists, 0, 0, const_cast<char*>("/data/nowhere/none")), -1);
+    // Opened without the probe, the table is found missing at the first read.
+    int unverified = test::io_def(missing, am_open, amf::no_probe, 0, const_cast<char*>("/data/nowhere/none"));
+    ASSERT_GE(unverified, 0);
+    EXPECT_EQ(rdbms_open_unverified(unverified), 1);
+    std::vector<uint8_t> buf(8);
+    EXPECT_EQ(test::io_def(missing, am_read, amf::next, 1, buf.data(), unverified), -1);
+    EXPECT_EQ(iserrno, 2);
+    EXPECT_EQ(rdbms_open_unverified(unverified), -1);
+    test::io_def(missing, am_close, 0, 0, nullptr, unverified);
     EXPECT_EQ(io(am_exists, 0, 0, const_cast<char*>(file.c_str())), 0);
 
     // An update or delete of a row another session deleted meanwhile changes
