@@ -576,21 +576,20 @@ int scripted_front_end::update_any(control* c, int, uint32_t, double row, double
     return 1;
 }
 
-int scripted_front_end::mark_created(control* c, const char* text)
+int scripted_front_end::mark_created(control* c, const char* text, int focus)
 {
     auto* ctl = static_cast<control_of*>(c);
     if (text)
         ctl->text = text;
     ctl->created = true;
+    if (focus && ctl->object && ctl->object->window)
+        ctl->object->window->current_obj = ctl->object;
     return 1;
 }
 
 int scripted_front_end::create_edit_field(control* c, const char* text, int, int focus, int)
 {
-    mark_created(c, text);
-    if (focus && static_cast<control_of*>(c)->object)
-        static_cast<control_of*>(c)->object->window->current_obj = static_cast<control_of*>(c)->object;
-    return 1;
+    return mark_created(c, text, focus);
 }
 
 int scripted_front_end::update_box(control* c, const char* title, uint16_t, uint16_t)
@@ -844,35 +843,35 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     return n;
 }
 
+// The button the menu starts on: the one asked for by id; else the
+// window's current object when it is a button (shown with the focus);
+// else, with an id asked for, the last highlighted button, without one the
+// first; else the first button that has a control. The highlight is the
+// runtime's to draw: this front end leaves the buttons' flags alone.
 int scripted_front_end::run_button_menu(win_rec* window, uint32_t button_id)
 {
     if (!window || !window->screen_wnd)
         return key::home;
-    screen_obj* current = window->current_obj;
-    if (!current || current->type != obj_type::button) {
-        current = nullptr;
-        screen_obj* selected = nullptr;
-        screen_obj* first_shown = nullptr;
-        screen_obj* by_id = nullptr;
-        for (screen_obj* o = window->oldest_obj; o; o = o->newer) {
-            if (o->type != obj_type::button)
-                continue;
-            if (button_id && o->id == button_id && !by_id)
-                by_id = o;
-            if ((o->flags & obj_flag::highlighted) && (button_id || !selected))
-                selected = o;
-            if (o->ctrl && !first_shown)
-                first_shown = o;
-        }
-        current = by_id ? by_id : selected ? selected : first_shown;
-        if (!current)
-            return gui_wait_key(window);
-        window->current_obj = current;
-        current->flags |= obj_flag::highlighted | 0x400;
+    screen_obj* by_id = nullptr;
+    screen_obj* highlighted = nullptr;
+    screen_obj* first_shown = nullptr;
+    for (screen_obj* o = window->oldest_obj; o; o = o->newer) {
+        if (o->type != obj_type::button)
+            continue;
+        if (button_id && o->id == button_id && !by_id)
+            by_id = o;
+        if ((o->flags & obj_flag::highlighted) && (button_id || !highlighted))
+            highlighted = o;
+        if (o->ctrl && !first_shown)
+            first_shown = o;
     }
-    for (screen_obj* o = window->oldest_obj; o; o = o->newer)
-        if (o->type == obj_type::button && o != current)
-            o->flags &= ~0x1c00u;
+    screen_obj* focused = window->current_obj && window->current_obj->type == obj_type::button
+                              ? window->current_obj
+                              : nullptr;
+    screen_obj* current = by_id ? by_id : focused ? focused : highlighted ? highlighted : first_shown;
+    if (!current)
+        return gui_wait_key(window);
+    window->current_obj = current;
     if (quo::keys().read != quo::keys().write)
         return get_key();
     return control_wait(input_mode::button_menu, [window](const step& s) {

@@ -175,13 +175,19 @@ public:
     {
         return update_any(c, option, flags, row, column, text);
     }
-    int create_themed_button(control* c, const char* text, int, int) override { return mark_created(c, text); }
+    int create_themed_button(control* c, const char* text, int, int focus) override
+    {
+        return mark_created(c, text, focus);
+    }
     int update_themed_button(control* c, int option, uint32_t flags, double row, double column, uint16_t,
                              uint16_t, const char* text) override
     {
         return update_any(c, option, flags, row, column, text);
     }
-    int create_push_button(control* c, const char* text, int, int) override { return mark_created(c, text); }
+    int create_push_button(control* c, const char* text, int, int focus) override
+    {
+        return mark_created(c, text, focus);
+    }
     int update_push_button(control* c, int option, uint32_t flags, double row, double column, uint16_t,
                            uint16_t, const char* text) override
     {
@@ -245,7 +251,9 @@ private:
     int click_object(uint32_t id, int& key_out);
     int control_wait(uint32_t mode, const std::function<int(const step&)>& on_pointer);
     int edit_text(control_of* c, std::string initial, char* buffer, int length, int mode);
-    int mark_created(control* c, const char* text);
+    // The control exists and shows text; with focus its object becomes its
+    // window's current object.
+    int mark_created(control* c, const char* text, int focus = 0);
     int update_any(control* c, int option, uint32_t flags, double row, double column, const char* text);
 
     std::deque<step> script_;

@@ -306,14 +306,17 @@ TEST_F(Entry, ButtonWaitsAnswerWithKeysAndClicks)
     fe.key(key::right);
     EXPECT_EQ(wait_button_key(w, 2), key::right);
     EXPECT_EQ(w->current_obj, no);
-    fe.click(1);
-    EXPECT_EQ(wait_button_key(w, 0), key::control_click);
-    EXPECT_EQ(events().clicked_control, 1u);
-    EXPECT_EQ(events().clicked_row, 4);
-    EXPECT_EQ(events().clicked_column, 2);
-    fe.type("n");
-    w->current_obj = nullptr;
+    // The next wait starts on the button asked for, not on the one that was
+    // current in the earlier wait.
+    screen_obj* started_on = nullptr;
+    fe.run([&] { started_on = w->current_obj; }).type("n");
     EXPECT_EQ(wait_button_key(w, 1), 'n');  // letters are keys in a button menu
+    EXPECT_EQ(started_on, yes);
+    fe.click(2);
+    EXPECT_EQ(wait_button_key(w, 0), key::control_click);
+    EXPECT_EQ(events().clicked_control, 2u);
+    EXPECT_EQ(events().clicked_row, 4);
+    EXPECT_EQ(events().clicked_column, 9);
 
     screen_obj* check = new_screen_obj(obj_type::check_box, w, 5, 0, 1, 10, 2, 0);
     show_screen_obj(check, "Print", 0);

@@ -228,6 +228,34 @@ TEST_F(Menus, AButtonRowReturnsTheKeysItDoesNotHandle)
     EXPECT_EQ(screen_code().current_button, 1);
 }
 
+TEST_F(Menus, EachWaitStartsOnTheCurrentEntrysButtonAndTheHighlightIsTheLoops)
+{
+    // What the front end holds while each wait runs: the id of the button
+    // the wait started on, then the ids of the buttons drawn highlighted.
+    std::vector<std::string> seen;
+    auto look = [&] {
+        std::string s = std::to_string(window->current_obj ? window->current_obj->id : 0) + ":";
+        for (uint32_t id : {1u, 2u})
+            if (find_screen_obj(window, obj_type::button, id, -1, -1)->flags & menu_flag::highlighted)
+                s += std::to_string(id);
+        seen.push_back(s);
+    };
+    std::vector<menu_button> b = ok_cancel();
+    fe.run(look).key(key::right).run(look).key(key::left).run(look).key(key::enter);
+    EXPECT_EQ(choose_button(window, b.data(), 2, 0, 1, 8), 0);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:1", "2:2", "1:1"}));
+
+    // Beside a list the start entry stays plain until the user moves to it.
+    seen.clear();
+    b = ok_cancel();
+    fe.run(look).key('c');
+    EXPECT_EQ(choose_button_key(window, b.data(), 2, 0, 1, 8), 1);
+    fe.run(look).key(key::down);
+    EXPECT_EQ(choose_button_key(window, b.data(), 2, 1, 1, 8), key::down);
+    EXPECT_EQ(seen, (std::vector<std::string>{"1:", "2:"}));
+    EXPECT_TRUE(fe.script_done());
+}
+
 TEST_F(Menus, AButtonRowPostsHelpOnlyWhenTheButtonChanges)
 {
     std::vector<menu_button> b = ok_cancel();

@@ -77,14 +77,17 @@ TEST_F(Messages, TheOkButtonStandsAtTheBottomRightAndWaits)
     screen_obj* screen_ok = new_screen_obj(obj_type::button, w, 0x7f000001, 0, 1, 6, 0, 0);
     show_screen_obj(screen_ok, "OK", 0);
     uint32_t flags_while_waiting = 0;
+    uint32_t waiting_on = 0;
     std::string bottom;
     fe.run([&] {
         flags_while_waiting = screen_ok->flags;
+        waiting_on = w->current_obj ? w->current_obj->id : 0;
         bottom = fe.window_picture(w)[5];
     });
     fe.key(key::up).key(key::enter);  // other keys leave the button waiting
     EXPECT_EQ(wait_ok_button(w), 0);
     EXPECT_TRUE(flags_while_waiting & obj_flag::disabled);
+    EXPECT_EQ(waiting_on, 0x7f000003u);  // the button shown with the focus, not the screen's own
     EXPECT_FALSE(screen_ok->flags & obj_flag::disabled);
     // Eight columns wide, its right end one column before the window's.
     EXPECT_EQ(bottom, std::string(21, ' ') + "OK       ");
