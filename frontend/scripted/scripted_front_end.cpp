@@ -307,6 +307,10 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
         if (o->type != obj_type::box)
             order.push_back(o);
     for (const screen_obj* o : order) {
+        // An object that was never shown (a hidden field) has no control
+        // and nothing on the screen.
+        if (!o->ctrl)
+            continue;
         if (o->flags & obj_flag::disabled && o->type != obj_type::button)
             continue;
         const int width = o->width;

@@ -56,7 +56,8 @@ public:
     // texts and buttons as their text, edit fields as their text filled with
     // '_' to their width, boxes as frames of '+', '-' and '|' with the title
     // in the top edge, radio buttons and check boxes as "( )" / "(*)" and
-    // "[ ]" / "[x]" before their text. Hidden objects are not drawn.
+    // "[ ]" / "[x]" before their text. An object that was never shown (it
+    // has no control) is not drawn.
     std::vector<std::string> window_picture(const win_rec* window) const;
     // The same as one text, lines joined by '\n', trailing blanks and empty
     // lines cut.

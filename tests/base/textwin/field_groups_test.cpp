@@ -196,8 +196,9 @@ TEST_F(FieldGroups, SkippedFieldsAreShownAndHiddenOnesNever)
     fields[2].state = &hidden;
     fe.key(key::enter);
     EXPECT_EQ(enter(), 0);
-    EXPECT_EQ(line(3).substr(0, 15), "          SK___");
-    EXPECT_EQ(line(3).find("secret"), std::string::npos);
+    // The skipped code shows its value; where the hidden note stands the
+    // screen shows nothing at all, not even an empty field.
+    EXPECT_EQ(line(3), "          SK___");
     EXPECT_EQ(checked, (std::vector<std::string>{"name:Ann"}));
     // The hidden field's object exists all the same, without a control.
     const screen_obj* o = find_screen_obj(window, obj_type::edit_field, 0, 3, 30);
