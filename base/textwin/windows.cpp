@@ -255,12 +255,10 @@ void free_window(win_rec* window)
                 break;
             }
     }
-    while (window->newest_child) {
-        win_rec* child = window->newest_child;
-        window->newest_child = child->older_sibling;
-        child->parent = nullptr;  // already unlinked
-        free_window(child);
-    }
+    // Each child keeps its parent while it goes, so that closing an active
+    // child activates this window and closing this one its own parent.
+    while (window->newest_child)
+        free_window(window->newest_child);
     set_window_flags(window, 0, win_flag::root_or_freed, -1, -1, 0);
     while (window->oldest_obj)
         free_screen_obj(window->oldest_obj, 0);

@@ -83,6 +83,17 @@ TEST_F(Windows, FreeingAWindowFreesItsChildrenFirstAndActivatesItsParent)
     EXPECT_EQ(fe.log(), (std::vector<std::string>{"close innermost", "close inner"}));
     EXPECT_EQ(screen().active, outer);
     EXPECT_EQ(outer->newest_child, nullptr);
+
+    // With the child active, the activation goes up the tree as each window
+    // closes, and ends on the parent of the window freed.
+    inner = new_window(outer, 0, 5, 20, 2, 2);
+    open_window(inner, "inner");
+    innermost = new_window(inner, 0, 2, 5, 0, 0);
+    open_window(innermost, "innermost");
+    gui_activate_window(innermost, 0);
+    free_window(inner);
+    EXPECT_EQ(screen().active, outer);
+    EXPECT_EQ(screen().focus, outer);
     free_window(outer);
 }
 
