@@ -35,6 +35,14 @@ std::string join_steps(const std::vector<std::string>& steps, size_t count)
     return code;
 }
 
+// A path that ends in a separator names the default value (the empty name)
+// of the key its steps name.
+bool names_default_value(const char* path)
+{
+    const size_t n = std::strlen(path);
+    return n > 0 && (path[n - 1] == '/' || path[n - 1] == '\\');
+}
+
 bool has_extension(const std::string& name)
 {
     const size_t slash = name.find_last_of('/');
@@ -108,8 +116,10 @@ int write_registry(const char* path, const char* text)
     if (!path || !text || platform::split_registry_path(path, root, steps) != 0 || steps.empty())
         return 0;
     platform::reg_value value;
-    value.name = steps.back();
     value.text = text;
+    if (names_default_value(path))
+        return platform::write_registry_value(root, join_steps(steps, steps.size()), value) == 0 ? 1 : 0;
+    value.name = steps.back();
     return platform::write_registry_value(root, join_steps(steps, steps.size() - 1), value) == 0 ? 1 : 0;
 }
 
@@ -120,7 +130,14 @@ int delete_registry(const char* path)
     if (!path || platform::split_registry_path(path, root, steps) != 0 || steps.empty())
         return 0;
     // The last step is deleted as a value of the code above it, else as a
-    // code of that name.
+    // code of that name; a path that ends in a separator deletes only the
+    // default value of the code it names.
+    if (names_default_value(path)) {
+        const std::string code = join_steps(steps, steps.size());
+        return platform::registry_key_exists(root, code) && platform::delete_registry_value(root, code, "") == 0
+                   ? 1
+                   : 0;
+    }
     const std::string code = join_steps(steps, steps.size() - 1);
     if (!platform::registry_key_exists(root, code))
         return 0;

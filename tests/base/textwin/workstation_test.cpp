@@ -70,6 +70,16 @@ TEST_F(Workstation, RegistryValuesAreWrittenReadAndDeletedByPath)
     EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Printer"), 1);
     EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Printer", buffer, sizeof buffer), 0);
     EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Printer"), 0);
+    // A path that ends in a separator names the key's default value: a
+    // delete takes only that, the key and what is under it stay.
+    write_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/Value", "v");
+    EXPECT_EQ(write_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/", "default"), 1);
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/", buffer, sizeof buffer), 8);
+    EXPECT_STREQ(buffer, "default");
+    EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/"), 1);
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/", buffer, sizeof buffer), 0);
+    EXPECT_EQ(read_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/Value", buffer, sizeof buffer), 2);
+    EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/"), 0);
     // A name that is no value is deleted as a key, with what is under it.
     write_registry("/HKEY_CURRENT_USER/Software/Stock/Sub/Value", "v");
     EXPECT_EQ(delete_registry("/HKEY_CURRENT_USER/Software/Stock/Sub"), 1);
