@@ -435,7 +435,13 @@ bool scripted_front_end::is_open(const win_rec* window) const
 
 // --------------------------------------------------------- frame and boxes --
 
-void scripted_front_end::hide_main_window_once() {}
+void scripted_front_end::hide_main_window_once()
+{
+    if (!main_window_hidden_) {
+        main_window_hidden_ = true;
+        note("hide_main_window");
+    }
+}
 void scripted_front_end::post_raise_child() { note("raise_child"); }
 
 void scripted_front_end::get_client_size(int& width, int& height)

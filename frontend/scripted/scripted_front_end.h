@@ -266,6 +266,7 @@ private:
     bool edit_selected_ = false;
     std::map<std::string, int> picture_uses_;
     int menu_marker_ = 0;
+    bool main_window_hidden_ = false;
 };
 
 }  // namespace quo

@@ -128,6 +128,10 @@ TEST_F(Workstation, AMissingManualIsReportedInABox)
 
 TEST_F(Workstation, SleepingPumpsMessagesUntilItsTime)
 {
+    // The first sleep of the process hides the main window, even one of no
+    // time; later sleeps do not again.
+    EXPECT_EQ(sleep_seconds(0), 0);
+    EXPECT_EQ(fe.log(), (std::vector<std::string>{"hide_main_window"}));
     int steps = 0;
     fe.run([&] {
           ++steps;
@@ -144,6 +148,7 @@ TEST_F(Workstation, SleepingPumpsMessagesUntilItsTime)
     EXPECT_EQ(sleep_seconds(0), 0);
     EXPECT_EQ(sleep_seconds(-3), 0);
     EXPECT_EQ(pump_messages(), 0);
+    EXPECT_EQ(fe.log(), (std::vector<std::string>{"hide_main_window"}));
 }
 
 TEST_F(Workstation, AStartedProgramSettlesAfterFiveSeconds)
