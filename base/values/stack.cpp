@@ -159,7 +159,10 @@ void modulo_top()
     const double a = the_stack.values[i - 1].number;
     const double b = std::fabs(the_stack.values[i].number);
     double r = b != 0.0 ? std::fmod(a, b) : a;
-    if (b - std::fabs(r) > -2e-8 && b - std::fabs(r) < 2e-8) r = 0;
+    // A remainder a hair below the divisor is what a whole multiple lost
+    // in binary (2.99999999 mod 3 is 0); the test is on the signed
+    // remainder, so a negative one is kept.
+    if (b - r > -2e-8 && b - r < 2e-8) r = 0;
     set_number(i - 1, r);
     the_stack.top = i - 1;
 }

@@ -70,7 +70,7 @@ TEST_F(Stack, ArithmeticAndRemainder)
     EXPECT_EQ(binary(divide_top, 3, 2), 1.5);
     struct row {
         double a, b, r;
-    } rows[] = {{7, 3, 1}, {-7, 3, -1}, {7, -3, 1}, {2.99999999, 3, 0}, {5, 0, 5}};
+    } rows[] = {{7, 3, 1}, {-7, 3, -1}, {7, -3, 1}, {2.99999999, 3, 0}, {-2.99999999, 3, -2.99999999}, {5, 0, 5}};
     for (const row& r : rows) EXPECT_NEAR(binary(modulo_top, r.a, r.b), r.r, 1e-12) << r.a << " mod " << r.b;
     reset_stack();
     push_number(4);
