@@ -3,6 +3,7 @@
 #include "base/dates.h"
 #include "base/fatal.h"
 #include "base/locale.h"
+#include "base/pictures.h"
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/fields.h"
@@ -83,10 +84,8 @@ void store_argument(const std::string& text, uint8_t* place, const field_info& f
             const int32_t t = parse_time(text);
             v = t < 0 ? 0 : t;
         } else {
-            char* end = nullptr;
-            v = std::strtod(text.c_str(), &end);
-            while (end && (*end == ' ' || *end == '\t')) ++end;
-            if (!end || end == text.c_str() || *end) v = 0;  // invalid text gives 0
+            uint16_t tw;
+            if (parse_number(text, tw, v) != 0) v = 0;  // invalid text gives 0
         }
         push_number(v);
     } else {
@@ -223,7 +222,7 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
                 push_field(from, si.tw, si.letter);
                 pop_to_field(place, fi.tw, fi.letter);
             } else {
-                if (si.occurs != fi.occurs) execution_error("Internal error 2 in load_params");
+                if (si.occurs != fi.occurs) misc_error("Internal error 2 in load_params");
                 for (uint32_t i = 0; i < fi.occurs; ++i) {
                     empty_stack();
                     push_field(from + size_t(i) * si.elem, si.tw, si.letter);
@@ -231,7 +230,7 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
                 }
             }
         } else {
-            if (fi.occurs != 1) execution_error("Internal error 1 in load_params");
+            if (fi.occurs != 1) misc_error("Internal error 1 in load_params");
             empty_stack();
             execute_ops(chain);
             pop_to_field(place, fi.tw, fi.letter);
@@ -268,9 +267,9 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
                 }
             } else {
                 if (fi.occurs > 1 && (subscript != 0 || ti.occurs != fi.occurs))
-                    execution_error("Internal error 1 in return_params");
+                    misc_error("Internal error 1 in return_params");
                 if (fi.occurs == 1 && ti.occurs > 1 && subscript == 0)
-                    execution_error("Internal error 2 in return_params");
+                    misc_error("Internal error 2 in return_params");
                 uint8_t* to = field_address(target, 0, subscript);
                 for (uint32_t i = 0; i < fi.occurs; ++i) {
                     empty_stack();
@@ -333,6 +332,7 @@ int run_procedure_body(uint32_t unit)
         }
     } on_exit{a};
     uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
+    bool keep_escape = false;  // a CONFIRM answered No: the caller learns of it
     while (off != 0) {
         const int32_t r = execute_ops(off);
         if (r == 0) break;
@@ -350,6 +350,10 @@ int run_procedure_body(uint32_t unit)
         } else if (code == op_confirm) {
             const int64_t n = engine().run_confirm ? engine().run_confirm(unit, uint32_t(r)) : 0;
             if (n == -1) return -1;
+            if (n == -2) {  // the end of the chain, with the escape kept
+                keep_escape = true;
+                break;
+            }
             off = n > 0 ? uint32_t(n) : u24_at(op_at(uint32_t(r)), op_record::next);
         } else {
             return int(code);
@@ -359,7 +363,7 @@ int run_procedure_body(uint32_t unit)
         rs().escape_propagation = 0;
         return -1;
     }
-    rs().escape_flag = 0;
+    if (!keep_escape) rs().escape_flag = 0;
     rs().last_escape = rs().escape_flag;
     return 0;
 }

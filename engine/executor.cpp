@@ -550,9 +550,13 @@ int32_t execute_ops(uint32_t offset)
         case op_option:
         case op_confirm:
         case op_back_to_detail:
-        case op_continue_entry:
         case op_check_box:
         case op_radio_button: return int32_t(offset);
+        case op_continue_entry: {  // handed back only while a field is being entered
+            const activation* a = rs().current_activation;
+            if (a && (a->entry_state[0] || a->entry_state[1])) return int32_t(offset);
+            break;
+        }
         case op_exit: {  // the unit's exit status, -1 without one
             const uint32_t status = u24_at(op, op_args::exit_op::status);
             const int32_t value = status ? get_int_operand(status, -1) : -1;

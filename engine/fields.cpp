@@ -19,7 +19,7 @@ uint32_t rec_offs(uint32_t object, uint32_t field)
         if (u24_at(l, op_obj_field::object) == object) return u16_at(l, op_obj_field::offset);
         link = u24_at(l, op_obj_field::next_of_field);
     }
-    execution_error("Internal error in rec_offs");
+    misc_error("Internal error in rec_offs");
 }
 
 inline bool no_joins(uint32_t object)
@@ -80,7 +80,7 @@ void own_join_field(uint32_t field, uint32_t object)
     const uint32_t value = u24_at(f, op_field::value);
     if (s16_at(f, op_field::origin) == op_field::origin_local) return;
     const uint32_t sub = uint32_t(rs().subscript);
-    if (sub >= occurs) execution_error("Internal error - curr_sub in join_field");
+    if (sub >= occurs) misc_error("Internal error - curr_sub in join_field");
     int guard = 0;
     for (uint32_t link = u24_at(f, op_field::first_link); link != 0 && guard < 65536; ++guard) {
         const uint8_t* l = code_at(link, op_obj_field::size);

@@ -32,8 +32,11 @@ const char* get_text_item(int number, int* length)
     const uint8_t* item =
         code_at(u24_at(h, op_table_header::text_items) + uint32_t(number) * text_item_entry::size, text_item_entry::size);
     const char* text = code_text(u24_at(item, text_item_entry::text));
+    // The entry's length is kept only when the text holds that many
+    // characters: a text never reaches past its NUL (nor the code area).
+    const int whole = int(std::strlen(text));
     const int len = item[text_item_entry::length];
-    *length = len ? len : int(std::strlen(text));
+    *length = len && len < whole ? len : whole;
     return text;
 }
 

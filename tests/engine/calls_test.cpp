@@ -1,0 +1,111 @@
+// Units as call_procedure runs them: their parameters, the procedure body
+// and the operations that only a field entry hands back.
+#include "engine_fixture.h"
+
+#include "engine/executor.h"
+
+using namespace quo;
+using namespace quo::testing;
+
+TEST_F(EngineTest, CommandLineNumbersAreReadAsTypedNumbers)
+{
+    // Grouping separators are skipped; a text that is no number gives 0.
+    const uint32_t a = b.local_field(main_unit, "a", num_14_4, 'N');
+    const uint32_t c = b.local_field(main_unit, "c", num_14_4, 'N');
+    const uint32_t d = b.local_field(main_unit, "d", num_14_4, 'N');
+    b.add_param(main_unit, a);
+    b.add_param(main_unit, c);
+    b.add_param(main_unit, d);
+    const uint32_t ga = b.field("ga", num_14_4, 'N');
+    const uint32_t gc = b.field("gc", num_14_4, 'N');
+    const uint32_t gd = b.field("gd", num_14_4, 'N');
+    for (auto [from, to] : {std::pair{a, ga}, {c, gc}, {d, gd}}) {
+        chain v;
+        b.push(v, from);
+        b.assign(body, to, v);
+    }
+    run({"1,234.5", "-7", "12x"});
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(number(ga), 1234.5);
+    EXPECT_EQ(number(gc), -7);
+    EXPECT_EQ(number(gd), 0);
+}
+
+TEST_F(EngineTest, InconsistentParameterListsAreMiscellaneousErrors)
+{
+    // An array parameter takes a whole array field: an expression, or an
+    // array of another size, is an internal error of the table.
+    struct row {
+        const char* what;
+        bool array_argument;
+        const char* message;
+    } rows[] = {
+        {"expression for an array", false, "Internal error 1 in load_params"},
+        {"array of another size", true, "Internal error 2 in load_params"},
+    };
+    for (const row& r : rows) {
+        TearDown();
+        SetUp();
+        const uint32_t callee = b.unit("callee");
+        b.add_param(callee, b.local_field(callee, "list", int_4, 'N', 3));
+        chain arg;
+        if (r.array_argument)
+            b.push(arg, b.field("other", num_14_4, 'N', 4));
+        else
+            arg = b.value(5);
+        b.do_op(body, callee, {arg});
+        run();
+        EXPECT_TRUE(ended) << r.what;
+        EXPECT_NE(captured().find("***  MISCELLANEOUS ERROR  ***\n" + std::string(r.message)), std::string::npos)
+            << r.what << "\n" << captured();
+    }
+}
+
+TEST_F(EngineTest, AConfirmAnsweredNoEndsTheBodyAndKeepsTheEscape)
+{
+    engine().run_confirm = [](uint32_t, uint32_t) -> int64_t {
+        rs().escape_flag = 1;
+        return -2;
+    };
+    const uint32_t x = b.field("x", int_4, 'N');
+    b.emit(body, op_confirm);
+    b.assign(body, x, b.value(1));  // after the end of the body's chain: not run
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(number(x), 0);
+    EXPECT_EQ(rs().escape_flag, 1);
+    EXPECT_EQ(rs().last_escape, 1);
+}
+
+TEST_F(EngineTest, ContinueEntryOutsideAFieldEntryDoesNothing)
+{
+    const uint32_t x = b.field("x", int_4, 'N');
+    b.emit(body, op_continue_entry);
+    b.assign(body, x, b.value(1));
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(number(x), 1);
+}
+
+TEST_F(EngineTest, TextItemsNeverReachPastTheirText)
+{
+    // The table's entry gives a length longer than its text: the text ends
+    // at its NUL, and what follows it in the code area is not taken.
+    const uint32_t abc = b.text("abc");
+    b.text("XYZXYZXYZXYZ");
+    const uint32_t table = b.alloc(2 * text_item_entry::size);
+    const uint32_t entry = table + text_item_entry::size;
+    set_u8(b.at(entry), text_item_entry::kind, 'D');
+    set_u8(b.at(entry), text_item_entry::length, 200);
+    set_u24(b.at(entry), text_item_entry::text, abc);
+    const uint32_t t = b.field("t", 10, 'A');
+    chain v;
+    const uint32_t push = b.emit(v, op_push_text_item);
+    set_u16(b.at(push), op_args::text_item::item, 1);
+    b.assign(body, t, v);
+    set_u24(b.at(0), op_table_header::text_items, table);
+    set_u16(b.at(0), op_table_header::text_item_count, 2);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(text(t), "abc       ");
+}
