@@ -4,6 +4,7 @@
 #include "base/login.h"
 #include "base/optable/optable.h"
 #include "base/settings.h"
+#include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
 #include "engine/calls.h"
@@ -15,8 +16,10 @@
 #include "engine/terminate.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/signals.h"
 
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -96,20 +99,14 @@ void make_running_current()
     if (top && top->running_library && top->running_library != rs().current) set_current_program(top->running_library);
 }
 
+// An interrupt recorded during the start-up (the only signal caught then).
+bool started_with_interrupt() { return platform::signal_recorded() && platform::take_signal() == SIGINT; }
+
 bool all_digits(const char* s)
 {
     for (; *s; ++s)
         if (*s < '0' || *s > '9') return false;
     return true;
-}
-
-// The program's base name for the front end's menu tree.
-std::string tree_root_name(const std::string& name)
-{
-    const size_t slash = name.find_last_of("/\\");
-    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-    if (base.size() > 99) base.resize(99);
-    return base.substr(0, base.find('.'));
 }
 
 int run_engine(int argc, char** argv)
@@ -152,6 +149,11 @@ int run_engine(int argc, char** argv)
     // The text windows take the messages and batch mode over.
     messages_state().batch_mode = o.batch_mode;
     register_text_windows();
+    init_screen();
+    // An interrupt before the program runs ends the run with the signal's
+    // number as its status; it is recorded here and looked at once the
+    // program is loaded (the executor looks at every signal after that).
+    platform::catch_signal(SIGINT, true);
     register_engine_hooks();
     if (!engine().end_screen) engine().end_screen = [] { end_screen(); };
     init_settings();
@@ -180,13 +182,16 @@ int run_engine(int argc, char** argv)
     top->running_library = top;
     rs().top = top;
     set_current_program(top);
-    if (!o.data_area_name.empty()) top->data_area_name = o.data_area_name.substr(0, 59);
+    if (!o.data_area_name.empty()) {
+        top->data_area_name = o.data_area_name.substr(0, 59);
+        show_data_area(o.data_area_name.c_str(), is_beta_release());
+    }
 
     std::string name;
     if (arg < argc) {
         name = argv[arg];
         for (int i = arg; i < argc; ++i) top->argv.emplace_back(argv[i]);
-        (void)tree_root_name(name);
+        if (!o.batch_mode) name_tree_root(tree_root_name(name).c_str());
     } else if (!who.default_task.empty()) {
         name = who.default_task.substr(0, 40);
         top->argv.push_back(name);
@@ -195,12 +200,15 @@ int run_engine(int argc, char** argv)
     }
     top->current_dir = platform::current_dir();
 
+    if (started_with_interrupt()) terminate_program(SIGINT);
     if (load_program(name, false, true) < 0) terminate_program(-1);
     if (o.key_logging) {
         hook_message("Input logging not implemented");
         terminate_program(-1);
     }
+    if (started_with_interrupt()) terminate_program(SIGINT);
     install_signal_handlers();
+    clear_message_line();
 
     const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
     if (debug && engine().debug_loop) engine().debug_loop();
@@ -238,6 +246,14 @@ void usage()
     std::fflush(stdout);
     if (termination().catchers > 0) throw program_exit{-1};
     std::exit(-1);
+}
+
+std::string tree_root_name(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+    if (base.size() > 99) base.resize(99);
+    return base.substr(0, base.find('.'));
 }
 
 int is_beta_release() { return 0; }

@@ -4,6 +4,8 @@
 // and ends through terminate_program. The result is the run's exit status.
 #pragma once
 
+#include <string>
+
 namespace quo {
 
 int engine_main(int argc, char** argv);
@@ -14,6 +16,10 @@ int engine_main(int argc, char** argv);
 // Puts the engine's routines into the hooks of the base layer (the end of
 // the run, batch mode, the trace back and the I/O error details).
 void register_engine_hooks();
+
+// The program's base name for the front end's menu tree: the text after
+// the last '/' or '\\', at most 99 characters, cut at its first '.'.
+std::string tree_root_name(const std::string& name);
 
 // 1 when the engine's release text names a beta release.
 int is_beta_release();
