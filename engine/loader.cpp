@@ -142,10 +142,17 @@ int read_op_table()
     switch (check_op_table(b, bytes.size())) {
     case op_table_status::ok:
     case op_table_status::bad_version: break;
-    case op_table_status::short_file:
-        hook_message(bytes.size() < op_table_header::size ? "Error reading header of '%s'" : "Error reading data area in '%s'",
-                     p->path.c_str());
+    case op_table_status::short_file: {
+        // The header, the code area and the data area are read in turn; the
+        // message names the first that the file cannot hold.
+        const char* what = "Error reading data area in '%s'";
+        if (bytes.size() < op_table_header::size)
+            what = "Error reading header of '%s'";
+        else if (bytes.size() < u32_at(b, op_table_header::code_size))
+            what = "Error reading header info. in '%s'";
+        hook_message(what, p->path.c_str());
         return -1;
+    }
     default: hook_message(format_message, p->path.c_str()); return -1;
     }
     const uint32_t code_size = u32_at(b, op_table_header::code_size);
