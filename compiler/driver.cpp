@@ -20,7 +20,6 @@
 #include "compiler/program.h"
 #include "compiler/run.h"
 #include "compiler/version.h"
-#include "compiler/words.h"
 #include "base/verbs.h"
 #include "data/dictionary.h"
 #include "platform/env.h"
@@ -387,10 +386,6 @@ int compiler_main(int argc, char** argv)
     }
     if (const char* word = check_verb_order()) {
         std::printf("VERB TABLE OUT OF ORDER AT '%s'\n", word);
-        return 255;
-    }
-    if (const char* word = missing_compiler_word()) {
-        std::printf("Internal error: no verb for '%s'\n", word);
         return 255;
     }
     // The base layers end a run through the compiler's exit routine.

@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "base/verbs.h"
+
 namespace quo {
 
 inline constexpr int expr_max_levels = 200;
@@ -129,10 +131,11 @@ uint32_t check_subscript(uint32_t subscript, int occurs);
 // Emits an op 81 statement mark with the verb code (only with -d).
 void emit_debug_op(uint32_t verb_code);
 
-// Internal operator codes of the operator stack (beside verb codes).
-inline constexpr uint32_t opc_unary_minus = 0x7FFF0001;
-inline constexpr uint32_t opc_between_and = 0x7FFF0002;
-inline constexpr uint32_t opc_in_separator = 0x7FFF0003;
+// Operator codes of the operator stack beside verb codes: the numbers the
+// verb table keeps free for them, and the end of the expression.
+inline constexpr uint32_t opc_unary_minus = VERB_UNARY_MINUS;
+inline constexpr uint32_t opc_between_and = VERB_BETWEEN_AND;
+inline constexpr uint32_t opc_in_separator = VERB_IN_SEPARATOR;
 inline constexpr uint32_t opc_end = 0x7FFFFFFF;
 
 int push_operator(uint32_t token);

@@ -1,109 +1,110 @@
 // The verb codes of the words the statement and expression compilers test
-// for, looked up once in the verb table (base/verbs.h) by their text, so that
-// a compiler reads `w.end_if` where it means the word END-IF.
+// for, each the generated constant of base/verbs.def (VERB_CODE_ and the
+// name of the verb's first spelling), so that a compiler reads `w.end_if`
+// where it means the word END-IF and a word the vocabulary lacks does not
+// build.
 #pragma once
 
 #include <cstdint>
 
+#include "base/verbs.h"
+
 namespace quo {
 
-// member name, word as the verb table holds it
-#define QUO_COMPILER_WORDS(X)                                                                           \
-    X(lparen, "(") X(rparen, ")") X(lbracket, "[") X(rbracket, "]") X(lbrace, "{") X(rbrace, "}")       \
-    X(minus, "-") X(plus, "+") X(times_op, "*") X(slash, "/") X(percent, "%") X(equals, "=")            \
-    X(greater_op, ">") X(greater_eq, ">=") X(less_op, "<") X(less_eq, "<=") X(not_equal, "<>")           \
-    X(bang_equal, "!=") X(plus_eq, "+=") X(minus_eq, "-=") X(times_eq, "*=") X(slash_eq, "/=")          \
-    X(percent_eq, "%=") X(greater, "greater") X(greater_than, "greater_than") X(less, "less")            \
-    X(less_than, "less_than") X(like, "like") X(between, "between") X(in, "in") X(not_, "not")          \
-    X(and_, "and") X(or_, "or") X(collate, "collate") X(ascii, "ascii") X(if_then_else, "if_then_else") \
-    X(translate, "translate") X(show, "show") X(date, "date") X(time, "time") X(distinct, "distinct")   \
-    X(unique, "unique") X(char_, "char")                                                                \
-    /* statements */                                                                                    \
-    X(screen, "screen") X(menu, "menu") X(procedure, "procedure") X(proc, "proc") X(api, "api")          \
-    X(define, "define") X(field, "field") X(fields, "fields") X(mode, "mode") X(modes, "modes")          \
-    X(object, "object") X(link, "link") X(version_number, "version_number") X(accept, "accept")         \
-    X(check_box, "check_box") X(radio_button, "radio_button") X(display, "display") X(print, "print")   \
-    X(clear, "clear") X(refresh, "refresh") X(box, "box") X(box_character, "box_character")             \
-    X(message, "message") X(abort, "abort") X(acknowledge, "acknowledge") X(report, "report")           \
-    X(page, "page") X(skip, "skip") X(need, "need") X(open, "open") X(close, "close")                   \
-    X(insert, "insert") X(update, "update") X(delete_, "delete") X(unlock, "unlock") X(save, "save")     \
-    X(push, "push") X(restore, "restore") X(pop, "pop") X(initialise, "initialise")                     \
-    X(initialize, "initialize") X(transaction, "transaction") X(begin, "begin") X(commit, "commit")      \
-    X(roll_back, "roll_back") X(locking_method, "locking_method") X(lock_method, "lock_method")         \
-    X(audit, "audit") X(get, "get") X(position, "position") X(serial, "serial") X(select, "select")     \
-    X(re_select, "re_select") X(if_, "if") X(while_, "while") X(repeat, "repeat") X(for_, "for")        \
-    X(switch_, "switch") X(extract, "extract") X(set, "set") X(string, "string") X(confirm, "confirm")  \
-    X(option, "option") X(do_, "do") X(call, "call") X(spl, "spl") X(command, "command")                \
-    X(query, "query") X(enquiry, "enquiry") X(enquire, "enquire") X(sql, "sql") X(exit, "exit")         \
-    X(re_enter, "re_enter") X(back_to_detail, "back_to_detail") X(break_, "break")                      \
-    X(continue_, "continue") X(continue_entry, "continue_entry") X(pause, "pause")                      \
-    X(end_option, "end_option") X(end, "end") X(end_if, "end_if") X(else_, "else") X(else_if, "else_if") \
-    X(end_for, "end_for") X(end_repeat, "end_repeat") X(end_switch, "end_switch")                       \
-    X(end_while, "end_while") X(end_api, "end_api") X(end_check_box, "end_check_box")                   \
-    X(end_confirm, "end_confirm") X(end_extract, "end_extract") X(end_menu, "end_menu")                 \
-    X(end_on, "end_on") X(end_radio_button, "end_radio_button") X(end_procedure, "end_procedure")       \
-    X(end_record, "end_record") X(end_screen, "end_screen") X(end_validation, "end_validation")         \
-    X(end_validations, "end_validations") X(detail, "detail") X(after, "after") X(before, "before")     \
-    X(until, "until") X(case_, "case") X(label, "label") X(go_to, "go_to") X(image, "image")            \
-    /* clauses */                                                                                       \
-    X(then, "then") X(down, "down") X(to, "to") X(step, "step") X(on, "on") X(of, "of")                 \
-    X(no_warning, "no_warning") X(no_title, "no_title") X(no_warnings, "no_warnings")                   \
-    X(finish, "finish") X(finished, "finished") X(when, "when") X(where, "where") X(next, "next")       \
-    X(previous, "previous") X(prev, "prev") X(key, "key") X(index, "index") X(all, "all")               \
-    X(lock, "lock") X(same, "same") X(different, "different") X(page_no, "page_no")                     \
-    X(page_number, "page_number") X(drill_down_level, "drill_down_level") X(default_, "default")        \
-    X(font, "font") X(pitch, "pitch") X(point, "point") X(inserting, "inserting")                       \
-    X(replacing, "replacing") X(deleting, "deleting") X(appending, "appending") X(append, "append")     \
-    X(at, "at") X(local, "local") X(sub_screen, "sub_screen") X(parameters, "parameters")               \
-    X(returning, "returning") X(return_, "return") X(search, "search") X(once, "once")                  \
-    X(initial_mode, "initial_mode") X(is, "is") X(are, "are") X(no_wait, "no_wait")                     \
-    X(background, "background") X(spool, "spool") X(no_pause, "no_pause") X(batch, "batch")             \
-    X(no_refresh, "no_refresh") X(no_xterm, "no_xterm") X(leave_files_open, "leave_files_open")         \
-    X(external, "external") X(wait, "wait") X(home, "home") X(maximum_parameters, "maximum_parameters") \
-    X(max_parameters, "max_parameters") X(max_params, "max_params") X(error, "error")    \
-    /* field and mode definitions */                                                                    \
-    X(pic, "pic") X(picture, "picture") X(type, "type") X(occurs, "occurs") X(times, "times")          \
-    X(upper_case, "upper_case") X(lower_case, "lower_case") X(justify, "justify")                       \
-    X(data_base_column_name, "data_base_column_name") X(db_column_name, "db_column_name")               \
-    X(use_name_in_data_base, "use_name_in_data_base") X(use_name_in_db, "use_name_in_db")               \
-    X(drill_back, "drill_back") X(round, "round") X(rounded, "rounded") X(alpha, "alpha")               \
-    X(number, "number") X(numeric, "numeric") X(decimal, "decimal") X(money, "money")                   \
-    X(float_, "float") X(floating, "floating") X(packed, "packed") X(zoned, "zoned")                    \
-    X(date_time, "date_time") X(gmt_date_time, "gmt_date_time") X(local_date_time, "local_date_time")   \
-    X(boolean, "boolean") X(binary_large_object, "binary_large_object") X(blob, "blob")                 \
-    X(color, "color") X(colour, "colour") X(entry, "entry") X(entry_once, "entry_once")                 \
-    X(correct, "correct") X(duplicate, "duplicate") X(find, "find") X(remove, "remove")                 \
-    X(next_scr, "next_scr") X(prev_scr, "prev_scr") X(process, "process") X(currency, "currency")      \
-    X(current, "current") X(always_add, "always_add") X(always_show, "always_show")                     \
-    X(no_hide, "no_hide") X(perform, "perform") X(prompt, "prompt") X(help, "help")                     \
-    X(security, "security") X(icon, "icon")                                                             \
-    /* unit headings */                                                                                 \
-    X(export_, "export") X(no_override, "no_override") X(no_overrides, "no_overrides")                  \
-    X(can_override, "can_override") X(leave_parent_screen, "leave_parent_screen")                       \
-    X(stop_exit_all, "stop_exit_all") X(stop_exit_all_key, "stop_exit_all_key") X(title, "title")       \
-    X(window_position, "window_position") X(tree_menu, "tree_menu") X(tree_view, "tree_view")           \
-    X(button_size, "button_size") X(button_width, "button_width") X(tool_tip, "tool_tip")               \
-    X(review_bottom_to_top, "review_bottom_to_top") X(review_from_current, "review_from_current")       \
-    X(review_from_end, "review_from_end") X(review_from_start, "review_from_start")                     \
-    X(no_review_row_separators, "no_review_row_separators")                                             \
-    X(no_review_column_separators, "no_review_column_separators")                                       \
-    X(no_review_separators, "no_review_separators") X(start_on_current_record, "start_on_current_record") \
-    X(stay_in_correct, "stay_in_correct") X(find_for_currency, "find_for_currency")                     \
-    X(prompt_for_search, "prompt_for_search") X(no_prompt_for_search, "no_prompt_for_search")           \
-    X(no_ok_cancel, "no_ok_cancel") X(position_on_ok, "position_on_ok") X(form_entry, "form_entry")     \
-    X(sequential_entry, "sequential_entry") X(allow, "allow") X(allowed, "allowed")                        \
-    X(window, "window") X(relative, "relative") X(review, "review") X(data_grid, "data_grid")           \
-    X(by, "by") X(prompts, "prompts") X(at_sign, "@")
+// member name, the verb's constant without its VERB_CODE_ prefix
+#define QUO_COMPILER_WORDS(X)                                                                             \
+    X(lparen, LEFT_PAREN) X(rparen, RIGHT_PAREN) X(lbracket, LEFT_BRACKET) X(rbracket, RIGHT_BRACKET)     \
+    X(lbrace, LEFT_BRACE) X(rbrace, RIGHT_BRACE) X(minus, MINUS) X(plus, PLUS) X(times_op, MULTIPLY)      \
+    X(slash, DIVIDE) X(percent, REMAINDER) X(equals, EQUAL) X(greater_op, GREATER)                        \
+    X(greater_eq, GREATER_EQUAL) X(less_op, LESS) X(less_eq, LESS_EQUAL) X(not_equal, NOT_EQUAL)          \
+    X(bang_equal, NOT_EQUAL) X(plus_eq, PLUS_ASSIGN) X(minus_eq, MINUS_ASSIGN)                            \
+    X(times_eq, MULTIPLY_ASSIGN) X(slash_eq, DIVIDE_ASSIGN) X(percent_eq, REMAINDER_ASSIGN)               \
+    X(greater, GREATER) X(greater_than, GREATER) X(less, LESS) X(less_than, LESS) X(like, LIKE)           \
+    X(between, BETWEEN) X(in, IN) X(not_, NOT) X(and_, AND) X(or_, OR) X(collate, COLLATE)                \
+    X(ascii, ASCII) X(if_then_else, IF_THEN_ELSE) X(translate, TRANSLATE) X(show, SHOW) X(date, DATE)     \
+    X(time, TIME) X(distinct, DISTINCT) X(unique, DISTINCT) X(char_, CHAR)                                \
+    /* statements */                                                                                      \
+    X(screen, SCREEN) X(menu, MENU) X(procedure, PROC) X(proc, PROC) X(api, API) X(define, DEFINE)        \
+    X(field, DEFINE) X(fields, DEFINE) X(mode, MODE) X(modes, MODE) X(object, OBJECT) X(link, LINK)       \
+    X(version_number, VERSION_NUMBER) X(accept, ACCEPT) X(check_box, CHECK_BOX)                           \
+    X(radio_button, RADIO_BUTTON) X(display, DISPLAY) X(print, PRINT) X(clear, CLEAR)                     \
+    X(refresh, REFRESH) X(box, BOX) X(box_character, BOX_CHAR) X(message, MESSAGE) X(abort, ABORT)        \
+    X(acknowledge, ACKNOWLEDGE) X(report, REPORT) X(page, PAGE) X(skip, SKIP) X(need, NEED)               \
+    X(open, OPEN) X(close, CLOSE) X(insert, INSERT) X(update, UPDATE) X(delete_, DELETE)                  \
+    X(unlock, UNLOCK) X(save, SAVE) X(push, PUSH) X(restore, RESTORE) X(pop, POP)                         \
+    X(initialise, INITIALISE) X(initialize, INITIALISE) X(transaction, TRANSACTION) X(begin, BEGIN)       \
+    X(commit, COMMIT) X(roll_back, ROLL_BACK) X(locking_method, LOCKING_METHOD)                           \
+    X(lock_method, LOCKING_METHOD) X(audit, AUDIT) X(get, GET) X(position, POSITION) X(serial, SERIAL)    \
+    X(select, SELECT) X(re_select, RE_SELECT) X(if_, IF) X(while_, WHILE) X(repeat, REPEAT) X(for_, FOR)  \
+    X(switch_, SWITCH) X(extract, EXTRACT) X(set, SET) X(string, STRING) X(confirm, CONFIRM)              \
+    X(option, OPTION) X(do_, DO) X(call, CALL) X(spl, SPL) X(command, COMMAND) X(query, QUERY)            \
+    X(enquiry, ENQUIRE) X(enquire, ENQUIRE) X(sql, SQL) X(exit, EXIT) X(re_enter, RE_ENTER)               \
+    X(back_to_detail, BACK_TO_DETAIL) X(break_, BREAK) X(continue_, CONTINUE)                             \
+    X(continue_entry, CONTINUE_ENTRY) X(pause, PAUSE) X(end_option, END_OPTION) X(end, END)               \
+    X(end_if, END_IF) X(else_, ELSE) X(else_if, ELSE_IF) X(end_for, END_FOR) X(end_repeat, END_REPEAT)    \
+    X(end_switch, END_SWITCH) X(end_while, END_WHILE) X(end_api, END_API)                                 \
+    X(end_check_box, END_CHECK_BOX) X(end_confirm, END_CONFIRM) X(end_extract, END_EXTRACT)               \
+    X(end_menu, END_MENU) X(end_on, END_ON) X(end_radio_button, END_RADIO_BUTTON)                         \
+    X(end_procedure, END_PROCEDURE) X(end_record, END_RECORD) X(end_screen, END_SCREEN)                   \
+    X(end_validation, END_VALIDATION) X(end_validations, END_VALIDATION) X(detail, DETAIL)                \
+    X(after, AFTER) X(before, BEFORE) X(until, UNTIL) X(case_, CASE) X(label, LABEL) X(go_to, GO_TO)      \
+    X(image, IMAGE)                                                                                       \
+    /* clauses */                                                                                         \
+    X(then, THEN) X(down, DOWN) X(to, TO) X(step, STEP) X(on, ON) X(of, OF) X(no_warning, NO_TITLE)       \
+    X(no_title, NO_TITLE) X(no_warnings, NO_TITLE) X(finish, FINISH) X(finished, FINISH) X(when, WHEN)    \
+    X(where, WHEN) X(next, NEXT) X(previous, PREV) X(prev, PREV) X(key, KEY) X(index, INDEX) X(all, ALL)  \
+    X(lock, LOCK) X(same, SAME) X(different, DIFFERENT) X(page_no, PAGE_NO) X(page_number, PAGE_NO)       \
+    X(drill_down_level, DRILL_DOWN_LEVEL) X(default_, DEFAULT) X(font, FONT) X(pitch, PITCH)              \
+    X(point, POINT) X(inserting, INSERTING) X(replacing, REPLACING) X(deleting, DELETING)                 \
+    X(appending, APPEND) X(append, APPEND) X(at, AT) X(local, LOCAL) X(sub_screen, SUB_SCREEN)            \
+    X(parameters, PARAMETER) X(returning, RETURN) X(return_, RETURN) X(search, SEARCH) X(once, ONCE)      \
+    X(initial_mode, INITIAL_MODE) X(is, IS) X(are, ARE) X(no_wait, NO_WAIT) X(background, BACKGROUND)     \
+    X(spool, SPOOL) X(no_pause, NO_PAUSE) X(batch, BATCH) X(no_refresh, NO_REFRESH)                       \
+    X(no_xterm, NO_XTERM) X(leave_files_open, LEAVE_FILES_OPEN) X(external, EXTERNAL) X(wait, WAIT)       \
+    X(home, HOME) X(maximum_parameters, MAXIMUM_PARAMETERS) X(max_parameters, MAXIMUM_PARAMETERS)         \
+    X(max_params, MAXIMUM_PARAMETERS) X(error, ERROR)                                                     \
+    /* field and mode definitions */                                                                      \
+    X(pic, PIC) X(picture, PIC) X(type, TYPE) X(occurs, OCCURS) X(times, TIMES)                           \
+    X(upper_case, UPPER_CASE) X(lower_case, LOWER_CASE) X(justify, JUSTIFY)                               \
+    X(data_base_column_name, DATA_BASE_COLUMN_NAME) X(db_column_name, DATA_BASE_COLUMN_NAME)              \
+    X(use_name_in_data_base, USE_NAME_IN_DATA_BASE) X(use_name_in_db, USE_NAME_IN_DATA_BASE)              \
+    X(drill_back, DRILL_BACK) X(round, ROUND) X(rounded, ROUND) X(alpha, ALPHA) X(number, NUMBER)         \
+    X(numeric, NUMBER) X(decimal, DECIMAL) X(money, MONEY) X(float_, FLOAT) X(floating, FLOAT)            \
+    X(packed, PACKED) X(zoned, ZONED) X(date_time, DATE_TIME) X(gmt_date_time, DATE_TIME)                 \
+    X(local_date_time, LOCAL_DATE_TIME) X(boolean, BOOLEAN) X(binary_large_object, BINARY_LARGE_OBJECT)   \
+    X(blob, BLOB) X(color, COLOR) X(colour, COLOR) X(entry, ENTRY) X(entry_once, ENTRY_ONCE)              \
+    X(correct, CORRECT) X(duplicate, DUPLICATE) X(find, FIND) X(remove, REMOVE) X(next_scr, NEXT_SCR)     \
+    X(prev_scr, PREV_SCR) X(process, PROCESS) X(currency, CURRENCY) X(current, CURRENT)                   \
+    X(always_add, ALWAYS_ADD) X(always_show, ALWAYS_SHOW) X(no_hide, NO_HIDE) X(perform, PERFORM)         \
+    X(prompt, PROMPT) X(help, HELP) X(security, SECURITY) X(icon, ICON)                                   \
+    /* unit headings */                                                                                   \
+    X(export_, EXPORT) X(no_override, NO_OVERRIDE) X(no_overrides, NO_OVERRIDE)                           \
+    X(can_override, CAN_OVERRIDE) X(leave_parent_screen, LEAVE_PARENT_SCREEN)                             \
+    X(stop_exit_all, STOP_EXIT_ALL) X(stop_exit_all_key, STOP_EXIT_ALL_KEY) X(title, TITLE)               \
+    X(window_position, WINDOW_POSITION) X(tree_menu, TREE_MENU) X(tree_view, TREE_VIEW)                   \
+    X(button_size, BUTTON_SIZE) X(button_width, BUTTON_SIZE) X(tool_tip, HELP)                            \
+    X(review_bottom_to_top, REVIEW_BOTTOM_TO_TOP) X(review_from_current, REVIEW_FROM_CURRENT)             \
+    X(review_from_end, REVIEW_FROM_END) X(review_from_start, REVIEW_FROM_START)                           \
+    X(no_review_row_separators, NO_REVIEW_ROW_SEPARATORS)                                                 \
+    X(no_review_column_separators, NO_REVIEW_COLUMN_SEPARATORS)                                           \
+    X(no_review_separators, NO_REVIEW_SEPARATORS) X(start_on_current_record, START_ON_CURRENT_RECORD)     \
+    X(stay_in_correct, STAY_IN_CORRECT) X(find_for_currency, FIND_FOR_CURRENCY)                           \
+    X(prompt_for_search, PROMPT_FOR_SEARCH) X(no_prompt_for_search, NO_PROMPT_FOR_SEARCH)                 \
+    X(no_ok_cancel, NO_OK_CANCEL) X(position_on_ok, POSITION_ON_OK) X(form_entry, FORM_ENTRY)             \
+    X(sequential_entry, SEQUENTIAL_ENTRY) X(allow, ALLOW) X(allowed, ALLOW) X(window, WINDOW)             \
+    X(relative, RELATIVE) X(review, REVIEW) X(data_grid, DATA_GRID) X(by, BY) X(prompts, PROMPT)          \
+    X(at_sign, AT_SIGN)
 
 struct word_codes {
-#define QUO_WORD_MEMBER(name, word) uint32_t name = 0;
+#define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;
     QUO_COMPILER_WORDS(QUO_WORD_MEMBER)
 #undef QUO_WORD_MEMBER
 };
 
-// The codes, looked up on first use.
-const word_codes& words();
-// The first word of the list the verb table does not know, or nullptr.
-const char* missing_compiler_word();
+inline const word_codes& words()
+{
+    static const word_codes codes;
+    return codes;
+}
 
 }  // namespace quo
