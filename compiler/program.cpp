@@ -124,10 +124,14 @@ void unknown_statement()
     skip_statement();
 }
 
-void nesting_error(int quiet)
+// A word that belongs to no open block: reported, then skipped with its
+// statement. Before the first unit the path check has read on to the next
+// heading already, which stays for the dispatcher.
+void stray_word(int message, int quiet)
 {
-    error_by_number(24);
-    check_statement_path(quiet);
+    error_by_number(message);
+    if (check_statement_path(quiet) != 0)
+        return;
     accept_token();
     skip_statement();
 }
@@ -309,28 +313,13 @@ void compile_statement()
             comp_warning("END-OPTION ignored in MENU", "");
         else
             error_by_number(24);
-        check_statement_path(1);
-        accept_token();
+        if (check_statement_path(1) == 0)
+            accept_token();
         break;
-    case dispatch::terminator: nesting_error(1); break;
-    case dispatch::section:
-        error_by_number(62);
-        check_statement_path(1);
-        accept_token();
-        skip_statement();
-        break;
-    case dispatch::until:
-        error_by_number(112);
-        check_statement_path(0);
-        accept_token();
-        skip_statement();
-        break;
-    case dispatch::case_:
-        error_by_number(102);
-        check_statement_path(0);
-        accept_token();
-        skip_statement();
-        break;
+    case dispatch::terminator: stray_word(24, 1); break;
+    case dispatch::section: stray_word(62, 1); break;
+    case dispatch::until: stray_word(112, 0); break;
+    case dispatch::case_: stray_word(102, 0); break;
     case dispatch::unsupported:
         comp_error("Statement no longer supported", lex.token_text);
         accept_token();

@@ -59,6 +59,18 @@ TEST_F(StatementTest, ReachabilityAndDispatch)
     EXPECT_NE(std::find(codes.begin(), codes.end(), op_break), codes.end());
 }
 
+TEST_F(StatementTest, AStrayEndWordBeforeTheFirstUnitLeavesTheHeading)
+{
+    for (const char* word : {"end-if", "detail", "until", "case"}) {
+        SetUp();
+        compile(std::string(word) + "\nprocedure main\ndefine n pic 9\nset n = 1\nend\n");
+        EXPECT_TRUE(said("No current SCREEN, MENU or PROCEDURE")) << word << diag_text();
+        EXPECT_FALSE(said("No SCREEN, PROCEDURE or MENU defined")) << word << diag_text();
+        ASSERT_NE(main_unit(), 0u) << word;
+        EXPECT_EQ(opcodes(detail(main_unit())), (std::vector<int>{op_assign})) << word;
+    }
+}
+
 TEST_F(StatementTest, IfChainsAndJumps)
 {
     ASSERT_TRUE(compile("procedure main\ndefine n pic 9\nif n = 1\nend-if\n"
