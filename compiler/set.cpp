@@ -127,7 +127,7 @@ void check_literal(uint32_t chain, uint16_t target)
         load_value_number(code_at(u24_at(op, op_args::push_literal::value)), tw, &v);
         if ((tw & tw_signed) && !(target & tw_signed))
             warning_by_number(48);
-        else if (v != 0 && (type_digits(tw) > type_digits(target) || type_decimals(tw) > type_decimals(target)))
+        if (v != 0 && (type_digits(tw) > type_digits(target) || type_decimals(tw) > type_decimals(target)))
             warning_by_number(108);
     } else if (!(target & tw_numeric) && tw > target) {
         warning_by_number(108);
@@ -231,7 +231,7 @@ uint32_t compile_set(int for_flag)
     }
     if (ok) {
         merge_summary(target, 'N');
-        if (ex.sum.numeric() && ex.sum.alpha() && kind == set_field) {
+        if (ex.sum.numeric() && ex.sum.alpha()) {
             error_by_number(23);
             skip_to_clause();
             ok = false;

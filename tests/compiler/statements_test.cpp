@@ -147,6 +147,17 @@ TEST_F(StatementTest, SetChecksLiteralsAndArrays)
     EXPECT_EQ(opcodes(detail(main_unit())), (std::vector<int>{op_assign_array, op_assign_array, op_assign}));
 }
 
+TEST_F(StatementTest, SetOfAReportSettingTakesANumber)
+{
+    compile("procedure main\nset default font = 'courier'\nend\n");
+    EXPECT_TRUE(said("line 2: ERROR  Mixed numeric and alpha operands in expression")) << diag_text();
+    SetUp();
+    compile("procedure main\ndefine u pic 9(2)\nset u = -123\nend\n");
+    // A signed literal too long for an unsigned field draws both warnings.
+    EXPECT_TRUE(said("line 3: WARNING  Literal value not compatible with field")) << diag_text();
+    EXPECT_TRUE(said("line 3: WARNING  Literal value larger than field")) << diag_text();
+}
+
 TEST_F(StatementTest, StringClausesInSourceOrder)
 {
     ASSERT_TRUE(compile("procedure main\ndefine s pic x(20)\nstring s appending 'abc' inserting 'x' at 3 deleting at 1 to 2\nend\n"));
