@@ -37,8 +37,9 @@ bool ends_list(uint32_t t) { return is_clause_word(t) || is_statement_word(t); }
 
 // The PARAMETERS (returning false) or RETURNING (true) list of a DO,
 // matched against the called unit's list or left as expectations for it.
-// false after an error (the statement is skipped).
-bool compile_call_args(uint32_t unit, bool returning, uint32_t& head)
+// `is_new`: the DO named the unit first. false after an error (the
+// statement is skipped).
+bool compile_call_args(uint32_t unit, bool is_new, bool returning, uint32_t& head)
 {
     const word_codes& w = words();
     lexer_state& lex = lexer();
@@ -46,7 +47,10 @@ bool compile_call_args(uint32_t unit, bool returning, uint32_t& head)
     int list_field = returning ? proc_header::returning : proc_header::params;
     bool defined = (u16_at(code_at(unit), proc_header::unit_flags) & proc_header::kind_mask) != 0;
     uint32_t entry = u24_at(code_at(unit), list_field);
-    bool expecting = !defined && entry == 0;  // the first call leaves what it passes
+    // The call that names a unit first leaves what it passes for the
+    // heading to match; so does the first RETURNING list of a unit known
+    // only from calls. A unit named before without parameters takes none.
+    bool expecting = is_new || (returning && !defined && entry == 0);
     uint32_t expect_last = 0;
     uint32_t last = 0;
     if (get_token() != w.is)
@@ -141,10 +145,8 @@ bool compile_call_args(uint32_t unit, bool returning, uint32_t& head)
         }
         entry = u24_at(e, param_link::next);
     }
-    if (!returning && entry && !expecting) {
+    if (!returning && entry && !expecting)
         error_by_number(110);
-        return false;
-    }
     return true;
 }
 
@@ -169,6 +171,7 @@ void compile_do()
         skip_statement();
         return;
     }
+    bool is_new = !unit_exists(lex.token_text);
     uint32_t unit = declare_unit(lex.token_text, false);
     if (flags & do_next)
         give_link_slot(unit);
@@ -216,7 +219,7 @@ void compile_do()
                 return;
             }
             seen = true;
-            if (!compile_call_args(unit, ret, ret ? returning : params))
+            if (!compile_call_args(unit, is_new, ret, ret ? returning : params))
                 return;
         } else if (t == w.prev || t == w.previous) {
             if (!add_mode("prev"))

@@ -197,6 +197,20 @@ TEST_F(StatementTest, DoModesAndParameters)
     EXPECT_TRUE(said("Parameter list mismatch")) << diag_text();
 }
 
+TEST_F(StatementTest, OnlyTheFirstCallOfAnUnknownUnitSetsItsParameters)
+{
+    // A unit already named by a call without parameters takes none.
+    compile("procedure main\ndo later\ndo later parameters 1\nend\nprocedure later\nend\n");
+    EXPECT_TRUE(said("line 3: ERROR  Parameter list mismatch")) << diag_text();
+    // A call that passes fewer parameters than the unit takes is reported
+    // and still compiled.
+    SetUp();
+    compile("procedure later parameters a pic 9 b pic 9\nend\nprocedure main\ndo later parameters 1\nend\n");
+    EXPECT_TRUE(said("line 4: ERROR  Parameter list mismatch")) << diag_text();
+    EXPECT_EQ(opcodes(detail(main_unit())), (std::vector<int>{op_do_args}));
+    EXPECT_FALSE(said("Statement is invalid")) << diag_text();
+}
+
 TEST_F(StatementTest, ProgramRunClauses)
 {
     compile("procedure main\ndefine a pic x(5)\ncall 'prog' returning a batch\nend\n");
