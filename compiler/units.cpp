@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/dates.h"
 #include "base/optable/optable.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
@@ -258,36 +259,58 @@ void check_local_fields(uint32_t unit)
     }
 }
 
+// Marks of the heading clauses that exclude one another.
+enum heading_mark : uint16_t {
+    mark_from_current = 0x0001,
+    mark_from_end = 0x0002,
+    mark_from_start = 0x0004,
+    mark_start_on_current = 0x0008,
+    mark_no_ok_cancel = 0x0010,
+    mark_position_on_ok = 0x0020,
+    mark_form_entry = 0x0040,
+    mark_sequential_entry = 0x0080,
+};
+
 struct flag_clause {
     uint32_t word_codes::*word;
     int field;           // proc_header word the bits go into
     uint16_t bits;
     bool screen_only;
+    bool goes_on;        // in another unit: reported, and the heading goes on
+    uint16_t mark;       // this clause's mark
+    uint16_t conflicts;  // marks of the clauses it may not join (message 41)
 };
 
 const flag_clause flag_clauses[] = {
-    {&word_codes::leave_parent_screen, proc_header::unit_flags, 0x0010, false},
-    {&word_codes::stop_exit_all, proc_header::unit_flags, 0x0040, false},
-    {&word_codes::stop_exit_all_key, proc_header::unit_flags, 0x0040, false},
-    {&word_codes::always_add, proc_header::unit_flags, 0x4000, false},
-    {&word_codes::always_show, proc_header::unit_flags, 0x4000, false},
-    {&word_codes::no_hide, proc_header::unit_flags, 0x4000, false},
-    {&word_codes::review_bottom_to_top, proc_header::screen_flags, 0x0002, true},
-    {&word_codes::review_from_current, proc_header::screen_flags, 0x0008, true},
-    {&word_codes::review_from_end, proc_header::screen_flags, 0x0004, true},
-    {&word_codes::review_from_start, proc_header::screen_flags, 0x0010, true},
-    {&word_codes::no_review_row_separators, proc_header::screen_flags, 0x0020, true},
-    {&word_codes::no_review_column_separators, proc_header::screen_flags, 0x0040, true},
-    {&word_codes::no_review_separators, proc_header::screen_flags, 0x0060, true},
-    {&word_codes::start_on_current_record, proc_header::unit_flags, 0x0020, true},
-    {&word_codes::stay_in_correct, proc_header::unit_flags, 0x2000, true},
-    {&word_codes::find_for_currency, proc_header::unit_flags, 0x1000, true},
-    {&word_codes::prompt_for_search, proc_header::unit_flags, 0x0800, true},
-    {&word_codes::no_prompt_for_search, proc_header::unit_flags, 0x0400, true},
-    {&word_codes::no_ok_cancel, proc_header::entry_flags, 0x0001, true},
-    {&word_codes::position_on_ok, proc_header::entry_flags, 0x0002, true},
-    {&word_codes::form_entry, proc_header::entry_flags, 0x0004, true},
-    {&word_codes::sequential_entry, proc_header::entry_flags, 0x0008, true},
+    {&word_codes::leave_parent_screen, proc_header::unit_flags, 0x0010, false, false, 0, 0},
+    {&word_codes::stop_exit_all, proc_header::unit_flags, 0x0040, false, false, 0, 0},
+    {&word_codes::stop_exit_all_key, proc_header::unit_flags, 0x0040, false, false, 0, 0},
+    {&word_codes::always_add, proc_header::unit_flags, 0x4000, false, false, 0, 0},
+    {&word_codes::always_show, proc_header::unit_flags, 0x4000, false, false, 0, 0},
+    {&word_codes::no_hide, proc_header::unit_flags, 0x4000, false, false, 0, 0},
+    {&word_codes::review_bottom_to_top, proc_header::screen_flags, 0x0002, true, false, 0, 0},
+    {&word_codes::review_from_current, proc_header::screen_flags, 0x0008, true, false, mark_from_current,
+     mark_from_end | mark_from_start},
+    {&word_codes::review_from_end, proc_header::screen_flags, 0x0004, true, false, mark_from_end,
+     mark_from_current | mark_from_start | mark_start_on_current},
+    {&word_codes::review_from_start, proc_header::screen_flags, 0x0010, true, false, mark_from_start,
+     mark_from_end | mark_from_current | mark_start_on_current},
+    {&word_codes::no_review_row_separators, proc_header::screen_flags, 0x0020, true, false, 0, 0},
+    {&word_codes::no_review_column_separators, proc_header::screen_flags, 0x0040, true, false, 0, 0},
+    {&word_codes::no_review_separators, proc_header::screen_flags, 0x0060, true, false, 0, 0},
+    {&word_codes::start_on_current_record, proc_header::unit_flags, 0x0020, true, false, mark_start_on_current,
+     mark_from_end | mark_from_start},
+    {&word_codes::stay_in_correct, proc_header::unit_flags, 0x2000, true, false, 0, 0},
+    {&word_codes::find_for_currency, proc_header::unit_flags, 0x1000, true, false, 0, 0},
+    {&word_codes::prompt_for_search, proc_header::unit_flags, 0x0800, true, false, 0, 0},
+    {&word_codes::no_prompt_for_search, proc_header::unit_flags, 0x0400, true, false, 0, 0},
+    {&word_codes::no_ok_cancel, proc_header::entry_flags, 0x0001, true, false, mark_no_ok_cancel,
+     mark_no_ok_cancel | mark_position_on_ok},
+    {&word_codes::position_on_ok, proc_header::entry_flags, 0x0002, true, false, mark_position_on_ok,
+     mark_no_ok_cancel | mark_position_on_ok},
+    {&word_codes::form_entry, proc_header::entry_flags, 0x0004, true, true, mark_form_entry, mark_sequential_entry},
+    {&word_codes::sequential_entry, proc_header::entry_flags, 0x0008, true, true, mark_sequential_entry,
+     mark_form_entry},
 };
 
 // @row,col: two numeric operands; a literal is 1 to 255, anything else an
@@ -423,6 +446,7 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
     bool seen_params = false, seen_returning = false, exported = false, override_given = false;
     bool seen_title = false, seen_position = false, seen_button = false, seen_window = false;
     bool seen_when = false;
+    uint16_t marks = 0;
     while (true) {
         uint32_t t = get_token();
         if (is_statement_word(t)) {
@@ -441,9 +465,14 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
         if (fc) {
             if (fc->screen_only && kind != proc_header::kind_screen) {
                 error_by_number(5);
+                if (fc->goes_on)
+                    continue;
                 skip_statement();
                 return;
             }
+            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window))
+                error_by_number(41);
+            marks |= fc->mark;
             or_unit_word(unit, fc->field, fc->bits);
         } else if (t == w.parameters || t == w.returning || t == w.return_) {
             bool params = t == w.parameters;
@@ -546,17 +575,17 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
             else
                 or_unit_word(unit, proc_header::unit_flags, 0x0008);
         } else if (t == w.button_size || t == w.button_width) {
-            if (kind != proc_header::kind_menu) {
+            // In another unit the clause is reported and its value read.
+            bool menu = kind == proc_header::kind_menu;
+            if (!menu)
                 error_by_number(5);
-                continue;
-            }
-            if (seen_button)
+            else if (seen_button)
                 error_by_number(41);
-            seen_button = true;
+            seen_button = seen_button || menu;
             if (get_token() != w.is)
                 push_back_token();
             uint32_t operand = 0;
-            if (compile_num_operand(operand, -1) == 0)
+            if (compile_num_operand(operand, -1) == 0 && menu)
                 set_u24(code_at(unit), proc_header::button_size, operand);
         } else if (t == w.help || t == w.tool_tip) {
             if (get_token() != w.key) {
@@ -692,7 +721,11 @@ void compile_unit_heading()
     name[30] = '\0';
     char check[lex_token_size];
     std::strcpy(check, lex.token_text);
-    if ((t != tok_raw && t != tok_name) || classify_name(check) >= 3) {
+    // The name is read raw: a number or a date is told apart here.
+    double number = 0;
+    uint16_t number_type = 0;
+    if ((t != tok_raw && t != tok_name) || classify_name(check) >= 3 ||
+        parse_number_literal(lex.token_text, number, number_type) || parse_date(lex.token_text) >= 0) {
         error_by_number(2);
         skip_statement();
         return;

@@ -296,6 +296,41 @@ TEST_F(StatementTest, HeadingClauses)
         EXPECT_TRUE(said(message)) << heading << diag_text();
     }
 
+    // Clauses that exclude each other, and SCREEN clauses elsewhere.
+    const std::pair<const char*, int> conflicts[] = {
+        {"procedure p window leave-parent-screen\nend\n", 41},
+        {"procedure p leave-parent-screen window\nend\n", 41},
+        {"screen s review-from-end review-from-start\nend\n", 41},
+        {"screen s review-from-current review-from-end\nend\n", 41},
+        {"screen s review-from-start review-from-current\nend\n", 41},
+        {"screen s start-on-current-record review-from-end\nend\n", 41},
+        {"screen s review-from-start start-on-current-record\nend\n", 41},
+        {"screen s no-ok-cancel position-on-ok\nend\n", 41},
+        {"screen s no-ok-cancel no-ok-cancel\nend\n", 41},
+        {"screen s form-entry sequential-entry\nend\n", 41},
+        {"screen s review-from-end review-bottom-to-top stay-in-correct\nend\n", 0},
+    };
+    for (const auto& [heading, message] : conflicts) {
+        SetUp();
+        compile(std::string("procedure main\nend\n") + heading);
+        EXPECT_EQ(said("ERROR  Duplicate or incompatible clause"), message == 41) << heading << diag_text();
+    }
+    // FORM-ENTRY in another unit is reported and the heading goes on.
+    SetUp();
+    compile("procedure main\nend\nprocedure p form-entry title 't'\nend\n");
+    EXPECT_TRUE(said("ERROR  Invalid clause - 'form-entry'")) << diag_text();
+    EXPECT_TRUE(said("TITLE requires WINDOW to be specified")) << diag_text();
+    SetUp();
+    compile("procedure main\nend\nprocedure p button-size 20 title 't'\nend\n");
+    EXPECT_TRUE(said("ERROR  Invalid clause - 'button-size'")) << diag_text();
+    EXPECT_FALSE(said("'20'")) << diag_text();
+    // A unit's name is no number and no date.
+    for (const char* name : {"12", "1/2/2024"}) {
+        SetUp();
+        compile(std::string("procedure ") + name + "\nend\n");
+        EXPECT_TRUE(said("ERROR  Invalid screen name")) << name << diag_text();
+    }
+
     // ALLOW lists each mode once, in the order given.
     SetUp();
     ASSERT_TRUE(compile("procedure main\nend\nscreen s allow search find entry\nend\n"));
