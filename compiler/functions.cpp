@@ -422,6 +422,8 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
     int position = 0;
     bool first_of_kind[8] = {true, true, true, true, true, true, true, true};
     bool kind_numeric[8] = {};
+    expr_summary typed{};
+    int typed_args = 0;
     while (true) {
         t = get_token();
         if (t == w.rparen)
@@ -495,15 +497,27 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
             uint32_t op = expr().hooks.emit_op(op_block);
             set_u24(code_at(op), op_args::block::chain, chain);
         }
-        if ((k == arg_any || k == arg_typed_field) && count == 0 && !is_count &&
-            std::strcmp(f.word, "format_pic") && std::strcmp(f.word, "format_picture"))
-            result_from_argument(result, arg);
+        // The arguments of a kind-3 or kind-5 position give the result its
+        // type: the kind of the first, the digits, decimals and length of all.
+        if ((k == arg_any || k == arg_typed_field) && !is_count && std::strcmp(f.word, "format_pic") &&
+            std::strcmp(f.word, "format_picture")) {
+            if (!typed_args) {
+                typed = arg;
+            } else {
+                typed.digits = std::max(typed.digits, arg.digits);
+                typed.decimals = std::max(typed.decimals, arg.decimals);
+                typed.length = std::max(typed.length, arg.length);
+            }
+            ++typed_args;
+        }
         ++count;
         if (kind > 0)
             ++position;
     }
     if (push_operator(w.rparen))
         return -1;
+    if (typed_args)
+        result_from_argument(result, typed);
     int16_t left = f.args[position];
     if (left > 0 && left != arg_report)
         return fail_skip(56);

@@ -131,6 +131,9 @@ TEST_F(CompileTest, ExpressionErrorsAreReported)
         {"set s += 1", "Invalid operator"},
         {"set r = concat(1)", "Parameters not of correct type"},
         {"set r = abs", "Function requires a parameter list"},
+        // idx takes its type from the values it chooses among.
+        {"set r = idx(1, 'ab', 'cde')", "Mixed numeric and alpha operands in expression"},
+        {"set s = idx(1, 2, 3)", "Mixed numeric and alpha operands in expression"},
         {"set r = nosuch + 1", "Field not defined - 'nosuch'"},
     };
     for (const bad& c : cases) {
