@@ -469,8 +469,7 @@ void compile_break_group(uint32_t block, uint32_t key)
         }
         uint32_t field = t == tok_name ? get_field(lex.token_text, nullptr) : 0;
         if (!field) {
-            if (t != tok_name)
-                error_by_number(13);
+            error_by_number(13);
             skip_statement();
             break;
         }

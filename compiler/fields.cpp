@@ -570,12 +570,16 @@ uint32_t get_field(const char* name, uint32_t* object_out)
     if (dot) {
         std::string object(name, std::min<size_t>(size_t(dot - name), 30));
         field_name = dot + 1;
+        // A prefix is taken only where the statement has room for it and
+        // for an object declared NO-JOINS; otherwise it is reported and
+        // left out.
         if (!object_out) {
             error_by_number(120);
         } else if (uint32_t obj = find_or_load_object(object.c_str())) {
             if (!(u16_at(code_at(obj), op_object::flags) & op_object::flag_no_field_joins))
                 error_by_number(123);
-            *object_out = obj;
+            else
+                *object_out = obj;
         } else {
             return 0;
         }
@@ -589,6 +593,10 @@ uint32_t get_field(const char* name, uint32_t* object_out)
             return 0;
         }
         field = make_dict_field(field_name, index);
+    }
+    if (object_out && *object_out && !fld_in_object(field, *object_out)) {
+        error_by_number(81);
+        *object_out = 0;
     }
     give_field_storage(field);
     merge_field_type(field);

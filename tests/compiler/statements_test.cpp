@@ -366,7 +366,7 @@ protected:
         return f;
     }
 
-    bool compile_with_object(const std::string& text)
+    bool compile_with_object(const std::string& text, uint16_t object_flags = 0)
     {
         scratch_source src(text);
         EXPECT_EQ(open_source(src.path().c_str()), 0);
@@ -376,6 +376,7 @@ protected:
             uint32_t obj = alloc_code(op_object::size);
             set_u24(code_at(obj), op_object::name, save_string("cust"));
             set_u8(code_at(obj), op_object::file_type, 'M');
+            set_u16(code_at(obj), op_object::flags, object_flags);
             set_u24(code_at(0), op_table_header::first_object, obj);
             uint32_t id = make_field("c_id", 0x20A0, obj, 0);
             make_field("c_name", 10, obj, 4);
@@ -425,7 +426,26 @@ TEST_F(ExtractTest, SectionsConditionsAndTheLeadingKeyCheck)
                         "end-extract\nextract nosuch\nend-extract\nend\n");
     EXPECT_TRUE(said("line 4: ERROR  Duplicate or incompatible clause"));
     EXPECT_TRUE(said("Field not defined - 'n_x'"));
+    EXPECT_TRUE(said("ERROR  Field name expected - 'n_x'")) << diag_text();
     EXPECT_TRUE(said("Object not defined in dictionary - 'nosuch'"));
+}
+
+TEST_F(ExtractTest, AnObjectPrefixNamesAFieldOfTheObject)
+{
+    // Only an object declared NO-JOINS takes a prefix; otherwise the prefix
+    // is reported and left out.
+    ASSERT_TRUE(compile_with_object("procedure main\ndefine n pic 9(5)\nset n = cust.c_id\nend\n"));
+    EXPECT_TRUE(said("ERROR  Object not declared as NO-JOINS")) << diag_text();
+    uint32_t value = u24_at(code_at(detail(main_unit())), op_args::assign::value);
+    EXPECT_EQ(u24_at(code_at(value), op_args::push_field::object), 0u);
+
+    SetUp();
+    ASSERT_TRUE(compile_with_object("procedure main\ndefine n pic 9(5)\nset n = cust.c_id\nset n = cust.n\nend\n",
+                                    op_object::flag_no_field_joins));
+    EXPECT_TRUE(said("line 4: ERROR  Field not contained in object")) << diag_text();
+    EXPECT_EQ(errors(), 1) << diag_text();
+    value = u24_at(code_at(detail(main_unit())), op_args::assign::value);
+    EXPECT_EQ(u24_at(code_at(value), op_args::push_field::object), u24_at(code(), op_table_header::first_object));
 }
 
 TEST_F(StatementTest, FieldDefinitions)
