@@ -170,7 +170,7 @@ void write_op_table()
     if (::rename(tmp_name.c_str(), cs.op6_name.c_str()) != 0) {
         int err = errno;
         ::unlink(tmp_name.c_str());
-        msg_and_exit("%s: can't rename '%s' to '%s' (errno=%d)", prog, tmp_name.c_str(), cs.op6_name.c_str(), err);
+        msg_and_exit("%s: can't link '%s' to '%s' (errno=%d)", prog, tmp_name.c_str(), cs.op6_name.c_str(), err);
     }
     run_nls_step();
 }

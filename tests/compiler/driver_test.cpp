@@ -139,6 +139,35 @@ TEST_F(QuocmpRun, CleanProgramWritesTheTable)
     EXPECT_NE(out.find("Dictionary (QUODICT) environments not set"), std::string::npos) << out;
 }
 
+TEST_F(QuocmpRun, ATableThatCannotTakeItsPlaceIsReported)
+{
+    // A directory where the table belongs: the new table is not put in its
+    // place and no temporary file is left.
+    write("prog.spl", clean_program);
+    fs::create_directories(root_ / "prog.op6" / "inside");
+    std::string out;
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 1);
+    EXPECT_NE(out.find("quocmp: can't link 'prog.tmp' to 'prog.op6' (errno="), std::string::npos) << out;
+    EXPECT_NE(out.find("*** Errors found = 1"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "prog.tmp"));
+    EXPECT_TRUE(fs::is_directory(root_ / "prog.op6" / "inside"));
+}
+
+TEST_F(QuocmpRun, OnlyAnOperatorWithTheRightCompiles)
+{
+    // Security level 7 without the compile flag is refused; level 8 compiles.
+    write("prog.spl", clean_program);
+    std::string user = platform::os_user_name().value_or("unknown");
+    std::string out;
+    std::ofstream(root_ / "lib" / "quouser") << user << ":7:E:tester::::::0:\n";
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 255);
+    EXPECT_EQ(out, "Sorry, you do not have permission to compile\n");
+    EXPECT_FALSE(fs::exists(root_ / "prog.op6"));
+    std::ofstream(root_ / "lib" / "quouser") << user << ":8:E:tester::::::0:\n";
+    EXPECT_EQ(run({"-ln", "prog.spl"}, out), 0) << out;
+    EXPECT_TRUE(fs::exists(root_ / "prog.op6"));
+}
+
 TEST_F(QuocmpRun, TestCompileWritesNothing)
 {
     write("prog.spl", clean_program);
