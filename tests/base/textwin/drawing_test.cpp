@@ -119,7 +119,11 @@ TEST_F(Drawing, ScrollingUpMovesEachRowUpAndEmptiesTheLast)
     open_window(tall, "tall");
     for (int r = 5; r <= 10; ++r)
         print_at_fmt(tall, 0, r, 0, "row%d", r);
+    // An object without a control moves with its row all the same.
+    screen_obj* mark = new_screen_obj(obj_type::no_control, tall, 9, 0, 1, 1, 8, 8);
     scroll_window_lines(tall, 5, 10, 1);
+    EXPECT_EQ(mark->row, 7);
+    EXPECT_EQ(mark->real_row, 7);
     const std::vector<std::string> pic = fe.window_picture(tall);
     EXPECT_EQ(pic[5].substr(0, 4), "row6");
     EXPECT_EQ(pic[9].substr(0, 5), "row10");
