@@ -274,7 +274,10 @@ void scroll_window_lines(win_rec* window, int first, int last, int up)
             if (o->row == from && o->type != obj_type::scroll_region && o->type != obj_type::data_grid)
                 on_row.push_back(o);
         for (screen_obj* o : on_row) {
-            if (screen_code().row_building) {
+            // The front end stores the new place of a control it moves; an
+            // object without a control (never shown, or of a type that has
+            // none) has its stored row changed here.
+            if (screen_code().row_building || !o->ctrl) {
                 o->row = static_cast<uint8_t>(to);
                 o->real_row = to;
             } else {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "base/textwin/workstation.h"
 #include "platform/signals.h"
@@ -41,6 +42,14 @@ int update_place(control* c, double row, double column)
     return 1;
 }
 }  // namespace
+
+int null_front_end::no_user()
+{
+    message_state& m = messages_state();
+    if (m.no_input_mode == 0)
+        m.no_input_mode = 1;
+    return -1;
+}
 
 int null_front_end::set_main_timer(int ms)
 {

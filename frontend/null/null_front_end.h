@@ -1,7 +1,9 @@
 // The front end of runs without a display: batch runs (option -b) and the
 // service back ends. Nothing is shown and no key is ever typed: windows and
 // controls are made and kept so that the runtime's bookkeeping holds, every
-// wait for the user answers -1 at once, and a message box is a line on
+// wait for the user answers -1 at once and leaves input not interactive (a
+// run that goes on asking ends after 50 more waits), and a message box is a
+// line on
 // standard error, never a dialog that would block the run. The message loop
 // only serves the timers: it sleeps until timer 0 (the alarm) or a sleep is
 // due.
@@ -78,14 +80,16 @@ public:
     int create_screen_window(screen_window*, const char*, int) override { return 1; }
     int update_screen_window(screen_window*, int, uint32_t, int, int, int) override { return 1; }
     void activate_screen_window(screen_window* sw, int) override;
-    void take_keyboard_focus(screen_window*) override {}
+    // A key wait: it runs (the loop serves the timers), but no user will
+    // ever answer it.
+    void take_keyboard_focus(screen_window*) override { no_user(); }
     bool tree_node_close_requested(screen_window*) override { return false; }
     int select_screen_view(screen_window*, int) override { return 0; }
     std::string current_view_name(screen_window*) override { return std::string(); }
     void show_caret(screen_window*) override {}
     void hide_caret(screen_window*) override {}
     void set_caret_pos(screen_window*, int, int) override {}
-    int run_button_menu(win_rec*, uint32_t) override { return -1; }
+    int run_button_menu(win_rec*, uint32_t) override { return no_user(); }
     void set_current_row(win_rec*, screen_obj*, int) override {}
     void set_region_scroll_pos(win_rec*, screen_obj*, int) override {}
 
@@ -93,14 +97,14 @@ public:
     int get_control_text(control*, char* buffer, int length) override;
     int create_edit_field(control*, const char*, int, int, int) override { return 1; }
     int update_edit_field(control*, int, uint32_t, double, double, uint16_t, uint16_t, const char*) override;
-    int accept_edit_field(control*, char*, int, int) override { return -1; }
+    int accept_edit_field(control*, char*, int, int) override { return no_user(); }
     int create_static_text(control*, const char*, int) override { return 1; }
     int update_static_text(control*, int, uint32_t, double, double, uint16_t, uint16_t, const char*) override;
     int create_themed_button(control*, const char*, int, int) override { return 1; }
     int update_themed_button(control*, int, uint32_t, double, double, uint16_t, uint16_t, const char*) override;
     int create_push_button(control*, const char*, int, int) override { return 1; }
     int update_push_button(control*, int, uint32_t, double, double, uint16_t, uint16_t, const char*) override;
-    int accept_push_button(control*) override { return -1; }
+    int accept_push_button(control*) override { return no_user(); }
     int create_box(control*, const char*, int) override { return 1; }
     int update_box(control*, const char*, uint16_t, uint16_t) override { return 1; }
     int create_label(control*, int) override { return 1; }
@@ -118,12 +122,17 @@ public:
     void set_grid_scroll_pos(control*, int) override {}
     int create_grid_column(control*, const char*, int, int) override { return 1; }
     int update_grid_column(control*, int, uint32_t, double, double, uint16_t, uint16_t, const char*) override;
-    int edit_grid_cell(control*, int, char*, int, int) override { return -1; }
+    int edit_grid_cell(control*, int, char*, int, int) override { return no_user(); }
     void set_sort_direction(control*, int) override {}
     void update_header_bitmap(control*) override {}
 
 private:
     void fire_due_timer();
+    // A wait for the user: input is not interactive from now on, so that
+    // every later wait is counted and a run that keeps asking (a question
+    // that Esc does not answer) ends after its 50 waits instead of asking
+    // for ever. -1.
+    static int no_user();
     void (*sleep_ms_)(long long);
     long long timer_due_ = 0;  // timer 0, in timer_now_ms terms; 0 stopped
 };

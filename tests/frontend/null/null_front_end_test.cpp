@@ -6,6 +6,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
+#include "base/textwin/popups.h"
 #include "base/alarm.h"
 #include "base/host_hooks.h"
 #include "base/textwin/screen.h"
@@ -101,10 +102,24 @@ TEST_F(NullFrontEnd, ControlsAreKeptAndWaitsAnswerMinusOne)
     ASSERT_NE(field->ctrl, nullptr);
     char buffer[11] = "abc";
     EXPECT_EQ(gui_accept_field(field, buffer, 10, 0), -1);
+    EXPECT_EQ(messages_state().no_input_mode, 1);  // no user will answer
     EXPECT_EQ(gui_wait_key(w), -1);
     // A move through the front end lands in the object.
     change_screen_obj(field, 0, 0, 4, 6, nullptr);
     EXPECT_EQ(field->row, 4);
     EXPECT_EQ(field->column, 6);
     free_window(w);
+}
+
+TEST_F(NullFrontEnd, AQuestionThatEscDoesNotAnswerEndsTheRunInsteadOfAskingForEver)
+{
+    hooks().terminate = [](int status) { throw status; };
+    // A run with a screen but nobody at it: the record lock's question is
+    // asked again on every Esc, until the waits without input run out.
+    try {
+        ask_yes_no_cancel("Retry Confirmation", 0, "Retry lock?", 0, 0);
+        FAIL() << "the question was answered";
+    } catch (int status) {
+        EXPECT_EQ(status, -1);
+    }
 }
