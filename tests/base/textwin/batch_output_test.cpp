@@ -3,11 +3,13 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/alarm.h"
 #include "base/test_support.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "frontend/null/null_front_end.h"
+#include "platform/clock.h"
 #include "textwin_fixture.h"
 
 using namespace quo;
@@ -128,6 +130,29 @@ TEST_F(BatchOutput, TheFiftyFirstWaitEndsTheProcessWith255)
             std::exit(0);
         },
         ::testing::ExitedWithCode(255), "");
+}
+
+namespace {
+int alarms_run = 0;
+int count_alarm(int)
+{
+    ++alarms_run;
+    return 0;
+}
+}  // namespace
+
+TEST_F(BatchOutput, AWaitWithoutInputStillPumpsAndADueAlarmFiresInIt)
+{
+    alarms_run = 0;
+    set_alarm_hook(&count_alarm);
+    set_alarm(60);
+    char buffer[20] = "";
+    EXPECT_EQ(accept_text(nullptr, 0, 0, 0, buffer, 10), -1);
+    EXPECT_EQ(alarms_run, 0);  // not yet due
+    alarms().due_ms = platform::monotonic_ms() - 1;  // its time has come
+    EXPECT_EQ(wait_key(nullptr), -1);
+    EXPECT_EQ(alarms_run, 1);
+    EXPECT_EQ(alarms().due_ms, 0);
 }
 
 TEST_F(BatchOutput, WaitsInTheExitAllStateAreNotCounted)
