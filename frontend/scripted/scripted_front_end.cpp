@@ -818,12 +818,11 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     int n = static_cast<int>(text.size());
     if (!(mode & 0x1) && text == initial)
         n = 0;
-    if ((mode & 0x20) && ending == key::down && text == initial)
-        n = 0;
     ctl->text = text;
     if (n > 0)
         std::memcpy(buffer, text.data(), n);
-    if (!have_key)
+    // With mode 0x20 DOWN on an unchanged field ends it as ENTER does.
+    if (!have_key || ((mode & 0x20) && ending == key::down && n == 0))
         return n;
     if (n == 0)
         return ending;

@@ -70,9 +70,14 @@ TEST_F(Entry, AChangedEntryEndedByAnotherKeyLeavesTheKeyForTheNextWait)
     fe.type("y").key(key::down).key(key::enter);
     EXPECT_EQ(accept_text(w, 0, 0, 0, buffer, 10), 1);
     EXPECT_EQ(accept_text(w, 0, 0, 0, buffer, 10), 0);
-    // An unchanged entry ends with the key itself.
-    fe.key(key::up);
+    // An unchanged entry ends with the key itself ...
+    fe.key(key::up).key(key::down);
     EXPECT_EQ(accept_text(w, 0, 0, 0, buffer, 10), key::up);
+    EXPECT_EQ(accept_text(w, 0, 0, 0, buffer, 10), key::down);
+    // ... except DOWN with mode 0x20, which ends it as ENTER does.
+    fe.key(key::down);
+    EXPECT_EQ(accept_text_ext(w, 0, 0, 0, buffer, 10, 0x20, 1, 10), 0);
+    EXPECT_TRUE(fe.script_done());
 }
 
 TEST_F(Entry, EndIsPageDownUnlessTheWindowAsksForEnd)
