@@ -79,7 +79,7 @@ uint8_t* field_list_buffer()
     return os().field_list.data();
 }
 
-data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object)
+data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object, object_source source)
 {
     auto* p = new data_program;
     p->code = code;
@@ -94,7 +94,9 @@ data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t firs
         }
         p->object_offsets[number] = o;
         obj_info& oi = p->objects[number];
-        oi.flags = u16_at(code + o, op_object::flags) | objf::no_current;
+        oi.flags = objf::no_current;
+        if (source == object_source::run_time)
+            oi.flags |= u16_at(code + o, op_object::flags) & objf::mode_bits;
         largest = std::max<size_t>(largest, u16_at(code + o, op_object::record_size));
     }
     grow_buffers(largest);

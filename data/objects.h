@@ -107,9 +107,18 @@ struct data_program {
     int16_t lock_wait_mode = 0;         // 0 ask after 10 seconds, 1 do not wait, 2 wait without asking
 };
 
+// Where the op_object records of a data_program come from. The flag word
+// of a compiled object carries the compiler's marks (0x0002 NO-ROWID or a
+// record attached without its whole layout, 0x0010 whole record, 0x0020
+// NO-FIELD-JOINS, 0x0040 NO-ROWID), never an open mode: its open mode comes
+// from its OPEN statements. Records built at run time (file definitions,
+// sort files) carry their open mode in the low four bits of the flag word.
+enum class object_source { compiled, run_time };
+
 // Makes the program's objects; first_object is its first op_object (0:
 // none). The record buffers' sizes raise the global work record's size.
-data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object);
+data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object,
+                               object_source source = object_source::compiled);
 // Closes and frees everything the program owns.
 void free_data_program(data_program* program);
 // Makes a program current: its code and data become the image the access

@@ -118,7 +118,7 @@ struct op_object {
     static constexpr int first_key = 18;    // u24 op_key
     static constexpr int like = 21;         // u24 op_object
     static constexpr int object_number = 24;// u16: index of its obj_info
-    static constexpr int flags = 26;        // u16 (flag_* below)
+    static constexpr int flags = 26;        // u16 (flag_* below; a compiled object's open mode is its OPEN's)
     static constexpr int record_size = 28;  // u16
     static constexpr int dict_object_id = 30; // u16
     static constexpr int dict_index = 32;   // s16

@@ -15,7 +15,7 @@ using test::constants;
 // Two sequential files of 4-byte records (A and B), a temporary text object
 // and an object with a version character.
 struct objects_test : test::data_test {
-    uint32_t a = 0, b = 0, tmp = 0, ver = 0, many = 0, no_keys = 0;
+    uint32_t a = 0, b = 0, tmp = 0, ver = 0, many = 0, no_keys = 0, marked = 0;
     void SetUp() override
     {
         data_test::SetUp();
@@ -25,7 +25,7 @@ struct objects_test : test::data_test {
         a = img.object("A", 'S', dir + "/a.dat", {f});
         b = img.object("B", 'S', dir + "/b.dat", {f});
         uint32_t line = img.field("line", 10, 'A');
-        tmp = img.object("TMP", 'T', "", {line}, openm::temporary);
+        tmp = img.object("TMP", 'T', "", {line});
         ver = img.object("VER", 'T', dir + "/v.txt", {line});
         set_u8(img.at(ver), op_object::version_char, '2');
         uint32_t k = img.field("k", 2, 'A');
@@ -33,6 +33,8 @@ struct objects_test : test::data_test {
         for (int i = 0; i < 17; ++i)
             img.key(many, {k});
         no_keys = img.object("BARE", 'I', "bare", {k});
+        marked = img.object("MARKED", 'T', dir + "/marked.txt", {line},
+                            op_object::flag_no_rowid_or_partial | op_object::flag_whole_record);
         load();
     }
     int32_t n(uint32_t o) { return get_be32(object_record(o)); }
@@ -130,6 +132,41 @@ TEST_F(objects_test, key_descriptions_are_checked)
     test::report_text().clear();
     EXPECT_THROW(build_key_descs(no_keys), test::run_ended);
     EXPECT_NE(test::report_text().find("No key descriptions for object 'BARE'"), std::string::npos);
+}
+
+// The compiler's 0x0002 (NO-ROWID, or a record attached without its whole
+// layout) is no open mode: such an object is written to like any other. A
+// record built at run time carries its open mode in the same bits.
+TEST_F(objects_test, the_open_mode_of_a_compiled_object_comes_from_its_open_statements)
+{
+    std::string file = dir + "/marked.txt";
+    std::ofstream(file) << "";
+    test::image run_time;
+    uint32_t line = run_time.field("line", 10, 'A');
+    uint32_t defined = run_time.object("DEFINED", 'T', file, {line}, op_object::flag_no_rowid_or_partial);
+    EXPECT_EQ(info_of(marked).flags & objf::mode_bits, 0u);
+    std::memcpy(object_record(marked), "compiled  ", 10);
+    EXPECT_EQ(insert_record(marked, 0, nullptr), 0); // opened implicitly for writing
+    EXPECT_EQ(close_object(marked, 0), 0);
+    // an OPEN with read-only gives the mode, and the implicit open keeps it
+    ASSERT_EQ(open_object(marked, 0, openm::read_only, 0, 1, 0), 0);
+    EXPECT_EQ(close_object(marked, 0), 0);
+    EXPECT_EQ(insert_record(marked, 0, nullptr), -1);
+
+    data_program* was = current_data();
+    data_program* built = new_data_program(run_time.code.data(), run_time.data.data(), run_time.first_object,
+                                           object_source::run_time);
+    set_current_data(built);
+    EXPECT_EQ(info_of(defined).flags & objf::mode_bits, objf::read_only);
+    std::memcpy(object_record(defined), "run time  ", 10);
+    EXPECT_EQ(insert_record(defined, 0, nullptr), -1); // opened read-only
+    free_data_program(built);
+    set_current_data(was);
+    std::ifstream in(file);
+    std::string first, second;
+    std::getline(in, first);
+    EXPECT_EQ(first, "compiled\r");
+    EXPECT_FALSE(std::getline(in, second));
 }
 
 TEST_F(objects_test, mode_and_object_flags)
