@@ -89,7 +89,8 @@ void store_value(uint8_t* dest, uint16_t tw, char kind, const char* text, int le
 // The text of one element as a line holds it, without a picture: numbers
 // with their decimals in 18 significant digits and '.' as the decimal point
 // whatever the locale, without leading blanks; dates and times in their
-// default layouts; texts as stored. Trailing blanks are removed.
+// default layouts; texts as stored, leading blanks kept. Trailing blanks are
+// removed.
 std::string format_value_text(const uint8_t* src, uint16_t tw, char kind)
 {
     char buf[300];
@@ -114,8 +115,9 @@ std::string format_value_text(const uint8_t* src, uint16_t tw, char kind)
         std::memcpy(buf, src, len);
     }
     int start = 0;
-    while (start < n && buf[start] == ' ')
-        ++start;
+    if (is_numeric_type(tw))
+        while (start < n && buf[start] == ' ')
+            ++start;
     while (n > start && static_cast<unsigned char>(buf[n - 1]) <= ' ')
         --n;
     return std::string(buf + start, size_t(n - start));

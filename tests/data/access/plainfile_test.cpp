@@ -275,6 +275,29 @@ TEST_F(delim_test, comma_separated_lines_quote_texts)
     delim_file_io_p(am_close, 0, fd, nullptr, 0, nullptr, 0, def.buf, 0);
 }
 
+// Only numbers lose their leading blanks: a text keeps them in both forms
+// and reads back as it was.
+TEST_F(delim_test, texts_keep_their_leading_blanks)
+{
+    for (char letter : {'E', 'P'}) {
+        make(letter, letter == 'E' ? ';' : 0);
+        auto a = rec("  Lee", 2, 0, " x");
+        char line[200];
+        int len = letter == 'E' ? join_sep_line(def.buf, a.data(), line, sizeof line)
+                                : join_csv_line(def.buf, a.data(), line, sizeof line);
+        EXPECT_EQ(std::string(line, size_t(len)), letter == 'E' ? "  Lee;2.00;; x" : "\"  Lee\",2.00,,\" x\"");
+        std::vector<uint8_t> r(size_t(def.reclen()));
+        if (letter == 'E')
+            split_sep_line(def.buf, r.data(), line, len);
+        else
+            split_csv_line(def.buf, r.data(), line, len);
+        EXPECT_EQ(name_of(r), "  Lee   ");
+        EXPECT_EQ(note_of(r), " x");
+        std::free(def.buf);
+        def.buf = nullptr;
+    }
+}
+
 TEST_F(delim_test, delimited_lines_longer_than_the_buffer_are_cut)
 {
     make('E', ';');
