@@ -245,6 +245,17 @@ static void after_read(uint32_t object, obj_info& oi, bool locked, uint32_t mark
         audit_get(object, record);
 }
 
+// After a read that wanted an application lock instead of the record lock:
+// the lock is taken (waiting with the user's consent) and the record read
+// again as the current one.
+static int app_lock_and_reread(uint32_t object, uint8_t* record, uint8_t* target)
+{
+    if (!take_app_lock(object, record))
+        return -1;
+    return call_driver(object, am_read, am_object_flags(object) | amf::current, info_of(object).handle, target, 0,
+                       info_of(object).current_key);
+}
+
 int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
 {
     if (int r = frame(object); r < 0)
@@ -269,13 +280,8 @@ int read_object(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
            retry_lock(object, record, 0))
         flags = am_object_flags(object) | amf::current | lock;
     clear_wait_message();
-    if (r == 0 && app_wanted) {
-        if (take_app_lock(object, record))
-            r = call_driver(object, am_read, am_object_flags(object) | amf::current, oi.handle, target, 0,
-                            oi.current_key);
-        else
-            r = -1;
-    }
+    if (r == 0 && app_wanted)
+        r = app_lock_and_reread(object, record, target);
     count_operation(object, count_reads);
     oi.positioned_by = nullptr;
     oi.flags &= ~(objf::no_current | objf::extract_after | objf::updated);
@@ -304,11 +310,16 @@ int read_object_equal(uint32_t object, uint32_t mode, uint8_t* record, uint32_t 
         global_pos = rec_pos{};
     uint32_t flags = am_object_flags(object) | am_mode_flags(mode);
     flags &= ~amf::directions;
+    bool app_wanted = (flags & amf::lock) && wants_app_lock(object);
+    if (app_wanted)
+        flags &= ~amf::lock;
     int r;
     while ((r = call_driver(object, am_read, flags, oi.handle, target, 0, oi.current_key)) < 0 && locked_error() &&
            retry_lock(object, record, 0))
         ;
     clear_wait_message();
+    if (r == 0 && app_wanted)
+        r = app_lock_and_reread(object, record, target);
     count_operation(object, count_reads);
     if (r < 0 && !locked_error()) {
         int err = iserrno;
@@ -321,7 +332,7 @@ int read_object_equal(uint32_t object, uint32_t mode, uint8_t* record, uint32_t 
         oi.flags |= objf::no_current;
         return -1;
     }
-    after_read(object, oi, (mode & recm::lock) != 0, objf::forward_mark | objf::backward_mark, record, list, target);
+    after_read(object, oi, (flags & amf::lock) != 0, objf::forward_mark | objf::backward_mark, record, list, target);
     return 0;
 }
 

@@ -263,15 +263,19 @@ TEST_F(app_lock_test, reads_with_a_lock_take_the_application_lock)
     EXPECT_EQ(locks, 2);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown[0], "WAITING FOR CUSTOMER (App. Lock)");
+    // a read by key with a lock takes it too, and no record lock
+    EXPECT_EQ(get(getm::lock, {constants::number(1)}), 1);
+    EXPECT_EQ(locks, 3);
+    EXPECT_EQ(info_of(cust).lock_flags, app_locked);
     // a delete without a lock takes one first and releases it after
     EXPECT_EQ(get(getm::next), 2);
     ASSERT_EQ(delete_record(cust), 0);
-    EXPECT_EQ(locks, 3);
+    EXPECT_EQ(locks, 4);
     EXPECT_EQ(info_of(cust).lock_flags, 0);
     // without DB2 nothing of this happens
     app_locks().is_db2 = [] { return false; };
     EXPECT_EQ(get(getm::first | getm::lock), 1);
-    EXPECT_EQ(locks, 3);
+    EXPECT_EQ(locks, 4);
     EXPECT_EQ(info_of(cust).lock_flags, record_locked);
 }
 
