@@ -28,8 +28,10 @@ bool all_zero(const uint8_t* p, int n)
 }
 
 // Opens the spill file: created on first need, truncated when the log is
-// empty; a process out of descriptors frees one and tries again.
-int open_spill(scroll_log* log)
+// empty; a process out of descriptors frees one and tries again. A final
+// failure shows the message given ("Can't open scroll log" when writing,
+// "Can't re-open scroll log" when reading).
+int open_spill(scroll_log* log, const char* failure = "Can't open scroll log (errno=%d)")
 {
     if (log->spill_fd >= 0)
         return 0;
@@ -58,7 +60,7 @@ int open_spill(scroll_log* log)
         }
         if ((errno == EMFILE || errno == ENFILE) && close_lru_file(level--, 0))
             continue;
-        hook_message("Can't open scroll log (errno=%d)", errno);
+        hook_message(failure, errno);
         return -1;
     }
 }
@@ -229,10 +231,8 @@ int read_scroll_entry(scroll_log* log, void* out, int direction)
         std::memcpy(out, log->memory + size_t(log->current) * n, n);
         return 0;
     }
-    if (log->spill_fd < 0 && open_spill(log) < 0) {
-        hook_message("Can't re-open scroll log (errno=%d)", errno);
+    if (log->spill_fd < 0 && open_spill(log, "Can't re-open scroll log (errno=%d)") < 0)
         return -1;
-    }
     log->last_use = next_use_stamp();
     return ::pread(log->spill_fd, out, n, off_t(log->current) * off_t(n)) == ssize_t(n) ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 #include "data/scroll_log.h"
 
 #include <filesystem>
+#include <sys/stat.h>
 
 #include "data/access/memfile.h"
 #include "data/get.h"
@@ -53,12 +54,25 @@ TEST_F(scroll_test, positions_stay_in_memory_up_to_119_then_move_to_a_spill_file
         ASSERT_EQ(number_in(p), i);
     }
     EXPECT_EQ(read_scroll_entry(log, &p, 1), 1); // past the end
+    // a private file
+    struct stat st {};
+    ASSERT_EQ(::stat(log->spill_name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
     // closed to free a descriptor, it opens again without losing entries
     close_scroll_files();
     log->current = 10;
     ASSERT_EQ(read_scroll_entry(log, &p, 0), 0);
     EXPECT_EQ(number_in(p), 11);
     std::string spill = log->spill_name;
+    // a spill file that cannot be opened again: one message, and -1
+    static std::vector<std::string> shown;
+    shown.clear();
+    hooks().show_message = [](const char* text) { shown.push_back(text); };
+    close_scroll_files();
+    std::filesystem::rename(spill, spill + ".away");
+    EXPECT_EQ(read_scroll_entry(log, &p, 0), -1);
+    EXPECT_EQ(shown, std::vector<std::string>{"Can't re-open scroll log (errno=2)"});
+    std::filesystem::rename(spill + ".away", spill);
     free_scroll_log(log);
     EXPECT_FALSE(std::filesystem::exists(spill));
 }
