@@ -346,6 +346,7 @@ int read_object_current(uint32_t object, uint32_t mode, uint8_t* record, uint32_
         iserrno = 112;
         return -1;
     }
+    remember_field_list(oi, list);
     uint8_t* target = list ? field_list_buffer() : record;
     if (!(mode & recm::lock))
         release_locks(object, oi);

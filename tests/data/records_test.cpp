@@ -143,6 +143,41 @@ TEST_F(customer_test, update_and_delete_need_a_current_record)
     EXPECT_EQ(iserrno, 100);
 }
 
+// A positioning with a field list limits the reads and updates after it to
+// the fields it selected; an update also needs the fields marked rewritable.
+TEST_F(customer_test, reads_and_updates_after_a_positioning_keep_to_its_field_list)
+{
+    ASSERT_EQ(insert(1, "One", "Oslo"), 0);
+    ASSERT_EQ(insert(2, "Two", "Rome"), 0);
+    uint32_t names = img.field_list({cust_no, name});
+    uint32_t pos = img.key_ref(cust, getm::first, 1, {}, 0, names);
+    ASSERT_EQ(do_position(op(pos)), 0);
+    ASSERT_EQ(read_object(cust, recm::next, nullptr, img.field_list({name})), 0);
+    EXPECT_EQ(name_now(), "One       ");
+    EXPECT_EQ(read_object(cust, recm::next, nullptr, img.field_list({name, city})), -1);
+    EXPECT_EQ(iserrno, 10007);
+    EXPECT_EQ(read_object(cust, recm::next, nullptr, 0), -1); // the whole record was not selected
+    EXPECT_EQ(iserrno, 10007);
+    ASSERT_EQ(read_object(cust, recm::next, nullptr, names), 0);
+    EXPECT_EQ(no(), 2);
+    std::memcpy(object_record(cust) + 4, "Dos       ", 10);
+    ASSERT_EQ(update_record(cust, 0, nullptr, img.field_list({name})), 0);
+    EXPECT_EQ(update_record(cust, 0, nullptr, img.field_list({city})), -1);
+    EXPECT_EQ(iserrno, 10007);
+    // fields selected without the rewrite mark cannot be updated
+    pos = img.key_ref(cust, getm::first, 1, {}, 0, img.field_list({cust_no, name}, 0));
+    ASSERT_EQ(do_position(op(pos)), 0);
+    ASSERT_EQ(read_object(cust, recm::next, nullptr, 0), -1);
+    ASSERT_EQ(read_object(cust, recm::next, nullptr, img.field_list({name})), 0);
+    EXPECT_EQ(name_now(), "One       ");
+    EXPECT_EQ(update_record(cust, 0, nullptr, img.field_list({name})), -1);
+    EXPECT_EQ(iserrno, 10007);
+    // reading the current record again is a positioning too: its list replaces the one before
+    ASSERT_EQ(read_object_current(cust, 0, nullptr, 0), 0);
+    ASSERT_EQ(read_object(cust, recm::next, nullptr, 0), 0);
+    EXPECT_EQ(name_now(), "Dos       ");
+}
+
 TEST_F(customer_test, same_and_different_follow_the_key_prefix)
 {
     int n = 1;
