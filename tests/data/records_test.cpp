@@ -573,6 +573,41 @@ TEST_F(customer_test, audit_lines_for_insert_update_and_delete)
     reset_date_state();
 }
 
+// An update names each changed occurrence; long texts are cut to 99
+// characters; a log name with a leading colon is a local file.
+struct audit_test : test::data_test {};
+
+TEST_F(audit_test, changed_occurrences_long_texts_and_a_local_log_name)
+{
+    uint32_t id = img.field("id", make_type_word(tw_integer, 4, 0, true), 'N');
+    uint32_t tags = img.field("tags", 4, 'A', 3);
+    uint32_t note = img.field("note", 120, 'A');
+    uint32_t item = img.object("ITEM", 'M', "/mem/item", {id, tags, note});
+    img.key(item, {id});
+    load();
+    ASSERT_EQ(open_object(item, 0, openm::create, 0, 1, 0), 0);
+    std::string log = dir + "/items.log";
+    audit_on(img.list({item}), constants::text(":" + log));
+    uint8_t* r = object_record(item);
+    put_be16(r, 7);
+    std::memcpy(r + 2, "red bluegrey", 12);
+    std::memset(r + 14, 'n', 120);
+    ASSERT_EQ(insert_record(item, 0, nullptr), 0);
+    ASSERT_EQ(do_get(op(img.key_ref(item, 0, 1, {constants::number(7)})), 0, 0), 0); // the before-image
+    std::memcpy(r + 6, "pink", 4); // the second occurrence
+    std::memcpy(r + 14, std::string(119, 'n').append("m").data(), 120);
+    ASSERT_EQ(update_record(item, 0, nullptr, 0), 0);
+    auto lines = lines_of(log);
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines[0].substr(0, 4), "1|I|");
+    EXPECT_EQ(lines[1], "2|id|7");
+    EXPECT_EQ(lines[2].substr(0, 4), "1|U|");
+    EXPECT_EQ(lines[3], "2|id|7");
+    EXPECT_EQ(lines[4], "3|tags[2]|blue|pink");
+    EXPECT_EQ(lines[5], "3|note|" + std::string(99, 'n') + "|" + std::string(99, 'n'));
+    audit_off(0);
+}
+
 }  // namespace
 }  // namespace quo
 
