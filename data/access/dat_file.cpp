@@ -3,6 +3,7 @@
 // reading it as the current record gives 111.
 #include <string>
 
+#include "base/file_helpers.h"
 #include "data/access/plain_common.h"
 #include "data/access/plainfile.h"
 
@@ -14,11 +15,8 @@ namespace {
 std::string dat_name(const char* name)
 {
     std::string s(name, strnlen(name, 255));
-    size_t slash = s.rfind('/');
-    size_t dot = s.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        s.erase(dot);
-    return s + ".dat";
+    replace_ext(s, ".dat");
+    return s;
 }
 
 int read_dat_record(int fd, uint32_t flags, char* record, off_t n)
