@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
+#include <vector>
 
 namespace quo {
 
@@ -125,7 +126,21 @@ void reset_install_roots()
 void init_settings()
 {
     find_install_root();
+    load_registry_env();
     init_locale();
+}
+
+void load_registry_env()
+{
+    std::vector<platform::reg_value> values;
+    if (platform::list_registry_values(platform::reg_root::local_machine, "Software/QUOLAN/Environment", values) != 0)
+        return;
+    for (const auto& value : values) {
+        if (value.type != platform::reg_type::string || value.name.empty()) continue;
+        std::string name = value.name.substr(0, 49);
+        if (platform::get_env(name.c_str())) continue;
+        platform::set_env(name.c_str(), value.text.substr(0, 299).c_str());
+    }
 }
 
 void find_install_root()

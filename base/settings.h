@@ -35,8 +35,16 @@ void reset_install_roots();
 inline constexpr const char* netquolan_warning =
     "The NETQUOLAN environment does not point to a\nnetwork directory.  This setting will be ignored!";
 
-// find_install_root, then init_locale. Called first by every program's main.
+// find_install_root, load_registry_env, then init_locale. Called first by
+// every program's main.
 void init_settings();
+
+// The workstation's environment defaults: the string values of the
+// machine's registry key Software/QUOLAN/Environment become environment
+// variables, for names not set already (names cut to 49 characters, texts to
+// 299). They come before the environs file, which fills only what is still
+// unset.
+void load_registry_env();
 // Sets the five roots from QUOLAN, NETQUOLAN and the program file's place,
 // and puts the machine's registry store under the install root.
 // A NETQUOLAN that is not used is emptied so that child programs do not see

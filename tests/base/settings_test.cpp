@@ -294,3 +294,28 @@ TEST_F(Settings, InitSettingsTakesTheLocaleFromTheEnvironsFile)
     EXPECT_EQ(locale().grouping_separator, '.');
     EXPECT_EQ(locale().date_format, '2');
 }
+
+TEST_F(Settings, MachineRegistryEnvironmentComesBeforeTheEnvironsFile)
+{
+    using platform::reg_root;
+    using platform::reg_type;
+    env.set("QUOLAN", dir.path());
+    env.set("QUODATEFMT", "3");
+    find_install_root();
+    auto put = [](const char* name, reg_type type, const char* text) {
+        platform::reg_value v;
+        v.name = name;
+        v.type = type;
+        v.text = text;
+        ASSERT_EQ(platform::write_registry_value(reg_root::local_machine, "Software/QUOLAN/Environment", v), 0);
+    };
+    put("QUOENVTEST", reg_type::string, "from-registry");
+    put("QUODATEFMT", reg_type::string, "2");          // set already: the process wins
+    put("QUOENVTEST2", reg_type::expand_string, "x");  // only plain strings count
+    dir.write("lib/environs", "QUOENVTEST=from-file\n");
+    init_settings();
+    EXPECT_STREQ(platform::get_env("QUOENVTEST"), "from-registry");
+    EXPECT_STREQ(platform::get_env("QUODATEFMT"), "3");
+    EXPECT_EQ(platform::get_env("QUOENVTEST2"), nullptr);
+    EXPECT_EQ(locale().date_format, '3');
+}
