@@ -47,6 +47,8 @@ int free_db_handle(db_handle* h)
     int result = 0;
     if (h->in_transaction) {
         hook_message("%s: ERROR, Transaction in progress!", ".quo_db");
+        if (hooks().ack_message)
+            hooks().ack_message();
         result = -1;
     }
     if (h->fd >= 0)
