@@ -9,12 +9,15 @@
 #include "base/optable/records.h"
 #include "base/paths.h"
 #include "base/paths_temp.h"
+#include "base/values/field_format.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
+#include "data/access/sql_text.h"
 #include "data/audit.h"
+#include "data/fields.h"
 #include "data/get.h"
 #include "data/records.h"
 #include "data/scroll_log.h"
@@ -656,13 +659,58 @@ int close_lru_file(int level, int database)
     return result;
 }
 
-static void write_io_details(const void* object, bool)
+// The key of an object in an I/O error report: each field of its current
+// key with its value (texts at most 49 characters).
+static void print_error_key(uint32_t object)
+{
+    const uint8_t* code = current_data()->code;
+    int index = info_of(object).current_key;
+    uint32_t key = u24_at(object_rec(object), op_object::first_key);
+    while (key && u8_at(code + key, op_key::index_number) != index)
+        key = u24_at(code + key, op_key::next);
+    if (!key)
+        return;
+    error_printf(1, "KEY IS:\n");
+    for (uint32_t part = u24_at(code + key, op_key::first_part); part; part = u24_at(code + part, op_key_field::next)) {
+        uint32_t field = u24_at(code + part, op_key_field::field);
+        uint16_t tw = u16_at(code + field, op_field::type_word);
+        if (!is_numeric_type(tw))
+            tw = std::min<uint16_t>(tw, 49);
+        char value[300];
+        int n = format_field(value, field_address(nullptr, field, 0, object), tw,
+                             char(u8_at(code + field, op_field::type_letter)));
+        error_printf(1, "%s: %.*s\n", op_text(u24_at(code + field, op_field::name)), n, value);
+    }
+}
+
+// The object's part of an I/O error report: its name, its file (with the
+// table of a relational object), its version character, its index and key.
+static void write_io_details(const void* object, bool with_key)
 {
     if (!current_data() || !object)
         return;
     auto o = uint32_t(static_cast<const uint8_t*>(object) - current_data()->code);
-    error_printf(0, "OBJECT: %s\n", object_name(o));
-    error_printf(0, "FILE: %s\n", get_object_path(o));
+    const obj_info& oi = info_of(o);
+    const uint8_t* rec = object_rec(o);
+    char path[260];
+    expand_path(oi.has_runtime_name ? oi.runtime_name.c_str() : op_text(u24_at(rec, op_object::file_name)), path,
+                sizeof path);
+    error_printf(0, "OBJECT NAME: %s\n", object_name(o));
+    std::string file = std::string("FILE NAME: ") + path;
+    char letter = oi.type_letter ? oi.type_letter : char(u8_at(rec, op_object::file_type));
+    if ((letter == 'I' || letter == 'D') && db_connected())
+        if (const char* table = get_table_name(path, 0))
+            file += std::string(" (") + table + ")";
+    error_printf(0, "%s\n", file.c_str());
+    if (!(oi.flags & objf::name_as_is)) {
+        uint8_t version = u8_at(rec, op_object::version_char);
+        error_printf(0, "VERSION CHAR: %c\n", version < ' ' ? '?' : char(version));
+    }
+    char compiled = char(u8_at(rec, op_object::file_type));
+    if (compiled == 'I' || compiled == 'M')
+        error_printf(0, "INDEX NO.: %d\n", oi.current_key);
+    if (compiled == 'M' || (compiled == 'I' && with_key))
+        print_error_key(o);
 }
 
 void register_data_hooks()

@@ -118,6 +118,24 @@ TEST_F(customer_test, a_failed_get_first_is_reported_as_get_next)
     EXPECT_EQ(last_report().count, 0);
 }
 
+// The object's part of the I/O error report: its name, file, version
+// character, index and the values of its key.
+TEST_F(customer_test, an_io_error_report_names_the_object_its_file_and_its_key)
+{
+    ASSERT_EQ(insert(42, "Zed", "Oslo"), 0);
+    test::report_text().clear();
+    EXPECT_THROW(report_io_error("GET", op(cust), 111, true), test::run_ended);
+    const std::string& text = test::report_text();
+    for (const char* line : {"I/O OPERATION: GET\n", "OBJECT NAME: CUSTOMER\n", "FILE NAME: /mem/customer\n",
+                             "VERSION CHAR:  \n", "INDEX NO.: 1\n", "\tKEY IS:\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << " in\n" << text;
+    // the key's values as stored are formatted (a number right-justified)
+    size_t key = text.find("\tcust_no: ");
+    ASSERT_NE(key, std::string::npos) << text;
+    EXPECT_EQ(text.substr(key, text.find('\n', key) - key).back(), '2');
+    EXPECT_NE(text.substr(key).find("42\n"), std::string::npos);
+}
+
 TEST_F(customer_test, update_and_delete_need_a_current_record)
 {
     ASSERT_EQ(insert(1, "One"), 0);
