@@ -135,6 +135,13 @@ TEST_F(CompileTest, ExpressionErrorsAreReported)
         {"set r = idx(1, 'ab', 'cde')", "Mixed numeric and alpha operands in expression"},
         {"set s = idx(1, 2, 3)", "Mixed numeric and alpha operands in expression"},
         {"set r = nosuch + 1", "Field not defined - 'nosuch'"},
+        {"if a in 1\nend-if", "Sets must be enclosed in {} or ()"},
+        {"if a in {1, 2\nend-if", "} missing"},
+        {"if a in (1, 2}\nend-if", ") missing"},
+        {"set r = {x '2024-01-01'}", "Conversion not supported for this data type"},
+        {"set r = {d '2024-0-1'}", "Invalid date"},
+        {"set r = {t '25:00'}", "Invalid time"},
+        {"set r = if_then_else a > 1, 1, 2", "Syntax error"},
     };
     for (const bad& c : cases) {
         SetUp();
@@ -142,6 +149,24 @@ TEST_F(CompileTest, ExpressionErrorsAreReported)
         EXPECT_GE(errors(), 1) << c.statement;
         EXPECT_NE(diag_text().find(c.message), std::string::npos) << c.statement << "\n" << diag_text();
     }
+}
+
+TEST_F(CompileTest, OperatorStackAndLevelsHaveTheirLimits)
+{
+    // 200 operators on the stack are taken, the 201st is refused.
+    compile(std::string(declarations) + "set r = " + std::string(200, '(') + " a " + std::string(200, ')') + "\nend\n");
+    EXPECT_EQ(errors(), 0) << diag_text();
+    SetUp();
+    compile(std::string(declarations) + "set r = " + std::string(201, '(') + " a " + std::string(201, ')') + "\nend\n");
+    EXPECT_NE(diag_text().find("ERROR  Expression too complex"), std::string::npos) << diag_text();
+    // Each function argument is a level of its own: arguments nested 200
+    // deep need more than the 200 levels, which ends the compile.
+    SetUp();
+    std::string nested = "a";
+    for (int i = 0; i < 200; ++i)
+        nested = "abs(\n" + nested + ")";
+    EXPECT_FALSE(compile(std::string(declarations) + "set r = " + nested + "\nend\n"));
+    EXPECT_NE(diag_text().find("FATAL  Too many nested procedures"), std::string::npos) << diag_text();
 }
 
 TEST_F(CompileTest, NumericOperandRule)
