@@ -126,15 +126,17 @@ int prepare_source()
     cs.source_name = source_file_name(cs.source_name);
     cs.op6_name = output_file_name(cs.source_name, opt.output_dir, ".op6");
     cs.err_name = output_file_name(cs.source_name, opt.output_dir, ".err");
+    // The listing of the file before is closed first, so that every message
+    // from here on goes to this file's own listing.
+    close_listing();
+    ::unlink(cs.err_name.c_str());
+    diag().listing_name = cs.err_name;
     if (!platform::is_regular_file(cs.source_name.c_str())) {
         comp_error("Can't open source file", cs.source_name.c_str());
         return -1;
     }
     if (!make_temp_name())
         return -1;
-    close_listing();
-    ::unlink(cs.err_name.c_str());
-    diag().listing_name = cs.err_name;
 
     std::vector<std::string> argv{install_bin_dir() + "quopp"};
     if (!release_macros(argv))

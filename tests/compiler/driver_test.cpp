@@ -257,6 +257,14 @@ TEST_F(QuocmpRun, EachFileIsCompiledAfterAnotherFails)
     EXPECT_NE(out.find("\nb.spl:\nNo errors found"), std::string::npos) << out;
     EXPECT_FALSE(fs::exists(root_ / "a.op6"));
     EXPECT_TRUE(fs::exists(root_ / "b.op6"));
+    // Each file's messages go to its own listing only.
+    EXPECT_EQ(read_all(root_ / "a.err"), "\n\"a.spl\", line 3: FATAL  Function not implemented - 'attach'\n");
+    EXPECT_EQ(read_all(root_ / "missing.err"), "\nERROR  Can't open source file - 'missing.spl'\n");
+    EXPECT_FALSE(fs::exists(root_ / "b.err"));
+    fs::remove(root_ / "missing.err");
+    EXPECT_EQ(run({"-ln", "b.spl", "missing.spl"}, out), 1);
+    EXPECT_FALSE(fs::exists(root_ / "b.err"));
+    EXPECT_TRUE(fs::exists(root_ / "missing.err"));
 }
 
 TEST_F(QuocmpRun, PreprocessorKeepsOnlyFileLineMarkers)
