@@ -3,6 +3,7 @@
 // case shows only the operations and their operands.
 #include <regex>
 
+#include "base/verbs.h"
 #include "compile_fixture.h"
 
 namespace quo::testing {
@@ -167,6 +168,34 @@ TEST_F(CompileTest, OperatorStackAndLevelsHaveTheirLimits)
         nested = "abs(\n" + nested + ")";
     EXPECT_FALSE(compile(std::string(declarations) + "set r = " + nested + "\nend\n"));
     EXPECT_NE(diag_text().find("FATAL  Too many nested procedures"), std::string::npos) << diag_text();
+}
+
+TEST_F(CompileTest, DebugInformationMarksEveryStatement)
+{
+    compiler().opt.debug = true;
+    ASSERT_TRUE(compile(std::string(declarations) + "set r = abs(a)\nif a = 1\nend-if\nend\n"));
+    ASSERT_EQ(errors(), 0) << diag_text();
+    uint32_t unit = u24_at(code(), op_table_header::main_unit);
+    std::vector<uint32_t> chain;
+    for (uint32_t op = u24_at(code_at(unit), proc_header::detail_chain); op; op = u24_at(code_at(op), op_record::next))
+        chain.push_back(op);
+    // mark SET, assign, mark IF, if, mark END-IF
+    ASSERT_EQ(chain.size(), 5u);
+    const uint32_t marks[] = {chain[0], chain[2], chain[4]};
+    const uint32_t verbs[] = {VERB_CODE_SET, VERB_CODE_IF, VERB_CODE_END_IF};
+    for (int i = 0; i < 3; ++i) {
+        const uint8_t* m = code_at(marks[i]);
+        ASSERT_EQ(m[op_record::opcode], op_statement) << i;
+        EXPECT_EQ(u32_at(code_at(u24_at(m, op_args::statement::verb)), 0), verbs[i]) << i;
+        EXPECT_EQ(u24_at(m, op_args::statement::previous), i ? marks[i - 1] : 0u) << i;
+        EXPECT_EQ(u24_at(m, op_args::statement::next), i < 2 ? marks[i + 1] : 0u) << i;
+    }
+    // The built-in call is 12 bytes long and names its word.
+    uint32_t value = u24_at(code_at(chain[1]), op_args::assign::value);
+    uint32_t call = u24_at(code_at(value), op_record::next);
+    ASSERT_EQ(code_at(call)[op_record::opcode], op_builtin);
+    EXPECT_EQ(u24_at(code_at(call), op_record::next), 0u);
+    EXPECT_EQ(u32_at(code_at(u24_at(code_at(call), op_args::builtin::verb)), 0), VERB_CODE_ABS);
 }
 
 TEST_F(CompileTest, NumericOperandRule)
