@@ -102,7 +102,10 @@ void compile_flow_op(int opcode)
     uint32_t word = lexer().token_code;
     accept_token();
     if (opcode == op_continue_entry) {
-        if (ps.loop_depth > 0 && !ps.in_screen_detail)
+        bool screen_detail = ps.in_screen_detail && ps.current_unit &&
+                             (u16_at(code_at(ps.current_unit), proc_header::unit_flags) & proc_header::kind_mask) ==
+                                 proc_header::kind_screen;
+        if (ps.loop_depth > 0 && !screen_detail)
             error_by_number(54);
         else if (ps.loop_depth == 0)
             error_by_number(73);

@@ -215,7 +215,12 @@ void compile_sections(uint32_t unit, int kind, uint32_t end_word)
             ps.in_screen_detail = kind == proc_header::kind_screen || kind == proc_header::kind_menu;
             field = proc_header::detail_chain;
         }
+        // The DETAIL of a SCREEN is run as a loop: BREAK, CONTINUE and
+        // CONTINUE-ENTRY belong there.
+        bool screen_loop = field == proc_header::detail_chain && kind == proc_header::kind_screen;
+        ps.loop_depth += screen_loop;
         uint32_t chain = compile_unit_section(end_word);
+        ps.loop_depth -= screen_loop;
         ps.in_screen_detail = false;
         if (chain)
             set_u24(code_at(unit), field, chain);

@@ -71,6 +71,29 @@ TEST_F(StatementTest, AStrayEndWordBeforeTheFirstUnitLeavesTheHeading)
     }
 }
 
+TEST_F(StatementTest, TheDetailOfAScreenIsALoop)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"screen s\ndetail\nbreak\ncontinue\ncontinue-entry\nend\n", nullptr},
+        {"screen s\nwhile 1 = 1\ncontinue-entry\nend-while\nend\n", nullptr},
+        {"screen s\nbefore\nbreak\nend\n", "Not in a looping section of code"},
+        {"screen s\nbefore\nwhile 1 = 1\ncontinue-entry\nend-while\nend\n",
+         "Statement only valid within the DETAIL of a SCREEN"},
+        {"menu m\nwhile 1 = 1\ncontinue-entry\nend-while\nend\n",
+         "Statement only valid within the DETAIL of a SCREEN"},
+        {"procedure p\ncontinue-entry\nend\n", "Not in a looping section of code"},
+    };
+    for (const auto& [unit, message] : cases) {
+        SetUp();
+        compile(std::string("procedure main\nend\n") + unit);
+        if (message) {
+            EXPECT_TRUE(said(message)) << unit << diag_text();
+        } else {
+            EXPECT_EQ(errors(), 0) << unit << diag_text();
+        }
+    }
+}
+
 TEST_F(StatementTest, IfChainsAndJumps)
 {
     ASSERT_TRUE(compile("procedure main\ndefine n pic 9\nif n = 1\nend-if\n"
