@@ -60,6 +60,27 @@ TEST(CompilerOptions, ParsingRules)
     EXPECT_EQ(many.include_dirs.size(), 10u);
     EXPECT_EQ(many.include_dirs[0], "-Idir0");
     EXPECT_TRUE(many.too_many_includes);
+
+    // QUOCMPINC is one more directory after the options, under the same limit.
+    ::setenv("QUOCMPINC", "envinc", 1);
+    inc.erase(inc.begin() + 1, inc.begin() + 5);  // nine -I left
+    argv.clear();
+    for (std::string& a : inc)
+        argv.push_back(a.data());
+    compiler_options nine;
+    ASSERT_EQ(parse_compiler_options(static_cast<int>(argv.size()), argv.data(), nine), 0);
+    EXPECT_EQ(nine.include_dirs.size(), 10u);
+    EXPECT_EQ(nine.include_dirs.back(), "-Ienvinc");
+    EXPECT_FALSE(nine.too_many_includes);
+    inc.insert(inc.begin() + 1, {"-I", "one_more"});
+    argv.clear();
+    for (std::string& a : inc)
+        argv.push_back(a.data());
+    compiler_options ten;
+    ASSERT_EQ(parse_compiler_options(static_cast<int>(argv.size()), argv.data(), ten), 0);
+    EXPECT_EQ(ten.include_dirs.size(), 10u);
+    EXPECT_TRUE(ten.too_many_includes);
+    ::unsetenv("QUOCMPINC");
 }
 
 TEST(CompilerOptions, FileNames)
