@@ -87,14 +87,6 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
     const uint32_t len = type_length(tw);
     if (tw & tw_integer) {
         *value = from_stored_integer(read_integer(p, len, big_endian), len, tw);
-    } else if (tw & tw_float) {
-        if (len == 4) {
-            float f;
-            std::memcpy(&f, p, 4);
-            *value = f;
-        } else {
-            std::memcpy(value, p, 8);
-        }
     } else if (tw & tw_text_digits) {
         // Most significant first, each digit in the low 4 bits; a leading
         // '-' or an over-punched last character (bits 0xC0) makes a signed
@@ -110,6 +102,14 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
         if ((tw & tw_signed) && len > 0 && (p[len - 1] & 0xC0)) negative = true;
         v /= powers_of_ten[type_decimals(tw)];
         *value = negative ? -v : v;
+    } else if (tw & tw_float) {
+        if (len == 4) {
+            float f;
+            std::memcpy(&f, p, 4);
+            *value = f;
+        } else {
+            std::memcpy(value, p, 8);
+        }
     } else if (tw & tw_decimal) {
         // C-ISAM DECIMAL: byte 0 sign and base-100 exponent, then base-100
         // digits. A first byte of 0 is the empty (null) value and reads as 0.
@@ -132,9 +132,19 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
 void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
 {
     const uint32_t len = type_length(tw);
+    if (std::isnan(value)) value = 0;  // no stored form holds it
     if (value < 0 && !(tw & tw_signed)) value = -value;
     if (tw & tw_integer) {
         write_integer(to_stored_integer(value, tw), p, len, big_endian);
+    } else if (tw & tw_text_digits) {
+        const double m = round_magnitude(std::fabs(value) * powers_of_ten[type_decimals(tw)]);
+        uint64_t raw = m < 18446744073709551616.0 ? uint64_t(m) : 0;
+        for (uint32_t i = len; i-- > 0;) {
+            p[i] = uint8_t('0' + raw % 10);
+            raw /= 10;
+        }
+        // A negative value carries its sign in the zone of the last digit.
+        if (value < 0 && len > 0) p[len - 1] = uint8_t(0xF0 | (p[len - 1] & 0x0F));
     } else if (tw & tw_float) {
         if (len == 4) {
             const float f = float(value);
@@ -142,14 +152,6 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
         } else {
             std::memcpy(p, &value, 8);
         }
-    } else if (tw & tw_text_digits) {
-        uint64_t raw = uint64_t(round_magnitude(std::fabs(value) * powers_of_ten[type_decimals(tw)]));
-        for (uint32_t i = len; i-- > 0;) {
-            p[i] = uint8_t('0' + raw % 10);
-            raw /= 10;
-        }
-        // A negative value carries its sign in the zone of the last digit.
-        if (value < 0 && len > 0) p[len - 1] = uint8_t(0xF0 | (p[len - 1] & 0x0F));
     } else if (tw & tw_decimal) {
         const uint32_t n = len - 1;
         const double m = std::fabs(value);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -40,6 +42,32 @@ TEST(Storage, TypeLengthsByStorageKind)
         {make_type_word(tw_decimal, 3, 2), 4},  {40, 40},
     };
     for (const row& r : rows) EXPECT_EQ(type_length(r.tw), r.length) << std::hex << r.tw;
+}
+
+TEST(Storage, ConversionsKeepToTheTypesLengthWhateverItsBits)
+{
+    // A type word read from a table may carry several storage bits; the
+    // stored form is the one type_length measures, so a store never writes
+    // past that length, NaN included.
+    for (uint16_t kinds = 0x0800; kinds <= 0x7800; kinds = uint16_t(kinds + 0x0800)) {
+        for (int digits : {0, 2, 9, 20}) {
+            const uint16_t tw = uint16_t(kinds | tw_signed | (digits << 5) | 2);
+            const uint32_t length = type_length(tw);
+            for (double v : {12.5, -3.0, 1e30, std::nan("")}) {
+                std::vector<uint8_t> place(length + 8, 0xAB);
+                store_field_number(v, tw, place.data());
+                store_native_number(v, tw, place.data());
+                EXPECT_EQ(place[length], 0xAB) << std::hex << tw << " " << v;
+                double back = 0;
+                load_field_number(place.data(), tw, &back);
+            }
+        }
+    }
+    // Text digits before float: 0x5040 is two text digits.
+    std::vector<uint8_t> two(4, 0xAB);
+    store_field_number(42, uint16_t(tw_text_digits | tw_float | (2 << 5)), two.data());
+    EXPECT_EQ(std::string(two.begin(), two.begin() + 2), "42");
+    EXPECT_EQ(two[2], 0xAB);
 }
 
 TEST(Storage, IntegersRoundAtTheSystemsThreshold)
