@@ -156,7 +156,9 @@ void do_num(int valid_flag)
     const std::string_view t = text_arg(i);
     uint16_t tw = tw_stack_number;
     double value = 0;
-    const bool valid = parse_number(t.substr(0, max_number_text), tw, value) == 0;
+    // The number is the text up to its first NUL (a kind S field is NUL-filled).
+    const std::string_view number = t.substr(0, max_number_text);
+    const bool valid = parse_number(number.substr(0, up_to_nul(number)), tw, value) == 0;
     if (valid_flag)
         give_number(i, valid ? 1 : 0);
     else if (valid)

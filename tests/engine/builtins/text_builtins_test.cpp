@@ -103,6 +103,9 @@ TEST_F(TextBuiltins, NumbersFromTexts)
         {"valid_number of 42", c_valid_number, {A("42")}, N(1)},
         {"a long text is judged on its first 99 characters", c_valid_number, {A(long_number)}, N(1)},
         {"num of the same long text", c_num, {A(long_number)}, N(1, 0x4000 | 1 << 5)},
+        {"num of a text that ends in NULs, as a kind S field holds it", c_num, {A("12" + nul + nul + nul)},
+         N(12, 0x4000 | 2 << 5)},
+        {"valid_number of the same", c_valid_number, {A("42" + nul + "x")}, N(1)},
     });
 }
 
