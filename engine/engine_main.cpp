@@ -1,6 +1,7 @@
 #include "engine/engine_main.h"
 
 #include "base/fatal.h"
+#include "base/locale.h"
 #include "base/login.h"
 #include "base/optable/optable.h"
 #include "base/settings.h"
@@ -157,6 +158,8 @@ int run_engine(int argc, char** argv)
     register_engine_hooks();
     if (!engine().end_screen) engine().end_screen = [] { end_screen(); };
     init_settings();
+    // -t gives the input time-out of every wait, in place of QUOTIMEOUT.
+    if (o.input_timeout > 0) national().input_timeout = o.input_timeout;
     register_login();
     load_sortorder();
     login_state& who = login();

@@ -1,7 +1,11 @@
 #include "engine/terminate.h"
 
+#include "base/alarm.h"
 #include "base/fatal.h"
+#include "base/locale.h"
 #include "base/paths.h"
+#include "base/textwin/entry.h"
+#include "base/textwin/screen.h"
 #include "base/values/stack.h"
 #include "engine/calls.h"
 #include "engine/file_map.h"
@@ -67,6 +71,27 @@ void unwind_activations()
     r.current_activation = nullptr;
     if (r.top) r.top->current_activation = nullptr;
     set_current_program(r.top);
+}
+
+// Input stops being interactive and quiet, and no input time-out is left:
+// neither the minutes of -t (or QUOTIMEOUT) nor one armed by a wait, whose
+// alarm is given back as the wait's own end would.
+void wind_down_input()
+{
+    message_state& m = messages_state();
+    m.no_input_mode = 1;
+    m.quiet_mode = true;
+    options().input_timeout = 0;
+    national().input_timeout = 0;
+    entry_state& e = entry();
+    if (e.hook_saved) {
+        set_alarm_hook(e.saved_hook);
+        set_alarm(e.saved_alarm);
+        e.hook_saved = false;
+        e.saved_hook = nullptr;
+        e.saved_alarm = 0;
+    }
+    e.timeout = 0;
 }
 
 }  // namespace
@@ -185,8 +210,8 @@ void act_on_signal(int sig)
     // stops being interactive and the time-out is off; the next one ends it.
     if (sig == SIGTERM && !the_state.first_sigterm_seen) {
         the_state.first_sigterm_seen = 1;
+        wind_down_input();
         if (engine().stop_input) engine().stop_input();
-        options().input_timeout = 0;
         return;
     }
     on_signal(sig);
