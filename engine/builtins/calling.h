@@ -49,10 +49,17 @@ inline std::string_view text_arg(int i)
 inline bool is_number_arg(int i) { return is_numeric_type(stack().type_words[i]); }
 
 // Results over the first argument at i: the entries above it are dropped.
+// A number written over a text entry (a table that passes a text where a
+// number belongs) makes the entry a number, so that no text is read at the
+// number's bits.
 inline void give_in_place(int i, double value)
 {
     ops_stack& s = stack();
     s.values[i].number = value;
+    if (!is_numeric_type(s.type_words[i])) {
+        s.type_words[i] = tw_stack_number;
+        s.kinds[i] = 'N';
+    }
     s.top = i;
 }
 inline void give_number(int i, double value, uint16_t tw = tw_stack_number, uint16_t kind = 'N')

@@ -356,6 +356,26 @@ TEST_F(EngineTest, BuiltinCallsInAProgram)
     EXPECT_EQ(number(count), 20);
 }
 
+TEST_F(EngineTest, ANumberFunctionGivenATextLeavesANumber)
+{
+    // A table that hands a text to abs: the result is a number entry, and
+    // its assignment to a text field reads no text at the number's bits.
+    const uint32_t t = b.field("t", 6, 'A');
+    const uint32_t n = b.field("n", num_14_4, 'N');
+    for (uint32_t target : {t, n}) {
+        chain v;
+        b.string(v, "abcdef");
+        const uint32_t op = b.emit(v, op_builtin);
+        set_u16(b.at(op), op_args::builtin::function, 2);  // abs
+        b.at(op)[op_args::builtin::arg_count] = 1;
+        b.assign(body, target, v);
+    }
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(text(t), "      ");
+    EXPECT_EQ(number(n), 0);
+}
+
 TEST_F(EngineTest, AnUnknownBuiltinEndsTheProgram)
 {
     const uint32_t x = b.field("x", num_14_4, 'N');
