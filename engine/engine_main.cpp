@@ -10,6 +10,7 @@
 #include "base/values/storage.h"
 #include "engine/calls.h"
 #include "engine/code.h"
+#include "engine/data_link.h"
 #include "engine/executor.h"
 #include "engine/hooks.h"
 #include "engine/loader.h"
@@ -75,23 +76,6 @@ void write_trace_back()
         error_printf(0, "PARAMETERS: %s\n", params.c_str());
     }
     if (top->caller) error_printf(0, "CALLING PROGRAM: %s\n", program_name(top->caller));
-}
-
-// The object's lines of the I/O report from its compiled record.
-void write_io_details(const void* object, bool with_key)
-{
-    const auto* o = static_cast<const uint8_t*>(object);
-    const uint8_t* code = rs().code;
-    if (!code || o < code || o >= code + rs().code_size || uint32_t(o - code) + op_object::size > rs().code_size)
-        return;
-    auto text = [&](uint32_t off) -> const char* {
-        if (off == 0 || off >= rs().code_size || !std::memchr(code + off, 0, rs().code_size - off)) return "";
-        return reinterpret_cast<const char*>(code + off);
-    };
-    error_printf(0, "OBJECT NAME: %s\n", text(u24_at(o, op_object::name)));
-    error_printf(0, "FILE NAME: %s\n", text(u24_at(o, op_object::file_name)));
-    const char version = char(o[op_object::version_char]);
-    error_printf(0, "VERSION CHAR: %c\n", version < ' ' ? '?' : version);
 }
 
 void make_running_current()
@@ -230,9 +214,8 @@ void register_engine_hooks()
     if (!h.batch_mode) h.batch_mode = [] { return options().batch_mode; };
     h.make_running_current = make_running_current;
     h.write_trace_back = write_trace_back;
-    h.write_io_details = write_io_details;
-    h.current_io_error = [] { return engine().io_error ? engine().io_error() : 0; };
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
+    register_data_link();
 }
 
 void usage()

@@ -14,7 +14,8 @@ int engine_main(int argc, char** argv);
 [[noreturn]] void usage();
 
 // Puts the engine's routines into the hooks of the base layer (the end of
-// the run, batch mode, the trace back and the I/O error details).
+// the run, batch mode, the trace back) and joins the data layer
+// (engine/data_link.h).
 void register_engine_hooks();
 
 // The program's base name for the front end's menu tree: the text after

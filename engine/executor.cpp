@@ -1,9 +1,11 @@
 #include "engine/executor.h"
 
 #include "base/fatal.h"
+#include "data/access/am.h"
 #include "engine/builtins/dispatch.h"
 #include "engine/calls.h"
 #include "engine/code.h"
+#include "engine/data_statements.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
@@ -241,74 +243,6 @@ int32_t run_repeat(const uint8_t* op)
     }
 }
 
-// The record-statement pattern: a success skips the error block; a failure
-// runs it when the statement has one and its list takes the error, and is
-// reported otherwise.
-struct data_op_layout {
-    const char* name;
-    int object_field;  // where the op_object is found (-1 none)
-    int error_end;     // 0: no ON ERROR end
-    int error_list;
-};
-
-data_op_layout data_layout(unsigned code, const uint8_t* op)
-{
-    using D = op_args::data_statement;
-    switch (code) {
-    case op_open: return {"OPEN", -2, D::error_end, D::error_list};
-    case op_close: return {"CLOSE", D::record, D::error_end, D::error_list};
-    case op_position: return {"POSITION", -3, 0, 0};
-    case op_get: {
-        const uint8_t* key = code_at(u24_at(op, D::record), key_ref::size);
-        const bool lookup = u16_at(key, key_ref::flags) & key_ref::key_lookup;
-        return {lookup ? "LOOKUP" : "GET", -3, D::error_end, D::error_list};
-    }
-    case op_insert: return {"INSERT", D::record, D::error_end, D::error_list};
-    case op_update: return {"UPDATE", op_args::update::object, op_args::update::error_end, op_args::update::error_list};
-    case op_delete: return {"DELETE", D::record, D::error_end, D::error_list};
-    case op_unlock: return {"UNLOCK", D::record, 0, 0};
-    case op_serial: return {"SERIAL", -4, D::error_end, D::error_list};
-    case op_begin: return {"BEGIN WORK", -1, D::error_end, D::error_list};
-    case op_commit: return {"COMMIT WORK", -1, D::error_end, D::error_list};
-    case op_rollback: return {"ROLLBACK WORK", -1, D::error_end, D::error_list};
-    default: return {nullptr, -1, 0, 0};
-    }
-}
-
-uint32_t statement_object(const uint8_t* op, int where)
-{
-    using D = op_args::data_statement;
-    switch (where) {
-    case -1: return 0;
-    case -2: return u24_at(code_at(u24_at(op, D::record), 8), open_block::object);
-    case -3: return u24_at(code_at(u24_at(op, D::record), key_ref::size), key_ref::object);
-    case -4: {
-        const uint8_t* serial = code_at(u24_at(op, D::record), 9);
-        return u24_at(code_at(u24_at(serial, serial_block::key), key_ref::size), key_ref::object);
-    }
-    default: return u24_at(op, where);
-    }
-}
-
-uint32_t data_statement(uint32_t offset, const uint8_t* op, unsigned code)
-{
-    const data_op_layout l = data_layout(code, op);
-    rs().io_op = l.name;
-    const data_result result = engine().data_statement(offset);
-    op = op_at(offset);
-    const uint32_t error_end = l.error_end ? u24_at(op, l.error_end) : 0;
-    if (result == data_result::ok) return error_end ? error_end : offset;
-    if (result == data_result::handled) return offset;
-    const int err = engine().io_error ? engine().io_error() : errno;
-    const bool never_handled = err == 121 && (code == op_insert || code == op_update || code == op_delete);
-    if (error_end && !never_handled && match_on_error(u24_at(op, l.error_list))) return offset;
-    // A LOOKUP without an error block fails quietly.
-    if (code == op_get && !error_end && std::strcmp(l.name, "LOOKUP") == 0) return offset;
-    if (!l.name) return offset;
-    const uint32_t object = statement_object(op, l.object_field);
-    report_io_error(l.name, object ? code_at(object, op_object::size) : nullptr, -1, false);
-}
-
 // The text of an ABORT message: the default joins the values its chain leaves.
 void message_text(uint32_t chain, char* text, int size)
 {
@@ -351,7 +285,7 @@ uint32_t skip_condition(uint32_t offset, int truth)
 int match_on_error(uint32_t list)
 {
     if (!rs().error_lists || list == 0) return 1;
-    int err = engine().io_error ? engine().io_error() : 0;
+    int err = iserrno;
     if (err == 0) err = errno;
     for (int guard = 0; list != 0 && guard < 65536; ++guard) {
         const uint8_t* e = code_at(list, list_entry::size);
@@ -622,25 +556,25 @@ int32_t execute_ops(uint32_t offset)
             if (engine().screen_statement) after = engine().screen_statement(offset);
             break;
 
-        case op_open:  // record statements
-        case op_close:
-        case op_position:
-        case op_get:
-        case op_insert:
-        case op_update:
-        case op_delete:
-        case op_unlock:
-        case op_serial:
+        case op_open: after = run_open(offset); break;          // OPEN an object's file
+        case op_close: after = run_close(offset); break;        // CLOSE, CLOSE ... REMOVE, CLOSE ALL
+        case op_position: after = run_position(offset); break;  // POSITION before or after a key
+        case op_get: after = run_get(offset); break;            // GET in every mode, LOOKUP
+        case op_insert: after = run_insert(offset); break;
+        case op_update: after = run_update(offset); break;
+        case op_delete: after = run_delete(offset); break;
+        case op_unlock: after = run_unlock(offset); break;
+        case op_begin: after = run_begin_work(offset); break;
+        case op_commit: after = run_commit_work(offset); break;
+        case op_rollback: after = run_rollback_work(offset); break;
+        case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
+        case op_serial:  // record statements no area carries out yet
         case op_initialise:
         case op_save:
         case op_restore:
-        case op_begin:
-        case op_commit:
-        case op_rollback:
         case op_string:
-        case op_audit:
         case op_reselect:
-        case op_copy_fields: after = data_statement(offset, op, code); break;
+        case op_copy_fields: after = run_unbuilt_statement(offset); break;
         case op_extract:  // EXTRACT and SELECT loops
         case op_select: {
             const int r = engine().data_loop ? engine().data_loop(offset) : 0;
@@ -648,9 +582,7 @@ int32_t execute_ops(uint32_t offset)
             break;
         }
 
-        case op_lock_method:  // stored in the program
-            if (rs().current) rs().current->lock_wait_mode = s16_at(op, op_args::lock_method::method);
-            break;
+        case op_lock_method: after = run_lock_method(offset); break;  // how a locked record is waited for
         case op_statement:  // statement mark for the debugger
             if (engine().statement_mark) engine().statement_mark(offset);
             rs().last_statement = offset;

@@ -1,8 +1,8 @@
 // The points where the engine hands work to the areas built beside it: the
-// record statements of the data layer, the screens, menus and reports,
-// child programs, component libraries and the debugger. Each area registers
-// its routines at start; the defaults do what a run without that area can,
-// so that procedures, expressions and calls work on their own.
+// SELECT and EXTRACT loops, the screens, menus and reports, child programs,
+// component libraries and the debugger. Each area registers its routines at
+// start; the defaults do what a run without that area can, so that
+// procedures, expressions, calls and record statements work on their own.
 #pragma once
 
 #include <cstdint>
@@ -12,34 +12,15 @@ namespace quo {
 struct activation;
 struct program_ctx;
 
-// Outcome of a record statement.
-enum class data_result {
-    ok,       // success: execution continues after the statement's ON ERROR end
-    failed,   // failure with iserrno set: handled by an ON ERROR list or reported
-    handled,  // the statement dealt with its failure itself: run its error block
-};
-
-// The defaults of the record-statement hooks: every statement fails with
-// error 102.
-data_result default_data_statement(uint32_t op);
-int default_io_error();
-
 struct engine_hooks {
-    // Data layer.
-    // Record statements: ops 41-48, 50-56, 69, 70, 82 and 86 (op 44 with
-    // LOOKUP too). The default fails every one with error 102 (not supported).
-    data_result (*data_statement)(uint32_t op) = default_data_statement;
+    // The SELECT engine (the record statements call the data layer
+    // directly, engine/data_statements.h).
     // The EXTRACT (op 49) and SELECT (op 75) loops: the loop's result (0
     // when it ran to its end, else what a section returned).
     int (*data_loop)(uint32_t op) = nullptr;
     // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
     // the default pushes 0.
     void (*push_select_value)(uint32_t op) = nullptr;
-    int (*io_error)() = default_io_error;             // iserrno
-    void (*init_object_info)(program_ctx*) = nullptr; // one obj_info per object at load
-    void (*free_object_info)(program_ctx*) = nullptr;
-    void (*close_all_at_exit)(int report) = nullptr;
-    void (*close_all_databases)() = nullptr;
     // The element of a field and the copy of it into the other records that
     // hold the field, for an area that keeps fields elsewhere; unset, the
     // engine's own (engine/fields.h) serve.
@@ -72,7 +53,7 @@ struct engine_hooks {
     void (*end_screen)() = nullptr;
     void (*stop_input)() = nullptr;
     // Frees what a program owns in the screens (reports, customisation) and
-    // in the data layer (selects, memory files) when it is unloaded.
+    // in the SELECT engine (its selects) when it is unloaded.
     void (*unload_screens)(program_ctx*) = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
     // The question whether to compile a program (or rebuild its .nls file),

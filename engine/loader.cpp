@@ -8,6 +8,7 @@
 #include "base/optable/check.h"
 #include "base/optable/optable.h"
 #include "base/settings.h"
+#include "engine/data_link.h"
 #include "engine/file_map.h"
 #include "engine/hooks.h"
 #include "engine/run_state.h"
@@ -38,8 +39,7 @@ void set_up_areas(program_ctx* p)
     if (u16_at(h, H::version) > 5 && u16_at(h, H::link_slot_count))
         p->link_slots.assign(size_t(u16_at(h, H::link_slot_count)) * 16, 0);
     set_current_program(p);
-    if (engine().init_object_info) engine().init_object_info(p);
-    rs().object_info = p->object_info;
+    attach_data_program(p);
 }
 
 void forget_image(program_ctx* p)
@@ -262,7 +262,6 @@ int load_program(const std::string& given, bool quiet, bool full)
     rs().op_slots = nullptr;
     rs().data = nullptr;
     rs().data_size = 0;
-    rs().object_info = nullptr;
 
     for (;;) {
         p->path_index = int16_t(search_quopath(p->path, name, 0));

@@ -1,6 +1,7 @@
 #include "engine/run_state.h"
 
 #include "base/optable/optable.h"
+#include "data/objects.h"
 
 namespace quo {
 
@@ -40,7 +41,7 @@ void set_current_program(program_ctx* program)
     r.op_slot_mask = ops.slot_mask;
     r.data = program->data.empty() ? nullptr : program->data.data();
     r.data_size = uint32_t(program->data.size());
-    r.object_info = program->object_info;
+    set_current_data(program->object_info);
     r.current_activation = r.top->current_activation;
     const uint16_t flags = program->code ? u16_at(program->code, op_table_header::flags) : 0;
     r.debug_table = (flags & op_table_header::flag_debug) != 0;

@@ -25,6 +25,7 @@ struct map_entry {
 };
 
 struct activation;
+struct data_program;
 
 // One loaded program: the top program of a run, a child program run in the
 // same process, or a component library. The fields after `run_stats` are
@@ -43,13 +44,12 @@ struct program_ctx {
     std::vector<uint8_t> data;      // the writable data area
     const uint8_t* nls = nullptr;
     size_t nls_size = 0;
-    void* object_info = nullptr;    // one obj_info per object (the data layer's)
+    data_program* object_info = nullptr;  // the data layer's part: one obj_info per object
     std::vector<uint8_t> screen_info;   // 28 bytes per unit; the first word is the use count
     std::vector<uint8_t> link_slots;    // 16 bytes per routine link slot
     std::vector<void*> report_info;     // one report_desc per report number
     uint32_t current_report = 0;
     uint32_t compile_stamp = 0;
-    int16_t lock_wait_mode = 0;         // op 80: 0 ask after waiting, 1 do not wait, 2 wait
     int16_t path_index = 0;
     void* debug_state = nullptr;
     void* customisation = nullptr;
@@ -124,7 +124,6 @@ struct run_state {
     uint32_t op_slot_mask = 0;
     uint8_t* data = nullptr;            // data area of the current program
     uint32_t data_size = 0;
-    void* object_info = nullptr;
     program_ctx* current = nullptr;
     program_ctx* top = nullptr;
     activation* current_activation = nullptr;
@@ -154,9 +153,9 @@ engine_options& options();
 void reset_run_state();
 void reset_options();
 
-// Makes a program current: the registers take its code, data and object
-// information, its decoded operations and the top program's current
-// activation.
+// Makes a program current: the registers take its code, data, decoded
+// operations and the top program's current activation, and the data layer
+// takes its objects (set_current_data).
 void set_current_program(program_ctx* program);
 // Gives a program a new code area (null: none), forgetting the operations
 // decoded from the old one.

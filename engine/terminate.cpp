@@ -7,7 +7,10 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "base/values/stack.h"
+#include "data/access/db_handle.h"
+#include "data/records.h"
 #include "engine/calls.h"
+#include "engine/data_link.h"
 #include "engine/file_map.h"
 #include "engine/hooks.h"
 #include "engine/run_state.h"
@@ -131,7 +134,7 @@ void terminate_program(int status)
             break;
         case 2: exit_hook(); break;
         case 3:  // databases and the network
-            if (!t.memory_fault && engine().close_all_databases) engine().close_all_databases();
+            if (!t.memory_fault) close_all_databases();
             break;
         case 4:  // the screen, then the result file
             if (engine().end_screen) engine().end_screen();
@@ -155,8 +158,11 @@ void unload_program()
     if (!p) return;
     if (engine().unload_data && !the_state.memory_fault && fatal().fault_state == 0) engine().unload_data(p);
     if (engine().unload_screens) engine().unload_screens(p);
-    if (p->code && engine().free_object_info) engine().free_object_info(p);
-    p->object_info = nullptr;
+    // After a fault nothing is closed: the program's objects are left as they are.
+    if (!the_state.memory_fault && fatal().fault_state == 0)
+        detach_data_program(p);
+    else
+        p->object_info = nullptr;
     p->screen_info.clear();
     p->link_slots.clear();
     p->report_info.clear();
@@ -174,8 +180,7 @@ void free_programs()
 {
     program_ctx* top = rs().top;
     if (!top) return;
-    if (!the_state.memory_fault && fatal().fault_state == 0 && engine().close_all_at_exit)
-        engine().close_all_at_exit(0);
+    if (!the_state.memory_fault && fatal().fault_state == 0) close_all_at_exit(1);
     program_ctx* p = top->chain_head ? top->chain_head : top;
     while (p) {
         program_ctx* next = p->next;

@@ -387,6 +387,11 @@ inline constexpr uint16_t cmp_equal = 0x1000;
 inline constexpr uint16_t cmp_greater = 0x2000;
 inline constexpr uint16_t cmp_less = 0x4000;
 
+// CLOSE flags (op 42 bytes 7-8) and UNLOCK flags (op 48 bytes 7-8).
+inline constexpr uint16_t close_remove = 0x0001; // erase the object's file after closing it
+inline constexpr uint16_t close_local = 0x0002;  // CLOSE ALL LOCAL: the current program's objects only
+inline constexpr uint16_t unlock_local = 0x0002; // UNLOCK ALL LOCAL: the current program's locks only
+
 // DO call flags (op 57/58 bytes 7-8).
 inline constexpr uint16_t do_local = 0x0001;
 inline constexpr uint16_t do_next = 0x0002;

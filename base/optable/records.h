@@ -278,11 +278,13 @@ struct key_ref {
 };
 
 struct open_block {                         // OPEN (8 bytes)
+    static constexpr uint32_t size = 8;
     static constexpr int object = 0;
     static constexpr int file_name = 3;     // u24 expression, 0 the object's own name
     static constexpr int flags = 6;         // u16
 };
 struct serial_block {                       // SERIAL (9 bytes)
+    static constexpr uint32_t size = 9;
     static constexpr int field = 0;
     static constexpr int subscript = 3;
     static constexpr int key = 6;           // u24 key_ref

@@ -4,6 +4,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/windows.h"
 #include "base/textwin/workstation.h"
+#include "data/access/am.h"
 #include "engine/builtins/calling.h"
 #include "engine/builtins/inline_builtins.h"
 #include "engine/builtins/str_work.h"
@@ -61,7 +62,7 @@ void do_dir(int argc)
 
 void do_escape(int argc) { result_number(argc, rs().escape_flag); }
 void do_exit_status(int argc) { result_number(argc, rs().child_status); }
-void do_file_status(int argc) { result_number(argc, engine().io_error ? engine().io_error() : 0); }
+void do_file_status(int argc) { result_number(argc, iserrno); }
 void do_gid(int argc) { result_number(argc, get_gid()); }
 void do_uid(int argc) { result_number(argc, get_uid()); }
 void do_pid(int argc) { result_number(argc, platform::process_id() & 0xFFFF); }

@@ -2,6 +2,7 @@
 
 #include "base/values/storage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -119,6 +120,215 @@ void append_link(op_builder& b, uint32_t unit, int list, uint32_t field)
 
 void op_builder::add_param(uint32_t unit, uint32_t field) { append_link(*this, unit, proc_header::params, field); }
 void op_builder::add_returning(uint32_t unit, uint32_t field) { append_link(*this, unit, proc_header::returning, field); }
+
+namespace {
+uint32_t field_bytes(op_builder& b, uint32_t f)
+{
+    return u16_at(b.at(f), op_field::element_size) * std::max<uint32_t>(1, u16_at(b.at(f), op_field::occurs));
+}
+}  // namespace
+
+uint32_t op_builder::object(const std::string& name, char type_letter, const std::string& file,
+                           std::initializer_list<uint32_t> fields, uint16_t flags)
+{
+    const uint32_t o = alloc(op_object::size);
+    set_u24(at(o), op_object::name, text(name));
+    set_u24(at(o), op_object::file_name, text(file));
+    set_u16(at(o), op_object::object_number, objects_++);
+    set_u16(at(o), op_object::flags, flags);
+    set_u8(at(o), op_object::file_type, uint8_t(type_letter));
+    set_u8(at(o), op_object::version_char, ' ');
+    set_u16(at(o), op_object::dict_index, 0xFFFF);
+    uint32_t size = 0;
+    for (uint32_t f : fields) size += field_bytes(*this, f);
+    const uint32_t record = data_alloc((size + 1) / 2 * 2);
+    set_u24(at(o), op_object::record, record);
+    set_u16(at(o), op_object::record_size, int(size));
+    uint32_t offset = 0, previous = 0;
+    for (uint32_t f : fields) {
+        const uint32_t link = alloc(op_obj_field::size);
+        set_u24(at(link), op_obj_field::object, o);
+        set_u24(at(link), op_obj_field::field, f);
+        set_u16(at(link), op_obj_field::offset, int(offset));
+        if (previous) set_u24(at(previous), op_obj_field::next_of_object, link);
+        else set_u24(at(o), op_object::first_field, link);
+        previous = link;
+        // The field's links: this one goes at the end.
+        uint32_t last = u24_at(at(f), op_field::first_link);
+        if (!last) set_u24(at(f), op_field::first_link, link);
+        else {
+            while (u24_at(at(last), op_obj_field::next_of_field)) last = u24_at(at(last), op_obj_field::next_of_field);
+            set_u24(at(last), op_obj_field::next_of_field, link);
+        }
+        const uint16_t tw = u16_at(at(f), op_field::type_word);
+        const uint16_t occurs = u16_at(at(f), op_field::occurs);
+        init_field(data.data() + record + offset, tw, char(at(f)[op_field::type_letter]), occurs ? occurs : 1);
+        if (!(flags & op_object::flag_no_field_joins)) set_u24(at(f), op_field::value, record + offset);
+        offset += field_bytes(*this, f);
+    }
+    if (last_object_) set_u24(at(last_object_), op_object::next, o);
+    else set_u24(at(0), op_table_header::first_object, o);
+    last_object_ = o;
+    return o;
+}
+
+uint32_t op_builder::key(uint32_t object, std::initializer_list<uint32_t> fields, bool unique)
+{
+    const uint32_t k = alloc(op_key::size);
+    int number = 1;
+    uint32_t last = u24_at(at(object), op_object::first_key);
+    if (!last) set_u24(at(object), op_object::first_key, k);
+    else {
+        for (++number; u24_at(at(last), op_key::next); ++number) last = u24_at(at(last), op_key::next);
+        set_u24(at(last), op_key::next, k);
+    }
+    set_u8(at(k), op_key::index_number, uint8_t(number));
+    set_u16(at(k), op_key::flags, unique ? op_key::flag_unique : 0);
+    uint32_t previous = 0;
+    for (uint32_t f : fields) {
+        const uint32_t part = alloc(op_key_field::size);
+        set_u24(at(part), op_key_field::field, f);
+        if (previous) set_u24(at(previous), op_key_field::next, part);
+        else set_u24(at(k), op_key::first_part, part);
+        previous = part;
+    }
+    return k;
+}
+
+uint32_t op_builder::list_of(const std::vector<uint32_t>& items, uint32_t entry_size)
+{
+    uint32_t first = 0, previous = 0;
+    for (uint32_t item : items) {
+        const uint32_t e = alloc(entry_size);
+        set_u24(at(e), list_entry::item, item);
+        if (entry_size == field_list_entry::size) set_u16(at(e), field_list_entry::kind, 2);
+        if (previous) set_u24(at(previous), list_entry::next, e);
+        else first = e;
+        previous = e;
+    }
+    return first;
+}
+
+uint32_t op_builder::key_ref_of(uint32_t object, uint16_t flags, std::initializer_list<chain> values, int index,
+                                std::initializer_list<uint32_t> fields)
+{
+    const uint32_t r = alloc(key_ref::size);
+    set_u24(at(r), key_ref::object, object);
+    set_u8(at(r), key_ref::index_number, uint8_t(index ? index : 1));
+    if (values.size()) {
+        // As the compiler counts them: a value for every part of the index
+        // is a full key, fewer a partial one.
+        uint32_t k = u24_at(at(object), op_object::first_key);
+        while (k && at(k)[op_key::index_number] != (index ? index : 1)) k = u24_at(at(k), op_key::next);
+        size_t parts = 0;
+        for (uint32_t p = k ? u24_at(at(k), op_key::first_part) : 0; p; p = u24_at(at(p), op_key_field::next)) ++parts;
+        if (values.size() >= parts) flags |= key_ref::key_full;
+        else {
+            flags |= key_ref::key_partial;
+            set_u8(at(r), key_ref::key_parts, uint8_t(values.size()));
+        }
+        std::vector<uint32_t> chains;
+        for (const chain& v : values) chains.push_back(v.first);
+        set_u24(at(r), key_ref::values, list_of(chains, list_entry::size));
+    }
+    set_u16(at(r), key_ref::flags, flags | key_ref::key_initialised);
+    set_u24(at(r), key_ref::fields, list_of(fields, field_list_entry::size));
+    return r;
+}
+
+uint32_t op_builder::record_statement(chain& c, unsigned opcode, uint32_t record, uint16_t flags)
+{
+    const uint32_t op = emit(c, opcode);
+    set_u24(at(op), op_args::data_statement::record, record);
+    set_u16(at(op), op_args::data_statement::flags, flags);
+    return op;
+}
+
+uint32_t op_builder::open_op(chain& c, uint32_t object, uint16_t mode, const chain& file)
+{
+    const uint32_t block = alloc(open_block::size);
+    set_u24(at(block), open_block::object, object);
+    set_u24(at(block), open_block::file_name, file.first);
+    set_u16(at(block), open_block::flags, mode);
+    return record_statement(c, op_open, block);
+}
+
+uint32_t op_builder::close_op(chain& c, uint32_t object, uint16_t flags)
+{
+    return record_statement(c, op_close, object, flags);
+}
+
+uint32_t op_builder::get_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values, int index,
+                            std::initializer_list<uint32_t> fields)
+{
+    return record_statement(c, op_get, key_ref_of(object, flags, values, index, fields));
+}
+
+uint32_t op_builder::position_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values,
+                                 int index)
+{
+    const uint32_t ref = key_ref_of(object, flags, values, index, {});
+    // POSITION keeps only the partial-key mark of the key clause.
+    set_u16(at(ref), key_ref::flags, u16_at(at(ref), key_ref::flags) & ~key_ref::key_full);
+    return record_statement(c, op_position, ref);
+}
+
+uint32_t op_builder::insert_op(chain& c, uint32_t object) { return record_statement(c, op_insert, object); }
+
+uint32_t op_builder::update_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<uint32_t> fields)
+{
+    const uint32_t op = emit(c, op_update);
+    set_u24(at(op), op_args::update::object, object);
+    set_u16(at(op), op_args::update::flags, flags);
+    set_u24(at(op), op_args::update::fields, list_of(fields, field_list_entry::size));
+    return op;
+}
+
+uint32_t op_builder::delete_op(chain& c, uint32_t object) { return record_statement(c, op_delete, object); }
+
+uint32_t op_builder::unlock_op(chain& c, uint32_t object, uint16_t flags)
+{
+    const uint32_t op = emit(c, op_unlock);
+    set_u24(at(op), op_args::unlock::object, object);
+    set_u16(at(op), op_args::unlock::flags, flags);
+    return op;
+}
+
+uint32_t op_builder::work_op(chain& c, unsigned opcode, std::initializer_list<uint32_t> objects, uint16_t flags)
+{
+    return record_statement(c, opcode, list_of(objects, list_entry::size), flags);
+}
+
+uint32_t op_builder::audit_op(chain& c, std::initializer_list<uint32_t> objects, bool off, const chain& file)
+{
+    const uint32_t op = emit(c, op_audit);
+    set_u24(at(op), op_args::audit::objects, list_of(objects, list_entry::size));
+    set_u16(at(op), op_args::audit::off, off ? 1 : 0);
+    set_u24(at(op), op_args::audit::file, file.first);
+    return op;
+}
+
+void op_builder::on_error(uint32_t op, uint32_t last, std::initializer_list<int> numbers)
+{
+    const bool update = at(op)[op_record::opcode] == op_update;
+    set_u24(at(op), update ? op_args::update::error_end : op_args::data_statement::error_end, last);
+    std::vector<uint32_t> items;
+    for (int n : numbers) items.push_back(uint32_t(n));
+    set_u24(at(op), update ? op_args::update::error_list : op_args::data_statement::error_list,
+            list_of(items, list_entry::size));
+}
+
+uint32_t op_builder::object_arg(chain& c, uint32_t object)
+{
+    constexpr uint16_t offset_type = 0x2100;  // a 4-byte number
+    uint8_t stored[4];
+    store_value_number(double(object), offset_type, stored);
+    const uint32_t value = bytes_in_code(stored, sizeof stored);
+    const uint32_t op = emit(c, op_push_object_name);
+    set_u24(at(op), op_args::push_literal::value, value);
+    set_u16(at(op), op_args::push_literal::type_word, offset_type);
+    return op;
+}
 
 uint32_t op_builder::emit(chain& c, unsigned opcode)
 {
@@ -295,6 +505,7 @@ std::vector<uint8_t> op_builder::bytes()
     set_u24(h, H::first_unit, first_unit_);
     std::memcpy(h + H::magic, H::magic_bytes, sizeof H::magic_bytes);
     set_u16(h, H::field_count, fields_);
+    set_u16(h, H::object_count, objects_);
     set_u16(h, H::unit_count, units_);
     set_u16(h, H::flags, flags);
     set_u32(h, H::code_size, uint32_t(t.size()));

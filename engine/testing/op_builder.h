@@ -47,6 +47,16 @@ public:
     void add_returning(uint32_t unit, uint32_t field);
     uint32_t value_offset(uint32_t field) { return u24_at(at(field), op_field::value); }
 
+    // Data objects. An object's record holds the fields in the order given,
+    // and each field takes its place in the record as its value place, as
+    // the compiler places a record's fields; a field already in another
+    // object's record is joined to it. Keys are numbered from 1 in the
+    // order they are made.
+    uint32_t object(const std::string& name, char type_letter, const std::string& file,
+                    std::initializer_list<uint32_t> fields, uint16_t flags = 0);
+    uint32_t key(uint32_t object, std::initializer_list<uint32_t> fields, bool unique = true);
+    uint32_t record_of(uint32_t object) { return u24_at(at(object), op_object::record); }
+
     // Operations.
     uint32_t emit(chain& c, unsigned opcode);
     uint32_t number(chain& c, double v);              // op 11 of a numeric literal
@@ -62,6 +72,29 @@ public:
     uint32_t exit_expr(chain& c, const chain& status);
     uint32_t do_op(chain& c, uint32_t unit, std::initializer_list<chain> args = {},
                    std::initializer_list<uint32_t> returning = {});
+    // Record statements, as the compiler writes them. The key values of a
+    // GET or POSITION are chains in key-part order; a GET or POSITION with
+    // values gets the partial- or full-key flag for the index.
+    uint32_t open_op(chain& c, uint32_t object, uint16_t mode, const chain& file = {});
+    uint32_t close_op(chain& c, uint32_t object, uint16_t flags = 0);
+    uint32_t get_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values = {},
+                    int index = 0, std::initializer_list<uint32_t> fields = {});
+    uint32_t position_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values = {},
+                         int index = 0);
+    uint32_t insert_op(chain& c, uint32_t object);
+    uint32_t update_op(chain& c, uint32_t object, uint16_t flags = 0, std::initializer_list<uint32_t> fields = {});
+    uint32_t delete_op(chain& c, uint32_t object);
+    uint32_t unlock_op(chain& c, uint32_t object, uint16_t flags = 0);
+    // BEGIN (with its object list and flags), COMMIT, ROLL-BACK.
+    uint32_t work_op(chain& c, unsigned opcode, std::initializer_list<uint32_t> objects = {}, uint16_t flags = 0);
+    uint32_t audit_op(chain& c, std::initializer_list<uint32_t> objects, bool off, const chain& file = {});
+    // The ON ERROR clause of a statement: its error statements are the
+    // chain's ops after the statement up to and including last, and it
+    // takes the listed error numbers (every error without a list).
+    void on_error(uint32_t op, uint32_t last, std::initializer_list<int> numbers = {});
+    // op 68: a built-in's object argument.
+    uint32_t object_arg(chain& c, uint32_t object);
+
     // Sets an op's AND/OR parent (op 1, 2, 3), marking it when the parent is OR.
     void link_parent(uint32_t op, uint32_t parent);
     // A chain of one op 11 literal: handy for conditions and values.
@@ -77,8 +110,13 @@ public:
 
 private:
     uint32_t first_unit_ = 0, last_unit_ = 0, main_ = 0;
-    uint32_t last_field_ = 0;
-    uint16_t units_ = 0, fields_ = 0;
+    uint32_t last_field_ = 0, last_object_ = 0;
+    uint16_t units_ = 0, fields_ = 0, objects_ = 0;
+    uint32_t list_of(const std::vector<uint32_t>& items, uint32_t entry_size);
+    // An op with a record at 4 and flags at 7 (op_args::data_statement).
+    uint32_t record_statement(chain& c, unsigned opcode, uint32_t record, uint16_t flags = 0);
+    uint32_t key_ref_of(uint32_t object, uint16_t flags, std::initializer_list<chain> values, int index,
+                        std::initializer_list<uint32_t> fields);
 };
 
 }  // namespace quo::testing

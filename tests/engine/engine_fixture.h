@@ -9,6 +9,9 @@
 #include "base/settings.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
+#include "data/access/am.h"
+#include "data/objects.h"
+#include "data/records.h"
 #include "engine/calls.h"
 #include "engine/engine_main.h"
 #include "engine/file_map.h"
@@ -51,6 +54,7 @@ protected:
         platform::set_env("QUOLAN", dir.c_str());
         platform::unset_env("NETQUOLAN");
         platform::unset_env("QUOPATH");
+        platform::set_env("TEMP", dir.c_str());  // memory files' spill files
         reset_install_roots();
         reset_run_state();
         reset_options();
@@ -58,6 +62,9 @@ protected:
         reset_stack();
         reset_fatal_state();
         reset_engine_hooks();
+        reset_data_state();
+        reset_record_state();
+        iserrno = 0;
         reset_collation();
         collation().state = 0;
         hooks() = fatal_hooks();
@@ -75,8 +82,12 @@ protected:
 
     void TearDown() override
     {
+        // The data layer's programs go while their tables are still mapped.
+        reset_data_state();
+        reset_record_state();
         reset_map_entries();
         hooks() = fatal_hooks();
+        platform::unset_env("TEMP");
         std::filesystem::remove_all(dir);
     }
 

@@ -2,6 +2,7 @@
 #include "engine/testing/op_builder.h"
 
 #include "base/values/storage.h"
+#include "data/access/odbc.h"
 
 #include <gtest/gtest.h>
 
@@ -190,4 +191,89 @@ TEST_F(Quospl, FatalErrorWritesTheFramedReportAndTheLogEntry)
     EXPECT_NE(log.find("PROGRAM TRACE BACK OF broken.op6:\n\t\tmain\n"), std::string::npos) << log;
     EXPECT_EQ(std::filesystem::status(dir / "lib" / "error.log").permissions() & std::filesystem::perms::others_read,
               std::filesystem::perms::none);
+}
+
+// An indexed object cust (code, name) keyed by code.
+struct customers {
+    uint32_t code, name, object;
+    explicit customers(op_builder& b)
+        : code(b.field("code", 8, 'A')), name(b.field("name", 20, 'A')),
+          object(b.object("cust", 'I', "cust", {code, name}))
+    {
+        b.key(object, {code});
+    }
+};
+
+TEST_F(Quospl, AnIndexedObjectLivesInTheEmbeddedDatabase)
+{
+    if (find_sqlite_driver().empty()) GTEST_SKIP() << "no SQLite ODBC driver";
+    op_builder b;
+    const uint32_t main_unit = b.unit("main");
+    const customers c(b);
+    const uint32_t code = c.code, name = c.name, cust = c.object;
+    const uint32_t gone = b.local_field(main_unit, "gone", make_type_word(tw_integer, 6, 0, true), 'N');
+    const uint32_t first = b.local_field(main_unit, "first", 8, 'A');
+    const uint32_t kept = b.local_field(main_unit, "kept", 20, 'A');
+    const uint32_t last = b.local_field(main_unit, "last", 8, 'A');
+    for (uint32_t f : {gone, first, kept, last}) b.add_returning(main_unit, f);
+    chain body;
+    auto set_text = [&](uint32_t field, const char* text) { b.assign(body, field, b.text_value(text)); };
+    auto copy = [&](uint32_t to, uint32_t from) {
+        chain v;
+        b.push(v, from);
+        b.assign(body, to, v);
+    };
+    auto insert = [&](const char* k, const char* n) {
+        set_text(code, k);
+        set_text(name, n);
+        b.insert_op(body, cust);
+    };
+    b.open_op(body, cust, 0x0020);  // TRUNCATE: the table is made afresh
+    b.work_op(body, op_begin);
+    insert("A1", "Rolled back");
+    b.work_op(body, op_rollback);
+    const uint32_t get = b.get_op(body, cust, 0, {b.text_value("A1")});
+    chain status;
+    const uint32_t call = b.emit(status, op_builtin);
+    set_u16(b.at(call), op_args::builtin::function, 29);  // file_status
+    b.on_error(get, b.assign(body, gone, status));
+    b.work_op(body, op_begin);
+    insert("B2", "Kept");
+    b.work_op(body, op_commit);
+    insert("C3", "Third");
+    b.close_op(body, cust);
+    b.get_op(body, cust, key_ref::key_first);  // opened again by the read
+    copy(first, code);
+    b.get_op(body, cust, key_ref::key_lock, {b.text_value("B2")});
+    set_text(name, "Changed");
+    b.update_op(body, cust);
+    set_text(name, "");
+    b.get_op(body, cust, 0, {b.text_value("B2")});
+    copy(kept, name);
+    b.get_op(body, cust, key_ref::key_lock, {b.text_value("C3")});
+    b.delete_op(body, cust);
+    b.get_op(body, cust, key_ref::key_last);
+    copy(last, code);
+    b.set_chain(main_unit, proc_header::detail_chain, body);
+    b.write(dir.string(), "custs");
+    EXPECT_EQ(quospl({"-b", "-p", "values.txt", "custs"}), 0) << output;
+    EXPECT_EQ(file("values.txt"), "111\nB2\nChanged\nB2\n") << output;
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "quolan.db"));
+
+    // Another process finds the row: the table is the database's, not a
+    // memory file of the run.
+    op_builder again;
+    const uint32_t unit = again.unit("main");
+    const customers c2(again);
+    const uint32_t found = again.local_field(unit, "found", 20, 'A');
+    again.add_returning(unit, found);
+    chain read;
+    again.get_op(read, c2.object, key_ref::key_first);
+    chain v;
+    again.push(v, c2.name);
+    again.assign(read, found, v);
+    again.set_chain(unit, proc_header::detail_chain, read);
+    again.write(dir.string(), "reader");
+    EXPECT_EQ(quospl({"-b", "-p", "found.txt", "reader"}), 0) << output;
+    EXPECT_EQ(file("found.txt"), "Changed\n") << output;
 }

@@ -4,6 +4,7 @@
 #include "builtins_fixture.h"
 
 #include "base/login.h"
+#include "data/access/am.h"
 #include "engine/hooks.h"
 #include "platform/files.h"
 #include "base/optable/ops.h"
@@ -230,7 +231,7 @@ TEST_F(Dispatcher, TheRunTheProcessAndTheOperator)
     login().class_letter = 'K';
     login().user_flags = 12;
     login().login_name = "oper";
-    engine().io_error = [] { return 111; };
+    iserrno = 111;
     program_ctx top;
     top.top = &top;
     top.argv = {"prog.op6", "one", "two"};
@@ -275,6 +276,7 @@ TEST_F(Dispatcher, TheRunTheProcessAndTheOperator)
     platform::set_fixed_pid(0);
     reset_login();
     reset_engine_hooks();
+    iserrno = 0;
     rs().top = rs().current = nullptr;
     check_cases({
         {"dir without a program", 23, {}, A("")},
