@@ -145,7 +145,9 @@ int create_key_indexes(int handle)
         if (d.numbered_index_names)
             name = "index" + std::to_string(++count);
         else {
-            std::string base = unquoted_name(s->table.c_str()).substr(0, 39);
+            std::string base = unquoted_name(s->table.c_str());
+            if (d.index_name_cut > 0)
+                base = base.substr(0, size_t(d.index_name_cut));
             name = sql_identifier(d, base + "A" + std::to_string(count++));
         }
         sql_start();

@@ -13,19 +13,19 @@ const sql_dialect dialects[] = {
      nullptr, nullptr,
      "date", "timestamp", nullptr,
      true, false, false, nullptr, nullptr, nullptr,
-     false, true, true, '\0', "\xff", false, "rowid", false},
+     false, 39, true, true, '\0', "\xff", false, "rowid", false},
     // SQL Server
     {dbk::sql_server, ".dbo.", true, false,
      "rowid numeric(12,0) identity,", "create unique clustered index rowid_index on %s (rowid)",
      "smalldatetime", "datetime", nullptr,
      true, true, true, nullptr, nullptr, nullptr,
-     true, false, false, ' ', "\xff", false, "rowid", false},
+     true, 0, false, false, ' ', "\xff", false, "rowid", false},
     // DB2
     {dbk::db2, ".", true, false,
      "rowid numeric(12,0) not null generated always as identity,", "create unique index %s0 on %s (rowid)",
      "date", "timestamp", nullptr,
      false, true, false, " for update", " optimize for 10 rows", " optimize for 1 row",
-     false, true, true, '\0', "\xff", true, "rowid", false},
+     false, 39, true, true, '\0', "\xff", true, "rowid", false},
     // SQLite: the row identity is the table's own integer key; the write
     // lock of BEGIN IMMEDIATE stands for row locks; BINARY collation is
     // byte order already; results come in pages.
@@ -33,14 +33,14 @@ const sql_dialect dialects[] = {
      "\"rowid\" integer primary key,", nullptr,
      "date", "timestamp", nullptr,
      false, true, false, nullptr, nullptr, nullptr,
-     false, false, true, '\0', "\xff", true, "\"rowid\"", true},
+     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true},
     // PostgreSQL: texts in the "C" collation so that the database's order
     // is byte order; FOR UPDATE waits at most the lock time-out.
     {dbk::postgres, "_", false, true,
      "\"rowid\" bigint generated always as identity primary key,", nullptr,
      "date", "timestamp", " collate \"C\"",
      false, true, false, " for update", nullptr, nullptr,
-     false, true, true, '\0', "\xf4\x8f\xbf\xbf", true, "\"rowid\"", false},
+     false, 59, true, true, '\0', "\xf4\x8f\xbf\xbf", true, "\"rowid\"", false},
 };
 // clang-format on
 

@@ -39,9 +39,13 @@ struct sql_dialect {
     // What a keyed SELECT and a re-read append (DB2's optimizer hints).
     const char* keyed_suffix;
     const char* reread_suffix;
-    // Index names: "index%d" from 1 (SQL Server) or the table cut at 39
-    // characters, 'A' and a count from 0.
+    // Index names: "index%d" from 1 (SQL Server) or the table cut at
+    // index_name_cut characters (0: not cut), 'A' and a count from 0. Index
+    // names are unique per schema on SQLite and PostgreSQL, so there the
+    // whole table name is kept (as much as PostgreSQL's 63-byte names leave
+    // room for): two tables whose names begin alike get indexes of their own.
     bool numbered_index_names;
+    int index_name_cut;
     // Exclusive opens: LOCK TABLE inside a transaction.
     bool lock_table;
     // Texts are written without trailing blanks, so that keys and

@@ -329,8 +329,8 @@ TEST_P(rdbms_live, a_created_table_has_the_row_identity_its_columns_and_one_inde
             EXPECT_NE(columns.find(c), std::string::npos) << c << " in " << columns;
         indexes = database_client("select sql from sqlite_master where type='index' and tbl_name='" + table +
                                   "' order by name");
-        // Index names are the table's name cut at 39 characters, 'A' and a count.
-        std::string index = table.substr(0, 39);
+        // Index names are the table's name, 'A' and a count.
+        std::string index = table;
         EXPECT_EQ(indexes, "CREATE UNIQUE INDEX \"" + index + "A0\" on \"" + table + "\" (\"code\" )\n" +
                                "CREATE INDEX \"" + index + "A1\" on \"" + table + "\" (\"grp\",\"seq\" )\n" +
                                "CREATE INDEX \"" + index + "A2\" on \"" + table + "\" (\"name\" desc )\n");
@@ -340,7 +340,7 @@ TEST_P(rdbms_live, a_created_table_has_the_row_identity_its_columns_and_one_inde
         EXPECT_EQ(columns, "rowid bigint\ncode character C\ngrp integer\nseq integer\nname character varying C\n"
                            "amount numeric\ndue date\n");
         indexes = database_client("select indexdef from pg_indexes where tablename='" + table + "' order by indexname");
-        std::string index = table.substr(0, 39);
+        std::string index = table.substr(0, 59);
         EXPECT_EQ(indexes, "CREATE UNIQUE INDEX \"" + index + "A0\" ON public." + table + " USING btree (code)\n" +
                                "CREATE INDEX \"" + index + "A1\" ON public." + table + " USING btree (grp, seq)\n" +
                                "CREATE INDEX \"" + index + "A2\" ON public." + table + " USING btree (name DESC)\n" +
@@ -614,3 +614,4 @@ TEST_P(rdbms_live, buffered_inserts_go_in_arrays_and_every_failed_row_is_reporte
 
 }  // namespace
 }  // namespace quo
+
