@@ -52,7 +52,12 @@ cd "$dir"
 "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
   -o "-k $dir -p $port -c listen_addresses=''" start >/dev/null \
   || { cat "$dir/server.log" >&2; exit 1; }
-"${as_owner[@]}" "$bindir/createdb" -h "$dir" -p "$port" -U "$owner" quotest
+# The test database sorts texts by a language's rules (ICU's en-US where the
+# server has ICU), as a production database usually does, so that the tests
+# show the relational method's tables keep byte order all the same.
+"${as_owner[@]}" "$bindir/createdb" -h "$dir" -p "$port" -U "$owner" -T template0 \
+  --locale-provider=icu --icu-locale=en-US quotest 2>/dev/null \
+  || "${as_owner[@]}" "$bindir/createdb" -h "$dir" -p "$port" -U "$owner" quotest
 
 # The tests connect as the cluster's owner over the socket, with trust
 # authentication: the cluster lives only as long as this run, holds only

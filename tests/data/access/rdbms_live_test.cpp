@@ -19,6 +19,7 @@
 #include "base/bytes.h"
 #include "base/settings.h"
 #include "data/access/am_support.h"
+#include "data/access/memfile.h"
 #include "data/access/odbc.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -615,3 +616,108 @@ TEST_P(rdbms_live, buffered_inserts_go_in_arrays_and_every_failed_row_is_reporte
 }  // namespace
 }  // namespace quo
 
+namespace quo {
+namespace {
+
+// The same rows in a memory file and in a table: every key range over text
+// keys gives the same rows in the same order, whatever blanks end the
+// texts, and with texts that differ only after a blank, in case, or in a
+// character of more than one byte. The database orders its texts by byte
+// as the memory file does (the test database's own collation does not).
+TEST_P(rdbms_live, text_key_ranges_give_the_rows_and_order_of_a_memory_file)
+{
+    // tag text(6) and sub text(2): key 1 (tag, sub) unique, key 2 tag
+    // descending with duplicates.
+    std::vector<table_field_desc> fields{{"tag", 6, 'A', 1, 0, 0},
+                                         {"sub", 2, 'A', 1, 0, 0},
+                                         {"id", int16_t(number(4)), 'N', 1, 0, 0}};
+    std::vector<table_key_desc> keys{test::key_of({"tag", "sub"}), test::key_of({"tag"}, 1, true)};
+    std::string tfile = "/data/" + owner + "/tags";
+    test::definition tdef, mdef;
+    test::build(tdef, 'I', fields, keys, tfile.c_str());
+    test::build(mdef, 'M', fields, keys, "/mem/tags");
+    ASSERT_NE(tdef.buf, nullptr);
+    ASSERT_NE(mdef.buf, nullptr);
+    int th = test::io_def(tdef, am_open, amf::create, 0, const_cast<char*>(tfile.c_str()));
+    ASSERT_GE(th, 0) << iserrno << " " << odbc().last_message;
+    int mh = mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/tags"), mdef.reclen(), nullptr, 0, mdef.buf,
+                         0);
+    ASSERT_GE(mh, 0);
+    const int reclen = tdef.reclen();
+    auto make = [&](const std::string& tag, const std::string& sub, int id) {
+        std::vector<uint8_t> r(size_t(reclen), ' ');
+        std::memcpy(r.data() + tdef.offset(0), tag.data(), tag.size());
+        std::memcpy(r.data() + tdef.offset(1), sub.data(), sub.size());
+        put_be16(r.data() + tdef.offset(2), id);
+        return r;
+    };
+    const char* tags[] = {"", " A", "A", "A B", "A  B", "A!", "AB", "a", "ab", "Z", "0", "9x", "~", "\xc3\xa9",
+                          "\xc3\xa9" "a", "zz"};
+    const char* subs[] = {"", "1", "x"};
+    int id = 0;
+    for (const char* t : tags)
+        for (const char* s : subs) {
+            auto r = make(t, s, ++id);
+            ASSERT_EQ(test::io_def(tdef, am_write, 0, 0, r.data(), th), 0) << t << "|" << s << " " << iserrno;
+            ASSERT_EQ(mem_file_io(am_write, 0, mh, r.data(), reclen, nullptr, 0, mdef.buf, 0), 0);
+        }
+
+    // The keys read from a start in one direction until the end, with the
+    // error that ended the reads, and the rows read. Rows of equal keys may
+    // come in any order.
+    struct result {
+        std::vector<std::string> keys;
+        std::vector<int> ids;
+        bool operator==(const result&) const = default;
+    };
+    auto run = [&](bool memory, uint32_t start_flags, uint32_t dir, int keyno, const std::vector<uint8_t>& at) {
+        result out;
+        std::vector<uint8_t> r = at;
+        auto call = [&](int op, uint32_t flags) {
+            return memory ? mem_file_io(op, flags, mh, r.data(), reclen, nullptr, keyno, mdef.buf, 0)
+                          : test::io_def(tdef, op, flags, keyno, r.data(), th);
+        };
+        if (call(am_start, start_flags) == 0)
+            while (call(am_read, dir | (start_flags & amf::exact_parts)) == 0) {
+                out.keys.emplace_back(reinterpret_cast<const char*>(r.data() + tdef.offset(0)), keyno == 1 ? 8 : 6);
+                out.ids.push_back(get_be16(r.data() + tdef.offset(2)));
+            }
+        out.keys.push_back("end " + std::to_string(iserrno));
+        std::sort(out.ids.begin(), out.ids.end());
+        return out;
+    };
+    struct range {
+        const char* tag;
+        const char* sub;
+        uint32_t start, dir;
+        int keyno;
+    } ranges[] = {
+        {"A", "", 0, amf::next, 1},
+        {"A", "", amf::previous, amf::previous, 1},
+        {"A B", "1", amf::after, amf::next, 1},
+        {"A B", "1", amf::before, amf::previous, 1},
+        {"a", "", amf::first, amf::next, 1},
+        {"a", "", amf::last, amf::previous, 1},
+        {"A", "1", amf::after, amf::next, 1},
+        {"\xc3\xa9", "", 0, amf::next, 1},
+        {"A", "", 0, amf::next, 2},
+        {"A", "", amf::before, amf::previous, 2},
+        {"", "", amf::first, amf::next, 2},
+        {"", "", amf::last, amf::previous, 2},
+    };
+    for (const auto& g : ranges) {
+        auto at = make(g.tag, g.sub, 0);
+        result want = run(true, g.start, g.dir, g.keyno, at);
+        EXPECT_GT(want.ids.size(), 2u) << g.tag << "|" << g.sub;
+        result got = run(false, g.start, g.dir, g.keyno, at);
+        EXPECT_EQ(got.keys, want.keys) << "key " << g.keyno << " from " << g.tag << "|" << g.sub << " flags " << std::hex
+                                       << g.start;
+        EXPECT_EQ(got.ids, want.ids) << "key " << g.keyno << " from " << g.tag << "|" << g.sub;
+    }
+    test::io_def(tdef, am_close, 0, 0, nullptr, th);
+    mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
+    mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/tags"), reclen, nullptr, 0, mdef.buf, 0);
+}
+
+}  // namespace
+}  // namespace quo
