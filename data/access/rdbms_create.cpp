@@ -169,7 +169,7 @@ int create_key_indexes(int handle)
         sql_drop_last();
         sql_append(" )");
         if (db2 && !odbc().single_row)
-            sql_append(" allow reverse scans ");
+            sql_append("allow reverse scans ");
         if (!(s->flags & rsf::no_index_storage)) {
             storage_clause_named(s->layout.object_name, s->file_name.c_str(), count);
             std::string clause = pending_storage_clause();
@@ -202,8 +202,9 @@ void grant_table_and_view(const char* table, const char* object)
             run_text("grant all on table " + rest + " to quolan_role");
         }
     }
-    std::string view = sql_identifier(d, object);
+    std::string view = object;
     std::replace(view.begin(), view.end(), '-', '_');
+    view = sql_identifier(d, view);
     if (d.kind == dbk::db2)
         view = database + "." + view;
     std::string source = t;

@@ -18,7 +18,7 @@ const sql_dialect dialects[] = {
     {dbk::sql_server, ".dbo.", true, false,
      "rowid numeric(12,0) identity,", "create unique clustered index rowid_index on %s (rowid)",
      "smalldatetime", "datetime", nullptr,
-     true, true, true, nullptr, nullptr, nullptr,
+     true, true, true, " for update", nullptr, nullptr,
      true, 0, false, false, ' ', "\xff", false, "rowid", false},
     // DB2
     {dbk::db2, ".", true, false,

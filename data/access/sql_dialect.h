@@ -34,9 +34,11 @@ struct sql_dialect {
     bool insert_columns;
     // SQL Server's table hints (index, nolock, rowlock, tablockx).
     bool table_hints;
-    // What a re-read with lock appends (" for update"), null for none.
+    // What a re-read with lock appends (" for update", after SQL Server's
+    // rowlock hint as well), null for none.
     const char* lock_suffix;
-    // What a keyed SELECT and a re-read append (DB2's optimizer hints).
+    // What the SELECT of a start and a re-read append (DB2's optimizer
+    // hints).
     const char* keyed_suffix;
     const char* reread_suffix;
     // Index names: "index%d" from 1 (SQL Server) or the table cut at

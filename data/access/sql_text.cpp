@@ -466,9 +466,9 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
             if (desc)
                 sql_append(" desc");
         }
-        if (d.keyed_suffix)
-            sql_append(d.keyed_suffix);
     }
+    if (d.keyed_suffix)
+        sql_append(d.keyed_suffix);
     if (d.paged_results)
         sql_append(" limit ? offset ?");
     return sql_buf().length < 0 ? -1 : 0;

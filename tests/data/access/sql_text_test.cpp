@@ -111,8 +111,8 @@ TEST_P(sql_text_test, create_makes_the_table_its_row_identity_and_one_index_per_
                 columns_of_kind(4) + ")",
             "alter table sales.custmast locksize row",
             "create unique index sales.custmast0 on sales.custmast (rowid)",
-            "create unique index sales.custmastA0 on sales.custmast (code ) allow reverse scans ",
-            "create index sales.custmastA1 on sales.custmast (qty,code desc ) allow reverse scans ",
+            "create unique index sales.custmastA0 on sales.custmast (code )allow reverse scans ",
+            "create index sales.custmastA1 on sales.custmast (qty,code desc )allow reverse scans ",
             "alter view sales.testobj as select * from sales.custmast",
         };
     }
@@ -149,6 +149,13 @@ TEST_P(sql_text_test, operations_have_their_statements)
                  : "select " + cols + ", rowid from sales.custmast tbl_alias where qty=? and code>? order by qty desc,code"
                                       " optimize for 10 rows");
 
+    // Without a key: no condition and no order.
+    select_shape whole{0, 0, false, false, false, false, false};
+    ASSERT_EQ(build_select(d, t, table, whole), 0);
+    EXPECT_EQ(std::string(sql_text()),
+              ss ? "select " + cols + ", rowid from sales.dbo.custmast tbl_alias with ( nolock fastfirstrow)"
+                 : "select " + cols + ", rowid from sales.custmast tbl_alias optimize for 10 rows");
+
     // One part fewer after the first statement ran out; an exact read
     // compares every part with "=".
     select_shape fewer{2, 1, false, true, false, true, false};
@@ -165,7 +172,8 @@ TEST_P(sql_text_test, operations_have_their_statements)
 
     ASSERT_EQ(build_reread(d, t, table, true), 0);
     EXPECT_EQ(std::string(sql_text()),
-              ss ? "select " + cols + " from sales.dbo.custmast tbl_alias with (index (rowid_index) rowlock) where rowid = ?"
+              ss ? "select " + cols +
+                       " from sales.dbo.custmast tbl_alias with (index (rowid_index) rowlock) where rowid = ? for update"
                  : "select " + cols + " from sales.custmast tbl_alias where rowid = ? for update optimize for 1 row");
     ASSERT_EQ(build_reread(d, t, table, false), 0);
     if (ss)
@@ -183,6 +191,22 @@ TEST_P(sql_text_test, operations_have_their_statements)
     EXPECT_EQ(std::string(sql_text()), "delete from " + table + " where rowid=?");
     ASSERT_EQ(build_drop(table), 0);
     EXPECT_EQ(std::string(sql_text()), "drop table " + table);
+}
+
+TEST_P(sql_text_test, the_view_is_named_after_the_object_with_underscores)
+{
+    table_obj_desc obj{"cust-mast", 'I', ' ', 0};
+    table_field_desc fields[] = {{"code", 8, 'A', 1, 0, 0}};
+    table_key_desc key = test::key_of({"code"});
+    uint8_t* d = define_file("/data/sales/custmast", &obj, fields, 1, &key, 1);
+    ASSERT_NE(d, nullptr);
+    int h = file_io(am_open, amf::create, -1, const_cast<char*>("/data/sales/custmast"), 0, nullptr, 0, d);
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(recorded().back(), GetParam() == dbk::sql_server
+                                     ? "alter view cust_mast as select * from dbo.custmast"
+                                     : "alter view sales.cust_mast as select * from sales.custmast");
+    file_io(am_close, 0, h, nullptr, 0, nullptr, 0, d);
+    std::free(d);
 }
 
 TEST_P(sql_text_test, a_long_create_goes_on_in_alter_table_statements_with_the_same_columns)
