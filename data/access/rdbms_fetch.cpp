@@ -463,6 +463,30 @@ int reread_by_rowid(int handle, bool lock, uint8_t* record)
     return 0;
 }
 
+namespace {
+
+// The current row read again with lock, inside the method's own
+// transaction when the program has none. A lock that cannot be had (107)
+// leaves no transaction begun for it: the program's later changes would
+// otherwise stay uncommitted, holding their locks, until some release.
+int lock_row(int handle, uint8_t* record)
+{
+    bool began = rdbms().transaction == 0;
+    if (begin_implicit() < 0)
+        return -1;
+    if (reread_by_rowid(handle, true, record) < 0) {
+        int e = iserrno;
+        if (began)
+            commit_implicit_if_unheld();
+        iserrno = e;
+        return -1;
+    }
+    rdbms_slot(handle)->flags |= rsf::row_locked;
+    return 0;
+}
+
+}  // namespace
+
 int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
 {
     table_slot* s = rdbms_slot(handle);
@@ -478,13 +502,7 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
             return -1;
         }
         bool lock = (flags & amf::lock) && !(s->flags & rsf::exclusive);
-        if (lock && begin_implicit() < 0)
-            return -1;
-        if (reread_by_rowid(handle, lock, record) < 0)
-            return -1;
-        if (lock)
-            s->flags |= rsf::row_locked;
-        return 0;
+        return lock ? lock_row(handle, record) : reread_by_rowid(handle, false, record);
     }
     if (dir) {
         bool backwards = dir == amf::previous;
@@ -532,13 +550,8 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
     }
     if (rc < 0)
         return -1;
-    if ((flags & amf::lock) && !(s->flags & rsf::exclusive) && !(s->flags & rsf::no_rowid)) {
-        if (begin_implicit() < 0)
-            return -1;
-        if (reread_by_rowid(handle, true, record) < 0)
-            return -1;
-        s->flags |= rsf::row_locked;
-    }
+    if ((flags & amf::lock) && !(s->flags & rsf::exclusive) && !(s->flags & rsf::no_rowid))
+        return lock_row(handle, record);
     return 0;
 }
 
@@ -555,18 +568,7 @@ int rdbms_release(int handle)
         if (n->purpose == stp::reread && (n->flags & rsf::reread_locked))
             odbc_close_cursor(n->slot);
     s->flags &= ~(rsf::row_locked | rsf::reread_locked | rsf::reread_cursor);
-    auto& r = rdbms();
-    if (r.transaction == -1) {
-        bool held = false;
-        for (auto& t : r.slots)
-            held = held || ((t.flags & rsf::in_use) && (t.flags & (rsf::row_locked | rsf::exclusive)));
-        if (!held) {
-            r.transaction = 0;
-            r.changes = 0;
-            return odbc_commit();
-        }
-    }
-    return 0;
+    return commit_implicit_if_unheld();
 }
 
 }  // namespace quo

@@ -127,6 +127,17 @@ static int end_transaction(bool commit)
     return rc;
 }
 
+int commit_implicit_if_unheld()
+{
+    auto& r = rdbms();
+    if (r.transaction != -1)
+        return 0;
+    for (auto& t : r.slots)
+        if ((t.flags & rsf::in_use) && (t.flags & (rsf::row_locked | rsf::exclusive)))
+            return 0;
+    return end_transaction(true);
+}
+
 void count_change(uint32_t flags)
 {
     auto& r = rdbms();
@@ -247,13 +258,8 @@ int close_rdbms_table(int handle)
     free_table_slot(handle);
     // The slot's locks end with it: an implicit transaction that nothing
     // else needs is committed.
-    if (held && rdbms().transaction == -1) {
-        bool other = false;
-        for (auto& t : rdbms().slots)
-            other = other || ((t.flags & rsf::in_use) && (t.flags & (rsf::row_locked | rsf::exclusive)));
-        if (!other)
-            end_transaction(true);
-    }
+    if (held)
+        commit_implicit_if_unheld();
     if (error) {
         iserrno = error;
         return -1;

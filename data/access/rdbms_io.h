@@ -169,6 +169,9 @@ int free_lru_statement();
 // statement once when none is free.
 int table_statement_slot(int kind);
 int begin_implicit();
+// Commits the method's own transaction when no slot holds a row lock or an
+// exclusive lock any more.
+int commit_implicit_if_unheld();
 void count_change(uint32_t flags);
 
 // Column buffers.

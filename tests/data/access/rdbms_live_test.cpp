@@ -486,8 +486,18 @@ TEST_P(rdbms_live, a_row_locked_by_another_session_is_waited_for_and_then_report
     }
     auto start = platform::monotonic_ms();
     EXPECT_EQ(read_code("C0102", amf::lock).grp, 107);
-    EXPECT_GE(platform::monotonic_ms() - start, 250);
+    // The wait is the lock time-out (300 ms here), not more.
+    auto waited = platform::monotonic_ms() - start;
+    EXPECT_GE(waited, 250);
+    EXPECT_LT(waited, 3000);
+    // The lock that could not be had leaves no transaction of the method's
+    // own behind: what the program changes next is committed as it goes.
+    EXPECT_EQ(rdbms().transaction, 0);
     EXPECT_EQ(read_code("C0103"), grid(1, 3));  // reading without lock goes on
+    if (GetParam() == backend::postgres) {
+        ASSERT_EQ(insert(grid(1, 9)), 0);
+        EXPECT_EQ(database_client("select count(*) from \"" + table + "\" where code='C0109'"), "1\n");
+    }
     if (GetParam() == backend::sqlite)
         other.exec("ROLLBACK");
     else
