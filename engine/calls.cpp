@@ -215,7 +215,7 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
         if (source) {
             const field_info si = info_of(source);
             const uint8_t* from = field_address(source, 0, 0);
-            if (si.tw == fi.tw && si.letter == fi.letter && si.occurs == fi.occurs) {
+            if (si.tw == fi.tw && si.letter == fi.letter && si.occurs == fi.occurs && si.elem == fi.elem) {
                 std::memmove(place, from, size_t(fi.elem) * fi.occurs);
             } else if (fi.occurs == 1) {
                 empty_stack();
@@ -258,7 +258,7 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
             const uint32_t target = u24_at(arg, param_link::field);
             const uint32_t subscript = u24_at(arg, param_link::subscript) & operand_value_mask;
             const field_info ti = info_of(target);
-            if (subscript == 0 && ti.tw == fi.tw && ti.letter == fi.letter && ti.occurs == fi.occurs) {
+            if (subscript == 0 && ti.tw == fi.tw && ti.letter == fi.letter && ti.occurs == fi.occurs && ti.elem == fi.elem) {
                 uint8_t* to = field_address(target, 0, 0);
                 std::memmove(to, from, size_t(fi.elem) * fi.occurs);
                 for (uint32_t i = 0; i < ti.occurs; ++i) {

@@ -93,8 +93,9 @@ void push_field_value(const uint8_t* op)
     push_field(addr, u16_at(f, op_field::type_word), f[op_field::type_letter]);
 }
 
-// SET field = value (op 14). A single field of the same type is copied
-// byte for byte; a single literal is pushed without running a chain.
+// SET field = value (op 14). A single field of the same type and element
+// size is copied byte for byte; a single literal is pushed without running
+// a chain.
 void assign(const uint8_t* op)
 {
     using A = op_args::assign;
@@ -112,7 +113,8 @@ void assign(const uint8_t* op)
     const uint8_t* v = value ? op_at(value) : nullptr;
     if (v && v[op_record::opcode] == op_push_field && u24_at(v, op_record::next) == 0) {
         const uint8_t* sf = field_record(u24_at(v, op_args::push_field::field));
-        if (u16_at(sf, op_field::type_word) == tw && sf[op_field::type_letter] == letter) {
+        if (u16_at(sf, op_field::type_word) == tw && sf[op_field::type_letter] == letter &&
+            u16_at(sf, op_field::element_size) == u16_at(f, op_field::element_size)) {
             const uint8_t* src = field_address(u24_at(v, op_args::push_field::field),
                                                u24_at(v, op_args::push_field::object),
                                                u24_at(v, op_args::push_field::subscript));
@@ -143,7 +145,7 @@ void assign_field(const uint8_t* op, const op_slot& slot)
     const int16_t saved = rs().subscript;
     uint8_t* dest = plain_place(s);
     empty_stack();
-    if (single_push && v->type_word == s.type_word && v->kind == s.kind) {
+    if (single_push && v->type_word == s.type_word && v->kind == s.kind && v->element_size == s.element_size) {
         std::memmove(dest, plain_place(*v), s.element_size);
     } else {
         if (v && v->opcode == op_push_literal && v->next == 0)

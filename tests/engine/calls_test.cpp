@@ -109,3 +109,39 @@ TEST_F(EngineTest, TextItemsNeverReachPastTheirText)
     ASSERT_FALSE(ended) << captured();
     EXPECT_EQ(text(t), "abc       ");
 }
+
+TEST_F(EngineTest, FieldsOfOneTypeButOtherElementSizesAreCopiedByElement)
+{
+    // The table gives the callee's returning array 8-byte elements for a
+    // 4-character text and the caller's 4-byte ones: the values go over
+    // element by element and nothing beyond the caller's array is written.
+    const uint32_t callee = b.unit("callee");
+    const uint32_t r = b.local_field(callee, "r", 8, 'A', 2);
+    set_u16(b.at(r), op_field::type_word, 4);
+    b.add_returning(callee, r);
+    chain cb, one, two;
+    b.number(one, 1);
+    b.number(two, 2);
+    b.assign(cb, r, b.text_value("abcd"), one);
+    b.assign(cb, r, b.text_value("wxyz"), two);
+    b.set_chain(callee, proc_header::detail_chain, cb);
+    const uint32_t t = b.field("t", 4, 'A', 2);
+    const uint32_t guard = b.field("guard", 8, 'A');
+    b.do_op(body, callee, {}, {t});
+    // SET of a field with 8-byte elements from one of the same type with
+    // 4-byte ones: the value is taken, not the 4 bytes beyond the source.
+    const uint32_t src = b.field("src", 4, 'A');
+    const uint32_t after = b.field("after", 4, 'A');
+    const uint32_t u = b.field("u", 8, 'A');
+    set_u16(b.at(u), op_field::type_word, 4);
+    b.assign(body, src, b.text_value("abcd"));
+    b.assign(body, after, b.text_value("WXYZ"));
+    chain v;
+    b.push(v, src);
+    b.assign(body, u, v);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rs().data + b.value_offset(t)), 8), "abcdwxyz");
+    EXPECT_EQ(text(guard), "        ");
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(rs().data + b.value_offset(u)), 8), "abcd    ");
+}
