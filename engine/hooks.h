@@ -48,8 +48,9 @@ struct engine_hooks {
     int (*run_screen)(uint32_t unit) = nullptr;
     int (*run_menu)(uint32_t unit) = nullptr;
     void (*free_screen_state)(activation*) = nullptr;
-    // Ends the screen at the end of a run (end_screen); after a first
-    // termination signal, makes input non-interactive (no-input and quiet).
+    // Ends the screen at the end of a run (end_screen); stop_input is what
+    // an area does besides when a first termination signal has made input
+    // non-interactive and quiet.
     void (*end_screen)() = nullptr;
     void (*stop_input)() = nullptr;
     // Frees what a program owns in the screens (reports, customisation) and
