@@ -53,6 +53,51 @@ TEST_F(EngineTest, TheFirstTerminationSignalWindsTheRunDownAndTheSecondEndsIt)
     reset_national_settings();
 }
 
+namespace {
+
+// Runs engine_main in this process with the arguments; its status.
+int run_engine_main(std::vector<std::string> args)
+{
+    reset_login();
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return engine_main(int(argv.size()) - 1, argv.data());
+}
+
+}  // namespace
+
+TEST_F(EngineTest, OptionsAndTheStatusOfTheMainUnit)
+{
+    // The operator is of level 5 and class C; the main unit ends with EXIT -5.
+    const passwd* pw = getpwuid(getuid());
+    std::ofstream(dir / "lib" / "quouser") << (pw ? pw->pw_name : "root") << ":5:::::C::::\n";
+    chain status;
+    b.number(status, -5);
+    b.exit_expr(body, status);
+    b.set_chain(main_unit, proc_header::detail_chain, body);
+    const std::string path = b.write(dir.string(), "prog");
+    struct row {
+        std::vector<std::string> args;
+        int level;
+        char class_letter;
+    } rows[] = {
+        {{"quospl", "-b", "7", path}, 5, 'C'},            // 7 is the tty number
+        {{"quospl", "-S", "3", "-b", path}, 3, 'C'},      // -s lowers, in either case
+        {{"quospl", "-s", "12", "-b", path}, 5, 'C'},     // and never raises
+        {{"quospl", "-s", "-1", "-b", path}, 5, 'C'},
+        {{"quospl", "-bg", "A", path}, 5, 'C'},           // below level 9 the class stays
+        {{"quospl", "-", "-b", path}, 5, 'C'},            // a bare "-" is passed over
+    };
+    for (const row& r : rows) {
+        // A status of -5 left by the main unit ends the run with 0.
+        EXPECT_EQ(run_engine_main(r.args), 0) << r.args[1] << "\n" << captured();
+        EXPECT_EQ(login().security_level, r.level) << r.args[1];
+        EXPECT_EQ(login().class_letter, r.class_letter) << r.args[1];
+        reset_termination();
+    }
+}
+
 TEST_F(EngineTest, OptionTGivesTheInputTimeOut)
 {
     const passwd* pw = getpwuid(getuid());
@@ -60,11 +105,8 @@ TEST_F(EngineTest, OptionTGivesTheInputTimeOut)
     b.exit_op(body, 0);
     b.set_chain(main_unit, proc_header::detail_chain, body);
     const std::string path = b.write(dir.string(), "prog");
-    std::vector<std::string> args = {"quospl", "-tb", "7", path};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    EXPECT_EQ(engine_main(int(argv.size()) - 1, argv.data()), 0) << captured();
+    // -t takes 7; -b then sees the program's name, not all digits.
+    EXPECT_EQ(run_engine_main({"quospl", "-tb", "7", path}), 0) << captured();
     EXPECT_EQ(national().input_timeout, 7);
     reset_national_settings();
 }
