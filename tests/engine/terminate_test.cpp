@@ -96,6 +96,8 @@ TEST_F(EngineTest, OptionsAndTheStatusOfTheMainUnit)
         EXPECT_EQ(login().class_letter, r.class_letter) << r.args[1];
         reset_termination();
     }
+    // Key logging is not there: the run ends with -1 before the main unit.
+    EXPECT_EQ(run_engine_main({"quospl", "-bL", path}), -1);
 }
 
 TEST_F(EngineTest, OptionTGivesTheInputTimeOut)
