@@ -7,6 +7,8 @@
 #include "base/nls_file.h"
 #include "base/optable/check.h"
 #include "base/optable/optable.h"
+#include "base/paths.h"
+#include "base/textwin/bridge.h"
 #include "base/settings.h"
 #include "engine/data_link.h"
 #include "engine/file_map.h"
@@ -306,6 +308,10 @@ int load_program(const std::string& given, bool quiet, bool full)
     const uint32_t system_name = u24_at(p->code, op_table_header::system_name);
     const bool has_nls = system_name != 0 && system_name < p->code_size && p->code[system_name] != 0;
     if (!options().language.empty() && has_nls && check_nls(false) != 0) compile_nls();
+    // Relative file names of the program are taken from the top program's
+    // current directory.
+    note_program_start(p->path.c_str());
+    if (rs().top) set_base_dir(rs().top->current_dir.c_str());
     (void)full;
     return 0;
 }
