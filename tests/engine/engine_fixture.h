@@ -6,6 +6,7 @@
 
 #include "base/fatal.h"
 #include "base/login.h"
+#include "base/paths.h"
 #include "base/settings.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
@@ -25,6 +26,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -56,6 +60,7 @@ protected:
         platform::unset_env("QUOPATH");
         platform::set_env("TEMP", dir.c_str());  // memory files' spill files
         reset_install_roots();
+        set_base_dir(nullptr);
         reset_run_state();
         reset_options();
         reset_termination();
@@ -132,6 +137,31 @@ protected:
         return std::string(reinterpret_cast<const char*>(p), u16_at(b.at(field), op_field::type_word));
     }
 };
+
+// Runs f in a child process and gives back the text it returned: for runs
+// of engine_main, which sets up the whole process (the text windows, the
+// data layer, the operator) and must leave nothing behind for later tests.
+inline std::string in_child_process(const std::function<std::string()>& f)
+{
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        const std::string text = f();
+        if (::write(fds[1], text.data(), text.size()) < 0) _exit(1);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[256];
+    for (ssize_t n; (n = ::read(fds[0], buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return text;
+}
 
 // Common type words.
 inline const uint16_t num_14_4 = make_type_word(tw_integer, 14, 4, true);

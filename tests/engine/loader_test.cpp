@@ -69,16 +69,15 @@ TEST_F(EngineTest, AnInterruptDuringTheStartEndsTheRunWithItsNumber)
     const std::string path = b.write(dir.string(), "prog");
     std::ofstream(dir / "r.txt").flush();
     const std::string result = (dir / "r.txt").string();
-    std::vector<std::string> args = {"quospl", "-b", "-r", result, path};
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    platform::clear_recorded_signals();
-    platform::record_signal(SIGINT);
-    const int status = engine_main(int(argv.size()) - 1, argv.data());
-    platform::default_signal(SIGINT);
-    platform::clear_recorded_signals();
-    EXPECT_EQ(status, SIGINT) << captured();
+    const std::string status = in_child_process([&] {
+        std::vector<std::string> args = {"quospl", "-b", "-r", result, path};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        platform::record_signal(SIGINT);
+        return std::to_string(engine_main(int(argv.size()) - 1, argv.data()));
+    });
+    EXPECT_EQ(status, "2");
     std::ifstream in(result);
     std::string text((std::istreambuf_iterator<char>(in)), {});
     EXPECT_EQ(text, "2");

@@ -39,15 +39,18 @@ TEST_F(EngineTest, TheFirstTerminationSignalWindsTheRunDownAndTheSecondEndsIt)
     EXPECT_EQ(entry().timeout, 0);
     EXPECT_EQ(set_alarm_hook(nullptr), &own_hook);  // the wait's hook was given back
 
-    ++termination().catchers;
-    int status = 0;
-    try {
-        act_on_signal(SIGTERM);
-    } catch (const program_exit& e) {
-        status = e.status;
-    }
-    --termination().catchers;
-    EXPECT_EQ(status, SIGTERM);
+    // The second ends the run (in a child: the end of a run closes what
+    // the process holds).
+    const std::string status = in_child_process([] {
+        ++termination().catchers;
+        try {
+            act_on_signal(SIGTERM);
+        } catch (const program_exit& e) {
+            return std::to_string(e.status);
+        }
+        return std::string("went on");
+    });
+    EXPECT_EQ(status, std::to_string(SIGTERM));
     reset_message_state();
     reset_entry_state();
     reset_national_settings();
@@ -55,14 +58,18 @@ TEST_F(EngineTest, TheFirstTerminationSignalWindsTheRunDownAndTheSecondEndsIt)
 
 namespace {
 
-// Runs engine_main in this process with the arguments; its status.
-int run_engine_main(std::vector<std::string> args)
+// Runs engine_main in a child process with the arguments: its status, then
+// the operator's security level and class letter and the input time-out.
+std::string run_engine_main(std::vector<std::string> args)
 {
-    reset_login();
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return engine_main(int(argv.size()) - 1, argv.data());
+    return in_child_process([&] {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int status = engine_main(int(argv.size()) - 1, argv.data());
+        return std::to_string(status) + " " + std::to_string(login().security_level) + " " +
+               std::string(1, login().class_letter) + " " + std::to_string(national().input_timeout);
+    });
 }
 
 }  // namespace
@@ -77,38 +84,20 @@ TEST_F(EngineTest, OptionsAndTheStatusOfTheMainUnit)
     b.exit_expr(body, status);
     b.set_chain(main_unit, proc_header::detail_chain, body);
     const std::string path = b.write(dir.string(), "prog");
+    // Each result: the status (a status of -5 left by the main unit ends the
+    // run with 0), the level, the class and the input time-out.
     struct row {
         std::vector<std::string> args;
-        int level;
-        char class_letter;
+        const char* result;
     } rows[] = {
-        {{"quospl", "-b", "7", path}, 5, 'C'},            // 7 is the tty number
-        {{"quospl", "-S", "3", "-b", path}, 3, 'C'},      // -s lowers, in either case
-        {{"quospl", "-s", "12", "-b", path}, 5, 'C'},     // and never raises
-        {{"quospl", "-s", "-1", "-b", path}, 5, 'C'},
-        {{"quospl", "-bg", "A", path}, 5, 'C'},           // below level 9 the class stays
-        {{"quospl", "-", "-b", path}, 5, 'C'},            // a bare "-" is passed over
+        {{"quospl", "-b", "7", path}, "0 5 C 0"},          // 7 is the tty number
+        {{"quospl", "-S", "3", "-b", path}, "0 3 C 0"},    // -s lowers, in either case
+        {{"quospl", "-s", "12", "-b", path}, "0 5 C 0"},   // and never raises
+        {{"quospl", "-s", "-1", "-b", path}, "0 5 C 0"},
+        {{"quospl", "-bg", "A", path}, "0 5 C 0"},         // below level 9 the class stays
+        {{"quospl", "-", "-b", path}, "0 5 C 0"},          // a bare "-" is passed over
+        {{"quospl", "-tb", "7", path}, "0 5 C 7"},         // -t takes 7, -b then sees the name
+        {{"quospl", "-bL", path}, "-1 5 C 0"},             // no key logging: -1 before the main unit
     };
-    for (const row& r : rows) {
-        // A status of -5 left by the main unit ends the run with 0.
-        EXPECT_EQ(run_engine_main(r.args), 0) << r.args[1] << "\n" << captured();
-        EXPECT_EQ(login().security_level, r.level) << r.args[1];
-        EXPECT_EQ(login().class_letter, r.class_letter) << r.args[1];
-        reset_termination();
-    }
-    // Key logging is not there: the run ends with -1 before the main unit.
-    EXPECT_EQ(run_engine_main({"quospl", "-bL", path}), -1);
-}
-
-TEST_F(EngineTest, OptionTGivesTheInputTimeOut)
-{
-    const passwd* pw = getpwuid(getuid());
-    std::ofstream(dir / "lib" / "quouser") << (pw ? pw->pw_name : "root") << ":Tester:5:::::::::\n";
-    b.exit_op(body, 0);
-    b.set_chain(main_unit, proc_header::detail_chain, body);
-    const std::string path = b.write(dir.string(), "prog");
-    // -t takes 7; -b then sees the program's name, not all digits.
-    EXPECT_EQ(run_engine_main({"quospl", "-tb", "7", path}), 0) << captured();
-    EXPECT_EQ(national().input_timeout, 7);
-    reset_national_settings();
+    for (const row& r : rows) EXPECT_EQ(run_engine_main(r.args), r.result) << r.args[1];
 }
