@@ -7,6 +7,7 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "base/values/stack.h"
+#include "data/objects.h"
 #include "data/access/db_handle.h"
 #include "data/records.h"
 #include "engine/calls.h"
@@ -197,7 +198,13 @@ void free_programs()
     top->returned_values.clear();
 }
 
-int release_file_handle() { return 0; }
+// A file handle for a report or temporary file: the least recently used
+// data file of any program is closed (its position kept for its next use).
+int release_file_handle()
+{
+    close_lru_file(0, 0);
+    return 0;
+}
 
 void install_signal_handlers()
 {

@@ -5,6 +5,7 @@
 #include "base/locale.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
+#include "data/objects.h"
 
 #include <csignal>
 #include <fstream>
@@ -100,4 +101,25 @@ TEST_F(EngineTest, OptionsAndTheStatusOfTheMainUnit)
         {{"quospl", "-bL", path}, "-1 5 C 0"},             // no key logging: -1 before the main unit
     };
     for (const row& r : rows) EXPECT_EQ(run_engine_main(r.args), r.result) << r.args[1];
+}
+
+TEST_F(EngineTest, ReleasingAFileHandleClosesTheLeastRecentlyUsedDataFile)
+{
+    // Two text files opened by the program: the one used first is closed
+    // and the other stays open.
+    const uint32_t line = b.field("line", 12, 'A');
+    const uint32_t first = b.object("first", 'T', (dir / "first.txt").string(), {line});
+    const uint32_t second = b.object("second", 'T', (dir / "second.txt").string(), {line});
+    b.open_op(body, first, 0x0020);
+    b.assign(body, line, b.text_value("one"));
+    b.insert_op(body, first);
+    b.open_op(body, second, 0x0020);
+    b.insert_op(body, second);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    ASSERT_GE(info_of(first).handle, 0);
+    ASSERT_GE(info_of(second).handle, 0);
+    EXPECT_EQ(release_file_handle(), 0);
+    EXPECT_LT(info_of(first).handle, 0);
+    EXPECT_GE(info_of(second).handle, 0);
 }
