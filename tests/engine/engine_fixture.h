@@ -48,6 +48,7 @@ protected:
     chain body;
     int status = 0;
     bool ended = false;
+    std::function<void()> run_hook;  // called once the top program is made
 
     void SetUp() override
     {
@@ -111,6 +112,7 @@ protected:
         for (auto& a : args) top->argv.push_back(a);
         rs().top = top;
         set_current_program(top);
+        if (run_hook) run_hook();
         ++termination().catchers;
         try {
             if (load_program(path, false, false) == 0) {
@@ -122,6 +124,21 @@ protected:
             status = e.status;
         }
         --termination().catchers;
+    }
+
+    // run() for a top program started by another program of this process
+    // (child), inside an armed request guard (guard), with the jump back
+    // to the starter allowed or not.
+    void run_with_caller(bool child, bool guard, bool jump_allowed)
+    {
+        static program_ctx starter;
+        termination().request_guard = guard;
+        termination().child_jump_allowed = jump_allowed;
+        run_hook = [child] {
+            if (child) rs().top->caller = &starter;
+        };
+        run();
+        run_hook = nullptr;
     }
 
     // A field's stored value after the run.

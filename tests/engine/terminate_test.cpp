@@ -123,3 +123,46 @@ TEST_F(EngineTest, ReleasingAFileHandleClosesTheLeastRecentlyUsedDataFile)
     EXPECT_LT(info_of(first).handle, 0);
     EXPECT_GE(info_of(second).handle, 0);
 }
+
+TEST_F(EngineTest, AChildProgramOrARequestReturnsToItsStarterWithMinusTwo)
+{
+    // A fatal error while a child program runs in this process (its top
+    // program has a caller), or inside a request of the API server mode:
+    // the run goes back to its starter with status -2, nothing else of the
+    // run's end is done, and a later termination starts afresh. With the
+    // jump back forbidden (the front end closed the engine) the whole run
+    // ends with the status.
+    static int screens_ended;
+    struct row {
+        const char* what;
+        bool child, guard, jump_allowed;
+        int status;
+        int ended_screen;
+    } rows[] = {
+        {"child program", true, false, true, -2, 0},
+        {"request of the API server", false, true, true, -2, 0},
+        {"child program, the engine's window closed", true, false, false, -1, 1},
+    };
+    for (const row& r : rows) {
+        TearDown();
+        SetUp();
+        screens_ended = 0;
+        engine().end_screen = [] { ++screens_ended; };
+        b.if_op(body, [&] {
+            chain c;  // leaves two values: a fatal error
+            b.number(c, 1);
+            b.number(c, 2);
+            return c;
+        }());
+        run_with_caller(r.child, r.guard, r.jump_allowed);
+        EXPECT_TRUE(ended) << r.what;
+        EXPECT_EQ(status, r.status) << r.what;
+        EXPECT_EQ(screens_ended, r.ended_screen) << r.what;
+        if (r.status == -2) {
+            EXPECT_EQ(rs().child_status, -2) << r.what;
+            EXPECT_EQ(termination().terminating, 0) << r.what;
+            EXPECT_EQ(fatal().reporting, 0) << r.what;
+            EXPECT_EQ(rs().current_activation, nullptr) << r.what;
+        }
+    }
+}
