@@ -87,6 +87,7 @@ void reset_odbc_state();
 struct connection_request {
     std::string connection;     // for SQLDriverConnect
     std::string user;           // the login used ("" none)
+    std::string password;       // its password (sent again as the new one when the server says it expired)
     bool data_source = false;   // odbc[.dsn] form
     bool embedded = false;      // the built-in SQLite database
     std::string database_file;  // embedded: the file

@@ -191,6 +191,8 @@ int build_connection(const char* text, connection_request& out)
     if (user_part && user != "(windows)")
         out.connection += ";UID=" + attribute_value(user) + ";PWD=" + attribute_value(password);
     out.user = user_part ? user : "";
+    out.password = user_part ? password : "";
+    std::memset(password.data(), 0, password.size());
     return 0;
 }
 
@@ -301,7 +303,7 @@ int odbc_connect(const char* text)
 
         int rc = connect_with(req.connection);
         if (rc != 0 && s.last_error == -1404)
-            rc = connect_with(req.connection + ";NEWPWD=" + db_login_password(req.user));
+            rc = connect_with(req.connection + ";NEWPWD=" + attribute_value(req.password));
         if (rc != 0) {
             char line[300];
             std::snprintf(line, sizeof line, "Error %d, '%s'", s.last_error, s.last_message);
@@ -312,6 +314,7 @@ int odbc_connect(const char* text)
             return -1;
         }
         s.connected = true;
+        std::memset(req.password.data(), 0, req.password.size());
 
         char name[128] = "";
         SQLSMALLINT len = 0;

@@ -54,6 +54,22 @@ TEST_F(connection_text, data_sources_servers_and_credentials)
     }
 }
 
+TEST_F(connection_text, an_expired_password_is_sent_again_as_the_login_own)
+{
+    // The new password of a retry is the login's own: the given one, or the
+    // derived one of the system's logins; never a derived one for a login
+    // that came with a password of its own.
+    connection_request req;
+    ASSERT_EQ(build_connection("fred/secret@srv", req), 0);
+    EXPECT_EQ(req.user, "fred");
+    EXPECT_EQ(req.password, "secret");
+    ASSERT_EQ(build_connection("srv", req), 0);
+    EXPECT_EQ(req.user, "quolan_jo_smith");
+    EXPECT_EQ(req.password, db_login_password("quolan_jo_smith"));
+    ASSERT_EQ(build_connection("odbc.sales", req), 0);
+    EXPECT_EQ(req.password, "");
+}
+
 TEST_F(connection_text, without_a_setting_the_embedded_database_of_the_installation)
 {
     std::string driver = find_sqlite_driver();
