@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "base/settings.h"
 #include "data/access/am_support.h"
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
@@ -357,6 +360,60 @@ TEST(implicit_transactions, on_sql_server_the_21st_change_commits_and_begins_ane
     test::io_def(def, am_close, 0, 0, nullptr, h);
     reset_rdbms_state();
     reset_odbc_state();
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// Storage clauses come from the storage file of the data file's directory:
+// the object's own sections first, then the defaults, "use=" sending the
+// lookup on, and the "all" sections added after.
+TEST(storage_clauses, are_looked_up_section_by_section)
+{
+    std::string root = test::scratch_dir("storage-clauses");
+    platform::set_env("QUOLAN", root.c_str());
+    platform::unset_env("NETQUOLAN");
+    reset_install_roots();
+    std::filesystem::create_directories(root + "/lib");
+    std::ofstream(root + "/lib/storage_sales.ini") << "# storage of the sales tables\n"
+                                                      "[Cust.Data]\n"
+                                                      "\"IN Space1\"\n"
+                                                      "\"Extra 2\"\n"
+                                                      "[cust.index2]\n"
+                                                      "use=big\n"
+                                                      "[big]\n"
+                                                      "\"in bigspace\"\n"
+                                                      "[default.index]\n"
+                                                      "\"in ixspace\"\n"
+                                                      "[default]\n"
+                                                      "\"in anyspace\"\n"
+                                                      "[all.index]\n"
+                                                      "\"pctfree 10\"\n";
+    struct row {
+        const char* object;
+        const char* file;
+        int which;
+        const char* clause;
+    } rows[] = {
+        {"cust", "/data/sales/custmast", 0, "in space1 extra 2"},
+        {"cust", "/data/sales/custmast", 1, "in ixspace pctfree 10"},
+        {"cust", "/data/sales/custmast", 2, "in bigspace pctfree 10"},
+        {"cust", "/data/sales/custmast", 3, "in bigspace pctfree 10"},
+        {"cust", "/data/sales/custmast", -2, "in ixspace pctfree 10"},
+        {"cust", "/data/sales/custmast", -1, "in anyspace"},
+        {"order", "/data/sales/orders", 0, "in anyspace"},
+        {"cust", "/data/stock/custmast", 0, ""},
+        {"cust", "custmast", 0, ""},
+    };
+    for (const auto& r : rows) {
+        storage_clause_named(r.object, r.file, r.which);
+        EXPECT_EQ(pending_storage_clause(), r.clause) << r.object << " " << r.file << " " << r.which;
+    }
+    platform::unset_env("QUOLAN");
+    reset_install_roots();
 }
 
 }  // namespace
