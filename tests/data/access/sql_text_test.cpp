@@ -196,6 +196,25 @@ TEST_P(sql_text_test, operations_have_their_statements)
     EXPECT_EQ(std::string(sql_text()), "drop table " + table);
 }
 
+TEST_P(sql_text_test, an_exclusive_open_locks_the_table_or_reads_it_with_the_exclusive_hint)
+{
+    const char* file = "C:\\data\\sales\\custmast";
+    int h = test::io_def(def, am_open, amf::lock, 0, const_cast<char*>(file));
+    ASSERT_GE(h, 0) << iserrno;
+    std::vector<std::string> after_probe(recorded().begin() + 1, recorded().end());
+    if (GetParam() == dbk::sql_server) {
+        EXPECT_TRUE(after_probe.empty());
+        std::vector<uint8_t> r(size_t(def.reclen()), ' ');
+        test::io_def(def, am_start, amf::first, 1, r.data(), h);
+        EXPECT_NE(recorded().back().find(" with (index (index1) tablockx fastfirstrow) where code>=?"), std::string::npos)
+            << recorded().back();
+    } else {
+        EXPECT_EQ(after_probe, (std::vector<std::string>{"begin", "lock table sales.custmast in exclusive mode"}));
+        EXPECT_EQ(rdbms().transaction, -1);
+    }
+    EXPECT_EQ(test::io_def(def, am_close, 0, 0, nullptr, h), 0);
+}
+
 TEST_P(sql_text_test, the_view_is_named_after_the_object_with_underscores)
 {
     table_obj_desc obj{"cust-mast", 'I', ' ', 0};
