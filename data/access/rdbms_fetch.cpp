@@ -60,6 +60,10 @@ int free_lru_statement()
 
 namespace {
 
+// Results come in pages where the driver would read a whole result at
+// once; a table without row identity cannot say where a page ended.
+bool pages(const table_slot& s) { return dialect().paged_results && !(s.flags & rsf::no_rowid); }
+
 stmt_node* find_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts)
 {
     for (size_t i = 0; i < s.nodes.size(); ++i) {
@@ -80,12 +84,26 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
 {
     const table_layout& t = s.layout;
     std::vector<odbc_column> params, cols;
+    int key_parts = 0;
     if (n.purpose > 0 && n.purpose != stp::reread) {
         const rdbms_key& k = t.keys[size_t(n.purpose - 1)];
-        for (int j = 0; j < n.parts; ++j) {
+        key_parts = int(k.parts.size());
+        for (int j = 0; j < std::min(n.parts, key_parts); ++j) {
             const rdbms_key_part& p = k.parts[size_t(j)];
             params.push_back(param_of(t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)]));
         }
+    }
+    bool paged = n.purpose != stp::reread && pages(s);
+    if (paged && n.parts > key_parts) {
+        // Reading on after the last row of a page: its row identity.
+        odbc_column id;
+        id.c_type = SQL_C_SBIGINT;
+        id.sql_type = SQL_BIGINT;
+        id.size = 19;
+        id.offset = t.rowid_offset;
+        id.buffer_length = 8;
+        id.indicator = t.rowid_indicator;
+        params.push_back(id);
     }
     for (const auto& c : t.columns)
         if (!c.shadow || dialect().shadow_desc)
@@ -98,17 +116,15 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
         id.indicator = t.rowid_indicator;
         cols.push_back(id);
     }
-    if (n.purpose != stp::reread && dialect().paged_results) {
-        for (uint32_t at : {t.row_width, t.row_width + 16}) {
-            odbc_column v;
-            v.c_type = SQL_C_SBIGINT;
-            v.sql_type = SQL_BIGINT;
-            v.size = 19;
-            v.offset = at;
-            v.buffer_length = 8;
-            v.indicator = at + 8;
-            params.push_back(v);
-        }
+    if (paged) {
+        odbc_column v;
+        v.c_type = SQL_C_SBIGINT;
+        v.sql_type = SQL_BIGINT;
+        v.size = 19;
+        v.offset = t.row_width;
+        v.buffer_length = 8;
+        v.indicator = t.row_width + 8;
+        params.push_back(v);
     }
     if (n.purpose == stp::reread) {
         odbc_column id;
@@ -191,17 +207,17 @@ bool can_grow(const table_slot& s)
     return s.fetch_size < rdbms().max_rows && s.fetch_size < by_bytes;
 }
 
-// Executes a node's statement for its current page.
+// Executes a node's statement, for a page of at most page_limit rows when
+// results come in pages.
 int execute_page(table_slot& s, stmt_node& n, int rows)
 {
-    if (dialect().paged_results) {
+    if (pages(s)) {
         uint8_t* at = s.key_row.data() + s.layout.row_width;
         std::memcpy(at, &n.page_limit, 8);
         std::memset(at + 8, 0, 8);
-        std::memcpy(at + 16, &n.page_offset, 8);
-        std::memset(at + 24, 0, 8);
     }
     n.page_rows = 0;
+    n.page_full = false;
     odbc_close_cursor(n.slot);
     return odbc_execute(n.slot, rows);
 }
@@ -212,38 +228,33 @@ int fetch_block(table_slot& s, stmt_node& n, int rows)
         return -1;
     rows = std::clamp(rows, 1, s.fetch_size);
     s.cur_row = s.rows_in_block = 0;
-    for (;;) {
-        if (n.next_page) {
-            n.next_page = false;
-            if (execute_page(s, n, rows) < 0)
-                return -1;
-        }
-        int got = 0;
-        int rc = odbc_fetch(n.slot, rows, &got);
-        if (rc < 0 && iserrno != 110) {
-            n.exhausted = true;
-            return -1;
-        }
-        n.fetched += got;
-        n.page_rows += got;
-        bool ended = rc < 0 || got < rows;
-        if (ended && dialect().paged_results && n.page_rows >= n.page_limit) {
-            // A full page: the next one, twice as long, so that a long
-            // scan costs a few executions and skips few rows.
-            n.page_offset += n.page_limit;
-            n.page_limit = std::min<int64_t>(n.page_limit * 2, int64_t(1) << 20);
-            n.next_page = true;
-            if (got == 0)
-                continue;
-            ended = false;
-        }
-        n.exhausted = ended;
-        s.rows_in_block = got;
-        if (got > 0)
-            s.flags |= rsf::ready;
-        return 0;
+    int got = 0;
+    int rc = odbc_fetch(n.slot, rows, &got);
+    if (rc < 0 && iserrno != 110) {
+        n.exhausted = true;
+        return -1;
     }
+    n.fetched += got;
+    n.page_rows += got;
+    n.exhausted = rc < 0 || got < rows;
+    if (got > 0 && pages(s))
+        std::memcpy(s.page_last.data(), s.rows.data() + size_t(got - 1) * s.layout.row_width, s.layout.row_width);
+    // A full page: what follows it is read from after its last row.
+    if (pages(s) && n.page_rows >= n.page_limit) {
+        n.exhausted = true;
+        n.page_full = n.page_rows > 0;
+    }
+    s.rows_in_block = got;
+    if (got > 0)
+        s.flags |= rsf::ready;
+    return 0;
 }
+
+// The first page is as long as the rows the start fetches (at least 16),
+// each one after it twice as long as the one before, so that a long scan
+// costs a few executions and a short one reads little.
+int64_t first_page_limit(int rows) { return std::max(rows, 16); }
+int64_t next_page_limit(int64_t limit) { return std::min<int64_t>(limit * 2, int64_t(1) << 20); }
 
 // Executes a started node and fetches its first block.
 int execute_node(table_slot& s, stmt_node& n, bool probe)
@@ -265,34 +276,69 @@ int execute_node(table_slot& s, stmt_node& n, bool probe)
     }
     if (n.must_rebind && bind_node(s, n, !(s.flags & rsf::no_rowid)) < 0)
         return -1;
-    n.page_offset = 0;
-    n.page_limit = probe ? 1 : std::max(rows, 16);
-    n.next_page = false;
+    n.page_limit = probe ? 1 : first_page_limit(rows);
     if (execute_page(s, n, rows) < 0)
         return -1;
     s.cursor = &n;
     s.cur_row = s.rows_in_block = 0;
-    if (probe) {
-        n.exhausted = true;
+    // The probe only executes: the first read fetches from it.
+    if (probe)
         return 0;
-    }
     return fetch_block(s, n, rows);
+}
+
+// The node of a statement of key k comparing `parts` parts, found or made.
+stmt_node* statement_for(table_slot& s, int k, int parts, uint32_t shape)
+{
+    int16_t purpose = int16_t(k == 0 ? 0 : k);
+    stmt_node* n = find_statement(s, purpose, shape, parts);
+    if (!n)
+        n = new_statement(s, purpose, shape, parts, (shape & rsf::exclusive) ? 0 : 1);
+    return n;
 }
 
 // A start of key k comparing `parts` parts with the values in the slot's
 // key row.
 int start_statement(table_slot& s, int k, int parts, uint32_t shape, bool probe)
 {
-    int16_t purpose = int16_t(k == 0 ? 0 : k);
-    stmt_node* n = find_statement(s, purpose, shape, parts);
-    if (!n)
-        n = new_statement(s, purpose, shape, parts, (shape & rsf::exclusive) ? 0 : 1);
+    stmt_node* n = statement_for(s, k, parts, shape);
     if (!n)
         return -1;
     s.key = k;
     s.parts = parts;
     s.flags = (s.flags & ~rsf::statement_shape) | shape;
+    s.after_parts = s.after_stop = 0;
     return execute_node(s, *n, probe);
+}
+
+// The rest of the started statement from after the last row of a full
+// page, in the statement's order (the key, then the row identity): first
+// the rows with that row's key and a later row identity, then, comparing
+// one part fewer each time, the rows with a later value of the next part,
+// down to the parts the statement itself compares (after an exact read of
+// the whole key, only the first). The started statement stays the slot's,
+// so that the restarts with fewer parts go on from it as before.
+int read_after_page(table_slot& s, int parts, int64_t limit)
+{
+    int m = s.key > 0 ? int(s.layout.keys[size_t(s.key - 1)].parts.size()) : 0;
+    if (parts == m + 1) {
+        std::memcpy(s.key_row.data(), s.page_last.data(), s.layout.row_width);
+        s.after_stop = (s.flags & rsf::all_equal) || m == 0 ? m + 1 : s.parts;
+    }
+    uint32_t shape = (s.flags & (rsf::exclusive | rsf::backwards | rsf::no_key)) | rsf::strict;
+    stmt_node* n = statement_for(s, s.key, parts, shape);
+    if (!n)
+        return -1;
+    s.after_parts = parts;
+    n->delivered = n->fetched = 0;
+    n->exhausted = false;
+    n->page_limit = limit;
+    if (n->must_rebind && bind_node(s, *n, true) < 0)
+        return -1;
+    if (execute_page(s, *n, s.fetch_size) < 0)
+        return -1;
+    s.cursor = n;
+    return fetch_block(s, *n, s.fetch_size);
 }
 
 // A row becomes the current row and the caller's record.
@@ -418,6 +464,21 @@ int next_row(table_slot& s, uint8_t* record)
             if (fetch_block(s, n, s.fetch_size) < 0)
                 return -1;
             continue;
+        }
+        if (s.cursor && pages(s)) {
+            int m = s.key > 0 ? int(s.layout.keys[size_t(s.key - 1)].parts.size()) : 0;
+            int64_t limit = next_page_limit(s.cursor->page_limit);
+            if (s.cursor->page_full) {
+                if (read_after_page(s, m + 1, limit) < 0)
+                    return -1;
+                continue;
+            }
+            if (s.after_parts > s.after_stop) {
+                if (read_after_page(s, s.after_parts - 1, limit) < 0)
+                    return -1;
+                continue;
+            }
+            s.after_parts = s.after_stop = 0;
         }
         int r = restart_fewer_parts(s);
         if (r < 0)

@@ -173,6 +173,7 @@ int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, 
     s.fetch_size = std::max(1, fetch_rows);
     s.rows.assign(size_t(s.fetch_size) * s.layout.row_width, 0);
     s.key_row.assign(s.layout.row_width + page_params_size, 0);
+    s.page_last.assign(s.layout.row_width, 0);
     s.write_row.assign(s.layout.row_width, 0);
     s.reread_row.assign(s.layout.row_width, 0);
     s.current.assign(size_t(std::max(1, s.reclen)), 0);

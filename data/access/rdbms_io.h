@@ -70,11 +70,11 @@ struct stmt_node {
     bool must_rebind = false;
     const void* bound = nullptr; // the parameter rows a write statement is bound to
     bool exhausted = false;     // the last fetch ended the result
-    // Paged results: the page asked for and the rows fetched of it.
+    // Paged results: the rows the page asked for and fetched; a page that
+    // came back full may have more rows after it.
     int64_t page_limit = 0;
-    int64_t page_offset = 0;
-    int page_rows = 0;
-    bool next_page = false;     // the page is used up: execute the next before fetching
+    int64_t page_rows = 0;
+    bool page_full = false;
 };
 
 // A row of a buffered insert that the database refused.
@@ -97,6 +97,13 @@ struct table_slot {
     int key = 0;
     int parts = 0;
     int floor = 0;              // compared parts below which no restart is made
+    // Paged results: the last row fetched (in column form), and while the
+    // rest of a statement is read from after it, the compared parts of the
+    // statement running (one more than the key has: the row identity
+    // decides) and of the last one that belongs to it.
+    std::vector<uint8_t> page_last;
+    int after_parts = 0;
+    int after_stop = 0;
     std::vector<uint8_t> key_row;    // start values in column form, then the page limit and offset
     std::vector<uint8_t> write_row;  // parameters of single inserts, updates and deletes
     std::vector<uint8_t> reread_row; // the row read again by its identity
@@ -112,9 +119,8 @@ struct table_slot {
 };
 
 inline constexpr int max_table_slots = 100;
-// After the start values of a key row: the page limit, its indicator, the
-// page offset and its indicator.
-inline constexpr uint32_t page_params_size = 32;
+// After the start values of a key row: the page limit and its indicator.
+inline constexpr uint32_t page_params_size = 16;
 
 // The method's process-wide state.
 struct rdbms_state {

@@ -35,12 +35,13 @@ const sql_dialect dialects[] = {
      false, true, false, nullptr, nullptr, nullptr,
      false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true},
     // PostgreSQL: texts in the "C" collation so that the database's order
-    // is byte order; FOR UPDATE waits at most the lock time-out.
+    // is byte order; FOR UPDATE waits at most the lock time-out; results in
+    // pages, since the driver reads whole results.
     {dbk::postgres, "_", false, true,
      "\"rowid\" bigint generated always as identity primary key,", nullptr,
      "date", "timestamp", " collate \"C\"",
      false, true, false, " for update", nullptr, nullptr,
-     false, 59, true, true, '\0', "\xf4\x8f\xbf\xbf", true, "\"rowid\"", false},
+     false, 59, true, true, '\0', "\xf4\x8f\xbf\xbf", true, "\"rowid\"", true},
 };
 // clang-format on
 

@@ -62,9 +62,11 @@ struct sql_dialect {
     bool date_struct;
     // The row identity column as statements name it.
     const char* rowid_name;
-    // Keyed SELECTs end in " limit ? offset ?" and run on in pages: the
-    // driver reads a whole result into memory when it is executed, so an
-    // unbounded start would read the rest of the table.
+    // SELECTs of a start are ordered by the row identity after the key,
+    // end in " limit ?" and run on in pages, each page read from after the
+    // last row of the one before: the driver reads a whole result into
+    // memory when it is executed, so an unbounded start would read the rest
+    // of the table.
     bool paged_results;
 };
 

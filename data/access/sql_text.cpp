@@ -432,18 +432,27 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
             sql_append("index (index" + std::to_string(s.key) + ")");
         sql_append(s.exclusive ? " tablockx fastfirstrow)" : " nolock fastfirstrow)");
     }
-    if (s.key > 0 && s.key <= int(t.keys.size())) {
-        const rdbms_key& k = t.keys[size_t(s.key - 1)];
-        int m = int(k.parts.size());
+    // Paged results are ordered by the row identity after the key, and a
+    // page goes on after the last row of the one before: one compared part
+    // more than the key has is that row's identity.
+    bool paged = d.paged_results && !s.no_rowid;
+    const rdbms_key* k = s.key > 0 && s.key <= int(t.keys.size()) ? &t.keys[size_t(s.key - 1)] : nullptr;
+    int m = k ? int(k->parts.size()) : 0;
+    bool after_rowid = paged && s.parts > m;
+    auto rowid_condition = [&] {
+        sql_append(d.rowid_name);
+        sql_append(s.backwards ? "<?" : ">?");
+    };
+    if (k) {
         int c = std::clamp(s.parts, 1, m);
         sql_append(" where ");
         for (int j = 0; j < c; ++j) {
-            const rdbms_key_part& p = k.parts[size_t(j)];
+            const rdbms_key_part& p = k->parts[size_t(j)];
             if (j)
                 sql_append(" and ");
             bool shadow = p.shadow >= 0;
             sql_append(t.columns[size_t(shadow ? p.shadow : p.column)].name);
-            if (j < c - 1 || s.all_equal)
+            if (j < c - 1 || s.all_equal || after_rowid)
                 sql_append("=");
             else {
                 bool greater = !s.backwards;
@@ -455,9 +464,13 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
             }
             sql_append("?");
         }
+        if (after_rowid) {
+            sql_append(" and ");
+            rowid_condition();
+        }
         sql_append(" order by ");
         for (int j = 0; j < m; ++j) {
-            const rdbms_key_part& p = k.parts[size_t(j)];
+            const rdbms_key_part& p = k->parts[size_t(j)];
             bool shadow = p.shadow >= 0;
             if (j)
                 sql_append(",");
@@ -466,11 +479,24 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
             if (desc)
                 sql_append(" desc");
         }
+        if (paged)
+            sql_append(",");
+    } else if (paged) {
+        if (after_rowid) {
+            sql_append(" where ");
+            rowid_condition();
+        }
+        sql_append(" order by ");
+    }
+    if (paged) {
+        sql_append(d.rowid_name);
+        if (s.backwards)
+            sql_append(" desc");
     }
     if (d.keyed_suffix)
         sql_append(d.keyed_suffix);
-    if (d.paged_results)
-        sql_append(" limit ? offset ?");
+    if (paged)
+        sql_append(" limit ?");
     return sql_buf().length < 0 ? -1 : 0;
 }
 

@@ -399,6 +399,13 @@ TEST_P(rdbms_live, a_long_scan_reads_every_row_once_in_key_order)
     EXPECT_EQ(rdbms_slot(h)->fetch_size, 50);
     ASSERT_EQ(io(am_start, amf::last, 2, start.data()), 0);
     EXPECT_EQ(scan(amf::previous, 2), pairs(4, 80, 1, 1, 80, false));
+    // Bounded by the first part over several pages, and an exact read of
+    // the first part read on.
+    auto in_two = rec({"", 2, 3});
+    ASSERT_EQ(io(am_start, 1u << 24, 2, in_two.data()), 0);
+    EXPECT_EQ(scan(amf::next | (1u << 24), 2), pairs(2, 3, 2, 80, 80, true));
+    ASSERT_EQ(io(am_start, amf::before | amf::previous | (1u << 24), 2, in_two.data()), 0);
+    EXPECT_EQ(scan(amf::previous | (1u << 24), 2), pairs(2, 2, 2, 1, 80, false));
 }
 
 TEST_P(rdbms_live, exact_reads_descending_keys_and_changes_of_direction)
@@ -727,6 +734,51 @@ TEST_P(rdbms_live, text_key_ranges_give_the_rows_and_order_of_a_memory_file)
     test::io_def(tdef, am_close, 0, 0, nullptr, th);
     mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
     mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/tags"), reclen, nullptr, 0, mdef.buf, 0);
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// A scan reads every row once however long it runs, whatever the program
+// changes on the way: rows it deleted behind it do not make it skip rows
+// ahead, and rows of equal keys come once each across every page.
+TEST_P(rdbms_live, a_scan_that_deletes_every_row_it_reads_reaches_them_all)
+{
+    ASSERT_EQ(io(am_begin, 0, 0, nullptr), 0);
+    fill_grid(3, 60);
+    ASSERT_EQ(io(am_commit, 0, 0, nullptr), 0);
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    // Key 3 (name, descending) holds only 26 names: long runs of equal keys.
+    ASSERT_EQ(io(am_start, amf::first, 3, r.data()), 0);
+    std::vector<std::string> codes;
+    int deleted = 0;
+    while (io(am_read, amf::next, 3, r.data()) == 0) {
+        codes.push_back(unrec(r).code);
+        if (unrec(r).grp != 2) {
+            ASSERT_EQ(io(am_delete, 0, 0, nullptr), 0) << iserrno;
+            ++deleted;
+        }
+    }
+    EXPECT_EQ(iserrno, 110);
+    EXPECT_EQ(codes.size(), 180u);
+    std::sort(codes.begin(), codes.end());
+    EXPECT_EQ(std::unique(codes.begin(), codes.end()), codes.end());
+    EXPECT_EQ(deleted, 120);
+    // What is left, from the last row backwards on key 2.
+    ASSERT_EQ(io(am_start, amf::last, 2, r.data()), 0);
+    EXPECT_EQ(scan(amf::previous, 2), pairs(2, 60, 2, 1, 60, false));
+}
+
+TEST_P(rdbms_live, a_read_after_the_open_goes_on_from_the_first_row_of_the_first_key)
+{
+    fill_grid(1, 5);
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = open();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(scan(amf::next, 1), pairs(1, 1, 1, 5, 5, true));
 }
 
 }  // namespace

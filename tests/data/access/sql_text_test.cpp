@@ -179,8 +179,9 @@ TEST_P(sql_text_test, operations_have_their_statements)
                        " from sales.dbo.custmast tbl_alias with (index (rowid_index) rowlock) where rowid = ? for update"
                  : "select " + cols + " from sales.custmast tbl_alias where rowid = ? for update optimize for 1 row");
     ASSERT_EQ(build_reread(d, t, table, false), 0);
-    if (ss)
+    if (ss) {
         EXPECT_NE(std::string(sql_text()).find("with (index (rowid_index) nolock) where rowid = ?"), std::string::npos);
+    }
 
     std::string marks = ss ? "?,?,?,?,?,?,?,?,?,?,?,?" : "?,?,?,?,?,?,?,?,?,?,?";
     ASSERT_EQ(build_insert(d, t, table), 0);
@@ -275,6 +276,45 @@ TEST_P(sql_text_test, a_long_create_goes_on_in_alter_table_statements_with_the_s
     EXPECT_GE(alters, 1);
     EXPECT_EQ(got_columns, names);
     test::io_def(wide, am_close, 0, 0, nullptr, h);
+}
+
+// Where the driver reads whole results, starts come in pages ordered by the
+// row identity after the key; a page goes on after the last row of the one
+// before, with the row identity as one more compared part.
+TEST(paged_selects, are_ordered_by_the_row_identity_and_go_on_after_a_row)
+{
+    test::definition def;
+    table_key_desc k = test::key_of({"qty", "code"}, 1);
+    k.parts[1].descending = 1;
+    test::build(def, 'I', {{"code", 8, 'A', 1, 0, 0}, {"qty", int16_t(number(4)), 'N', 1, 0, 0}}, {k}, "/data/s/t");
+    ASSERT_NE(def.buf, nullptr);
+    const sql_dialect& d = dialect_of(dbk::sqlite);
+    table_layout t;
+    push_op_image(def.buf, def.buf);
+    ASSERT_TRUE(compile_layout(d, def.buf, t));
+    pop_op_image();
+    std::string head = "select \"code\",\"qty\", \"rowid\" from \"s_t\" tbl_alias";
+    struct row {
+        select_shape shape;
+        const char* rest;
+    } rows[] = {
+        {{1, 2, false, false, false, false, false},
+         " where \"qty\"=? and \"code\"<=? order by \"qty\",\"code\" desc,\"rowid\" limit ?"},
+        {{1, 3, false, true, false, false, false},
+         " where \"qty\"=? and \"code\"=? and \"rowid\">? order by \"qty\",\"code\" desc,\"rowid\" limit ?"},
+        {{1, 3, true, true, false, false, false},
+         " where \"qty\"=? and \"code\"=? and \"rowid\"<? order by \"qty\" desc,\"code\",\"rowid\" desc limit ?"},
+        {{0, 0, false, false, false, false, false}, " order by \"rowid\" limit ?"},
+        {{0, 1, false, true, false, false, false}, " where \"rowid\">? order by \"rowid\" limit ?"},
+        {{1, 1, false, false, false, false, true}, " where \"qty\">? order by \"qty\",\"code\" desc"},
+    };
+    for (const auto& r : rows) {
+        ASSERT_EQ(build_select(d, t, "\"s_t\"", r.shape), 0);
+        std::string want = head + r.rest;
+        if (r.shape.no_rowid)
+            want = "select \"code\",\"qty\" from \"s_t\" tbl_alias" + std::string(r.rest);
+        EXPECT_EQ(std::string(sql_text()), want);
+    }
 }
 
 TEST(table_names, follow_the_data_file_name_per_kind)
