@@ -35,8 +35,8 @@ void reset_odbc_state()
 void odbc_message(const char* text, const char* title)
 {
     if (hooks().batch_mode && hooks().batch_mode()) {
-        std::printf("%s - %s\n", title, text);
-        std::fflush(stdout);
+        // A line of the batch output (standard output or QUOBATCHLOG).
+        hook_message("%s - %s", title, text);
         return;
     }
     show_warning_box(title, text);

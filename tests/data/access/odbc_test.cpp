@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/fatal.h"
 #include "base/login.h"
 #include "base/scrambler.h"
 #include "base/settings.h"
@@ -84,6 +85,17 @@ TEST_F(connection_text, without_a_setting_the_embedded_database_of_the_installat
     EXPECT_EQ(req.connection, "DRIVER=" + driver + ";Database=/opt/quolan/data/quolan.db;Timeout=5000");
     platform::unset_env("QUOLAN");
     reset_install_roots();
+}
+
+TEST(odbc_messages, go_to_the_batch_output_in_batch_mode)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    hooks().batch_mode = [] { return true; };
+    hooks().show_message = [](const char* text) { shown.push_back(text); };
+    odbc_message("Unable to connect to ODBC driver", "QUOLAN ODBC");
+    EXPECT_EQ(shown, std::vector<std::string>{"QUOLAN ODBC - Unable to connect to ODBC driver"});
+    hooks() = fatal_hooks{};
 }
 
 TEST(error_mapping, native_errors_and_sqlstates_of_every_kind)
