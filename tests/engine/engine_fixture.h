@@ -53,7 +53,8 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() /
-              ("quo_engine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("quo_engine_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "lib");
         platform::set_env("QUOLAN", dir.c_str());

@@ -290,7 +290,7 @@ TEST_F(EngineTest, DamagedTablesEndTheRunWithoutAFault)
         const int ended = *current;
         if (WTERMSIG(status) != SIGALRM) {
             faults.push_back(ended);
-            write_table((dir.parent_path() / ("quo_damaged_" + std::to_string(ended) + ".op6")).string(),
+            write_table((dir.parent_path() / ("quo_damaged_" + std::to_string(getpid()) + "_" + std::to_string(ended) + ".op6")).string(),
                         damaged(table, ended));
         }
         first = ended + 1;

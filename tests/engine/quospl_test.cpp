@@ -39,7 +39,8 @@ protected:
     void SetUp() override
     {
         dir = std::filesystem::temp_directory_path() /
-              ("quo_quospl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+              ("quo_quospl_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "lib");
         const passwd* pw = getpwuid(getuid());

@@ -22,6 +22,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -67,7 +68,8 @@ protected:
     void SetUp() override
     {
         scratch = std::filesystem::temp_directory_path() /
-                  ("quo_builtins_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                  ("quo_builtins_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+               std::to_string(getpid()));
         std::filesystem::remove_all(scratch);
         std::filesystem::create_directories(scratch);
         reset_run_state();
