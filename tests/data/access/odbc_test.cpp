@@ -87,6 +87,28 @@ TEST_F(connection_text, without_a_setting_the_embedded_database_of_the_installat
     reset_install_roots();
 }
 
+TEST(current_database, is_a_name_alone_or_the_first_of_three_parts)
+{
+    reset_odbc_state();
+    static std::vector<std::string> sent;
+    sent.clear();
+    odbc().kind = dbk::sql_server;
+    odbc().dry_run = [](const char* sql) {
+        sent.push_back(sql);
+        return 0;
+    };
+    EXPECT_EQ(use_database("Sales.dbo.cust"), 0);
+    EXPECT_STREQ(odbc().current_db, "sales");
+    EXPECT_EQ(use_database("sales"), 0);  // already current: nothing sent
+    EXPECT_EQ(use_database("stock.cust"), -1);
+    EXPECT_EQ(use_database("a.b.c.d"), -1);
+    EXPECT_EQ(use_database("stock"), 0);
+    EXPECT_EQ(sent, (std::vector<std::string>{"use sales", "use stock"}));
+    odbc().kind = dbk::sqlite;
+    EXPECT_EQ(use_database("x.y"), 0);  // only SQL Server has a current database
+    reset_odbc_state();
+}
+
 TEST(odbc_messages, go_to_the_batch_output_in_batch_mode)
 {
     static std::vector<std::string> shown;
