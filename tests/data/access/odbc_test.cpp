@@ -1,5 +1,5 @@
-// Reading the connection text, and mapping each database's errors onto
-// iserrno.
+// Reading the connection text, mapping each database's errors onto
+// iserrno, and the administration statements of SQL Server.
 #include "data/access/odbc.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include "base/login.h"
 #include "base/scrambler.h"
 #include "base/settings.h"
+#include "data/access/sql_text.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -107,6 +108,41 @@ TEST(current_database, is_a_name_alone_or_the_first_of_three_parts)
     odbc().kind = dbk::sqlite;
     EXPECT_EQ(use_database("x.y"), 0);  // only SQL Server has a current database
     reset_odbc_state();
+}
+
+TEST(db_logins, statements_name_the_checked_login_and_its_derived_password)
+{
+    reset_odbc_state();
+    set_site_key(default_site_key());
+    static std::vector<std::string> sent;
+    sent.clear();
+    odbc().kind = dbk::sql_server;
+    odbc().reselect = false;
+    odbc().dry_run = [](const char* sql) {
+        sent.push_back(sql);
+        return 0;
+    };
+    std::string pw = db_login_password("quolan_jo_smith");
+    EXPECT_EQ(add_db_login("Jo Smith", 0, 1), 0);
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[0], "sp_addlogin 'quolan_jo_smith', '" + pw + "'");
+    EXPECT_EQ(sent[1], "use sysinfo");
+    EXPECT_EQ(sent[2], "sp_grantdbaccess 'quolan_jo_smith'");
+    EXPECT_EQ(sent[3], "sp_addrolemember 'quolan_role', 'quolan_jo_smith'");
+    EXPECT_EQ(sent.size(), 1 + 5 * 3u);  // five databases
+    sent.clear();
+    EXPECT_EQ(set_db_password("Jo Smith", 0, 1), 0);
+    EXPECT_EQ(drop_db_login("Jo Smith", 0, 1), 0);
+    EXPECT_EQ(sent, (std::vector<std::string>{"sp_password NULL, '" + pw + "', 'quolan_jo_smith'",
+                                              "sp_droplogin 'quolan_jo_smith'"}));
+    // The statement buffer keeps no password.
+    EXPECT_EQ(std::string(sql_text()).find(pw), std::string::npos);
+    sent.clear();
+    EXPECT_EQ(add_db_login("jo'; drop login sa --", 0, 1), 102);
+    EXPECT_EQ(add_db_login("Jo Smith", 0, 0), 0);
+    EXPECT_TRUE(sent.empty());
+    reset_odbc_state();
+    reset_site_key();
 }
 
 TEST(odbc_messages, go_to_the_batch_output_in_batch_mode)
