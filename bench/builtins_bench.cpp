@@ -16,7 +16,8 @@ using namespace quo;
 
 namespace {
 
-constexpr int code_abs = 2, code_concat = 13, code_sub_string = 87, code_upper_case = 97;
+constexpr int code_abs = builtin_code("abs"), code_concat = builtin_code("concat"),
+              code_sub_string = builtin_code("sub_string"), code_upper_case = builtin_code("upper_case");
 
 const std::string first = "customer-name-field ";
 const std::string second = "and its address line";

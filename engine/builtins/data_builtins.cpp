@@ -17,8 +17,6 @@ namespace quo {
 
 namespace {
 
-enum : int { code_file_name = 28, code_file_version = 30, code_error_description = 105 };
-
 // The object named by argument i.
 uint32_t object_arg(int i) { return checked_object(uint32_t(rounded_arg(i))); }
 
@@ -64,9 +62,9 @@ void do_error_description(int)
 
 void register_data_builtins()
 {
-    set_builtin_handler(code_file_name, do_file_name);
-    set_builtin_handler(code_file_version, do_file_version);
-    set_builtin_handler(code_error_description, do_error_description);
+    set_builtin_handler(builtin_code("file_name"), do_file_name);
+    set_builtin_handler(builtin_code("file_version"), do_file_version);
+    set_builtin_handler(builtin_code("error_description"), do_error_description);
 }
 
 }  // namespace quo

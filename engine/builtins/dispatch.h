@@ -6,8 +6,9 @@
 // engine/builtins/calling.h).
 //
 // Dispatch is one table indexed by the code. Each row names the function
-// (its first word), the area that carries it out, the argument counts the
-// compiler gives it and the routine. Areas built above the engine (the data
+// (its first word), the area that carries it out, the argument counts it
+// takes and the routine; the name and the counts are those of the built-in
+// rows the compiler reads too (base/builtins.h). Areas built above the engine (the data
 // layer, the screens and reports, mail, DDE, database logins, the
 // environment and file functions) put their routines into their rows at
 // start with set_builtin_handler; until then a call of such a code ends the
@@ -16,9 +17,9 @@
 
 #include <cstdint>
 
-namespace quo {
+#include "base/builtins.h"
 
-inline constexpr int last_builtin_code = 202;
+namespace quo {
 
 // Carries out one function; arg_count is the number of arguments pushed.
 using builtin_handler = void (*)(int arg_count);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <string_view>
 
 namespace quo::testing {
 namespace {
@@ -39,31 +40,51 @@ TEST_F(Dispatcher, TheTableNamesEveryCode)
     for (int code : {8, 11, 12, 14, 52, 55, 70, 88}) EXPECT_EQ(builtin_row(code).area, builtin_area::none) << code;
 }
 
-// Every function word the compiler knows compiles to a code that has a row
-// accepting the argument counts the compiler gives it.
-TEST_F(Dispatcher, TheRowsAgreeWithTheCompilersFunctionWords)
+// The compiler and the dispatcher read one table: every function word is a
+// word of the language that the compiler takes as its row, and the
+// dispatcher's row of its code carries the first spelling's name and the
+// argument counts of the row's kinds.
+TEST_F(Dispatcher, TheRowsAreThoseOfTheBuiltinTable)
 {
-    int words = 0;
-    for (size_t k = 0; k + 1 < verb_table_size; ++k) {
-        const builtin_function* f = find_builtin(verb_table[k].code);
-        if (!f) continue;
-        ++words;
-        const builtin_entry& row = builtin_row(f->number);
-        ASSERT_NE(row.name, nullptr) << f->word << " = " << f->number;
-        if (row.area == builtin_area::none) continue;
-        int fixed = 0;
-        bool repeated = false, report = false;
-        for (int16_t a : f->args) {
-            if (a == 0) break;
-            if (a < 0) repeated = true;
-            else ++fixed;
-            report = a == arg_report;
-        }
-        const int fewest = fixed - (report ? 1 : 0);
-        EXPECT_LE(row.min_args, repeated ? fixed : fewest) << f->word;
-        EXPECT_GE(row.max_args, repeated ? 255 : fixed) << f->word;
+    for (const builtin_function& f : builtin_functions) {
+        const uint32_t verb = find_verb(f.word);
+        ASSERT_NE(verb, 0u) << f.word << " is no word of the language";
+        const builtin_function* compiled = find_builtin(verb);
+        ASSERT_NE(compiled, nullptr) << f.word;
+        EXPECT_EQ(compiled->code, f.code) << f.word;
+        const builtin_entry& row = builtin_row(f.code);
+        ASSERT_NE(row.name, nullptr) << f.word << " = " << f.code;
+        EXPECT_STREQ(row.name, find_builtin_code(f.code)->word) << f.word;
+        EXPECT_EQ(row.min_args, builtin_min_args(f)) << f.word;
+        EXPECT_EQ(row.max_args, builtin_max_args(f)) << f.word;
     }
-    EXPECT_GT(words, 200);
+    for (int code = 0; code <= last_builtin_code; ++code)
+        EXPECT_EQ(builtin_row(code).name != nullptr, find_builtin_code(code) != nullptr) << code;
+}
+
+// The argument counts of a row: one per fixed kind, a report left out at the
+// end, no limit after a repeated kind.
+TEST_F(Dispatcher, TheArgumentCountsFollowTheKinds)
+{
+    struct counts {
+        const char* word;
+        int fewest, most;
+    };
+    const counts cases[] = {
+        {"today", 0, 0},       {"abs", 1, 1},
+        {"sub_string", 3, 3},  {"mail_attach", 5, 5},
+        {"line_no", 0, 1},     {"report_is_xml", 0, 1},
+        {"concat", 1, any_arg_count}, {"idx", 1, any_arg_count},
+        {"ole_call_method", 4, any_arg_count},
+    };
+    for (const counts& c : cases) {
+        const builtin_function* f = nullptr;
+        for (const builtin_function& r : builtin_functions)
+            if (std::string_view(r.word) == c.word) f = &r;
+        ASSERT_NE(f, nullptr) << c.word;
+        EXPECT_EQ(builtin_min_args(*f), c.fewest) << c.word;
+        EXPECT_EQ(builtin_max_args(*f), c.most) << c.word;
+    }
 }
 
 TEST_F(Dispatcher, UnknownCodesEndTheRun)
