@@ -93,6 +93,42 @@ void move_within(pane* p, int entry, int row)
     p->current_row = row;
     changed(p, 1);
 }
+
+// A page move has set the current entry: the pane is painted in the given
+// mode, its current entry marked, and the detail follows.
+int show_page(pane* p, int mode)
+{
+    changed(p, 1);
+    mark(p, 0);
+    paint_pane(p, mode);
+    mark(p, 1);
+    detail_follows(p);
+    return p->current;
+}
+
+// Moves the current entry one line (step 1 down, -1 up); when it stood on
+// the edge row the rows move one entry instead of the current row.
+int step_line(pane* p, int step, bool on_edge_row)
+{
+    mark(p, 0);
+    changed(p, 0);
+    p->current += step;
+    if (on_edge_row)
+        paint_pane(p, 1);
+    else
+        p->current_row += step;
+    mark(p, 1);
+    changed(p, 1);
+    detail_follows(p);
+    return p->current;
+}
+
+// A field of the selected pane, -1 without a pane list.
+int pane_value(int selector, int pane::*field)
+{
+    const pane* p = select_pane(selector);
+    return p ? p->*field : -1;
+}
 }  // namespace
 
 pane_list* set_pane_list(pane_list* list)
@@ -136,12 +172,7 @@ int pane_page_down(int selector, int mode)
         p->current_row = std::min(p->first_row + (p->current - top), last_row(p));
         mode = 1;
     }
-    changed(p, 1);
-    mark(p, 0);
-    paint_pane(p, mode);
-    mark(p, 1);
-    detail_follows(p);
-    return p->current;
+    return show_page(p, mode);
 }
 
 int pane_page_up(int selector, int mode)
@@ -156,12 +187,7 @@ int pane_page_up(int selector, int mode)
         p->current_row = p->first_row;
         mode = 1;
     }
-    changed(p, 1);
-    mark(p, 0);
-    paint_pane(p, mode);
-    mark(p, 1);
-    detail_follows(p);
-    return p->current;
+    return show_page(p, mode);
 }
 
 int pane_line_down(int selector)
@@ -173,17 +199,7 @@ int pane_line_down(int selector)
         set_message_fmt("%s", message_text(MSG_AT_END));
         return p->current;
     }
-    mark(p, 0);
-    changed(p, 0);
-    ++p->current;
-    if (p->current_row >= last_row(p))
-        paint_pane(p, 1);  // the rows move up one entry
-    else
-        ++p->current_row;
-    mark(p, 1);
-    changed(p, 1);
-    detail_follows(p);
-    return p->current;
+    return step_line(p, 1, p->current_row >= last_row(p));
 }
 
 int pane_line_up(int selector)
@@ -195,17 +211,7 @@ int pane_line_up(int selector)
         set_message_fmt("%s", message_text(MSG_AT_START));
         return p->current;
     }
-    mark(p, 0);
-    changed(p, 0);
-    --p->current;
-    if (p->current_row <= p->first_row)
-        paint_pane(p, 1);  // the rows move down one entry
-    else
-        --p->current_row;
-    mark(p, 1);
-    changed(p, 1);
-    detail_follows(p);
-    return p->current;
+    return step_line(p, -1, p->current_row <= p->first_row);
 }
 
 // The new entry is not yet in the caller's data: the entries from the
@@ -339,41 +345,13 @@ int go_pane_mouse_row()
     return hit->current;
 }
 
-int get_pane_row(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->current_row : -1;
-}
-int get_pane_column(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->column : -1;
-}
-int get_pane_current(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->current : -1;
-}
-int get_pane_count(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->count : -1;
-}
-int get_pane_first_row(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->first_row : -1;
-}
-int get_pane_rows(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->rows : -1;
-}
-int get_pane_width(int selector)
-{
-    const pane* p = select_pane(selector);
-    return p ? p->width : -1;
-}
+int get_pane_row(int selector) { return pane_value(selector, &pane::current_row); }
+int get_pane_column(int selector) { return pane_value(selector, &pane::column); }
+int get_pane_current(int selector) { return pane_value(selector, &pane::current); }
+int get_pane_count(int selector) { return pane_value(selector, &pane::count); }
+int get_pane_first_row(int selector) { return pane_value(selector, &pane::first_row); }
+int get_pane_rows(int selector) { return pane_value(selector, &pane::rows); }
+int get_pane_width(int selector) { return pane_value(selector, &pane::width); }
 
 void reset_list_state()
 {
