@@ -60,6 +60,33 @@ int wait_selecting(win_rec* window, const menu_button& e)
     return code;
 }
 
+// The entry a loop starts on: start, the first entry when start is out of
+// range. With place the start moves on to the first permitted entry and
+// the entries are placed and drawn, the start lit; -1 when none is
+// permitted.
+int start_entry(win_rec* window, menu_button* entries, int count, int start, int place, int button_row, int width)
+{
+    if (start < 0 || start >= count)
+        start = 0;
+    if (!place)
+        return start;
+    start = first_permitted(entries, count, start);
+    if (start >= 0)
+        menu_place_and_draw(window, entries, count, start, button_row, width);
+    return start;
+}
+
+// The current entry is drawn lit, the one lit before it plain.
+void light_current(win_rec* window, menu_button* entries, int& shown, int current, int button_row, int width)
+{
+    if (current == shown)
+        return;
+    if (shown >= 0)
+        draw_menu_item(window, entries, shown, 0, button_row, width);
+    draw_menu_item(window, entries, current, 1, button_row, width);
+    shown = current;
+}
+
 // The chosen entry is drawn chosen, the current one plain when it differs.
 int settle_choice(win_rec* window, menu_button* entries, int current, int chosen, int button_row, int width)
 {
@@ -76,25 +103,13 @@ int choose_menu_item(win_rec* window, menu_button* entries, int count, int start
     window = resolve_window(window);
     if (!window || !entries || count <= 0)
         return key::home;
-    if (start < 0 || start >= count)
-        start = 0;
-    int shown = -1;
-    if (place) {
-        start = first_permitted(entries, count, start);
-        if (start < 0)
-            return key::home;
-        menu_place_and_draw(window, entries, count, start, 0, width);
-        shown = start;
-    }
-    int current = start;
+    int current = start_entry(window, entries, count, start, place, 0, width);
+    if (current < 0)
+        return key::home;
+    int shown = place ? current : -1;  // the entry drawn lit
     int last_key = 0;
     for (;;) {
-        if (current != shown) {
-            if (shown >= 0)
-                draw_menu_item(window, entries, shown, 0, 0, width);
-            draw_menu_item(window, entries, current, 1, 0, width);
-            shown = current;
-        }
+        light_current(window, entries, shown, current, 0, width);
         if (last_key != key::focus_moved)
             post_help(entries[current]);
         refresh_window(window);
@@ -155,26 +170,14 @@ int choose_button(win_rec* window, menu_button* entries, int count, int start, i
     window = resolve_window(window);
     if (!window || !entries || count <= 0)
         return key::home;
-    if (start < 0 || start >= count)
-        start = 0;
-    int shown = -1;
-    if (place) {
-        start = first_permitted(entries, count, start);
-        if (start < 0)
-            return key::home;
-        menu_place_and_draw(window, entries, count, start, 1, width);
-        shown = start;
-    }
-    int current = start;
+    int current = start_entry(window, entries, count, start, place, 1, width);
+    if (current < 0)
+        return key::home;
+    int shown = place ? current : -1;  // the entry drawn lit
     int helped = -1;
     int last_key = 0;
     for (;;) {
-        if (current != shown) {
-            if (shown >= 0)
-                draw_menu_item(window, entries, shown, 0, 1, width);
-            draw_menu_item(window, entries, current, 1, 1, width);
-            shown = current;
-        }
+        light_current(window, entries, shown, current, 1, width);
         screen_code().current_button = current;
         if (current != helped) {
             if (last_key != key::focus_moved)
