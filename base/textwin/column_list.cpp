@@ -50,6 +50,14 @@ void mark(int flag)
         l.painter(flag, l.current, l.current_row, l.current_column, l.window);
 }
 
+// The current entry becomes entry and is marked; the current entry.
+int show_current(int entry)
+{
+    place_current(entry);
+    mark(1);
+    return the_columns.current;
+}
+
 void paint_page()
 {
     const column_list& l = the_columns;
@@ -109,9 +117,7 @@ int show_column_list_page(int page, int last)
     }
     l.page = page;
     paint_page();
-    place_current(last ? std::min(l.count - 1, page * size + size - 1) : page * size);
-    mark(1);
-    return l.current;
+    return show_current(last ? std::min(l.count - 1, page * size + size - 1) : page * size);
 }
 
 int column_list_page_down(int last) { return show_column_list_page(the_columns.page + 1, last); }
@@ -124,9 +130,7 @@ int show_column_list_at(int entry)
         return -1;
     l.page = entry / page_size();
     paint_page();
-    place_current(entry);
-    mark(1);
-    return l.current;
+    return show_current(entry);
 }
 
 int column_list_next()
@@ -144,9 +148,7 @@ int column_list_next()
     mark(0);
     if (l.current + 1 - l.page * page_size() >= page_size())
         return show_column_list_page(l.page + 1, 0);
-    place_current(l.current + 1);
-    mark(1);
-    return l.current;
+    return show_current(l.current + 1);
 }
 
 int column_list_prev()
@@ -164,9 +166,7 @@ int column_list_prev()
     mark(0);
     if (l.current - 1 < l.page * page_size())
         return show_column_list_page(l.page - 1, 1);
-    place_current(l.current - 1);
-    mark(1);
-    return l.current;
+    return show_current(l.current - 1);
 }
 
 int column_list_right()
@@ -178,9 +178,7 @@ int column_list_right()
     if (column >= l.visible_columns - 1)
         return show_column_list_page(l.page + 1, 0);
     mark(0);
-    place_current(l.current + rows());
-    mark(1);
-    return l.current;
+    return show_current(l.current + rows());
 }
 
 int column_list_left()
@@ -192,9 +190,7 @@ int column_list_left()
     if (column == 0)
         return show_column_list_page(l.page - 1, 1);
     mark(0);
-    place_current(l.current - rows());
-    mark(1);
-    return l.current;
+    return show_current(l.current - rows());
 }
 
 int redraw_column_list()
@@ -257,9 +253,7 @@ int column_list_delete_entry()
     l.current = l.count;
     if (l.current - 1 < base)
         return show_column_list_page(l.page - 1, 1);
-    place_current(l.current - 1);
-    mark(1);
-    return l.current;
+    return show_current(l.current - 1);
 }
 
 int go_column_mouse_cell()
@@ -279,9 +273,7 @@ int go_column_mouse_cell()
     if (entry >= l.count)
         return -1;
     mark(0);
-    place_current(entry);
-    mark(1);
-    return l.current;
+    return show_current(entry);
 }
 
 int get_column_current() { return the_columns.current; }
