@@ -7,6 +7,7 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/keys.h"
+#include "base/textwin/reading_order.h"
 #include "base/textwin/screen.h"
 
 namespace quo {
@@ -68,16 +69,6 @@ int accept_field(win_rec* window, group_field& f, int mode)
     es.field_handles_help = saved_help;
     es.selecting = saved_selecting;
     return result;
-}
-
-// Reading order of two fields: row, then column, then place in the array.
-bool reads_before(const group_field& a, int ia, const group_field& b, int ib)
-{
-    if (a.row != b.row)
-        return a.row < b.row;
-    if (a.column != b.column)
-        return a.column < b.column;
-    return ia < ib;
 }
 
 // Vertical moves: the nearest row on the side moved to, else the farthest
@@ -250,30 +241,14 @@ int field_next(group_field* fields, int count, int index)
 {
     if (!fields || count <= 0 || index < 0 || index >= count)
         return index;
-    int next = -1, first = 0;
-    for (int i = 0; i < count; ++i) {
-        if (reads_before(fields[i], i, fields[first], first))
-            first = i;
-        if (reads_before(fields[index], index, fields[i], i) &&
-            (next < 0 || reads_before(fields[i], i, fields[next], next)))
-            next = i;
-    }
-    return next >= 0 ? next : first;
+    return reading_order_step(fields, count, index, 1, [](const group_field&) { return true; });
 }
 
 int field_prev(group_field* fields, int count, int index)
 {
     if (!fields || count <= 0 || index < 0 || index >= count)
         return index;
-    int prev = -1, last = 0;
-    for (int i = 0; i < count; ++i) {
-        if (reads_before(fields[last], last, fields[i], i))
-            last = i;
-        if (reads_before(fields[i], i, fields[index], index) &&
-            (prev < 0 || reads_before(fields[prev], prev, fields[i], i)))
-            prev = i;
-    }
-    return prev >= 0 ? prev : last;
+    return reading_order_step(fields, count, index, -1, [](const group_field&) { return true; });
 }
 
 int field_down(group_field* fields, int count, int index) { return vertical_move(fields, count, index, 1); }

@@ -11,6 +11,7 @@
 #include "base/messages.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
+#include "base/textwin/reading_order.h"
 
 namespace quo {
 
@@ -79,16 +80,6 @@ int button_columns(const char* text, int width)
     if (width < 0)
         return std::max(own, -width);
     return own;
-}
-
-// Reading order: by row, then column, then place in the array.
-bool reads_before(const menu_button& a, int ia, const menu_button& b, int ib)
-{
-    if (a.row != b.row)
-        return a.row < b.row;
-    if (a.column != b.column)
-        return a.column < b.column;
-    return ia < ib;
 }
 }  // namespace
 
@@ -198,40 +189,14 @@ int menu_next_item(menu_button* entries, int count, int index)
 {
     if (!entries || index < 0 || index >= count)
         return index;
-    const menu_button& cur = entries[index];
-    int next = -1, first = -1;
-    for (int i = 0; i < count; ++i) {
-        const menu_button& e = entries[i];
-        if (!menu_permitted(e))
-            continue;
-        if (first < 0 || reads_before(e, i, entries[first], first))
-            first = i;
-        if (reads_before(cur, index, e, i) && (next < 0 || reads_before(e, i, entries[next], next)))
-            next = i;
-    }
-    if (next >= 0)
-        return next;
-    return first >= 0 ? first : index;
+    return reading_order_step(entries, count, index, 1, menu_permitted);
 }
 
 int menu_prev_item(menu_button* entries, int count, int index)
 {
     if (!entries || index < 0 || index >= count)
         return index;
-    const menu_button& cur = entries[index];
-    int prev = -1, last = -1;
-    for (int i = 0; i < count; ++i) {
-        const menu_button& e = entries[i];
-        if (!menu_permitted(e))
-            continue;
-        if (last < 0 || reads_before(entries[last], last, e, i))
-            last = i;
-        if (reads_before(e, i, cur, index) && (prev < 0 || reads_before(entries[prev], prev, e, i)))
-            prev = i;
-    }
-    if (prev >= 0)
-        return prev;
-    return last >= 0 ? last : index;
+    return reading_order_step(entries, count, index, -1, menu_permitted);
 }
 
 namespace {
