@@ -45,10 +45,15 @@ int end_key(win_rec* w, int code)
     return code;
 }
 
-// A pending screen event the caller's mask asks for ends the wait at once;
-// otherwise the events are forgotten. True when an event was returned.
-bool take_masked_event(win_rec* w, int& code)
+// A wait that ends before it begins: input is not interactive (an idle
+// wait), or a pending screen event the caller's mask asks for is returned;
+// otherwise the events are forgotten. True with the code to return.
+bool wait_cut_short(win_rec* w, int& code)
 {
+    if (input_not_interactive()) {
+        code = idle_wait();
+        return true;
+    }
     input_events& ev = events();
     if (ev.pending & ev.mask) {
         code = flush_events(w);
@@ -162,10 +167,8 @@ int accept_text_real(win_rec* window, uint32_t flags, double row, double column,
     win_rec* w = resolve_window(window);
     if (!w || !buffer)
         return key::home;
-    if (input_not_interactive())
-        return idle_wait();
     int code = 0;
-    if (take_masked_event(w, code))
+    if (wait_cut_short(w, code))
         return code;
     if (row >= 0)
         w->cursor_row = static_cast<uint8_t>(std::min(row, 255.0));
@@ -216,10 +219,8 @@ int accept_grid_cell(screen_obj* column, int mode, int row, char* buffer, int le
     if (!column || !buffer)
         return key::home;
     win_rec* w = column->window;
-    if (input_not_interactive())
-        return idle_wait();
     int code = 0;
-    if (take_masked_event(w, code))
+    if (wait_cut_short(w, code))
         return code;
     if (length < 1 || length > 1023)
         length = 1023;
@@ -278,10 +279,8 @@ int wait_check_button(win_rec* window, uint32_t id, int type)
     win_rec* w = resolve_window(window);
     if (!w)
         return key::home;
-    if (input_not_interactive())
-        return idle_wait();
     int code = 0;
-    if (take_masked_event(w, code))
+    if (wait_cut_short(w, code))
         return code;
     screen_obj* button = find_screen_obj_size(w, type ? type : obj_type::check_box, id, -1, -1, 0, 0, 0);
     if (!button)
