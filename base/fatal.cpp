@@ -65,12 +65,27 @@ void vreport_line(int level, const char* fmt, va_list ap)
     if (the_state.log_open) the_state.log_entry += line;
 }
 
-void common_start(const char* title)
+// A report begins: a second one while one is made ends the run at once.
+void begin_report()
 {
     if (the_state.reporting) hook_terminate(-1);
     the_state.reporting = 1;
     open_error_log(1);
+}
+
+void common_start(const char* title)
+{
+    begin_report();
     error_printf(0, "%s", title);
+}
+
+// A report of its title and the caller's formatted line.
+[[noreturn]] void report_formatted(const char* title, const char* fmt, va_list ap)
+{
+    common_start(title);
+    vreport_line(0, fmt, ap);
+    error_printf(0, "\n");
+    trace_back();
 }
 
 std::string now_text()
@@ -240,31 +255,21 @@ void subscript_error(const char* field_name, long value)
 
 void execution_error(const char* fmt, ...)
 {
-    common_start(title_execution);
     va_list ap;
     va_start(ap, fmt);
-    vreport_line(0, fmt, ap);
-    va_end(ap);
-    error_printf(0, "\n");
-    trace_back();
+    report_formatted(title_execution, fmt, ap);
 }
 
 void misc_error(const char* fmt, ...)
 {
-    common_start(title_misc);
     va_list ap;
     va_start(ap, fmt);
-    vreport_line(0, fmt, ap);
-    va_end(ap);
-    error_printf(0, "\n");
-    trace_back();
+    report_formatted(title_misc, fmt, ap);
 }
 
 void application_abort(const char* text)
 {
-    if (the_state.reporting) hook_terminate(-1);
-    the_state.reporting = 1;
-    open_error_log(1);
+    begin_report();
     // An ABORT goes to the error log only: no window, no acknowledgement.
     window_close();
     error_printf(0, "%s", title_abort);
