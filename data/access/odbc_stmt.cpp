@@ -33,6 +33,15 @@ stmt_slot* slot_of(int slot)
     return &odbc().slots[slot];
 }
 
+// The slot of a statement call; null with iserrno 101 when not in use.
+stmt_slot* used_slot(int slot)
+{
+    stmt_slot* s = slot_of(slot);
+    if (!s)
+        iserrno = 101;
+    return s;
+}
+
 int stmt_error(stmt_slot& s)
 {
     iserrno = odbc_error(SQL_HANDLE_STMT, s.handle);
@@ -229,11 +238,9 @@ void free_all_statements()
 
 int odbc_prepare(int slot, const char* text)
 {
-    stmt_slot* s = slot_of(slot);
-    if (!s) {
-        iserrno = 101;
+    stmt_slot* s = used_slot(slot);
+    if (!s)
         return -1;
-    }
     if (dry()) {
         dry_texts()[size_t(slot)] = text;
         return 0;
@@ -246,11 +253,9 @@ int odbc_prepare(int slot, const char* text)
 int odbc_bind(int slot, const odbc_column* params, int nparams, void* param_base, int param_width,
               const odbc_column* cols, int ncols, void* col_base, int row_width)
 {
-    stmt_slot* s = slot_of(slot);
-    if (!s) {
-        iserrno = 101;
+    stmt_slot* s = used_slot(slot);
+    if (!s)
         return -1;
-    }
     s->row_width = ncols ? row_width : param_width;
     if (dry())
         return 0;
@@ -308,11 +313,9 @@ int run_dry(int slot)
 
 int odbc_execute(int slot, int fetch_rows)
 {
-    stmt_slot* s = slot_of(slot);
-    if (!s) {
-        iserrno = 101;
+    stmt_slot* s = used_slot(slot);
+    if (!s)
         return -1;
-    }
     if (dry())
         return run_dry(slot);
     if (fetch_rows > 0 && set_array_size(*s, fetch_rows) < 0)
@@ -325,11 +328,9 @@ int odbc_execute(int slot, int fetch_rows)
 
 int odbc_execute_array(int slot, int rows)
 {
-    stmt_slot* s = slot_of(slot);
-    if (!s) {
-        iserrno = 101;
+    stmt_slot* s = used_slot(slot);
+    if (!s)
         return -1;
-    }
     if (dry())
         return run_dry(slot);
     if (s->param_status_size < rows) {
@@ -352,11 +353,9 @@ int odbc_execute_array(int slot, int rows)
 
 int odbc_exec_direct(int slot, const char* text)
 {
-    stmt_slot* s = slot_of(slot);
-    if (!s) {
-        iserrno = 101;
+    stmt_slot* s = used_slot(slot);
+    if (!s)
         return -1;
-    }
     if (dry()) {
         dry_texts()[size_t(slot)] = text;
         return run_dry(slot);
@@ -370,11 +369,9 @@ int odbc_exec_direct(int slot, const char* text)
 int odbc_fetch(int slot, int rows, int* got)
 {
     *got = 0;
-    stmt_slot* s = slot_of(slot);
-    if (!s) {
-        iserrno = 101;
+    stmt_slot* s = used_slot(slot);
+    if (!s)
         return -1;
-    }
     if (dry()) {
         iserrno = 110;
         return -1;
