@@ -129,11 +129,9 @@ int create_columns(table_slot& s, uint32_t flags, const char* file_name, const u
 
 int create_key_indexes(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     const sql_dialect& d = dialect();
     bool db2 = d.kind == dbk::db2;
     int count = 0;

@@ -391,11 +391,9 @@ void set_key_values(table_slot& s, int k, const uint8_t* record, int extreme)
 
 int rdbms_start(int handle, uint32_t flags, int keyno, const uint8_t* record, bool exact, bool probe)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     if (keyno < 0 || keyno > int(s->layout.keys.size())) {
         iserrno = 103;
         return -1;
@@ -494,11 +492,9 @@ int next_row(table_slot& s, uint8_t* record)
 
 int reread_by_rowid(int handle, bool lock, uint8_t* record)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     uint32_t nflags = lock ? rsf::reread_locked : 0;
     stmt_node* n = find_statement(*s, stp::reread, nflags, 1);
     if (!n)
@@ -550,11 +546,9 @@ int lock_row(int handle, uint8_t* record)
 
 int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     uint32_t dir = flags & (amf::next | amf::previous);
     int rc;
     if ((flags & amf::current) && !dir && !(flags & (amf::first | amf::last))) {
@@ -618,11 +612,9 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
 
 int rdbms_release(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     if (!(s->flags & rsf::row_locked))
         return -1;
     for (auto& n : s->nodes)

@@ -67,6 +67,24 @@ table_slot* rdbms_slot(int handle)
     return &rdbms().slots[handle];
 }
 
+table_slot* used_table_slot(int handle)
+{
+    table_slot* s = rdbms_slot(handle);
+    if (!s)
+        iserrno = 101;
+    return s;
+}
+
+table_slot* current_row_slot(int handle)
+{
+    table_slot* s = used_table_slot(handle);
+    if (s && !(s->flags & rsf::current)) {
+        iserrno = 112;
+        return nullptr;
+    }
+    return s;
+}
+
 const std::vector<insert_failure>& rdbms_insert_failures(int handle)
 {
     static const std::vector<insert_failure> none;
@@ -231,11 +249,9 @@ int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, 
 
 int close_rdbms_table(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     int error = 0;
     if (s->buffered && flush_inserts(handle) < 0)
         error = iserrno;
@@ -338,15 +354,9 @@ int table_exists_op(const char* file_name, const uint8_t* def, bool key0)
 
 int position_of_current(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = current_row_slot(handle);
+    if (!s)
         return -1;
-    }
-    if (!(s->flags & rsf::current)) {
-        iserrno = 112;
-        return -1;
-    }
     std::memset(&global_pos, 0, sizeof global_pos);
     std::memcpy(global_pos.bytes, &s->current_rowid, sizeof s->current_rowid);
     return 0;
@@ -363,11 +373,9 @@ int64_t rowid_of_pos(const rec_pos& pos)
 // found by a keyed read so that reading on from it runs in key order.
 int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     if (s->flags & rsf::no_rowid) {
         iserrno = 111;
         return -1;
@@ -403,11 +411,9 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
 
 int set_pos(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     int64_t wanted = rowid_of_pos(global_pos);
     for (int i = 0; i < s->rows_in_block; ++i) {
         int64_t id;
@@ -427,11 +433,9 @@ int set_pos(int handle)
 
 int renew(int handle, uint8_t* record)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     if (s->flags & rsf::row_locked)
         rdbms_release(handle);
     free_statements(*s);

@@ -156,6 +156,10 @@ int create_key_indexes(int handle);
 void grant_table_and_view(const char* table, const char* object);
 
 // Internals shared by the method's files.
+// The slot of a handle; null with iserrno 101 when not in use, and for
+// current_row_slot with 112 when the slot has no current row.
+table_slot* used_table_slot(int handle);
+table_slot* current_row_slot(int handle);
 int take_table_slot();
 void free_table_slot(int handle);
 int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, int fetch_rows, bool key0);

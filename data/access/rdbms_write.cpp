@@ -108,11 +108,9 @@ int execute_rows_one_by_one(table_slot& s, stmt_node& n, const std::vector<int>&
 
 int flush_inserts(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     int rows = s->buffered;
     if (rows == 0)
         return 0;
@@ -154,11 +152,9 @@ int flush_inserts(int handle)
 
 int rdbms_insert(int handle, const uint8_t* record)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = used_table_slot(handle);
+    if (!s)
         return -1;
-    }
     const sql_dialect& d = dialect();
     std::memset(&global_pos, 0, sizeof global_pos);
     s->flags &= ~rsf::untouched;
@@ -184,15 +180,9 @@ int rdbms_insert(int handle, const uint8_t* record)
 
 int rdbms_update(int handle, uint32_t flags, const uint8_t* record, const uint8_t* def, intptr_t list)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = current_row_slot(handle);
+    if (!s)
         return -1;
-    }
-    if (!(s->flags & rsf::current)) {
-        iserrno = 112;
-        return -1;
-    }
     const uint8_t* source = record;
     std::vector<uint8_t> merged;
     if (list) {
@@ -238,15 +228,9 @@ int rdbms_update(int handle, uint32_t flags, const uint8_t* record, const uint8_
 
 int rdbms_delete(int handle)
 {
-    table_slot* s = rdbms_slot(handle);
-    if (!s) {
-        iserrno = 101;
+    table_slot* s = current_row_slot(handle);
+    if (!s)
         return -1;
-    }
-    if (!(s->flags & rsf::current)) {
-        iserrno = 112;
-        return -1;
-    }
     stmt_node* n = write_statement(*s, stp::remove, s->write_row.data());
     if (!n)
         return -1;
