@@ -13,19 +13,6 @@ namespace quo {
 
 namespace {
 
-// Runs the statement buffer on a table statement slot of its own.
-int run_table_statement()
-{
-    int slot = table_statement_slot(0);
-    if (slot < 0)
-        return -1;
-    int rc = sql_execute(slot);
-    int e = iserrno;
-    free_stmt_slot(slot, true);
-    iserrno = e;
-    return rc;
-}
-
 int run_text(const std::string& text)
 {
     sql_start();

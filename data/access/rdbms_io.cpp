@@ -120,6 +120,18 @@ int table_statement_slot(int kind)
     return slot;
 }
 
+int run_table_statement()
+{
+    int slot = table_statement_slot(0);
+    if (slot < 0)
+        return -1;
+    int rc = sql_execute(slot);
+    int e = iserrno;
+    free_stmt_slot(slot, true);
+    iserrno = e;
+    return rc;
+}
+
 // ---- transactions -------------------------------------------------------------
 
 int begin_implicit()
@@ -175,16 +187,19 @@ int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, 
     int h = take_table_slot();
     if (h < 0)
         return -1;
+    // A failed open gives its slot back, the error kept.
+    auto fail = [h](int error) {
+        free_table_slot(h);
+        iserrno = error;
+        return -1;
+    };
     table_slot& s = rdbms().slots[h];
     const sql_dialect& d = dialect();
     s.flags |= rsf::opening;
     s.file_name = file_name ? file_name : "";
     s.table = table_name_for(odbc().kind, file_name, flags);
-    if (!def || !compile_layout(d, def, s.layout)) {
-        free_table_slot(h);
-        iserrno = 105;
-        return -1;
-    }
+    if (!def || !compile_layout(d, def, s.layout))
+        return fail(105);
     if (flags & amf::no_rowid)
         s.flags |= rsf::no_rowid;
     s.reclen = s.layout.record_length;
@@ -203,42 +218,22 @@ int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, 
         // The probe: a start at the first row proves the table is there.
         std::vector<uint8_t> scratch(size_t(std::max(1, s.reclen)), 0);
         int key = key0 || s.layout.keys.empty() ? 0 : 1;
-        if (rdbms_start(h, amf::first, key, scratch.data(), false, true) < 0) {
-            int e = iserrno == 111 ? 2 : iserrno;
-            free_table_slot(h);
-            iserrno = e;
-            return -1;
-        }
+        if (rdbms_start(h, amf::first, key, scratch.data(), false, true) < 0)
+            return fail(iserrno == 111 ? 2 : iserrno);
     }
     if (flags & amf::lock) {
         if (d.table_hints)
             s.flags |= rsf::exclusive;
         else {
-            if (begin_implicit() < 0) {
-                int e = iserrno;
-                free_table_slot(h);
-                iserrno = e;
-                return -1;
-            }
+            if (begin_implicit() < 0)
+                return fail(iserrno);
             if (d.lock_table) {
-                int slot = table_statement_slot(0);
-                int rc = slot < 0 ? -1 : 0;
-                if (rc == 0) {
-                    sql_start();
-                    sql_append("lock table ");
-                    sql_append(s.table.c_str());
-                    sql_append(" in exclusive mode");
-                    rc = sql_execute(slot);
-                    int e = iserrno;
-                    free_stmt_slot(slot, true);
-                    iserrno = e;
-                }
-                if (rc < 0) {
-                    int e = iserrno;
-                    free_table_slot(h);
-                    iserrno = e;
-                    return -1;
-                }
+                sql_start();
+                sql_append("lock table ");
+                sql_append(s.table.c_str());
+                sql_append(" in exclusive mode");
+                if (run_table_statement() < 0)
+                    return fail(iserrno);
             }
             s.flags |= rsf::exclusive;
         }
@@ -262,14 +257,10 @@ int close_rdbms_table(int handle)
             error = 100;
     }
     if (odbc().kind == dbk::other && (s->flags & rsf::exclusive)) {
-        int slot = table_statement_slot(0);
-        if (slot >= 0) {
-            sql_start();
-            sql_append("unlock table ");
-            sql_append(s->table.c_str());
-            sql_execute(slot);
-            free_stmt_slot(slot, true);
-        }
+        sql_start();
+        sql_append("unlock table ");
+        sql_append(s->table.c_str());
+        run_table_statement();
     }
     bool held = s->flags & (rsf::row_locked | rsf::exclusive);
     free_table_slot(handle);
@@ -327,16 +318,8 @@ int shut_down()
 
 int erase_table(const char* file_name)
 {
-    std::string table = table_name_for(odbc().kind, file_name, 0);
-    int slot = table_statement_slot(0);
-    if (slot < 0)
-        return -1;
-    build_drop(table);
-    int rc = sql_execute(slot);
-    int e = iserrno;
-    free_stmt_slot(slot, true);
-    iserrno = e;
-    return rc;
+    build_drop(table_name_for(odbc().kind, file_name, 0));
+    return run_table_statement();
 }
 
 int table_exists_op(const char* file_name, const uint8_t* def, bool key0)

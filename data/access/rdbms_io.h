@@ -178,6 +178,9 @@ int free_lru_statement();
 // A statement slot for a table statement, freeing the least recently used
 // statement once when none is free.
 int table_statement_slot(int kind);
+// Runs the statement buffer on a table statement slot of its own; the
+// slot's error, if any, stays in iserrno.
+int run_table_statement();
 int begin_implicit();
 // Commits the method's own transaction when no slot holds a row lock or an
 // exclusive lock any more.
