@@ -94,28 +94,13 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
         }
     }
     bool paged = n.purpose != stp::reread && pages(s);
-    if (paged && n.parts > key_parts) {
-        // Reading on after the last row of a page: its row identity.
-        odbc_column id;
-        id.c_type = SQL_C_SBIGINT;
-        id.sql_type = SQL_BIGINT;
-        id.size = 19;
-        id.offset = t.rowid_offset;
-        id.buffer_length = 8;
-        id.indicator = t.rowid_indicator;
-        params.push_back(id);
-    }
+    if (paged && n.parts > key_parts)
+        params.push_back(rowid_param(t));  // reading on after the last row of a page: its row identity
     for (const auto& c : t.columns)
         if (!c.shadow || dialect().shadow_desc)
             cols.push_back(result_of(c));
-    if (with_rowid_result) {
-        odbc_column id;
-        id.c_type = SQL_C_SBIGINT;
-        id.offset = t.rowid_offset;
-        id.buffer_length = 8;
-        id.indicator = t.rowid_indicator;
-        cols.push_back(id);
-    }
+    if (with_rowid_result)
+        cols.push_back(rowid_result(t));
     if (paged) {
         odbc_column v;
         v.c_type = SQL_C_SBIGINT;
@@ -126,16 +111,8 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
         v.indicator = t.row_width + 8;
         params.push_back(v);
     }
-    if (n.purpose == stp::reread) {
-        odbc_column id;
-        id.c_type = SQL_C_SBIGINT;
-        id.sql_type = SQL_BIGINT;
-        id.size = 19;
-        id.offset = t.rowid_offset;
-        id.buffer_length = 8;
-        id.indicator = t.rowid_indicator;
-        params.push_back(id);
-    }
+    if (n.purpose == stp::reread)
+        params.push_back(rowid_param(t));
     bool reread = n.purpose == stp::reread;
     uint8_t* pbase = reread ? s.write_row.data() : s.key_row.data();
     n.must_rebind = false;
@@ -347,8 +324,7 @@ void make_current(table_slot& s, const uint8_t* row, int64_t rowid, uint8_t* rec
     row_to_record(dialect(), s.layout, row, record);
     std::memcpy(s.current.data(), record, size_t(s.reclen));
     s.current_rowid = rowid;
-    std::memset(&global_pos, 0, sizeof global_pos);
-    std::memcpy(global_pos.bytes, &rowid, sizeof rowid);
+    put_rowid_position(rowid);
     s.flags |= rsf::current;
     s.flags &= ~rsf::untouched;
 }
@@ -501,8 +477,7 @@ int reread_by_rowid(int handle, bool lock, uint8_t* record)
         n = new_statement(*s, stp::reread, nflags, 1, lock ? -1 : 1);
     if (!n)
         return -1;
-    std::memcpy(s->write_row.data() + s->layout.rowid_offset, &s->current_rowid, sizeof s->current_rowid);
-    *reinterpret_cast<SQLLEN*>(s->write_row.data() + s->layout.rowid_indicator) = 0;
+    set_rowid_param(*s, s->write_row.data());
     if (n->must_rebind && bind_node(*s, *n, false) < 0)
         return -1;
     odbc_close_cursor(n->slot);

@@ -132,6 +132,18 @@ int run_table_statement()
     return rc;
 }
 
+void put_rowid_position(int64_t rowid)
+{
+    std::memset(&global_pos, 0, sizeof global_pos);
+    std::memcpy(global_pos.bytes, &rowid, sizeof rowid);
+}
+
+void set_rowid_param(table_slot& s, uint8_t* row)
+{
+    std::memcpy(row + s.layout.rowid_offset, &s.current_rowid, sizeof s.current_rowid);
+    *reinterpret_cast<SQLLEN*>(row + s.layout.rowid_indicator) = 0;
+}
+
 // ---- transactions -------------------------------------------------------------
 
 int begin_implicit()
@@ -340,8 +352,7 @@ int position_of_current(int handle)
     table_slot* s = current_row_slot(handle);
     if (!s)
         return -1;
-    std::memset(&global_pos, 0, sizeof global_pos);
-    std::memcpy(global_pos.bytes, &s->current_rowid, sizeof s->current_rowid);
+    put_rowid_position(s->current_rowid);
     return 0;
 }
 

@@ -186,6 +186,10 @@ int begin_implicit();
 // exclusive lock any more.
 int commit_implicit_if_unheld();
 void count_change(uint32_t flags);
+// A row identity becomes the record position.
+void put_rowid_position(int64_t rowid);
+// The slot's current row identity as the row identity parameter of row.
+void set_rowid_param(table_slot& s, uint8_t* row);
 
 // Column buffers.
 void record_to_row(const sql_dialect& d, const table_layout& t, const uint8_t* record, uint8_t* row);
@@ -196,5 +200,8 @@ bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t*
 // The parameter description of a column of a row-shaped buffer.
 odbc_column param_of(const rdbms_column& c);
 odbc_column result_of(const rdbms_column& c);
+// The same for the row identity of a row-shaped buffer.
+odbc_column rowid_param(const table_layout& t);
+odbc_column rowid_result(const table_layout& t);
 
 }  // namespace quo

@@ -360,4 +360,22 @@ odbc_column result_of(const rdbms_column& c)
     return r;
 }
 
+odbc_column rowid_result(const table_layout& t)
+{
+    odbc_column r;
+    r.c_type = SQL_C_SBIGINT;
+    r.offset = t.rowid_offset;
+    r.buffer_length = 8;
+    r.indicator = t.rowid_indicator;
+    return r;
+}
+
+odbc_column rowid_param(const table_layout& t)
+{
+    odbc_column p = rowid_result(t);
+    p.sql_type = SQL_BIGINT;
+    p.size = 19;
+    return p;
+}
+
 }  // namespace quo

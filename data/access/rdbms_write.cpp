@@ -57,16 +57,8 @@ stmt_node* write_statement(table_slot& s, int16_t purpose, uint8_t* base)
         for (const auto& c : s.layout.columns)
             if (!c.shadow || d.shadow_desc)
                 params.push_back(param_of(c));
-    if (purpose != stp::insert) {
-        odbc_column id;
-        id.c_type = SQL_C_SBIGINT;
-        id.sql_type = SQL_BIGINT;
-        id.size = 19;
-        id.offset = s.layout.rowid_offset;
-        id.buffer_length = 8;
-        id.indicator = s.layout.rowid_indicator;
-        params.push_back(id);
-    }
+    if (purpose != stp::insert)
+        params.push_back(rowid_param(s.layout));
     if (odbc_bind(node->slot, params.data(), int(params.size()), base, int(s.layout.row_width), nullptr, 0, nullptr,
                   0) < 0) {
         int e = iserrno;
@@ -77,12 +69,6 @@ stmt_node* write_statement(table_slot& s, int16_t purpose, uint8_t* base)
     node->must_rebind = false;
     node->bound = base;
     return node;
-}
-
-void set_rowid_param(table_slot& s, uint8_t* row)
-{
-    std::memcpy(row + s.layout.rowid_offset, &s.current_rowid, sizeof s.current_rowid);
-    *reinterpret_cast<SQLLEN*>(row + s.layout.rowid_indicator) = 0;
 }
 
 // Rows of a failed array sent one at a time; each row that fails is
@@ -219,8 +205,7 @@ int rdbms_update(int handle, uint32_t flags, const uint8_t* record, const uint8_
         return -1;
     }
     std::memcpy(s->current.data(), source, size_t(s->reclen));
-    std::memset(&global_pos, 0, sizeof global_pos);
-    std::memcpy(global_pos.bytes, &s->current_rowid, sizeof s->current_rowid);
+    put_rowid_position(s->current_rowid);
     s->flags &= ~rsf::untouched;
     count_change(flags);
     return 0;
