@@ -64,6 +64,12 @@ namespace {
 // once; a table without row identity cannot say where a page ended.
 bool pages(const table_slot& s) { return dialect().paged_results && !(s.flags & rsf::no_rowid); }
 
+// The parts of the started key (none for a read without a key).
+int started_key_parts(const table_slot& s)
+{
+    return s.key > 0 ? int(s.layout.keys[size_t(s.key - 1)].parts.size()) : 0;
+}
+
 stmt_node* find_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts)
 {
     for (size_t i = 0; i < s.nodes.size(); ++i) {
@@ -122,9 +128,7 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
 
 stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts, int kind)
 {
-    int slot = alloc_stmt_slot(kind);
-    if (slot < 0 && iserrno == 104 && free_lru_statement() == 0)
-        slot = alloc_stmt_slot(kind);
+    int slot = table_statement_slot(kind);
     if (slot < 0) {
         iserrno = 104;
         return nullptr;
@@ -162,14 +166,18 @@ stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int par
     return raw;
 }
 
+// The most rows a block holds: the maximum, and 32,000 bytes of rows.
+int fetch_limit(const table_slot& s)
+{
+    int by_bytes = std::max<int>(1, 32000 / int(std::max<uint32_t>(1, s.layout.row_width)));
+    return std::min<int>(rdbms().max_rows, by_bytes);
+}
+
 // Grows the block: twice the size above 9 rows, else 10, at most the
-// maximum and 32,000 bytes of rows; every statement must bind again.
+// limit; every statement must bind again.
 void grow_fetch_array(table_slot& s)
 {
-    int max = rdbms().max_rows;
-    int by_bytes = std::max<int>(1, 32000 / int(std::max<uint32_t>(1, s.layout.row_width)));
-    int size = s.fetch_size > 9 ? s.fetch_size * 2 : 10;
-    size = std::min({size, max, by_bytes});
+    int size = std::min(s.fetch_size > 9 ? s.fetch_size * 2 : 10, fetch_limit(s));
     if (size <= s.fetch_size)
         return;
     s.fetch_size = size;
@@ -178,11 +186,7 @@ void grow_fetch_array(table_slot& s)
         n->must_rebind = true;
 }
 
-bool can_grow(const table_slot& s)
-{
-    int by_bytes = std::max<int>(1, 32000 / int(std::max<uint32_t>(1, s.layout.row_width)));
-    return s.fetch_size < rdbms().max_rows && s.fetch_size < by_bytes;
-}
+bool can_grow(const table_slot& s) { return s.fetch_size < fetch_limit(s); }
 
 // Executes a node's statement, for a page of at most page_limit rows when
 // results come in pages.
@@ -297,7 +301,7 @@ int start_statement(table_slot& s, int k, int parts, uint32_t shape, bool probe)
 // so that the restarts with fewer parts go on from it as before.
 int read_after_page(table_slot& s, int parts, int64_t limit)
 {
-    int m = s.key > 0 ? int(s.layout.keys[size_t(s.key - 1)].parts.size()) : 0;
+    int m = started_key_parts(s);
     if (parts == m + 1) {
         std::memcpy(s.key_row.data(), s.page_last.data(), s.layout.row_width);
         s.after_stop = (s.flags & rsf::all_equal) || m == 0 ? m + 1 : s.parts;
@@ -440,7 +444,7 @@ int next_row(table_slot& s, uint8_t* record)
             continue;
         }
         if (s.cursor && pages(s)) {
-            int m = s.key > 0 ? int(s.layout.keys[size_t(s.key - 1)].parts.size()) : 0;
+            int m = started_key_parts(s);
             int64_t limit = next_page_limit(s.cursor->page_limit);
             if (s.cursor->page_full) {
                 if (read_after_page(s, m + 1, limit) < 0)
