@@ -125,6 +125,16 @@ void column_from_field(const sql_dialect& d, const rdbms_column& c, const uint8_
     }
 }
 
+// A number of a column buffer negated where it stands.
+template <typename Number>
+void negate_in_place(uint8_t* v)
+{
+    Number n;
+    std::memcpy(&n, v, sizeof n);
+    n = -n;
+    std::memcpy(v, &n, sizeof n);
+}
+
 // The order of a descending part held in a shadow column: numbers negated,
 // dates and times complemented, text bytes complemented.
 void invert_desc_column(const rdbms_column& c, uint8_t* row)
@@ -135,20 +145,12 @@ void invert_desc_column(const rdbms_column& c, uint8_t* row)
         for (SQLLEN i = 0; i < indicator_at(row, c); ++i)
             v[i] = uint8_t(~v[i]);
         break;
-    case SQL_C_SBIGINT: {
-        int64_t n;
-        std::memcpy(&n, v, sizeof n);
-        n = -n;
-        std::memcpy(v, &n, sizeof n);
+    case SQL_C_SBIGINT:
+        negate_in_place<int64_t>(v);
         break;
-    }
-    case SQL_C_DOUBLE: {
-        double n;
-        std::memcpy(&n, v, sizeof n);
-        n = -n;
-        std::memcpy(v, &n, sizeof n);
+    case SQL_C_DOUBLE:
+        negate_in_place<double>(v);
         break;
-    }
     case SQL_C_TYPE_DATE: {
         SQL_DATE_STRUCT ds;
         std::memcpy(&ds, v, sizeof ds);
