@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "base/fatal.h"
+#include "base/optable/access.h"
+#include "base/optable/records.h"
 #include "base/paths_temp.h"
 
 namespace quo {
@@ -31,6 +33,20 @@ support_state& st()
 }  // namespace
 
 op_image_ref& current_image() { return st().image; }
+
+const uint8_t* definition_image(const uint8_t* def)
+{
+    const uint8_t* code = current_image().code;
+    return code ? code : def;
+}
+
+uint32_t object_field_link(const uint8_t* img, const uint8_t* object, uint32_t field)
+{
+    uint32_t link = u24_at(object, op_object::first_field);
+    while (link && u24_at(img + link, op_obj_field::field) != field)
+        link = u24_at(img + link, op_obj_field::next_of_object);
+    return link;
+}
 
 void push_op_image(const uint8_t* code, uint8_t* data)
 {

@@ -25,6 +25,12 @@ op_image_ref& current_image();
 // One saved pair, no nesting.
 void push_op_image(const uint8_t* code, uint8_t* data);
 void pop_op_image();
+// The image a definition's links resolve in: the current one, else the
+// definition itself (a run-time definition holds its own links).
+const uint8_t* definition_image(const uint8_t* def);
+// The link record (op_obj_field) of field in object, resolved in img; 0
+// when the object has no such field.
+uint32_t object_field_link(const uint8_t* img, const uint8_t* object, uint32_t field);
 
 // ---- held signals --------------------------------------------------------
 // A driver call holds signals (base/alarm.h) from its start to its end, so

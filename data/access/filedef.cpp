@@ -205,9 +205,7 @@ int describe_key(const uint8_t* img, const uint8_t* object, uint32_t key, key_de
         if (kd.nparts == max_key_parts)
             return -1;
         uint32_t field = u24_at(img + part, op_key_field::field);
-        uint32_t link = u24_at(object, op_object::first_field);
-        while (link && u24_at(img + link, op_obj_field::field) != field)
-            link = u24_at(img + link, op_obj_field::next_of_object);
+        uint32_t link = object_field_link(img, object, field);
         if (!link) {
             if (missing)
                 *missing = field;

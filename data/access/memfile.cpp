@@ -74,15 +74,9 @@ struct file_def {
     std::vector<key_spec> keys;
 };
 
-const uint8_t* image_of(const uint8_t* def)
-{
-    const uint8_t* code = current_image().code;
-    return code ? code : def;
-}
-
 bool compile_def(const uint8_t* d, file_def& out)
 {
-    const uint8_t* img = image_of(d);
+    const uint8_t* img = definition_image(d);
     out.reclen = std::max<int>(4, s16_at(d, op_object::record_size));
     for (uint32_t link = u24_at(d, op_object::first_field); link;
          link = u24_at(img + link, op_obj_field::next_of_object)) {
@@ -103,9 +97,7 @@ bool compile_def(const uint8_t* d, file_def& out)
             if (ks.nparts == max_key_parts)
                 return false;
             uint32_t f = u24_at(img + part, op_key_field::field);
-            uint32_t link = u24_at(d, op_object::first_field);
-            while (link && u24_at(img + link, op_obj_field::field) != f)
-                link = u24_at(img + link, op_obj_field::next_of_object);
+            uint32_t link = object_field_link(img, d, f);
             if (!link)
                 return false;
             key_part_spec& p = ks.parts[ks.nparts++];

@@ -175,13 +175,9 @@ int rdbms_update(int handle, uint32_t flags, const uint8_t* record, const uint8_
         // Only the listed fields come from the record; the others keep the
         // values the row was read with.
         if (def) {
-            const uint8_t* img = current_image().code ? current_image().code : def;
+            const uint8_t* img = definition_image(def);
             for (auto node = uint32_t(list); node; node = u24_at(img + node, field_list_entry::next)) {
-                uint32_t field = u24_at(img + node, field_list_entry::field);
-                uint32_t link = u24_at(def, op_object::first_field);
-                while (link && u24_at(img + link, op_obj_field::field) != field)
-                    link = u24_at(img + link, op_obj_field::next_of_object);
-                if (!link) {
+                if (!object_field_link(img, def, u24_at(img + node, field_list_entry::field))) {
                     iserrno = 10007;
                     return -1;
                 }

@@ -52,12 +52,10 @@ int region_locked(int fd, off_t offset, off_t length, bool for_write)
 void merge_changed_fields(uint8_t* old_record, const uint8_t* new_record, const uint8_t* def, intptr_t list)
 {
     if (def) {
-        const uint8_t* img = current_image().code ? current_image().code : def;
+        const uint8_t* img = definition_image(def);
         for (auto node = uint32_t(list); node; node = u24_at(img + node, field_list_entry::next)) {
             uint32_t field = u24_at(img + node, field_list_entry::field);
-            uint32_t link = u24_at(def, op_object::first_field);
-            while (link && u24_at(img + link, op_obj_field::field) != field)
-                link = u24_at(img + link, op_obj_field::next_of_object);
+            uint32_t link = object_field_link(img, def, field);
             if (!link)
                 continue;
             size_t off = u16_at(img + link, op_obj_field::offset);

@@ -142,12 +142,6 @@ std::string last_component(const std::string& path)
     return at == std::string::npos ? path : path.substr(at + 1);
 }
 
-const uint8_t* image_for(const uint8_t* def)
-{
-    const uint8_t* code = current_image().code;
-    return code ? code : def;
-}
-
 }  // namespace
 
 std::string sql_identifier(const sql_dialect& d, const std::string& name)
@@ -252,7 +246,7 @@ std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t f
 const char* get_column_name(const uint8_t* field, const uint8_t* object, int position, int element)
 {
     static std::string result;
-    const uint8_t* img = image_for(object);
+    const uint8_t* img = definition_image(object);
     result = column_name_for(dialect(), img, uint32_t(field - img), object, position, element);
     return result.c_str();
 }
@@ -318,7 +312,7 @@ void place_column(const sql_dialect& d, rdbms_column& c, uint32_t& at)
 bool compile_layout(const sql_dialect& d, const uint8_t* def, table_layout& t)
 {
     t = table_layout{};
-    const uint8_t* img = image_for(def);
+    const uint8_t* img = definition_image(def);
     uint32_t name = u24_at(def, op_object::name);
     t.object_name = name ? reinterpret_cast<const char*>(img + name) : "";
     t.object_flags = u16_at(def, op_object::flags);
@@ -688,7 +682,7 @@ std::string storage_file_path(const char* file_name)
 
 void storage_clause_for(const uint8_t* def, const char* file_name, int which)
 {
-    const uint8_t* img = image_for(def);
+    const uint8_t* img = definition_image(def);
     uint32_t n = def ? u24_at(def, op_object::name) : 0;
     storage_clause_named(n ? reinterpret_cast<const char*>(img + n) : "", file_name, which);
 }

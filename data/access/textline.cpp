@@ -30,7 +30,7 @@ struct element {
 template <typename Rec, typename Fn>
 void for_each_element(const uint8_t* def, Rec* record, Fn fn)
 {
-    const uint8_t* img = current_image().code ? current_image().code : def;
+    const uint8_t* img = definition_image(def);
     for (uint32_t link = u24_at(def, op_object::first_field); link;
          link = u24_at(img + link, op_obj_field::next_of_object)) {
         uint32_t f = u24_at(img + link, op_obj_field::field);
