@@ -74,6 +74,14 @@ struct file_def {
     std::vector<key_spec> keys;
 };
 
+// Field f where the object's link record places it in the record.
+field_spec field_spec_at(const uint8_t* img, uint32_t f, uint32_t link)
+{
+    return {u16_at(img + f, op_field::type_word), u16_at(img + f, op_field::element_size),
+            u16_at(img + f, op_field::occurs), u16_at(img + link, op_obj_field::offset),
+            char(u8_at(img + f, op_field::type_letter))};
+}
+
 bool compile_def(const uint8_t* d, file_def& out)
 {
     const uint8_t* img = definition_image(d);
@@ -83,9 +91,7 @@ bool compile_def(const uint8_t* d, file_def& out)
         uint32_t f = u24_at(img + link, op_obj_field::field);
         if (!f)
             continue;
-        out.fields.push_back({u16_at(img + f, op_field::type_word), u16_at(img + f, op_field::element_size),
-                              u16_at(img + f, op_field::occurs), u16_at(img + link, op_obj_field::offset),
-                              char(u8_at(img + f, op_field::type_letter))});
+        out.fields.push_back(field_spec_at(img, f, link));
     }
     for (uint32_t key = u24_at(d, op_object::first_key); key; key = u24_at(img + key, op_key::next)) {
         if (out.keys.size() == max_keys)
@@ -101,9 +107,7 @@ bool compile_def(const uint8_t* d, file_def& out)
             if (!link)
                 return false;
             key_part_spec& p = ks.parts[ks.nparts++];
-            p.field = {u16_at(img + f, op_field::type_word), u16_at(img + f, op_field::element_size),
-                       u16_at(img + f, op_field::occurs), u16_at(img + link, op_obj_field::offset),
-                       char(u8_at(img + f, op_field::type_letter))};
+            p.field = field_spec_at(img, f, link);
             p.descending = s16_at(img + part, op_key_field::descending) != 0;
             uint16_t t = p.field.type_word;
             if (!is_numeric_type(t)) {
@@ -522,13 +526,15 @@ mem_node* last_leaf(mem_node* n)
     return n;
 }
 
-int child_index(mem_node* parent, mem_node* child)
+// The place of a node among its parent's children; a node its parent does
+// not hold is a fault of the tree.
+int index_in_parent(mem_node* n)
 {
-    mem_node** k = kids(parent);
+    mem_node* parent = n->parent;
     for (int i = 0; i < parent->count; ++i)
-        if (k[i] == child)
+        if (kids(parent)[i] == n)
             return i;
-    return -1;
+    misc_error("Internal error in memfile - add_to_branch");
 }
 
 // After a node's first key changed: the key of the node in its parent, and
@@ -537,9 +543,7 @@ void refresh_first(mem_node* n, int klen)
 {
     while (n->parent && n->count) {
         mem_node* p = n->parent;
-        int i = child_index(p, n);
-        if (i < 0)
-            misc_error("Internal error in memfile - add_to_branch");
+        int i = index_in_parent(n);
         std::memcpy(key_at(p, i, klen), key_at(n, 0, klen), size_t(klen));
         if (i != 0)
             break;
@@ -585,6 +589,24 @@ struct tree_pos {
     mem_node* leaf = nullptr;
     int idx = 0;
 };
+
+// The handle stands at a position of its key, on no record.
+void stand(mem_handle* h, tree_pos p, int16_t state)
+{
+    h->leaf = p.leaf;
+    h->idx = int16_t(p.idx);
+    h->state = state;
+    h->recno = 0;
+}
+
+// The handle stands on record recno at a position of its key.
+void stand_on(mem_handle* h, tree_pos p, int32_t recno)
+{
+    h->leaf = p.leaf;
+    h->idx = int16_t(p.idx);
+    h->state = on_entry;
+    h->recno = recno;
+}
 
 // The first entry not below (lower) or above (upper) the key; past the end of
 // a leaf it moves to the start of the next one. A null leaf: past the end of
@@ -651,9 +673,7 @@ void add_to_branch(mem_file* f, int k, mem_node* old, mem_node* fresh, bool in_f
         old->parent = parent;
         f->root[k] = parent;
     }
-    int pos = child_index(parent, old);
-    if (pos < 0)
-        misc_error("Internal error in memfile - add_to_branch");
+    int pos = index_in_parent(old);
     int ins = in_front ? pos : pos + 1;
     if (parent->count == branch_max) {
         tree_pos t = split_node(f, k, parent, ins);
@@ -777,9 +797,7 @@ void drop_node(mem_file* f, int k, mem_node* n)
     if (!p) {
         f->root[k] = nullptr;
     } else {
-        int i = child_index(p, n);
-        if (i < 0)
-            misc_error("Internal error in memfile - add_to_branch");
+        int i = index_in_parent(n);
         std::memmove(kids(p) + i, kids(p) + i + 1, sizeof(mem_node*) * size_t(p->count - i - 1));
         std::memmove(key_at(p, i, klen), key_at(p, i + 1, klen), size_t(klen) * size_t(p->count - i - 1));
         --p->count;
@@ -865,12 +883,8 @@ int btree_remove(mem_file* f, int k, int32_t recno, const uint8_t* key, const me
 
 void empty_file(mem_file* f)
 {
-    for (mem_handle* h = f->handles; h; h = h->next_of_file) {
-        h->leaf = nullptr;
-        h->idx = 0;
-        h->state = before_entry;
-        h->recno = 0;
-    }
+    for (mem_handle* h = f->handles; h; h = h->next_of_file)
+        stand(h, {}, before_entry);
     for (auto& r : f->root) {
         free_tree(r);
         r = nullptr;
@@ -934,14 +948,20 @@ mem_file* make_file(const char* name, file_def&& def)
     return f;
 }
 
-mem_handle* find_handle(int number)
+// The open handle of a number, null when none.
+mem_handle* handle_at(int number)
 {
     auto& v = cur().by_number;
-    if (number < 0 || size_t(number) >= v.size() || !v[size_t(number)]) {
+    return number < 0 || size_t(number) >= v.size() ? nullptr : v[size_t(number)];
+}
+
+// The same with iserrno 101 when none.
+mem_handle* find_handle(int number)
+{
+    mem_handle* h = handle_at(number);
+    if (!h)
         iserrno = 101;
-        return nullptr;
-    }
-    return v[size_t(number)];
+    return h;
 }
 
 int open_handle(mem_file* f)
@@ -1002,10 +1022,7 @@ int deliver(mem_handle* h, tree_pos p, void* buffer)
     if (!rec)
         return -1;
     std::memcpy(buffer, rec, size_t(f->def.reclen));
-    h->leaf = p.leaf;
-    h->idx = int16_t(p.idx);
-    h->state = on_entry;
-    h->recno = recno;
+    stand_on(h, p, recno);
     set_pos_of(recno);
     return 0;
 }
@@ -1023,10 +1040,7 @@ bool place_on_record(mem_handle* h, int32_t recno)
     tree_pos p = find_entry(f, h->key, recno, key, nullptr);
     if (!p.leaf)
         return false;
-    h->leaf = p.leaf;
-    h->idx = int16_t(p.idx);
-    h->state = on_entry;
-    h->recno = recno;
+    stand_on(h, p, recno);
     return true;
 }
 
@@ -1040,20 +1054,9 @@ int select_key(mem_handle* h, int keyno)
     }
     if (keyno - 1 != h->key) {
         h->key = int16_t(keyno - 1);
-        h->leaf = nullptr;
-        h->idx = 0;
-        h->state = before_entry;
-        h->recno = 0;
+        stand(h, {}, before_entry);
     }
     return 0;
-}
-
-void stand(mem_handle* h, tree_pos p, int16_t state)
-{
-    h->leaf = p.leaf;
-    h->idx = int16_t(p.idx);
-    h->state = state;
-    h->recno = 0;
 }
 
 int do_start(mem_handle* h, uint32_t flags, const uint8_t* record)
@@ -1130,12 +1133,7 @@ int do_read(mem_handle* h, uint32_t flags, void* buffer)
     }
     if (flags & amf::previous) {
         tree_pos p{h->leaf, h->idx};
-        if (!p.leaf) {
-            stand(h, {first_leaf(root), 0}, before_entry);
-            iserrno = 110;
-            return -1;
-        }
-        if (h->state == on_entry || h->state == before_entry)
+        if (p.leaf && (h->state == on_entry || h->state == before_entry))
             p = step_back(f, k, p);
         if (!p.leaf) {
             stand(h, {first_leaf(root), 0}, before_entry);
@@ -1216,15 +1214,13 @@ int do_write(mem_handle* h, const void* buffer)
         if (k == h->key)
             mine = p;
     }
+    h->recno = recno;
     if (mine.leaf) {
-        h->leaf = mine.leaf;
-        h->idx = int16_t(mine.idx);
-        h->state = on_entry;
+        stand_on(h, mine, recno);
         // later inserts into the same key may have moved it
         if (recs(h->leaf)[h->idx] != recno)
             place_on_record(h, recno);
     }
-    h->recno = recno;
     set_pos_of(recno);
     return 0;
 }
@@ -1378,6 +1374,7 @@ int mem_file_io(int op, uint32_t flags, int handle, void* buffer, int reclen, ke
     iserrno = 0;
     mem_handle* h = nullptr;
     switch (op) {
+    case am_close:
     case am_start:
     case am_read:
     case am_write:
@@ -1397,8 +1394,6 @@ int mem_file_io(int op, uint32_t flags, int handle, void* buffer, int reclen, ke
     switch (op) {
     case am_open: return do_open(flags, static_cast<const char*>(buffer), def);
     case am_close:
-        if (!(h = find_handle(handle)))
-            return -1;
         close_handle(h);
         return 0;
     case am_start:
@@ -1513,10 +1508,10 @@ void close_lru_mem_spill()
 std::vector<int> mem_file_leaf_counts(int handle, int keyno)
 {
     std::vector<int> out;
-    auto& v = cur().by_number;
-    if (handle < 0 || size_t(handle) >= v.size() || !v[size_t(handle)])
+    mem_handle* h = handle_at(handle);
+    if (!h)
         return out;
-    mem_file* f = v[size_t(handle)]->file;
+    mem_file* f = h->file;
     if (keyno < 1 || size_t(keyno) > f->def.keys.size())
         return out;
     for (mem_node* l = first_leaf(f->root[keyno - 1]); l; l = l->next)
@@ -1526,18 +1521,14 @@ std::vector<int> mem_file_leaf_counts(int handle, int keyno)
 
 const char* mem_file_spill_name(int handle)
 {
-    auto& v = cur().by_number;
-    if (handle < 0 || size_t(handle) >= v.size() || !v[size_t(handle)])
-        return "";
-    return v[size_t(handle)]->file->spill_name.c_str();
+    mem_handle* h = handle_at(handle);
+    return h ? h->file->spill_name.c_str() : "";
 }
 
 int mem_file_cache_capacity(int handle)
 {
-    auto& v = cur().by_number;
-    if (handle < 0 || size_t(handle) >= v.size() || !v[size_t(handle)])
-        return 0;
-    return v[size_t(handle)]->file->capacity;
+    mem_handle* h = handle_at(handle);
+    return h ? h->file->capacity : 0;
 }
 
 }  // namespace quo
