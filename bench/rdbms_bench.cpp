@@ -58,6 +58,22 @@ struct bench_table {
     {
         return file_io(op, flags, h, buf, 0, nullptr, keyno, def);
     }
+    // Creates the table (with the given open flags besides create) and
+    // writes every row inside a transaction that is left open: the handle,
+    // or -1 when the table cannot be made.
+    int create_and_write(uint32_t flags)
+    {
+        int h = io(am_open, amf::create | flags, -1, const_cast<char*>("/data/bench/items"));
+        if (h < 0)
+            return -1;
+        std::vector<uint8_t> r(size_t(obj.reclen));
+        io(am_begin, 0, h, nullptr);
+        for (int i = 0; i < rows; ++i) {
+            fill(r, i);
+            io(am_write, 0, h, r.data());
+        }
+        return h;
+    }
     void fill(std::vector<uint8_t>& r, int i)
     {
         std::memset(r.data(), ' ', r.size());
@@ -83,17 +99,11 @@ std::vector<int> random_keys()
 void BM_rdbms_insert(benchmark::State& state)
 {
     bench_table t;
-    std::vector<uint8_t> r(size_t(t.obj.reclen));
     for (auto _ : state) {
-        int h = t.io(am_open, amf::create, -1, const_cast<char*>("/data/bench/items"));
+        int h = t.create_and_write(0);
         if (h < 0) {
             state.SkipWithError("cannot create the table");
             return;
-        }
-        t.io(am_begin, 0, h, nullptr);
-        for (int i = 0; i < rows; ++i) {
-            t.fill(r, i);
-            t.io(am_write, 0, h, r.data());
         }
         t.io(am_commit, 0, h, nullptr);
         t.io(am_close, 0, h, nullptr);
@@ -107,17 +117,11 @@ void BM_rdbms_buffered_insert(benchmark::State& state)
 {
     bench_table t;
     platform::set_env("QUOMAXROWARRAY", "500");
-    std::vector<uint8_t> r(size_t(t.obj.reclen));
     for (auto _ : state) {
-        int h = t.io(am_open, amf::create | 0x80000, -1, const_cast<char*>("/data/bench/items"));
+        int h = t.create_and_write(0x80000);
         if (h < 0) {
             state.SkipWithError("cannot create the table");
             return;
-        }
-        t.io(am_begin, 0, h, nullptr);
-        for (int i = 0; i < rows; ++i) {
-            t.fill(r, i);
-            t.io(am_write, 0, h, r.data());
         }
         t.io(am_close, 0, h, nullptr);
         t.io(am_commit, 0, -1, nullptr);
@@ -130,11 +134,10 @@ void BM_rdbms_keyed_read(benchmark::State& state)
 {
     bench_table t;
     std::vector<uint8_t> r(size_t(t.obj.reclen));
-    int h = t.io(am_open, amf::create, -1, const_cast<char*>("/data/bench/items"));
-    t.io(am_begin, 0, h, nullptr);
-    for (int i = 0; i < rows; ++i) {
-        t.fill(r, i);
-        t.io(am_write, 0, h, r.data());
+    int h = t.create_and_write(0);
+    if (h < 0) {
+        state.SkipWithError("cannot create the table");
+        return;
     }
     t.io(am_commit, 0, h, nullptr);
     auto keys = random_keys();
