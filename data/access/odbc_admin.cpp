@@ -40,16 +40,24 @@ std::string trimmed(const char* text, int length)
     return s;
 }
 
+// One statement on a slot taken for it, which it frees; 0 or the error
+// number, which stays in iserrno.
+int run_on_slot(int slot, const std::string& text)
+{
+    int rc = odbc_prepare(slot, text.c_str()) < 0 ? -1 : odbc_execute(slot, 0);
+    int e = iserrno;
+    free_stmt_slot(slot, true);
+    iserrno = e;
+    return rc < 0 ? (e ? e : -1) : 0;
+}
+
 // One statement on a slot of its own; 0 or the error number.
 int run_once(const std::string& text)
 {
     int slot = alloc_stmt_slot(0);
     if (slot < 0)
         return iserrno;
-    int rc = odbc_prepare(slot, text.c_str()) < 0 ? -1 : odbc_execute(slot, 0);
-    int e = iserrno;
-    free_stmt_slot(slot, true);
-    return rc < 0 ? (e ? e : -1) : 0;
+    return run_on_slot(slot, text);
 }
 
 bool sql_server() { return odbc().kind == dbk::sql_server; }
@@ -65,18 +73,10 @@ int exec_sql_text(const char* text, int length)
     int capacity = sql_buf().capacity > 0 ? sql_buf().capacity : 4136;
     if (int(t.size()) >= capacity)
         return -1;
-    int slot = alloc_stmt_slot(0);
-    if (slot < 0 && iserrno == 104) {
-        if (free_lru_statement() == 0)
-            slot = alloc_stmt_slot(0);
-    }
+    int slot = table_statement_slot(0);
     if (slot < 0)
         return 104;
-    int rc = odbc_prepare(slot, t.c_str()) < 0 ? -1 : odbc_execute(slot, 0);
-    int e = iserrno;
-    free_stmt_slot(slot, true);
-    iserrno = e;
-    return rc < 0 ? (e ? e : -1) : 0;
+    return run_on_slot(slot, t);
 }
 
 int use_database(const char* name)
