@@ -117,27 +117,23 @@ int read_forward(int fd, char* record, int n)
 
 int read_text_line(int mode, uint32_t flags, int fd, char* record, int n)
 {
+    // Every read goes forward from the start of the line it reads.
     iserrno = 110;
-    bool forward = (flags & amf::next) != 0;
     if (flags & amf::first) {
         ::lseek(fd, 0, SEEK_SET);
-        forward = true;
     } else if (flags & amf::last) {
         ::lseek(fd, 0, SEEK_END);
         if (!go_back(fd, 1, n, false))
             return -1;
-        forward = true;
     } else if (flags & amf::previous) {
         if (!go_back(fd, 2, n, true))
             return -1;
-        forward = true;
     } else if (flags & amf::current) {
         if (!go_back(fd, 1, n, false))
             return -1;
-        forward = true;
-    }
-    if (!forward)
+    } else if (!(flags & amf::next)) {
         return -1;
+    }
     int limit = mode == text_lines ? n - 1 : n;
     int taken = read_forward(fd, record, std::max(limit, 0));
     if (taken < 0) {
