@@ -58,6 +58,8 @@ bool define_table()
     return t.definition != nullptr;
 }
 
+// One call on the table through its definition, on its handle (-1 while
+// it is not open).
 int io(int op, uint32_t flags, void* buffer, int keyno = 0)
 {
     auto& t = alt();
@@ -98,9 +100,9 @@ void open_app_lock()
         misc_error("Internal error in open_app_lock (illegal call)");
     if (!define_table())
         misc_error("Internal error defining Application Lock table");
-    int h = file_io(am_open, 0, -1, t.file_name.data(), 0, nullptr, 0, t.definition);
+    int h = io(am_open, 0, t.file_name.data());
     if (h < 0 && iserrno == 2) {
-        h = file_io(am_open, amf::create, -1, t.file_name.data(), 0, nullptr, 0, t.definition);
+        h = io(am_open, amf::create, t.file_name.data());
         if (h < 0)
             misc_error("Error %d creating Application Lock table %s", iserrno, t.file_name.c_str());
     } else if (h < 0)
@@ -112,7 +114,7 @@ void close_app_lock()
 {
     auto& t = alt();
     if (t.handle >= 0)
-        file_io(am_close, 0, t.handle, nullptr, 0, nullptr, 0, t.definition);
+        io(am_close, 0, nullptr);
     t.handle = -1;
 }
 
