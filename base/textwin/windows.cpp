@@ -104,16 +104,18 @@ void align_column(uint32_t flags, double used, int percent, double& column, doub
 win_rec* make_window(win_rec* parent, uint32_t flags, double lines, double columns, double row,
                      double column);
 
-void set_place(screen_obj* o, double lines, double width, double row, double column)
+// The place of a window or an object: its cells as given and in whole cells.
+template <typename Placed>
+void set_place(Placed* p, double lines, double width, double row, double column)
 {
-    o->real_lines = lines > 0 ? lines : 1;
-    o->real_width = width;
-    o->real_row = row;
-    o->real_column = column;
-    o->lines = whole(o->real_lines);
-    o->width = whole(width);
-    o->row = whole(row);
-    o->column = whole(column);
+    p->real_lines = lines;
+    p->real_width = width;
+    p->real_row = row;
+    p->real_column = column;
+    p->lines = whole(lines);
+    p->width = whole(width);
+    p->row = whole(row);
+    p->column = whole(column);
 }
 
 // Colours of a reused object: a changed non-zero colour is applied through
@@ -203,16 +205,7 @@ win_rec* make_window(win_rec* parent, uint32_t flags, double lines, double colum
         row = std::max(0.0, std::floor((s.screen_lines - lines) / 2));
     if (column < 0)
         column = std::max(0.0, std::floor((s.screen_columns - columns) / 2));
-    lines = std::min(lines, 255.0);
-    columns = std::min(columns, 255.0);
-    w->real_lines = lines;
-    w->real_width = columns;
-    w->real_row = row;
-    w->real_column = column;
-    w->lines = whole(lines);
-    w->width = whole(columns);
-    w->row = whole(row);
-    w->column = whole(column);
+    set_place(w, std::min(lines, 255.0), std::min(columns, 255.0), row, column);
     return w;
 }
 }  // namespace
