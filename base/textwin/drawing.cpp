@@ -17,11 +17,13 @@ namespace quo {
 namespace {
 bool batch() { return messages_state().batch_mode; }
 
-uint8_t cursor_value(double v)
+// The cursor goes to row and column; a negative one stays where it is.
+void place_cursor(win_rec* w, double row, double column)
 {
-    if (v <= 0)
-        return 0;
-    return v >= 255 ? 255 : static_cast<uint8_t>(v);
+    if (row >= 0)
+        w->cursor_row = whole_cells(row);
+    if (column >= 0)
+        w->cursor_column = whole_cells(column);
 }
 
 bool is_control(unsigned char c) { return c < 32 || c == 127; }
@@ -54,12 +56,12 @@ screen_obj* write_segment(win_rec* w, uint32_t flags, const std::string& seg, bo
         if (!o)
             return nullptr;
         show_screen_obj(o, seg.c_str(), 0);
-        w->cursor_column = cursor_value(w->cursor_column + o->real_width);
+        w->cursor_column = whole_cells(w->cursor_column + o->real_width);
         return o;
     }
     // Blanks without flags only clear that stretch of the row.
     clear_window_area_real(w, w->cursor_row, w->cursor_column, 1, static_cast<double>(seg.size()), 1, 0, 0);
-    w->cursor_column = cursor_value(w->cursor_column + static_cast<double>(seg.size()));
+    w->cursor_column = whole_cells(w->cursor_column + static_cast<double>(seg.size()));
     return w->newest_obj;
 }
 }  // namespace
@@ -103,10 +105,7 @@ screen_obj* print_text_real(win_rec* window, uint32_t flags, double row, double 
     win_rec* w = resolve_window(window);
     if (!w || !text)
         return nullptr;
-    if (row >= 0)
-        w->cursor_row = cursor_value(row);
-    if (column >= 0)
-        w->cursor_column = cursor_value(column);
+    place_cursor(w, row, column);
     screen_obj* last = nullptr;
     std::string seg;
     bool has_control = false;
@@ -124,7 +123,7 @@ screen_obj* print_text_real(win_rec* window, uint32_t flags, double row, double 
         if (c == '\0')
             break;
         if (c == '\t' && seg.empty()) {
-            w->cursor_column = cursor_value(w->cursor_column + 4);
+            w->cursor_column = whole_cells(w->cursor_column + 4);
             continue;
         }
         if (is_control(static_cast<unsigned char>(c)))
@@ -149,16 +148,13 @@ int put_padded_line(win_rec* window, uint32_t flags, int row, int column, const 
         line += is_control(static_cast<unsigned char>(*p)) ? ' ' : *p;
     if (static_cast<int>(line.size()) < length)
         line.append(length - line.size(), ' ');
-    if (row >= 0)
-        w->cursor_row = cursor_value(row);
-    if (column >= 0)
-        w->cursor_column = cursor_value(column);
+    place_cursor(w, row, column);
     if (!line.empty()) {
         screen_obj* o = new_screen_obj_real(obj_type::text, w, 0, flags, 1, static_cast<double>(line.size()),
                                             w->cursor_row, w->cursor_column, 0, 0, 0);
         if (o) {
             show_screen_obj(o, line.c_str(), 0);
-            w->cursor_column = cursor_value(w->cursor_column + o->real_width);
+            w->cursor_column = whole_cells(w->cursor_column + o->real_width);
         }
     }
     return w->cursor_column;
@@ -166,13 +162,8 @@ int put_padded_line(win_rec* window, uint32_t flags, int row, int column, const 
 
 void set_window_cursor(win_rec* window, int row, int column)
 {
-    win_rec* w = resolve_window(window);
-    if (!w)
-        return;
-    if (row >= 0)
-        w->cursor_row = cursor_value(row);
-    if (column >= 0)
-        w->cursor_column = cursor_value(column);
+    if (win_rec* w = resolve_window(window))
+        place_cursor(w, row, column);
 }
 
 void set_std_cursor(int row, int column) { set_window_cursor(nullptr, row, column); }

@@ -171,9 +171,9 @@ int accept_text_real(win_rec* window, uint32_t flags, double row, double column,
     if (wait_cut_short(w, code))
         return code;
     if (row >= 0)
-        w->cursor_row = static_cast<uint8_t>(std::min(row, 255.0));
+        w->cursor_row = whole_cells(row);
     if (column >= 0)
-        w->cursor_column = static_cast<uint8_t>(std::min(column, 255.0));
+        w->cursor_column = whole_cells(column);
     if (lines < 1)
         lines = 1;
 

@@ -14,15 +14,6 @@ screen_state the_screen;
 
 bool batch() { return messages_state().batch_mode; }
 
-uint8_t whole(double v)
-{
-    if (v <= 0)
-        return 0;
-    if (v >= 255)
-        return 255;
-    return static_cast<uint8_t>(v);
-}
-
 // The flag bits that must agree for a new text or edit field to reuse an
 // object that stands at the same place.
 constexpr uint32_t edit_reuse_mask = 0x200 | 0x2000 | 0x4000 | 0x8000 | 0x10000 | 0x20000 | 0x1000000 |
@@ -112,10 +103,10 @@ void set_place(Placed* p, double lines, double width, double row, double column)
     p->real_width = width;
     p->real_row = row;
     p->real_column = column;
-    p->lines = whole(lines);
-    p->width = whole(width);
-    p->row = whole(row);
-    p->column = whole(column);
+    p->lines = whole_cells(lines);
+    p->width = whole_cells(width);
+    p->row = whole_cells(row);
+    p->column = whole_cells(column);
 }
 
 // Colours of a reused object: a changed non-zero colour is applied through
@@ -149,6 +140,15 @@ bool type_has_control(int type)
     default:
         return false;
     }
+}
+
+uint8_t whole_cells(double v)
+{
+    if (v <= 0)
+        return 0;
+    if (v >= 255)
+        return 255;
+    return static_cast<uint8_t>(v);
 }
 
 int compare_cells(double a, double b)

@@ -174,5 +174,7 @@ void get_view_name(win_rec* window, char* buffer, int length);
 int get_obj_text(screen_obj* object, char* buffer, int length);
 // -1, 0 or 1; values closer than 1e-6 are equal.
 int compare_cells(double a, double b);
+// A place or size in whole cells, 0 to 255.
+uint8_t whole_cells(double v);
 
 }  // namespace quo
