@@ -115,12 +115,16 @@ int write_registry(const char* path, const char* text)
     std::vector<std::string> steps;
     if (!path || !text || platform::split_registry_path(path, root, steps) != 0 || steps.empty())
         return 0;
+    // The last step names the value in the code above it, unless the path
+    // ends in a separator: then it is the code whose default value is written.
     platform::reg_value value;
     value.text = text;
-    if (names_default_value(path))
-        return platform::write_registry_value(root, join_steps(steps, steps.size()), value) == 0 ? 1 : 0;
-    value.name = steps.back();
-    return platform::write_registry_value(root, join_steps(steps, steps.size() - 1), value) == 0 ? 1 : 0;
+    size_t code_steps = steps.size();
+    if (!names_default_value(path)) {
+        value.name = steps.back();
+        --code_steps;
+    }
+    return platform::write_registry_value(root, join_steps(steps, code_steps), value) == 0 ? 1 : 0;
 }
 
 int delete_registry(const char* path)
