@@ -62,16 +62,20 @@ int open_created(const char* name)
     return mem_file_io(am_open, amf::create, 0, const_cast<char*>(name), reclen, nullptr, 0, definition(), 0);
 }
 
+int write_record(int h, int32_t key)
+{
+    record r = make_record(key);
+    return mem_file_io(am_write, 0, h, r.data(), reclen, nullptr, 0, definition(), 0);
+}
+
 void BM_memfile_insert_random(benchmark::State& state)
 {
     auto keys = shuffled(1);
     for (auto _ : state) {
         int h = open_created("/mem/bench_insert");
-        for (int32_t k : keys) {
-            record r = make_record(k);
-            if (mem_file_io(am_write, 0, h, r.data(), reclen, nullptr, 0, definition(), 0) < 0)
+        for (int32_t k : keys)
+            if (write_record(h, k) < 0)
                 state.SkipWithError("insert failed");
-        }
         state.PauseTiming();
         close_mem_files(1);
         state.ResumeTiming();
@@ -97,10 +101,8 @@ void BM_map_insert_random(benchmark::State& state)
 void BM_memfile_read_keyed(benchmark::State& state)
 {
     int h = open_created("/mem/bench_read");
-    for (int32_t k : shuffled(1)) {
-        record r = make_record(k);
-        mem_file_io(am_write, 0, h, r.data(), reclen, nullptr, 0, definition(), 0);
-    }
+    for (int32_t k : shuffled(1))
+        write_record(h, k);
     auto probes = shuffled(2);
     for (auto _ : state) {
         long sum = 0;
@@ -138,10 +140,8 @@ void BM_memfile_insert_ascending(benchmark::State& state)
 {
     for (auto _ : state) {
         int h = open_created("/mem/bench_ascending");
-        for (int32_t k = 1; k <= record_count; ++k) {
-            record r = make_record(k);
-            mem_file_io(am_write, 0, h, r.data(), reclen, nullptr, 0, definition(), 0);
-        }
+        for (int32_t k = 1; k <= record_count; ++k)
+            write_record(h, k);
         state.PauseTiming();
         close_mem_files(1);
         state.ResumeTiming();
