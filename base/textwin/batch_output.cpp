@@ -22,7 +22,6 @@ bool open_output()
         name.resize(79);
     if (name.empty()) {
         the_output.file = stdout;
-        the_output.is_stdout = true;
         return true;
     }
     the_output.file = std::fopen(name.c_str(), "a");
@@ -73,7 +72,7 @@ void batch_close()
     if (the_output.file && !messages_state().quiet_mode) {
         std::fputc('\n', the_output.file);
         std::fflush(the_output.file);
-        if (!the_output.is_stdout)
+        if (the_output.file != stdout)
             std::fclose(the_output.file);
         the_output = batch_output{};
     }
@@ -81,7 +80,7 @@ void batch_close()
 
 void reset_batch_output()
 {
-    if (the_output.file && !the_output.is_stdout)
+    if (the_output.file && the_output.file != stdout)
         std::fclose(the_output.file);
     else if (the_output.file)
         std::fflush(the_output.file);

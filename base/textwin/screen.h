@@ -87,8 +87,7 @@ void reset_text_windows();
 // Batch output: object texts laid out by their absolute row and column on
 // standard output or the file named by QUOBATCHLOG.
 struct batch_output {
-    std::FILE* file = nullptr;
-    bool is_stdout = false;
+    std::FILE* file = nullptr;  // stdout, or a file of its own that is closed at the end
     int line = 0;
     int column = 0;
 };
