@@ -41,21 +41,26 @@ void reset_rdbms_state()
     r.pump = pump;
 }
 
+namespace {
+// A row count from the environment, at most 1000; 0 when it is not set or
+// not positive.
+int16_t row_count_setting(const char* name)
+{
+    const char* v = platform::get_env(name);
+    long n = v ? std::atol(v) : 0;
+    return n > 0 ? int16_t(std::min<long>(n, 1000)) : 0;
+}
+}  // namespace
+
 void read_fetch_settings()
 {
     auto& r = rdbms();
-    if (const char* v = platform::get_env("QUOMAXROWARRAY")) {
-        long n = std::atol(v);
-        if (n > 0) {
-            r.max_rows = int16_t(std::min<long>(n, 1000));
-            r.bulk_rows = r.max_rows;
-        }
+    if (int16_t n = row_count_setting("QUOMAXROWARRAY")) {
+        r.max_rows = n;
+        r.bulk_rows = n;
     }
-    if (const char* v = platform::get_env("QUOMINROWARRAY")) {
-        long n = std::atol(v);
-        if (n > 0)
-            r.min_rows = int16_t(std::min<long>(n, 1000));
-    }
+    if (int16_t n = row_count_setting("QUOMINROWARRAY"))
+        r.min_rows = n;
     if (r.min_rows > r.max_rows)
         r.min_rows = r.max_rows;
 }
