@@ -61,7 +61,7 @@ int rec_offs(uint32_t object, uint32_t field)
             found = offset;
     });
     if (found < 0)
-        execution_error("Internal error in rec_offs");
+        misc_error("Internal error in rec_offs");
     return found;
 }
 

@@ -41,12 +41,27 @@ uint32_t finish_statement(uint32_t offset, int result, const error_block& e, con
     return offset;
 }
 
+// True when the object's record holds the field (its links were checked
+// when the table was loaded).
+bool holds_field(uint32_t object, uint32_t field)
+{
+    for (uint32_t l = u24_at(code_at(object, op_object::size), op_object::first_field); l;) {
+        const uint8_t* link = code_at(l, op_obj_field::size);
+        if (u24_at(link, op_obj_field::field) == field) return true;
+        l = u24_at(link, op_obj_field::next_of_object);
+    }
+    return false;
+}
+
 // Chains the data layer follows from an operand, checked before it does.
-void check_field_list(uint32_t list)
+// The fields of a field list are fields of the statement's object: the
+// data layer finds each one's place in the record from its links.
+void check_field_list(uint32_t list, uint32_t object)
 {
     for (int guard = 0; list; list = u24_at(code_at(list, field_list_entry::size), field_list_entry::next)) {
         if (++guard > max_chain) ops_table_error();
-        code_at(u24_at(code_at(list, field_list_entry::size), field_list_entry::field), op_field::size);
+        const uint32_t field = u24_at(code_at(list, field_list_entry::size), field_list_entry::field);
+        if (!field || !holds_field(object, field)) ops_table_error();
     }
 }
 void check_list(uint32_t list)
@@ -65,8 +80,8 @@ void check_object_list(uint32_t list)
 const uint8_t* checked_key_ref(uint32_t ref)
 {
     const uint8_t* k = code_at(ref, key_ref::size);
-    checked_object(u24_at(k, key_ref::object));
-    check_field_list(u24_at(k, key_ref::fields));
+    const uint32_t object = checked_object(u24_at(k, key_ref::object));
+    check_field_list(u24_at(k, key_ref::fields), object);
     check_list(u24_at(k, key_ref::values));
     return k;
 }
@@ -153,7 +168,7 @@ uint32_t run_update(uint32_t offset)
     const uint8_t* op = op_at(offset);
     const uint32_t object = object_at(op, U::object);
     const uint32_t fields = u24_at(op, U::fields);
-    check_field_list(fields);
+    check_field_list(fields, object);
     rs().io_op = "UPDATE";
     const int r = update_record(object, u16_at(op, U::flags) & recm::lock, nullptr, fields);
     return finish_statement(offset, r, error_block_of(op, U::error_end, U::error_list), "UPDATE", object, false);

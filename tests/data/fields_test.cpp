@@ -42,6 +42,7 @@ TEST_F(fields_test, record_offsets_follow_the_links)
     EXPECT_EQ(rec_offs(b, qty), 2);
     EXPECT_EQ(rec_offs(b, code_f), 8);
     EXPECT_THROW(rec_offs(c, qty), test::run_ended);
+    EXPECT_NE(test::report_text().find("***  MISCELLANEOUS ERROR  ***"), std::string::npos) << test::report_text();
     EXPECT_NE(test::report_text().find("Internal error in rec_offs"), std::string::npos);
 }
 

@@ -566,6 +566,30 @@ TEST_F(DataStatements, OperandsThatNameNoObjectAreTheTableError)
          }},
         {"a record buffer beyond the data area",
          [](DataStatements& t) { set_u24(t.b.at(t.item), op_object::record, 0x7FFFF0); }},
+        // What the data layer follows from an object's fields and keys, and
+        // from a statement's field list.
+        {"a key part the record does not hold, whose links lead outside the table",
+         [](DataStatements& t) {
+             t.b.key(t.item, {t.error});
+             set_u24(t.b.at(t.error), op_field::first_link, 0x7FFFF0);
+         }},
+        {"a key part that is a unit's local field",
+         [](DataStatements& t) { set_u16(t.b.at(t.code), op_field::origin, uint16_t(op_field::origin_local)); }},
+        {"a field of the record whose type is longer than its element",
+         [](DataStatements& t) { set_u16(t.b.at(t.qty), op_field::element_size, 1); }},
+        {"a field of the record whose name runs past the table",
+         [](DataStatements& t) { set_u24(t.b.at(t.qty), op_field::name, 0x7FFFF0); }},
+        {"a GET whose field list names a field the record does not hold",
+         [](DataStatements& t) {
+             t.b.open_op(t.body, t.item, create_missing);
+             t.b.get_op(t.body, t.item, key_ref::key_first, {}, 0, {t.error});
+         }},
+        {"an UPDATE whose field list names a field the record does not hold",
+         [](DataStatements& t) {
+             t.b.open_op(t.body, t.item, create_missing);
+             t.insert(t.body, "A", 1);
+             t.b.update_op(t.body, t.item, 0, {t.qty, t.taken});
+         }},
     };
     for (const row& r : rows) {
         TearDown();

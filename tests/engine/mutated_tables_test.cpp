@@ -5,6 +5,8 @@
 // it loop; it never ends by a fault.
 #include "engine_fixture.h"
 
+#include "base/builtins.h"
+
 #include <csignal>
 #include <fstream>
 #include <random>
@@ -18,11 +20,90 @@ using namespace quo::testing;
 
 namespace {
 
+// What the program's data statements leave: the error of a GET by a key
+// not there, the quantity read back after an update, the first line of the
+// text file.
+struct data_results {
+    uint32_t error = 0, quantity = 0, line = 0;
+};
+
+// Record statements on a memory file with a key (inserts, reads by key, in
+// order and with a field list, an update, a position, a delete, a failure
+// met by an error block, its file's name) and on a text file (written,
+// closed, read to its end, removed).
+data_results build_data_statements(op_builder& b, chain& body, const std::string& text_path)
+{
+    data_results r;
+    const uint32_t code = b.field("code", 6, 'A');
+    const uint32_t qty = b.field("qty", int_4, 'N');
+    const uint32_t item = b.object("item", 'M', "items", {code, qty});
+    b.key(item, {code});
+    const uint32_t line = b.field("line", 12, 'A');
+    const uint32_t lines = b.object("lines", 'T', text_path, {line});
+    r.error = b.field("error", int_4, 'N');
+    r.quantity = b.field("quantity", int_4, 'N');
+    r.line = b.field("first_line", 12, 'A');
+    const uint32_t file = b.field("file", 20, 'A');
+    auto status_into = [&](chain& c, uint32_t field) {
+        chain v;
+        const uint32_t call = b.emit(v, op_builtin);
+        set_u16(b.at(call), op_args::builtin::function, builtin_code("file_status"));
+        return b.assign(c, field, v);
+    };
+    auto copy = [&](chain& c, uint32_t to, uint32_t from) {
+        chain v;
+        b.push(v, from);
+        return b.assign(c, to, v);
+    };
+
+    b.open_op(body, item, 0x0010);  // create when missing
+    for (const auto& [k, q] : {std::pair<const char*, int>{"B", 2}, {"A", 1}, {"C", 3}}) {
+        b.assign(body, code, b.text_value(k));
+        b.assign(body, qty, b.value(q));
+        b.insert_op(body, item);
+    }
+    b.get_op(body, item, key_ref::key_lock, {b.text_value("B")});
+    b.assign(body, qty, b.value(20));
+    b.update_op(body, item);
+    b.get_op(body, item, key_ref::key_first);
+    b.get_op(body, item, key_ref::key_next, {}, 0, {qty});
+    copy(body, r.quantity, qty);
+    b.position_op(body, item, key_ref::key_after, {b.text_value("B")});
+    b.get_op(body, item, key_ref::key_next);
+    b.delete_op(body, item);
+    const uint32_t missing = b.get_op(body, item, 0, {b.text_value("Z")});
+    b.on_error(missing, status_into(body, r.error));
+    chain name;
+    b.object_arg(name, item);
+    const uint32_t call = b.emit(name, op_builtin);
+    set_u16(b.at(call), op_args::builtin::function, builtin_code("file_name"));
+    b.at(call)[op_args::builtin::arg_count] = 1;
+    b.assign(body, file, name);
+    b.close_op(body, item);
+
+    b.open_op(body, lines, 0x0020);  // truncate
+    for (const char* text : {"first", "second"}) {
+        b.assign(body, line, b.text_value(text));
+        b.insert_op(body, lines);
+    }
+    b.close_op(body, lines);
+    b.open_op(body, lines, 0);
+    b.get_op(body, lines, key_ref::key_next);
+    copy(body, r.line, line);
+    b.get_op(body, lines, key_ref::key_next);
+    const uint32_t end = b.get_op(body, lines, key_ref::key_next);
+    b.on_error(end, end);
+    b.close_op(body, lines, close_remove);
+    return r;
+}
+
 // A program that uses most kinds of operation: fields of every stored
 // form, an array, a unit called with parameters and a returning value,
-// conditions joined by AND and OR, the loops, a SWITCH, built-ins and a
-// conditional value. Its result is the field total.
-uint32_t build_program(op_builder& b, uint32_t main_unit, chain& body)
+// conditions joined by AND and OR, the loops, a SWITCH, built-ins, a
+// conditional value and the record statements above. Its result is the
+// field total.
+uint32_t build_program(op_builder& b, uint32_t main_unit, chain& body, const std::string& text_path,
+                       data_results& data)
 {
     const uint16_t dec = make_type_word(tw_decimal, 5, 2, true);
     const uint16_t digits = make_type_word(tw_text_digits, 4, 0, true);
@@ -167,16 +248,19 @@ uint32_t build_program(op_builder& b, uint32_t main_unit, chain& body)
     const uint32_t other = b.assign(body, total, b.value(1));
     set_u24(b.at(sw), op_args::switch_op::no_match, out);
     b.else_after(out, other);
+    data = build_data_statements(b, body, text_path);
     b.exit_op(body, 3);
     b.set_chain(main_unit, proc_header::detail_chain, body);
     return total;
 }
 
 // Loads and runs the table at path in this process: the exit status, or
-// the status termination ended it with.
+// the status termination ended it with. Relative file names are taken from
+// the table's directory.
 int run_table(const std::string& path)
 {
     auto* top = new program_ctx;
+    top->current_dir = std::filesystem::path(path).parent_path().string();
     top->top = top;
     top->chain_head = top;
     top->running_library = top;
@@ -232,6 +316,9 @@ void write_table(const std::string& path, const std::vector<uint8_t>& t)
 // The registers and records a run leaves behind, put back as at start.
 void fresh_state()
 {
+    // The data layer's programs go while their tables are still mapped.
+    reset_data_state();
+    reset_record_state();
     reset_map_entries();
     reset_run_state();
     reset_termination();
@@ -249,13 +336,22 @@ void fresh_state()
 
 TEST_F(EngineTest, DamagedTablesEndTheRunWithoutAFault)
 {
-    const uint32_t total = build_program(b, main_unit, body);
+    data_results data;
+    // The text file's name is relative (to the program's directory), so
+    // that the table, and so every damaged one, is the same in every run.
+    const uint32_t total = build_program(b, main_unit, body, "lines.txt", data);
     const std::vector<uint8_t> table = b.bytes();
     const std::string path = (dir / "prog.op6").string();
+    // The rounds write their own file: the undamaged program stays mapped.
+    const std::string round_path = (dir / "round.op6").string();
     // The undamaged program runs to its EXIT.
     write_table(path, table);
     ASSERT_EQ(run_table(path), 3) << captured();
     ASSERT_EQ(number(total), 60);  // (1 + 4 + 9 + 16) * 2
+    EXPECT_EQ(number(data.error), 111);
+    EXPECT_EQ(number(data.quantity), 20);
+    EXPECT_EQ(text(data.line), "first       ");
+    EXPECT_FALSE(std::filesystem::exists(dir / "lines.txt"));
 
     // The rounds run in a child process, one after the other; the child
     // notes the round it is in, so that when a round ends it (a loop stopped
@@ -273,22 +369,27 @@ TEST_F(EngineTest, DamagedTablesEndTheRunWithoutAFault)
         if (pid == 0) {
             for (int round = first; round < rounds; ++round) {
                 *current = round;
-                write_table(path, damaged(table, round));
+                // What the last round left goes first, its table still
+                // mapped; the new table then takes the file.
                 fresh_state();
+                write_table(round_path, damaged(table, round));
                 itimerval limit{};  // a table damaged into an endless loop is stopped
                 limit.it_value.tv_usec = 100000;
                 setitimer(ITIMER_REAL, &limit, nullptr);
-                run_table(path);
+                run_table(round_path);
                 limit.it_value.tv_usec = 0;
                 setitimer(ITIMER_REAL, &limit, nullptr);
             }
+            *current = rounds;
             _exit(0);
         }
         int status = 0;
         waitpid(pid, &status, 0);
-        if (!WIFSIGNALED(status)) break;
+        // A round may also end the process by exiting: the rounds after it
+        // still run.
+        if (*current >= rounds) break;
         const int ended = *current;
-        if (WTERMSIG(status) != SIGALRM) {
+        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGALRM) {
             faults.push_back(ended);
             write_table((dir.parent_path() / ("quo_damaged_" + std::to_string(getpid()) + "_" + std::to_string(ended) + ".op6")).string(),
                         damaged(table, ended));
