@@ -367,6 +367,8 @@ TEST_F(EngineTest, DamagedTablesEndTheRunWithoutAFault)
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // A damaged name that is relative still names a scratch file.
+            if (chdir(dir.c_str()) != 0) _exit(1);
             for (int round = first; round < rounds; ++round) {
                 *current = round;
                 // What the last round left goes first, its table still
