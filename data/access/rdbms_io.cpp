@@ -456,12 +456,14 @@ int driver(int op, uint32_t flags, int handle, void* buffer, int reclen, int key
     held_section held;
     iserrno = 0;
     if (!r.started) {
-        if (op == am_shutdown)
+        if (op == am_shutdown || op == am_close_all)
             return 0;
         read_fetch_settings();
         r.started = true;
     }
-    if (op != am_shutdown && ensure_connected() < 0)
+    // Shutting down and closing all need no connection: the end of a run
+    // that used no database must not connect to one.
+    if (op != am_shutdown && op != am_close_all && ensure_connected() < 0)
         return -1;
     auto* rec = static_cast<uint8_t*>(buffer);
     if (key0 && (op == am_start || op == am_read))
@@ -511,6 +513,8 @@ int driver(int op, uint32_t flags, int handle, void* buffer, int reclen, int key
         return read_by_pos(handle, flags, keyno, rec);
     case am_shutdown:
         return shut_down();
+    case am_close_all:  // the shut down has closed everything
+        return 0;
     case am_begin:
         if (r.transaction == -1)
             end_transaction(true);

@@ -11,6 +11,8 @@
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am.h"
+#include "data/access/odbc.h"
+#include "data/access/rdbms_io.h"
 #include "data/objects.h"
 #include "data/records.h"
 #include "engine/calls.h"
@@ -71,6 +73,10 @@ protected:
         reset_engine_hooks();
         reset_data_state();
         reset_record_state();
+        // The relational method's connection and tables: a test that used
+        // a database leaves none behind.
+        reset_rdbms_state();
+        reset_odbc_state();
         iserrno = 0;
         reset_collation();
         collation().state = 0;

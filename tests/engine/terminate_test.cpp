@@ -124,6 +124,25 @@ TEST_F(EngineTest, ReleasingAFileHandleClosesTheLeastRecentlyUsedDataFile)
     EXPECT_GE(info_of(second).handle, 0);
 }
 
+// The end of a run closes the relational method's tables: a run that used
+// no database connects to none (the embedded one is not made either), and a
+// later run finds no connection.
+TEST_F(EngineTest, AFatalErrorOfARunWithoutADatabaseConnectsToNone)
+{
+    b.if_op(body, [&] {
+        chain c;  // leaves two values: a fatal error
+        b.number(c, 1);
+        b.number(c, 2);
+        return c;
+    }());
+    run();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(status, -1);
+    EXPECT_FALSE(odbc().connected);
+    EXPECT_FALSE(db_connected());
+    EXPECT_FALSE(std::filesystem::exists(dir / "data" / "quolan.db"));
+}
+
 TEST_F(EngineTest, AChildProgramOrARequestReturnsToItsStarterWithMinusTwo)
 {
     // A fatal error while a child program runs in this process (its top
