@@ -81,7 +81,8 @@ TEST_F(Stack, ArithmeticAndRemainder)
 
 TEST_F(Stack, DivisionByZeroKeepsTheLeftOperandAndCallsTheHook)
 {
-    static int calls = 0;
+    static int calls;
+    calls = 0;
     stack().zero_divide_hook = [] { ++calls; };
     push_number(1);
     push_number(0);
