@@ -30,7 +30,7 @@ uint32_t run_rollback_work(uint32_t op);
 uint32_t run_audit(uint32_t op);     // AUDIT ON ... [TO file], AUDIT OFF
 uint32_t run_lock_method(uint32_t op);
 // The record statements no area carries out yet (SERIAL, INITIALISE, SAVE,
-// RESTORE, STRING, RE-SELECT and the record copy): they fail with error
+// RESTORE, STRING and the record copy): they fail with error
 // 102, handled like any failure of a statement of their kind.
 uint32_t run_unbuilt_statement(uint32_t op);
 
