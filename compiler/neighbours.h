@@ -1,6 +1,6 @@
 // What these statement compilers use of the compilers built beside them:
 // record-lock scopes, objects, reports, the accepted-field chain and the
-// end-of-unit and end-of-program checks. Each is the least these compilers
+// parts of the end-of-unit and end-of-program checks that are theirs. Each is the least these compilers
 // need; the statement compilers of those clauses give them their full
 // behaviour.
 #pragma once
@@ -27,10 +27,11 @@ bool fld_in_object(uint32_t field, uint32_t object);
 // The report record of a report name; 0 (reported) when there is none.
 uint32_t find_report(const char* name);
 
-// Closes the unit being compiled when the next heading or the end comes.
-void close_unit(uint32_t unit);
-// The end-of-program checks of objects, reports and libraries, before the
-// default modes are added.
-void end_of_program_checks();
+// The display part of closing a unit: the REFRESH fields of its displays.
+void resolve_refresh_fields();
+// The end-of-program checks of reports (every report referenced is defined)
+// and of objects (every object gets the fields of its record).
+void check_reports_defined();
+void load_object_fields();
 
 }  // namespace quo
