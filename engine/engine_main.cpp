@@ -13,6 +13,7 @@
 #include "engine/data_link.h"
 #include "engine/executor.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/loader.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
@@ -216,6 +217,7 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_libraries();
 }
 
 void usage()
