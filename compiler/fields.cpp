@@ -54,22 +54,10 @@ struct dict_field_columns {
     int name, id, desc, type, occurs, col_name, flags;
 };
 
-// The offset of a column in a dictionary table's record.
-int dict_column(dict_table table, const char* wanted)
-{
-    const uint8_t* def = dict_definition(table);
-    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
-        uint32_t f = u24_at(def + l, op_obj_field::field);
-        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), wanted))
-            return int(u16_at(def + l, op_obj_field::offset));
-    }
-    return -1;
-}
-
 const dict_field_columns& dict_field_layout()
 {
     static const dict_field_columns columns = [] {
-        auto column = [](const char* name) { return dict_column(dict_field_table, name); };
+        auto column = [](const char* name) { return dict_column_offset(dict_field_table, name); };
         return dict_field_columns{column("fld_name"), column("fld_id"),       column("fld_desc"), column("fld_type"),
                                   column("fld_occurs"), column("fld_col_name"), column("fld_flags")};
     }();
@@ -419,10 +407,10 @@ void default_drill_back(uint32_t field)
     int16_t index = s16_at(rec, op_field::like_origin);
     if (index < 0 || index >= dictionaries().count || u24_at(rec, op_field::drill_back))
         return;
-    static const int doc_type = dict_column(dict_doc_table, "doc_type");
-    static const int doc_id = dict_column(dict_doc_table, "doc_id");
-    static const int doc_line_no = dict_column(dict_doc_table, "doc_line_no");
-    static const int doc_line = dict_column(dict_doc_table, "doc_line");
+    static const int doc_type = dict_column_offset(dict_doc_table, "doc_type");
+    static const int doc_id = dict_column_offset(dict_doc_table, "doc_id");
+    static const int doc_line_no = dict_column_offset(dict_doc_table, "doc_line_no");
+    static const int doc_line = dict_column_offset(dict_doc_table, "doc_line");
     std::vector<uint8_t> doc(size_t(dict_record_size(dict_doc_table)) + 1, 0);
     put_be16(doc.data() + doc_type, 5);
     put_be16(doc.data() + doc_id, u16_at(rec, op_field::dict_id));
