@@ -25,10 +25,19 @@ namespace {
 
 local_copy_state the_state;
 
+// A path in the one form in which paths are compared: absolute, cleaned,
+// and a share name's leading "//" read as the "/" it is on this system.
+std::string comparable(const std::string& path)
+{
+    std::string p = absolute_path(path);
+    while (p.size() > 1 && p[0] == '/' && p[1] == '/') p.erase(0, 1);
+    return p;
+}
+
 // A root or directory as the prefix of the paths under it.
 std::string as_prefix(const std::string& dir)
 {
-    std::string p = absolute_path(dir);
+    std::string p = comparable(dir);
     if (p.empty() || p.back() != '/') p += '/';
     return p;
 }
@@ -139,7 +148,7 @@ void check_engine_update()
     if (the_state.location == 0) return;
     if (first && the_state.location == 1) check_engine_version(local, shared);
 
-    const std::string path = absolute_path(p->path);
+    const std::string path = comparable(p->path);
     if (!starts_with(path, local)) {
         // A program from elsewhere runs from its copy under the install root.
         if (!copies_allowed()) return;
