@@ -62,6 +62,7 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env_text{"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+        env_text.insert(env_text.end(), extra_env_.begin(), extra_env_.end());
         std::vector<char*> env;
         for (std::string& e : env_text)
             env.push_back(e.data());
@@ -85,6 +86,7 @@ protected:
 
     std::string bin_;
     fs::path root_;
+    std::vector<std::string> extra_env_;  // NAME=value entries added to every run's environment
 };
 
 }  // namespace quo::testing
