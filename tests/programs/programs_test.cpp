@@ -8,8 +8,6 @@
 //                      not compile (n not 0) is not run
 //   // output: text   a line the run's output must hold (a fatal report)
 // The values come back through the return-values file of option -p.
-#include <algorithm>
-
 #include "compiler/scratch_install.h"
 
 namespace quo::testing {
@@ -43,15 +41,7 @@ expectation expected_of(const std::string& text)
     return e;
 }
 
-std::vector<std::string> program_names()
-{
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(fs::path(QUO_SOURCE_DIR) / "tests" / "programs"))
-        if (entry.path().extension() == ".spl")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+std::vector<std::string> program_names() { return stems_in(fs::path(QUO_SOURCE_DIR) / "tests" / "programs", ".spl"); }
 
 class ProgramRun : public ScratchInstall, public ::testing::WithParamInterface<std::string> {};
 
