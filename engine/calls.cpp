@@ -131,35 +131,18 @@ std::string eval_text(uint32_t offset, int size)
     empty_stack();
     char buf[64];
     if (is_numeric_type(e.type_word)) {
-        const double v = e.value.number;
-        if (e.kind == 'D') {
-            // A date in the locale's order of day, month and year, with
-            // four-digit years: returned values and child arguments are read
-            // back by parse_date, which takes this form under every date
-            // order (the default layout DD-MMM-YYYY does not read back
-            // under the year-first order).
-            const calendar_date d = day_to_date(day_number(v < 0 ? 0 : v > 65535 ? 65535 : v));
-            const char sep = '/';
-            const char f = locale().date_format;
-            if (f == '2')
-                std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", d.month, sep, d.day, sep, d.year);
-            else if (f == '3')
-                std::snprintf(buf, sizeof buf, "%04d%c%02d%c%02d", d.year, sep, d.month, sep, d.day);
-            else
-                std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", d.day, sep, d.month, sep, d.year);
-            return buf;
+        // Dates and times in their plain layouts (DD-MMM-YYYY, HH:MM:SS),
+        // which parse_date and parse_time read back under every date
+        // order; an empty date is an empty text. Other numbers in their
+        // shortest form.
+        int n;
+        if (e.kind == 'D' || e.kind == 'T') {
+            n = format_value(buf, e.value.number, tw_stack_number, char(e.kind));
+            while (n > 0 && buf[n - 1] == ' ') --n;
+        } else {
+            n = format_shortest_number(buf, e.value.number);
         }
-        if (e.kind == 'T') {
-            const long t = long(v);
-            std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
-            return buf;
-        }
-        std::snprintf(buf, sizeof buf, "%.8f", v);
-        std::string s(buf);
-        while (!s.empty() && (s.back() == '0' || s.back() == ' ')) s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        if (s == "-0") s = "0";
-        return s;
+        return std::string(buf, size_t(n));
     }
     std::string s;
     for (int i = 0; i < e.type_word && int(s.size()) < size - 1; ++i) {

@@ -187,13 +187,16 @@ void fill_array(const uint8_t* op)
     rs().subscript = 0;
 }
 
-// if_then_else (op 88): the condition leaves its truth in place.
+// if_then_else (op 88): the condition's compares leave their truths in
+// place, one entry each for every compare evaluated (AND and OR evaluate two
+// or more before the short-circuit decides); the last one is the truth of
+// the whole.
 void choose_expression(const uint8_t* op)
 {
     using A = op_args::if_then_else;
     const int32_t top = stack().top;
     execute_ops(u24_at(op, A::condition));
-    if (stack().top != top + 1) ops_table_error();
+    if (stack().top <= top) ops_table_error();
     const bool holds = stack().values[stack().top].number != 0.0;
     stack().top = top;
     execute_ops(u24_at(op, holds ? A::when_true : A::when_false));

@@ -266,21 +266,27 @@ TEST_F(EngineTest, ProcedureCallsPassParametersAndReturningValues)
 
 TEST_F(EngineTest, ValueTextsOfDatesAndTimesReadBackUnderEveryDateOrder)
 {
-    // Returned values and child arguments travel as texts and are read back
-    // with parse_date and parse_time in the locale's date order.
+    // Returned values and child arguments travel as texts in the plain
+    // layout of their kind and are read back with parse_date and parse_time
+    // whatever the locale's date order and separator.
     const struct {
         char order;
+        char separator;
         const char* text;
-    } orders[] = {{'1', "01/06/2001"}, {'2', "06/01/2001"}, {'3', "2001/06/01"}};
+    } orders[] = {{'1', '-', "01-JUN-2001"}, {'2', '-', "01-JUN-2001"}, {'3', '-', "01-JUN-2001"},
+                  {'3', '.', "01.JUN.2001"}, {'2', '/', "01/JUN/2001"}};
     for (const auto& o : orders) {
         reset_national_settings();
         locale().date_format = o.order;
+        locale().date_separator = o.separator;
         push_number(37041, 'D');
         const std::string text = eval_text(0);
         EXPECT_EQ(text, o.text) << o.order;
         EXPECT_EQ(parse_date(text), 37041) << o.order;
     }
     reset_national_settings();
+    push_number(0, 'D');
+    EXPECT_EQ(eval_text(0), "");  // no date
     push_number(3723, 'T');
     EXPECT_EQ(eval_text(0), "01:02:03");
     push_number(-12.5);
