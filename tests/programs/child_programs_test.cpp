@@ -100,7 +100,7 @@ TEST_F(ChildPrograms, ACallInTheEngineHandsValuesBothWays)
                       "set st = exit_status()\n"
                       "end\n");
     ASSERT_EQ(run_main("parent"), 0) << out;
-    EXPECT_EQ(values, (lines{"2.5|15/03/2024|ab|r", "6", "16/03/2024", "x", "p", "0"})) << out;
+    EXPECT_EQ(values, (lines{"2.5|15-MAR-2024|ab|r", "6", "16-MAR-2024", "x", "p", "0"})) << out;
 }
 
 TEST_F(ChildPrograms, TheChildStatusFollowsHowTheChildEnded)
