@@ -74,24 +74,7 @@ void set_program(program_ctx* p)
 // A command-line argument into a parameter element.
 void store_argument(const std::string& text, uint8_t* place, const field_info& fi)
 {
-    empty_stack();
-    if (is_numeric_type(fi.tw)) {
-        double v;
-        if (fi.letter == 'D') {
-            const int d = parse_date(text);
-            v = d < 0 ? 0 : d;
-        } else if (fi.letter == 'T') {
-            const int32_t t = parse_time(text);
-            v = t < 0 ? 0 : t;
-        } else {
-            uint16_t tw;
-            if (parse_number(text, tw, v) != 0) v = 0;  // invalid text gives 0
-        }
-        push_number(v);
-    } else {
-        push_text(text.data(), uint16_t(text.size() > 65535 ? 65535 : text.size()), 'A');
-    }
-    pop_to_field(place, fi.tw, fi.letter);
+    store_text_value(text, place, fi.tw, fi.letter);
 }
 
 void return_values_file(const std::vector<std::string>& lines)
@@ -114,6 +97,28 @@ void return_values_file(const std::vector<std::string>& lines)
 }
 
 }  // namespace
+
+void store_text_value(const std::string& text, uint8_t* place, uint16_t tw, uint8_t letter)
+{
+    empty_stack();
+    if (is_numeric_type(tw)) {
+        double v;
+        if (letter == 'D') {
+            const int d = parse_date(text);
+            v = d < 0 ? 0 : d;
+        } else if (letter == 'T') {
+            const int32_t t = parse_time(text);
+            v = t < 0 ? 0 : t;
+        } else {
+            uint16_t parsed;
+            if (parse_number(text, parsed, v) != 0) v = 0;  // invalid text gives 0
+        }
+        push_number(v);
+    } else {
+        push_text(text.data(), uint16_t(text.size() > 65535 ? 65535 : text.size()), 'A');
+    }
+    pop_to_field(place, tw, letter);
+}
 
 std::string eval_text(uint32_t offset, int size)
 {

@@ -34,4 +34,9 @@ int run_procedure_body(uint32_t unit);
 // characters and trailing blanks.
 std::string eval_text(uint32_t offset, int size = 1025);
 
+// A value given as text (a command-line argument, a returned value) stored
+// into a field's element by the field's kind: a date or time that does not
+// read as one is 0, a number that does not parse is 0.
+void store_text_value(const std::string& text, uint8_t* place, uint16_t tw, uint8_t letter);
+
 }  // namespace quo

@@ -8,7 +8,9 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
+#include "engine/builtins/env_builtins.h"
 #include "engine/calls.h"
+#include "engine/child_programs.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
 #include "engine/executor.h"
@@ -16,6 +18,7 @@
 #include "engine/loader.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
+#include "engine/version.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -218,6 +221,8 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_child_programs();
+    register_env_builtins();
 }
 
 void usage()
@@ -244,7 +249,10 @@ std::string tree_root_name(const std::string& name)
     return base.substr(0, base.find('.'));
 }
 
-int is_beta_release() { return 0; }
+int is_beta_release()
+{
+    return std::strstr(engine_version_text, "BETA") || std::strstr(engine_version_text, "Beta") ? 1 : 0;
+}
 
 int engine_main(int argc, char** argv)
 {
