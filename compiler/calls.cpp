@@ -339,13 +339,24 @@ void compile_run_program()
         } else if (t == w.parameters) {
             if (get_token() != w.is)
                 push_back_token();
+            // Values of any type are passed as their text, a whole array
+            // element by element.
             while (!ends_list(get_token())) {
                 push_back_token();
                 uint32_t item = 0;
-                if (compile_chain(item, false))
+                expr_state& ex = expr();
+                ex.whole_array_used = false;
+                ex.whole_array_allowed = true;
+                const bool failed = compile_chain(item, false);
+                ex.whole_array_allowed = false;
+                if (failed)
                     return;
-                if (expr().sum.numeric())
-                    error_by_number(51);
+                if (ex.whole_array_used &&
+                    (u24_at(code_at(item), op_record::next) != 0 || code_at(item)[op_record::opcode] != op_push_field)) {
+                    error_by_number(141);
+                    skip_statement();
+                    return;
+                }
                 uint32_t e = append_entry(params, params_last, list_entry::size);
                 set_u24(code_at(e), list_entry::item, item);
             }
@@ -373,7 +384,10 @@ void compile_run_program()
                     skip_statement();
                     return;
                 }
+                // A whole array takes one returned value per element.
+                expr().whole_array_allowed = true;
                 uint32_t subscript = check_subscript(compile_subscript(), u16_at(code_at(field), op_field::occurs));
+                expr().whole_array_allowed = false;
                 uint32_t e = append_entry(returning, returning_last, param_link::size);
                 set_u24(code_at(e), param_link::field, field);
                 set_u24(code_at(e), param_link::subscript, subscript);
