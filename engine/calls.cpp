@@ -4,11 +4,14 @@
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/pictures.h"
+#include "base/textwin/windows.h"
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
+#include "engine/operands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -297,6 +300,42 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
     }
 }
 
+// The window a unit's corners give: rows and columns from the corner
+// operands (the first corner's row present), top and left moved by the
+// RELATIVE TO offsets, the customisation's size in place of its own. A
+// corner expression is taken as it is, so that a negative one is refused
+// instead of being moved onto the screen. A window outside the screen ends
+// the run; one that reaches the screen's last line is made a line shorter.
+void place_unit_window(uint32_t unit, activation* a)
+{
+    const uint8_t* u = unit_record(unit);
+    if (!u24_at(u, proc_header::window_row1)) return;
+    const uint32_t operands[] = {u24_at(u, proc_header::window_row1), u24_at(u, proc_header::window_col1),
+                                 u24_at(u, proc_header::window_row2), u24_at(u, proc_header::window_col2),
+                                 u24_at(u, proc_header::relative_row), u24_at(u, proc_header::relative_col)};
+    const double r1 = get_real_value(operands[0]), c1 = get_real_value(operands[1]);
+    const double r2 = get_real_value(operands[2]), c2 = get_real_value(operands[3]);
+    double lines = std::fabs(r2 - r1) + 1, columns = std::fabs(c2 - c1) + 1;
+    double top = std::trunc(std::min(r1, r2) - 1), left = std::trunc(std::min(c1, c2) - 1);
+    if (operands[4]) top += get_count_operand(operands[4]) - 1;
+    if (operands[5]) left += get_count_operand(operands[5]) - 1;
+    if (engine().custom_window_size) {
+        double custom_lines = 0, custom_columns = 0;
+        engine().custom_window_size(a, &custom_lines, &custom_columns);
+        if (custom_lines > 0) lines = custom_lines;
+        if (custom_columns > 0) columns = custom_columns;
+    }
+    if (top < 0 || left < 0 || lines <= 0 || columns <= 0) misc_error("Invalid coordinates for window");
+    const screen_state& s = screen();
+    if (top + lines > s.screen_lines || left + columns > s.screen_columns)
+        misc_error("Window falls outside screen bounds");
+    if (top + lines >= s.screen_lines) lines -= 1;
+    a->window_top = top;
+    a->window_left = left;
+    a->window_lines = lines;
+    a->window_columns = columns;
+}
+
 void pop_activation(activation* a)
 {
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
@@ -392,6 +431,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
 
     rs().current_activation = &a;
     if (rs().top) rs().top->current_activation = &a;
+    place_unit_window(unit, &a);
     if (engine().open_window) engine().open_window(&a);
     rs().child_status = 0;
     a.counters[0] = 0;

@@ -23,6 +23,10 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
 void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller);
 void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller);
 void pop_activation(activation* a);
+// The window of a unit with corners, in the activation's window place,
+// checked against the screen ("Invalid coordinates for window", "Window
+// falls outside screen bounds"); call_procedure runs it before open_window.
+void place_unit_window(uint32_t unit, activation* a);
 
 // The DETAIL chain of a PROCEDURE unit: the opcode of the interactive op
 // that ended it, 0 at the end of the chain, -1 when escaped.

@@ -183,8 +183,10 @@ int run_engine(int argc, char** argv)
         name = argv[arg];
         for (int i = arg; i < argc; ++i) top->argv.emplace_back(argv[i]);
         if (!o.batch_mode) name_tree_root(tree_root_name(name).c_str());
-    } else if (!who.default_task.empty()) {
-        name = who.default_task.substr(0, 40);
+    } else if (!who.description.empty()) {
+        // The operator's default task: the fourth field of the
+        // registration line, which the login keeps as the description.
+        name = who.description.substr(0, description_max);
         top->argv.push_back(name);
     } else {
         misc_error("No default task known for user");

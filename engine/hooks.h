@@ -48,6 +48,10 @@ struct engine_hooks {
     // window (the default none); run_screen and run_menu run a SCREEN or
     // MENU unit (the defaults run its DETAIL chain like a procedure body).
     void (*open_window)(activation*) = nullptr;
+    // The screen customisation's size for a unit's window: lines and
+    // columns above 0 replace the ones its corners give (before the window
+    // is checked against the screen).
+    void (*custom_window_size)(activation*, double* lines, double* columns) = nullptr;
     void (*close_window)(activation*) = nullptr;
     int (*run_screen)(uint32_t unit) = nullptr;
     int (*run_menu)(uint32_t unit) = nullptr;

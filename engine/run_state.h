@@ -101,6 +101,10 @@ struct activation {
     uint32_t flags = 0;                 // act_* below
     int16_t exit_status = 0;            // set by EXIT
     int16_t trace = 0;
+    // The unit's own window as its corners place it, checked against the
+    // screen before open_window: top row and left column from 0, lines
+    // and columns (lines 0: the unit has no corners).
+    double window_top = 0, window_left = 0, window_lines = 0, window_columns = 0;
 };
 
 inline constexpr uint32_t act_finish = 0x0001;      // cleared by op 59
@@ -153,6 +157,7 @@ struct run_state {
     int16_t escape_propagation = 0;     // a DO returned from an escaped unit and asked to pass it on
     int16_t exit_request = 0;           // the screen code asks the caller's body to end
     int depth = 0;                      // nesting of execute_ops
+    const char* stack_floor = nullptr;  // execute_ops nests no deeper (found on first use)
 };
 
 // The registers are one record of static storage, reached inline: the

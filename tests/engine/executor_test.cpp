@@ -155,6 +155,21 @@ TEST_F(EngineTest, WhileAndRepeatLoops)
     EXPECT_EQ(number(n), 12);
 }
 
+// A unit that calls itself without end nests until the stack's reserve is
+// reached: the run ends with a report naming the cause, not the
+// damaged-table message or a fault. (A damaged block that holds itself
+// ends the same way: MalformedChainsEndTheRunWithTheirMessages.)
+TEST_F(EngineTest, NestingPastTheStackEndsWithItsOwnReport)
+{
+    b.do_op(body, main_unit);
+    run();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(status, -1);
+    EXPECT_NE(captured().find("Procedure calls and blocks nested too deeply ("), std::string::npos)
+        << captured().substr(0, 400);
+    EXPECT_EQ(captured().find("Internal error in operations table"), std::string::npos);
+}
+
 TEST_F(EngineTest, SwitchSelectsTheFirstEqualCase)
 {
     const uint32_t r = b.field("r", int_4, 'N');
@@ -408,7 +423,7 @@ TEST_F(EngineTest, MalformedChainsEndTheRunWithTheirMessages)
              const uint32_t block = b.emit(body, op_block);
              set_u24(b.at(block), op_args::block::chain, block);
          },
-         "Internal error in operations table - aborting"},
+         "Procedure calls and blocks nested too deeply ("},
     };
     for (const row& r : rows) {
         TearDown();
