@@ -11,6 +11,7 @@
 #include "compiler/fields.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
+#include "compiler/on_error.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program.h"
 #include "compiler/units.h"
@@ -398,6 +399,10 @@ void compile_run_program()
             uint32_t operand = 0;
             if (compile_num_operand(operand, 999) == 0)
                 set_u24(code_at(block), run_block::max_params, operand);
+        } else if (t == w.on) {
+            // Its statements follow the op; the statement ends with them.
+            compile_on_error(op, true, 0, op_args::run_program::error_end);
+            break;
         } else {
             error_by_number(5);
             skip_statement();

@@ -16,6 +16,7 @@
 #include "engine/loader.h"
 #include "engine/operands.h"
 #include "engine/run_state.h"
+#include "engine/run_stats.h"
 #include "engine/terminate.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -365,6 +366,10 @@ int run_program_statement(uint32_t op)
     return opcode == op_call ? call_program(block, error_end) : run_external(opcode, block, error_end);
 }
 
-void register_child_programs() { engine().run_program = run_program_statement; }
+void register_child_programs()
+{
+    engine().run_program = run_program_statement;
+    register_run_stats();
+}
 
 }  // namespace quo

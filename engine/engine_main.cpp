@@ -9,6 +9,7 @@
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
 #include "engine/builtins/env_builtins.h"
+#include "engine/builtins/field_builtins.h"
 #include "engine/calls.h"
 #include "engine/child_programs.h"
 #include "engine/code.h"
@@ -223,6 +224,7 @@ void register_engine_hooks()
     register_data_link();
     register_child_programs();
     register_env_builtins();
+    register_field_builtins();
 }
 
 void usage()
