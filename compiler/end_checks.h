@@ -13,11 +13,8 @@ namespace quo {
 // program's last unit (final), the expression work areas.
 void close_unit(bool final);
 // The checks after the last unit, in their order, before the default modes
-// are added.
+// are added: units and libraries, reports, the objects' fields, the global
+// fields' places (compiler/joined_fields.h).
 void end_of_program_checks();
-// Every global field gets its working place and its empty value there: a
-// data-area place of its own, or, for a field that only records of
-// NO-FIELD-JOINS objects hold, its place in the first of those records.
-void place_joined_fields();
 
 }  // namespace quo

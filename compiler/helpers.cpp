@@ -149,6 +149,9 @@ void msg_and_exit(const char* format, ...)
     va_start(args, format);
     show_message_line(format, args);
     va_end(args);
+    // Through the caller's exit routine, which is the compiler's own in quocmp.
+    if (diag_exit_fn exit_routine = diag().exit_routine)
+        exit_routine(-1);
     compiler_exit(-1);
 }
 

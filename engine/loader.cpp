@@ -15,6 +15,7 @@
 #include "engine/hooks.h"
 #include "engine/local_copies.h"
 #include "engine/run_state.h"
+#include "engine/run_stats.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -315,6 +316,7 @@ int load_program(const std::string& given, bool quiet, bool full)
     // current directory.
     note_program_start(p->path.c_str());
     if (rs().top) set_base_dir(rs().top->current_dir.c_str());
+    if (!options().run_stats_file.empty() && p == rs().top) write_stats_start();
     (void)full;
     return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "compile_fixture.h"
-#include "compiler/end_checks.h"
+#include "compiler/joined_fields.h"
 
 namespace quo::testing {
 namespace {

@@ -8,12 +8,11 @@
 
 #include "base/fatal.h"
 #include "base/settings.h"
-#include "compile_fixture.h"
+#include "dictionary_fixture.h"
 #include "compiler/program_entries.h"
 #include "compiler/scratch_install.h"
 #include "data/access/am.h"
 #include "data/access/filedef.h"
-#include "data/access/memfile.h"
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
 #include "data/dictionary.h"
@@ -21,12 +20,6 @@
 
 namespace quo::testing {
 namespace {
-
-int tables_on_memory_files(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
-                           const uint8_t* def, intptr_t extra)
-{
-    return mem_file_io(op, flags, handle, buffer, reclen, keys, keyno, def, extra);
-}
 
 struct po_entry {
     int prog, obj, flags;
@@ -37,39 +30,15 @@ std::ostream& operator<<(std::ostream& os, const po_entry& e)
     return os << "{" << e.prog << "," << e.obj << "," << e.flags << "}";
 }
 
-class ProgramEntries : public CompileTest {
+class ProgramEntries : public DictionaryCompileTest {
 protected:
-    std::string locations[2];
-
     void SetUp() override
     {
-        CompileTest::SetUp();
-        set_am_driver('I', tables_on_memory_files);
-        for (int d = 0; d < 2; ++d) {
-            locations[d] = std::string(QUO_BINARY_DIR) + "/test-scratch/program-entries-" + std::to_string(d) + "/";
-            std::filesystem::remove_all(locations[d]);
-            std::filesystem::create_directories(locations[d]);
-            for (int t = 0; t < dict_table_count; ++t) {
-                std::string name = locations[d] + dict_letters(dict_table(t)) + "4";
-                int h = mem_file_io(am_open, amf::create, 0, name.data(), 0, nullptr, 0,
-                                    dict_definition(dict_table(t)), 0);
-                ASSERT_GE(h, 0);
-                mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
-            }
-        }
+        DictionaryCompileTest::SetUp();
         dictionaries().mask = dict_mask::standard | dict_mask::prog_rel | dict_mask::prog_obj;
-        for (const std::string& l : locations)
-            ASSERT_EQ(open_dictionary(l.c_str(), 1), 0);
+        make_dictionary();
+        make_dictionary();
         compiler().opt.system_name = "sales";
-    }
-    void TearDown() override
-    {
-        reset_dictionaries();
-        close_mem_files(1);
-        set_am_driver('I', nullptr);
-        for (const std::string& l : locations)
-            std::filesystem::remove_all(l);
-        CompileTest::TearDown();
     }
 
     // A program of a name whose objects are (dictionary, object id, flags).
@@ -207,7 +176,7 @@ protected:
                 file_io(am_close, 0, h, nullptr, 0, nullptr, 0, dict_definition(dict_table(t)));
             }
         });
-        env_.push_back("QUODICT=" + location);
+        extra_env_.push_back("QUODICT=" + location);
     }
     // Runs f with the scratch installation's database, closed afterwards
     // so that the compiler has it to itself.

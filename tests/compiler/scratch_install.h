@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -29,6 +30,18 @@ inline std::string read_all(const fs::path& p)
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// The names (without extension) of a folder's files with that extension, sorted.
+inline std::vector<std::string> stems_in(const fs::path& dir, const std::string& extension)
+{
+    std::vector<std::string> names;
+    if (fs::exists(dir))
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == extension)
+                names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // A scratch installation with the preprocessor and the operator registered.
@@ -71,7 +84,7 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         std::vector<std::string> env_text{"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
-        env_text.insert(env_text.end(), env_.begin(), env_.end());
+        env_text.insert(env_text.end(), extra_env_.begin(), extra_env_.end());
         std::vector<char*> env;
         for (std::string& e : env_text)
             env.push_back(e.data());
@@ -100,7 +113,8 @@ protected:
     std::string bin_;
     fs::path root_;
     fs::path cwd_;                  // the programs' working directory; empty: root_
-    std::vector<std::string> env_;  // NAME=value settings added to the programs' environment
+    // NAME=value entries added to the environment of every program started.
+    std::vector<std::string> extra_env_;
 };
 
 }  // namespace quo::testing

@@ -16,7 +16,7 @@ protected:
         BatchRuns::SetUp();
         fs::create_symlink(fs::path(bin_) / "quocmpnls", root_ / "bin" / "quocmpnls");
         fs::create_directories(root_ / "lang");
-        env_ = {"QUOLANGDIR=" + (root_ / "lang").string(), "QUOLANGUAGE=fr"};
+        extra_env_ = {"QUOLANGDIR=" + (root_ / "lang").string(), "QUOLANGUAGE=fr"};
     }
     std::string lang(const char* name) { return read_all(root_ / "lang" / name); }
 };
@@ -32,7 +32,7 @@ TEST_F(Languages, ACompileRegistersTheProgramAndItsTexts)
     EXPECT_NE(lang("LANGfr1").find("\n1\tN\tY\tNext-scr\t\n"), std::string::npos) << lang("LANGfr1");
     EXPECT_TRUE(fs::exists(root_ / "dir1" / "dir2" / "prog_fr.nls"));
 
-    env_[1] = "QUOLANGUAGE=fren";
+    extra_env_[1] = "QUOLANGUAGE=fren";
     ASSERT_EQ(compile("dir1/dir2/prog.spl", out), 0) << out;
     EXPECT_NE(out.find("Invalid foreign language code in QUOLANGUAGE"), std::string::npos) << out;
 }
@@ -81,7 +81,7 @@ TEST_F(Languages, TheMappingToolWritesTheTranslations)
     // A table that is not there is passed over; the run still succeeds.
     EXPECT_EQ(run_program("quocmpnls", {"missing", "prog"}, out), 0) << out;
     EXPECT_NE(out.find("missing:\nCan't open 'missing.op6' (errno=2)\nprog:\n"), std::string::npos) << out;
-    env_.clear();
+    extra_env_.clear();
     EXPECT_EQ(run_program("quocmpnls", {"prog"}, out), 1);
     EXPECT_EQ(out, "Language mapping not set up (correctly).\n"
                    "Ensure the QUOLANGDIR and QUOLANGUAGE environments are set\n");

@@ -112,7 +112,7 @@ TEST_F(Libraries, TheLibraryIsFoundInZaqTheCurrentDirectoryOrItsParent)
     std::string out;
     EXPECT_EQ(compile("prog.spl", out), 1);
     EXPECT_NE(out.find("ERROR  Can't find component library - 'stdlib'"), std::string::npos) << out;
-    env_.push_back("ZAQ=" + (root_ / "zaq").string());
+    extra_env_.push_back("ZAQ=" + (root_ / "zaq").string());
     compile_ok("prog.spl");
 }
 
@@ -122,7 +122,7 @@ TEST_F(Libraries, OverridesBelongToTheLibrarysOwnReplacement)
     compile_ok("stdlib.spl");
     fs::create_directories(root_ / "zaq");
     fs::rename(root_ / "stdlib.op6", root_ / "zaq" / "stdlib.op6");
-    env_.push_back("ZAQ=" + (root_ / "zaq").string());
+    extra_env_.push_back("ZAQ=" + (root_ / "zaq").string());
     std::string out;
     const char* override_add3 =
         "link \"stdlib\"\n"
@@ -195,14 +195,14 @@ TEST_F(Libraries, ALibraryLackingTheRoutineIsPassedForTheNextOfItsNameAlongQuopa
     cwd_ = root_ / "a";
     compile_ok("stdlib.spl");
     cwd_.clear();
-    env_.push_back("QUOPATH=;" + (root_ / "a").string() + ";" + (root_ / "b").string());
+    extra_env_.push_back("QUOPATH=;" + (root_ / "a").string() + ";" + (root_ / "b").string());
     std::string out;
     std::vector<std::string> values;
     EXPECT_EQ(run_batch("prog", out, values), 0) << out;
     EXPECT_EQ(values, std::vector<std::string>{"106"}) << out;
 
     // Without the later entry the routine is nowhere.
-    env_.back() = "QUOPATH=;" + (root_ / "a").string();
+    extra_env_.back() = "QUOPATH=;" + (root_ / "a").string();
     EXPECT_EQ(run_batch("prog", out, values), 255) << out;
     EXPECT_NE(out.find("Can't find 'stdlib.op6' (containing 'add3')"), std::string::npos) << out;
 }

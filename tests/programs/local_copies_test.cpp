@@ -28,14 +28,14 @@ protected:
         fs::rename(root_ / "prog.op6", shared / "apps" / "prog.op6");
         set_time(shared / "apps" / "prog.op6", 1000000000);
         // The user's settings live in the scratch directory too.
-        env_ = {"XDG_CONFIG_HOME=" + (root_ / "config").string()};
+        extra_env_ = {"XDG_CONFIG_HOME=" + (root_ / "config").string()};
     }
     void TearDown() override
     {
         fs::remove_all(shared);
         BatchRuns::TearDown();
     }
-    void share_root() { env_.push_back("NETQUOLAN=/" + shared.string()); }
+    void share_root() { extra_env_.push_back("NETQUOLAN=/" + shared.string()); }
     static void set_time(const fs::path& p, time_t when)
     {
         const struct timespec times[2] = {{when, 0}, {when, 0}};
@@ -57,7 +57,7 @@ protected:
 
 TEST_F(LocalCopies, OneRootTouchesNothing)
 {
-    env_.push_back("QUOPATH=" + (shared / "apps").string());
+    extra_env_.push_back("QUOPATH=" + (shared / "apps").string());
     runs_and_gives_42();
     EXPECT_FALSE(fs::exists(root_ / "apps"));
     EXPECT_EQ(time_of(shared / "apps" / "prog.op6"), 1000000000);
@@ -66,7 +66,7 @@ TEST_F(LocalCopies, OneRootTouchesNothing)
 TEST_F(LocalCopies, ASharedProgramRunsFromItsLocalCopy)
 {
     share_root();
-    env_.push_back("QUOPATH=" + (shared / "apps").string());
+    extra_env_.push_back("QUOPATH=" + (shared / "apps").string());
     runs_and_gives_42();
     const fs::path copy = root_ / "apps" / "prog.op6";
     ASSERT_TRUE(fs::exists(copy));
@@ -77,7 +77,7 @@ TEST_F(LocalCopies, ASharedProgramRunsFromItsLocalCopy)
     // A copy whose twin on the share has another time is replaced by it.
     write("apps/prog.op6", "an older table");
     set_time(copy, 900000000);
-    env_.back() = "QUOPATH=" + (root_ / "apps").string();
+    extra_env_.back() = "QUOPATH=" + (root_ / "apps").string();
     runs_and_gives_42();
     EXPECT_EQ(read_all(copy), read_all(shared / "apps" / "prog.op6"));
     EXPECT_EQ(time_of(copy), 1000000000);
@@ -88,7 +88,7 @@ TEST_F(LocalCopies, WithCopiesSwitchedOffTheShareIsUsed)
     fs::create_directories(root_ / "config" / "quolan");
     write("config/quolan/registry", "QUOLAN registry 1\n[Software/QUOLAN/Settings]\ncopy_progs=s:false\n");
     share_root();
-    env_.push_back("QUOPATH=" + (shared / "apps").string());
+    extra_env_.push_back("QUOPATH=" + (shared / "apps").string());
     runs_and_gives_42();
     EXPECT_FALSE(fs::exists(root_ / "apps"));
 }
@@ -101,7 +101,7 @@ TEST_F(LocalCopies, ANewerSharedEngineEndsABatchRun)
     set_time(root_ / "bin" / "quospl", 1000000000);
     set_time(shared / "bin" / "quospl", 1100000000);
     share_root();
-    env_.push_back("QUOPATH=" + (shared / "apps").string());
+    extra_env_.push_back("QUOPATH=" + (shared / "apps").string());
     std::string out;
     std::vector<std::string> values;
     EXPECT_EQ(run_batch("prog", out, values), 255) << out;
