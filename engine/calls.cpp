@@ -311,6 +311,7 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
 
 void pop_activation(activation* a)
 {
+    if (engine().drop_local_watches) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();

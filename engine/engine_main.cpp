@@ -11,6 +11,7 @@
 #include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
+#include "engine/debug/debugger.h"
 #include "engine/executor.h"
 #include "engine/hooks.h"
 #include "engine/loader.h"
@@ -198,10 +199,13 @@ int run_engine(int argc, char** argv)
     clear_message_line();
 
     const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
-    if (debug && engine().debug_loop) engine().debug_loop();
+    if (debug && engine().debug_loop) {
+        if (engine().debug_help) engine().debug_help();
+        engine().debug_loop(0, nullptr);
+    }
     const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
     if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
-    if (debug && engine().debug_loop) engine().debug_loop();
+    if (debug && engine().debug_loop) engine().debug_loop(0, nullptr);
     terminate_program(rs().child_status < 0 ? 0 : rs().child_status);
 }
 
@@ -216,6 +220,7 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_debugger();
 }
 
 void usage()

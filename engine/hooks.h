@@ -67,11 +67,24 @@ struct engine_hooks {
     // A unit of a component library (kind 0, or a call with DO NEXT).
     void (*call_external)(uint32_t unit, uint16_t flags, uint32_t args, uint32_t returning,
                           program_ctx* caller) = nullptr;
-    // The statement mark (op 81) while debugging.
+    // The debugger (engine/debug). The statement mark (op 81) of a program
+    // that has a debugging environment; the command loop at a statement (0
+    // none) with a first command (null none), at start and after the main
+    // unit when the table asks for it, and from the status window; its help
+    // pages before the first prompt; its registers kept in the current
+    // program around a call of another program in this engine; the
+    // environment freed when a program is unloaded; the watch fields bound
+    // to an activation that ends.
     void (*statement_mark)(uint32_t op) = nullptr;
-    // The debugger's command loop, at start and after the main unit when the
-    // table asks for it.
-    void (*debug_loop)() = nullptr;
+    void (*debug_loop)(uint32_t statement, const char* command) = nullptr;
+    void (*debug_help)() = nullptr;
+    void (*save_debug_state)() = nullptr;
+    void (*restore_debug_state)() = nullptr;
+    void (*reset_debug_env)(program_ctx*) = nullptr;
+    void (*drop_local_watches)(activation*) = nullptr;
+    // The text of a menu OPTION op (the debugger's listing), at most size - 1
+    // bytes; the screens fill it.
+    void (*option_text)(uint32_t op, char* text, int size) = nullptr;
     void (*write_run_stats)() = nullptr;
 };
 
