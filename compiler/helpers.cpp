@@ -132,6 +132,9 @@ void msg_and_exit(const char* format, ...)
     va_end(args);
     next_msg_line();
     comp_print("%s", text);
+    // Through the caller's exit routine, which is the compiler's own in quocmp.
+    if (diag_exit_fn exit_routine = diag().exit_routine)
+        exit_routine(-1);
     compiler_exit(-1);
 }
 

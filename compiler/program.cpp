@@ -9,6 +9,7 @@
 #include "compiler/areas.h"
 #include "compiler/calls.h"
 #include "compiler/control.h"
+#include "compiler/database.h"
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
@@ -121,9 +122,12 @@ void compile_flow_op(int opcode)
     }
 }
 
+// The word is accepted first: a statement word would stick and be met again
+// as the next statement.
 void unknown_statement()
 {
     error_by_number(1);
+    accept_token();
     skip_statement();
 }
 
@@ -161,6 +165,8 @@ enum class dispatch : uint8_t {
     case_,
     unsupported,
     image,
+    object,
+    database,
     not_built,  // a statement of the compilers built beside these
 };
 
@@ -202,12 +208,14 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
         put({w.case_}, dispatch::case_, -1);
         put({w.label, w.go_to}, dispatch::unsupported, -1);
         put({w.image}, dispatch::image, -1);
-        put({w.object, w.accept, w.check_box, w.radio_button, w.display, w.print, w.clear, w.refresh, w.box,
-             w.box_character, w.message, w.abort, w.acknowledge, w.report, w.page, w.skip, w.need, w.open,
-             w.close, w.insert, w.update, w.delete_, w.unlock, w.save, w.push, w.restore, w.pop, w.initialise,
-             w.initialize, w.transaction, w.begin, w.commit, w.roll_back, w.locking_method, w.lock_method,
-             w.audit, w.get, w.position, w.serial, w.select, w.re_select, w.confirm, w.option, w.re_enter,
-             w.back_to_detail},
+        put({w.object}, dispatch::object, -1);
+        put({w.open, w.close, w.insert, w.update, w.delete_, w.unlock, w.save, w.push, w.restore, w.pop,
+             w.initialise, w.initialize, w.transaction, w.begin, w.commit, w.roll_back, w.locking_method,
+             w.lock_method, w.audit, w.get, w.position, w.serial},
+            dispatch::database, 0);
+        put({w.accept, w.check_box, w.radio_button, w.display, w.print, w.clear, w.refresh, w.box,
+             w.box_character, w.message, w.abort, w.acknowledge, w.report, w.page, w.skip, w.need, w.select,
+             w.re_select, w.confirm, w.option, w.re_enter, w.back_to_detail},
             dispatch::not_built, -1);
         return t;
     }();
@@ -333,6 +341,8 @@ void compile_statement()
         accept_token();
         skip_statement();
         break;
+    case dispatch::object: compile_object(); break;
+    case dispatch::database: compile_database_statement(word); break;
     case dispatch::not_built: unknown_statement(); break;
     }
     // The next statement reads the dictionary afresh.
@@ -345,6 +355,7 @@ void begin_program()
     reset_expr_program();
     reset_field_state();
     reset_unit_state();
+    reset_lock_scopes();
     expr().debug = compiler().opt.debug;
     alloc_code(op_table_header::size);
     alloc_data(2);
@@ -361,6 +372,7 @@ void end_program()
     if (ps.current_unit && ps.main_unit)
         close_unit(ps.current_unit);
     if (diag().error_count == 0) {
+        load_object_fields();
         end_of_program_checks();
         add_default_unit_modes();
         if (ps.report_used && !ps.report_defined)

@@ -740,6 +740,7 @@ void compile_unit_heading()
     bool referenced_before = existed && (unit_word(unit, proc_header::unit_flags) & proc_header::kind_mask) == 0;
     if (ps.main_unit)
         close_unit(ps.current_unit);
+    reset_lock_scopes();
     ps.current_unit = unit;
     uint8_t* header = code_at(0);
     if (!ps.main_unit || !std::strcmp(name, "main")) {

@@ -12,6 +12,7 @@
 #include "engine/terminate.h"
 #include "engine/text_items.h"
 #include "platform/signals.h"
+#include "platform/stack.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,14 +23,38 @@ namespace quo {
 
 namespace {
 
-// Deep enough for any program; a table whose chains nest without end
-// stops here instead of exhausting the machine stack.
-constexpr int max_depth = 3000;
+// Procedure calls and blocks nest a call of execute_ops each, on the
+// program thread's stack (platform/stack.h), so a program recurses as deep
+// as that stack allows. Before nesting again the executor checks that room
+// is left for what a statement does below it, a fatal report included; past
+// that point the run ends with a report that names the cause, also for a
+// damaged table whose chains nest without end.
+constexpr size_t stack_reserve = size_t(1) << 20;
+// Where the system does not tell the stack's extent: a depth that any stack
+// a thread gets holds.
+constexpr int fallback_depth = 2000;
+
+const char* find_stack_floor()
+{
+    const char* low = platform::stack_low_end();
+    const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+    if (!low || here < low + 2 * stack_reserve) return nullptr;
+    return low + stack_reserve;
+}
+
+[[noreturn]] void nested_too_deeply()
+{
+    misc_error("Procedure calls and blocks nested too deeply (%d levels): out of stack space", rs().depth);
+}
 
 struct depth_guard {
     depth_guard()
     {
-        if (++rs().depth > max_depth) ops_table_error();
+        run_state& r = rs();
+        ++r.depth;
+        if (!r.stack_floor) r.stack_floor = find_stack_floor();
+        const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+        if (r.stack_floor ? here < r.stack_floor : r.depth > fallback_depth) nested_too_deeply();
     }
     ~depth_guard() { --rs().depth; }
 };
@@ -187,13 +212,16 @@ void fill_array(const uint8_t* op)
     rs().subscript = 0;
 }
 
-// if_then_else (op 88): the condition leaves its truth in place.
+// if_then_else (op 88): the condition's compares leave their truths in
+// place, one entry each for every compare evaluated (AND and OR evaluate two
+// or more before the short-circuit decides); the last one is the truth of
+// the whole.
 void choose_expression(const uint8_t* op)
 {
     using A = op_args::if_then_else;
     const int32_t top = stack().top;
     execute_ops(u24_at(op, A::condition));
-    if (stack().top != top + 1) ops_table_error();
+    if (stack().top <= top) ops_table_error();
     const bool holds = stack().values[stack().top].number != 0.0;
     stack().top = top;
     execute_ops(u24_at(op, holds ? A::when_true : A::when_false));

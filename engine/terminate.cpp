@@ -10,6 +10,7 @@
 #include "data/objects.h"
 #include "data/access/db_handle.h"
 #include "data/records.h"
+#include "engine/builtins/env_builtins.h"
 #include "engine/calls.h"
 #include "engine/data_link.h"
 #include "engine/file_map.h"
@@ -182,7 +183,11 @@ void free_programs()
 {
     program_ctx* top = rs().top;
     if (!top) return;
-    if (!the_state.memory_fault && fatal().fault_state == 0) close_all_at_exit(1);
+    // A child program in this process closes only its own objects (each
+    // program's are closed as it is unloaded); the caller's stay as CLOSE
+    // ALL left them. A transaction it left open is rolled back and reported.
+    if (!the_state.memory_fault && fatal().fault_state == 0 && (!top->caller || in_transaction()))
+        close_all_at_exit(1);
     program_ctx* p = top->chain_head ? top->chain_head : top;
     while (p) {
         program_ctx* next = p->next;
@@ -197,6 +202,7 @@ void free_programs()
     set_current_program(top);
     if (top->caller) top->argv.clear();
     top->returned_values.clear();
+    restore_program_env(top);
 }
 
 // A file handle for a report or temporary file: the least recently used

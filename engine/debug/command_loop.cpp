@@ -498,14 +498,39 @@ void reset_debug_env(program_ctx* program)
     program->debug_state = nullptr;
 }
 
+namespace {
+// The routines other areas registered around a child program, called
+// before the debugger's own.
+void (*other_suspend)(program_ctx*) = nullptr;
+void (*other_resume)(program_ctx*) = nullptr;
+
+void suspend_for_child(program_ctx* p)
+{
+    if (other_suspend) other_suspend(p);
+    save_debug_state();
+}
+
+void resume_after_child(program_ctx* p)
+{
+    if (other_resume) other_resume(p);
+    restore_debug_state();
+}
+}  // namespace
+
 void register_debugger()
 {
     engine_hooks& e = engine();
     e.statement_mark = debug_statement_mark;
     e.debug_loop = [](uint32_t statement, const char* command) { debug_command_loop(statement, command); };
     e.debug_help = debug_help;
-    e.save_debug_state = save_debug_state;
-    e.restore_debug_state = restore_debug_state;
+    if (e.suspend_for_child != suspend_for_child) {
+        other_suspend = e.suspend_for_child;
+        e.suspend_for_child = suspend_for_child;
+    }
+    if (e.resume_after_child != resume_after_child) {
+        other_resume = e.resume_after_child;
+        e.resume_after_child = resume_after_child;
+    }
     e.reset_debug_env = reset_debug_env;
     e.drop_local_watches = drop_local_watches;
     hooks().enter_debugger = enter_after_report;
