@@ -8,6 +8,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
+#include "engine/builtins/dde_builtins.h"
 #include "engine/builtins/env_builtins.h"
 #include "engine/builtins/field_builtins.h"
 #include "engine/calls.h"
@@ -222,6 +223,7 @@ void register_engine_hooks()
     register_child_programs();
     register_env_builtins();
     register_field_builtins();
+    register_dde_builtins();
     register_debugger();
 }
 

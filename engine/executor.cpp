@@ -11,6 +11,7 @@
 #include "engine/operands.h"
 #include "engine/terminate.h"
 #include "engine/text_items.h"
+#include "engine/unbuilt.h"
 #include "platform/signals.h"
 #include "platform/stack.h"
 
@@ -546,7 +547,8 @@ int32_t execute_ops(uint32_t offset)
         case op_command:  // run an outside program; success skips the error block
         case op_call:
         case op_query: {
-            const int ok = engine().run_program ? engine().run_program(offset) : 0;
+            if (!engine().run_program) report_unbuilt_statement(offset);
+            const int ok = engine().run_program(offset);
             const uint32_t error_end = u24_at(op_at(offset), op_args::run_program::error_end);
             if (ok == 1 && error_end) after = error_end;
             break;
@@ -598,16 +600,17 @@ int32_t execute_ops(uint32_t offset)
         case op_commit: after = run_commit_work(offset); break;
         case op_rollback: after = run_rollback_work(offset); break;
         case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
-        case op_serial:  // record statements no area carries out yet
-        case op_initialise:
+        case op_serial: after = run_unbuilt_statement(offset); break;  // fails with error 102
+        case op_initialise:  // statements not carried out yet: a fatal report
         case op_save:
         case op_restore:
         case op_string:
         case op_reselect:
-        case op_copy_fields: after = run_unbuilt_statement(offset); break;
+        case op_copy_fields: report_unbuilt_statement(offset);
         case op_extract:  // EXTRACT and SELECT loops
         case op_select: {
-            const int r = engine().data_loop ? engine().data_loop(offset) : 0;
+            if (!engine().data_loop) report_unbuilt_statement(offset);
+            const int r = engine().data_loop(offset);
             if (r != 0) return r;
             break;
         }

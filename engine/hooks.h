@@ -16,7 +16,8 @@ struct engine_hooks {
     // The SELECT engine (the record statements call the data layer
     // directly, engine/data_statements.h).
     // The EXTRACT (op 49) and SELECT (op 75) loops: the loop's result (0
-    // when it ran to its end, else what a section returned).
+    // when it ran to its end, else what a section returned). Unset, a loop
+    // ends the run as a statement not implemented (engine/unbuilt.h).
     int (*data_loop)(uint32_t op) = nullptr;
     // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
     // the default pushes 0.
@@ -74,7 +75,8 @@ struct engine_hooks {
     bool (*ask_compile)(const char* heading, const char* name) = nullptr;
 
     // Programs.
-    // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded.
+    // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded
+    // (unset: a statement not implemented).
     int (*run_program)(uint32_t op) = nullptr;
     // A unit of a component library (kind 0, or a call with DO NEXT).
     void (*call_external)(uint32_t unit, uint16_t flags, uint32_t args, uint32_t returning,
