@@ -12,7 +12,9 @@
 #include "engine/select_loops.h"
 #include "engine/terminate.h"
 #include "engine/text_items.h"
+#include "engine/unbuilt.h"
 #include "platform/signals.h"
+#include "platform/stack.h"
 
 #include <cerrno>
 #include <csignal>
@@ -23,14 +25,38 @@ namespace quo {
 
 namespace {
 
-// Deep enough for any program; a table whose chains nest without end
-// stops here instead of exhausting the machine stack.
-constexpr int max_depth = 3000;
+// Procedure calls and blocks nest a call of execute_ops each, on the
+// program thread's stack (platform/stack.h), so a program recurses as deep
+// as that stack allows. Before nesting again the executor checks that room
+// is left for what a statement does below it, a fatal report included; past
+// that point the run ends with a report that names the cause, also for a
+// damaged table whose chains nest without end.
+constexpr size_t stack_reserve = size_t(1) << 20;
+// Where the system does not tell the stack's extent: a depth that any stack
+// a thread gets holds.
+constexpr int fallback_depth = 2000;
+
+const char* find_stack_floor()
+{
+    const char* low = platform::stack_low_end();
+    const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+    if (!low || here < low + 2 * stack_reserve) return nullptr;
+    return low + stack_reserve;
+}
+
+[[noreturn]] void nested_too_deeply()
+{
+    misc_error("Procedure calls and blocks nested too deeply (%d levels): out of stack space", rs().depth);
+}
 
 struct depth_guard {
     depth_guard()
     {
-        if (++rs().depth > max_depth) ops_table_error();
+        run_state& r = rs();
+        ++r.depth;
+        if (!r.stack_floor) r.stack_floor = find_stack_floor();
+        const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+        if (r.stack_floor ? here < r.stack_floor : r.depth > fallback_depth) nested_too_deeply();
     }
     ~depth_guard() { --rs().depth; }
 };
@@ -207,13 +233,16 @@ void fill_array(const uint8_t* op)
     rs().subscript = 0;
 }
 
-// if_then_else (op 88): the condition leaves its truth in place.
+// if_then_else (op 88): the condition's compares leave their truths in
+// place, one entry each for every compare evaluated (AND and OR evaluate two
+// or more before the short-circuit decides); the last one is the truth of
+// the whole.
 void choose_expression(const uint8_t* op)
 {
     using A = op_args::if_then_else;
     const int32_t top = stack().top;
     execute_ops(u24_at(op, A::condition));
-    if (stack().top != top + 1) ops_table_error();
+    if (stack().top <= top) ops_table_error();
     const bool holds = stack().values[stack().top].number != 0.0;
     stack().top = top;
     execute_ops(u24_at(op, holds ? A::when_true : A::when_false));
@@ -527,7 +556,8 @@ int32_t execute_ops(uint32_t offset)
         case op_command:  // run an outside program; success skips the error block
         case op_call:
         case op_query: {
-            const int ok = engine().run_program ? engine().run_program(offset) : 0;
+            if (!engine().run_program) report_unbuilt_statement(offset);
+            const int ok = engine().run_program(offset);
             const uint32_t error_end = u24_at(op_at(offset), op_args::run_program::error_end);
             if (ok == 1 && error_end) after = error_end;
             break;
@@ -579,23 +609,24 @@ int32_t execute_ops(uint32_t offset)
         case op_commit: after = run_commit_work(offset); break;
         case op_rollback: after = run_rollback_work(offset); break;
         case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
-        case op_serial:  // record statements no area carries out yet
-        case op_initialise:
+        case op_serial: after = run_unbuilt_statement(offset); break;  // fails with error 102
+        case op_initialise:  // statements not carried out yet: a fatal report
         case op_save:
         case op_restore:
         case op_string:
-        case op_copy_fields: after = run_unbuilt_statement(offset); break;
+        case op_copy_fields: report_unbuilt_statement(offset);
         case op_reselect: run_reselect(); break;  // the running screen's select opened again
         case op_extract:  // EXTRACT and SELECT loops (engine/select_loops.h)
         case op_select: {
-            const int r = engine().data_loop ? engine().data_loop(offset) : 0;
+            if (!engine().data_loop) report_unbuilt_statement(offset);
+            const int r = engine().data_loop(offset);
             if (r != 0) return r;
             break;
         }
 
         case op_lock_method: after = run_lock_method(offset); break;  // how a locked record is waited for
-        case op_statement:  // statement mark for the debugger
-            if (engine().statement_mark) engine().statement_mark(offset);
+        case op_statement:  // statement mark: the debugger looks only at a program it was entered for
+            if (rs().current->debug_state && engine().statement_mark) engine().statement_mark(offset);
             rs().last_statement = offset;
             break;
 

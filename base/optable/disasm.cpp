@@ -46,6 +46,9 @@ struct table_reader {
         out += '\n';
     }
     std::string literal(uint32_t value, uint16_t type_word) const;
+    std::string count_of(uint32_t list, int next_field) const;
+    std::string key_text(uint32_t ref) const;
+    std::string record_detail(unsigned opc, const uint8_t* rec) const;
     void chain(uint32_t off, int depth);
     void op(uint32_t off, int depth);
     // The records of a SELECT: its definition, union members, entries with
@@ -85,6 +88,69 @@ std::string table_reader::literal(uint32_t value, uint16_t type_word) const
         s.insert(s.size() - size_t(decimals), ".");
     }
     return v < 0 ? "-" + s : s;
+}
+
+std::string table_reader::count_of(uint32_t list, int next_field) const
+{
+    int n = 0;
+    for (; list && fits(list, 6) && n < 1000; list = u24_at(code + list, next_field)) ++n;
+    return std::to_string(n);
+}
+
+// A key_ref: its object, index, key parts, flags and how many key values
+// and listed fields it has.
+std::string table_reader::key_text(uint32_t ref) const
+{
+    if (!fits(ref, key_ref::size)) return " key=?";
+    const uint8_t* k = code + ref;
+    char b[64];
+    std::snprintf(b, sizeof b, " index=%u parts=%u flags=0x%04x", u8_at(k, key_ref::index_number),
+                  u8_at(k, key_ref::key_parts), u16_at(k, key_ref::flags));
+    std::string s = " key{" + name_of(u24_at(k, key_ref::object), op_object::name, op_object::size) + b;
+    if (u24_at(k, key_ref::values)) s += " values=" + count_of(u24_at(k, key_ref::values), key_value::next);
+    if (u24_at(k, key_ref::fields)) s += " fields=" + count_of(u24_at(k, key_ref::fields), field_list_entry::next);
+    return s + "}";
+}
+
+// What the record of a data statement holds: the key of GET, POSITION,
+// SERIAL and EXTRACT, the object and flags of OPEN.
+std::string table_reader::record_detail(unsigned opc, const uint8_t* rec) const
+{
+    const uint32_t record = u24_at(rec, op_args::data_statement::record);
+    switch (opc) {
+    case op_get:
+    case op_position: return key_text(record);
+    case op_serial:
+        if (!fits(record, serial_block::size)) return "";
+        return " counter=" + name_of(u24_at(code + record, serial_block::field), op_field::name, op_field::size) +
+               key_text(u24_at(code + record, serial_block::key));
+    case op_extract:
+        if (!fits(record, 3)) return "";
+        return key_text(u24_at(code + record, extract_block::key));
+    case op_open: {
+        if (!fits(record, open_block::size)) return "";
+        char b[40];
+        std::snprintf(b, sizeof b, " open_flags=0x%04x", u16_at(code + record, open_block::flags));
+        return " object=" + name_of(u24_at(code + record, open_block::object), op_object::name, op_object::size) + b;
+    }
+    case op_close:
+    case op_insert:
+    case op_delete:
+        if (!record) return "";
+        return " object=" + name_of(record, op_object::name, op_object::size);
+    case op_begin:
+    case op_audit:
+        if (!record) return "";
+        return " objects=" + count_of(record, list_entry::next);
+    case op_initialise:
+    case op_restore: {
+        const uint32_t list = u24_at(rec, op_args::record_image::fields);
+        return list ? " fields=" + count_of(list, list_entry::next) : "";
+    }
+    case op_push_select_field: return " " + entry_name(u24_at(rec, op_args::push_select_field::field));
+    case op_push_aggregate: return " " + aggregate_name(record);
+    default: return "";
+    }
 }
 
 std::vector<operand_desc> operands_of(unsigned code)
@@ -180,6 +246,12 @@ std::vector<operand_desc> operands_of(unsigned code)
                 {"before", select_loop::before, kind::ref},
                 {"after", select_loop::after, kind::ref}};
     case op_lock_method: return {{"method", lock_method::method, kind::u16}};
+    case op_unlock: return {{"object", unlock::object, kind::object}, {"flags", unlock::flags, kind::u16}};
+    case op_initialise:
+    case op_save:
+    case op_restore: return {{"object", record_image::object, kind::object}, {"flags", record_image::flags, kind::u16}};
+    case op_audit:
+        return {{"off", audit::off, kind::u16}, {"file", audit::file, kind::chain}};
     case op_statement: return {{"verb", statement::verb, kind::ref}};
     case op_push_text_item:
         return {{"item", text_item::item, kind::u16}, {"length", text_item::length, kind::u16}};
@@ -356,8 +428,7 @@ void table_reader::op(uint32_t off, int depth)
             break;
         }
     }
-    if (opc == op_push_select_field) s += " " + entry_name(u24_at(rec, op_args::push_select_field::field));
-    if (opc == op_push_aggregate) s += " " + aggregate_name(u24_at(rec, op_args::one_record::record));
+    s += record_detail(opc, rec);
     line(depth, s);
     for (int i = 0; i < n_chains; ++i) {
         line(depth + 1, std::string(chains[i].name) + ":");
@@ -416,8 +487,15 @@ std::string disassemble_table(const uint8_t* code, uint32_t code_size)
         }
         const uint8_t* rec = code + u;
         static const char* const kinds[] = {"referenced", "screen", "menu", "procedure"};
+        // A unit of a component library's interface: exported, its routine
+        // link slot, the LINK entry of the library that supplies it.
+        std::string linkage;
+        if (u16_at(rec, proc_header::entry_flags) & proc_header::entry_export) linkage += " export";
+        if (u16_at(rec, proc_header::link_slot)) linkage += " slot " + std::to_string(u16_at(rec, proc_header::link_slot));
+        if (const uint32_t link = u24_at(rec, proc_header::library_link))
+            linkage += " from " + r.name_of(link, link_record::name, 8);
         r.line(0, std::string(u == main_unit ? "main " : "") + kinds[u16_at(rec, proc_header::unit_flags) & 3] +
-                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u));
+                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u) + linkage);
         for (auto [name, field] : {std::pair{"before", proc_header::before_chain},
                                    std::pair{"after", proc_header::after_chain},
                                    std::pair{"detail", proc_header::detail_chain}}) {

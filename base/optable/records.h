@@ -314,6 +314,20 @@ struct run_block {                          // CALL, COMMAND, QUERY (17 bytes)
     static constexpr int home = 8;          // u24 expression
     static constexpr int returning = 11;    // u24 param_link chain (field, subscript)
     static constexpr int max_params = 14;   // operand24
+    static constexpr uint32_t size = 17;
+    // Flags, with the words that set them.
+    static constexpr uint16_t no_wait = 0x0001;          // NO-WAIT, BACKGROUND: started, not waited for
+    static constexpr uint16_t spool = 0x0002;            // SPOOL (QUERY): the query tool's "r"
+    static constexpr uint16_t pause = 0x0004;            // PAUSE (COMMAND)
+    static constexpr uint16_t no_pause = 0x0008;         // NO-PAUSE (QUERY): the query tool's "p"
+    static constexpr uint16_t batch = 0x0010;            // BATCH: the directory is not changed back
+    static constexpr uint16_t no_refresh = 0x0020;       // NO-REFRESH (COMMAND): no redraw afterwards
+    static constexpr uint16_t no_xterm = 0x0040;         // NO-XTERM (COMMAND): a plain wait
+    static constexpr uint16_t leave_files_open = 0x0080; // LEAVE-FILES-OPEN (CALL): a new engine process
+    static constexpr uint16_t external = 0x0100;         // EXTERNAL (CALL): CLOSE ALL, then a new process
+    static constexpr uint16_t wait = 0x0200;             // WAIT
+    // A CALL with any of these runs its program in a new engine process.
+    static constexpr uint16_t new_process = no_wait | batch | leave_files_open | external;
 };
 struct string_clause {                      // STRING clause (14 bytes)
     static constexpr int next = 0;

@@ -470,6 +470,28 @@ uint32_t op_builder::do_op(chain& c, uint32_t unit, std::initializer_list<chain>
     return op;
 }
 
+uint32_t op_builder::run_op(chain& c, unsigned opcode, const chain& program, std::initializer_list<chain> params,
+                            std::initializer_list<uint32_t> returning, uint16_t flags)
+{
+    const uint32_t block = alloc(run_block::size);
+    const uint32_t op = emit(c, opcode);
+    set_u24(at(op), op_args::run_program::block, block);
+    set_u16(at(block), run_block::flags, flags);
+    set_u24(at(block), run_block::program, program.first);
+    std::vector<uint32_t> chains;
+    for (const chain& p : params) chains.push_back(p.first);
+    set_u24(at(block), run_block::params, list_of(chains, list_entry::size));
+    uint32_t last = 0;
+    for (uint32_t f : returning) {
+        const uint32_t e = alloc(param_link::size);
+        set_u24(at(e), param_link::field, f);
+        if (last) set_u24(at(last), param_link::next, e);
+        else set_u24(at(block), run_block::returning, e);
+        last = e;
+    }
+    return op;
+}
+
 void op_builder::link_parent(uint32_t op, uint32_t parent)
 {
     set_u24(at(op), op_args::logic::parent, parent);

@@ -72,6 +72,13 @@ public:
     uint32_t exit_expr(chain& c, const chain& status);
     uint32_t do_op(chain& c, uint32_t unit, std::initializer_list<chain> args = {},
                    std::initializer_list<uint32_t> returning = {});
+    // CALL (op 63), COMMAND (62) or QUERY (64) with its run block: the
+    // program's name, the values passed, the fields returned into and the
+    // run flags (run_block::...). on_error_end makes the statement's error
+    // block the ops after it up to and including that op.
+    uint32_t run_op(chain& c, unsigned opcode, const chain& program, std::initializer_list<chain> params = {},
+                    std::initializer_list<uint32_t> returning = {}, uint16_t flags = 0);
+    void on_error_end(uint32_t run, uint32_t last) { set_u24(at(run), op_args::run_program::error_end, last); }
     // Record statements, as the compiler writes them. The key values of a
     // GET or POSITION are chains in key-part order; a GET or POSITION with
     // values gets the partial- or full-key flag for the index.
