@@ -16,6 +16,7 @@
 #include "engine/code.h"
 #include "engine/data_link.h"
 #include "engine/executor.h"
+#include "engine/help.h"
 #include "engine/hooks.h"
 #include "engine/loader.h"
 #include "engine/run_state.h"
@@ -227,6 +228,7 @@ void register_engine_hooks()
     register_env_builtins();
     register_field_builtins();
     register_dde_builtins();
+    register_help();
 }
 
 void usage()

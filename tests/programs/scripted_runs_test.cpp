@@ -10,8 +10,10 @@
 //   # env: NAME=value     an environment entry; $ROOT is the scratch directory
 //   # snap-waits          a snap at every wait
 //   # file: path          after the run, the file (or "missing") is appended
-// With QUO_UPDATE_TRANSCRIPTS set, a test writes the transcript it got in
-// place of the expected one.
+// In the transcript the scratch directory reads $ROOT and the operator's
+// login name $USER. With QUO_UPDATE_TRANSCRIPTS set, a test writes the
+// transcript it got in place of the expected one.
+#include <cctype>
 #include <cstdlib>
 
 #include "compiler/scratch_install.h"
@@ -74,6 +76,30 @@ scripted_case case_of(const std::string& name, const std::string& steps)
 
 std::vector<std::string> case_names() { return stems_in(scripted_dir(), ".steps"); }
 
+bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
+
+// What differs from machine to machine is written as a name: the scratch
+// directory as $ROOT, the operator's login name, where it stands as a
+// word, as $USER.
+std::string machine_free(std::string text, const std::string& root, const std::string& user)
+{
+    for (size_t at = 0; (at = text.find(root, at)) != std::string::npos;) {
+        text.replace(at, root.size(), "$ROOT");
+        at += 5;
+    }
+    for (size_t at = 0; !user.empty() && (at = text.find(user, at)) != std::string::npos;) {
+        const bool alone = (at == 0 || !word_char(text[at - 1])) &&
+                           (at + user.size() == text.size() || !word_char(text[at + user.size()]));
+        if (alone) {
+            text.replace(at, user.size(), "$USER");
+            at += 5;
+        } else {
+            at += user.size();
+        }
+    }
+    return text;
+}
+
 class ScriptedRun : public ScratchInstall, public ::testing::WithParamInterface<std::string> {};
 
 TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
@@ -102,7 +128,8 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     args.insert(args.end(), c.run_args.begin(), c.run_args.end());
     EXPECT_EQ(run_program("quospl_scripted", args, out), c.status) << out;
 
-    std::string got = read_all(root_ / "transcript.txt");
+    std::string got = machine_free(read_all(root_ / "transcript.txt"), root_.string(),
+                                   platform::os_user_name().value_or(""));
     if (fs::exists(root_ / "values.txt"))
         got += "--- returned ---\n" + read_all(root_ / "values.txt");
     for (const std::string& f : c.files)
