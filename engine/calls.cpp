@@ -226,9 +226,10 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
             execute_ops(chain);
             pop_to_field(place, fi.tw, fi.letter);
         }
+        // Each list is followed in its own program's code area.
+        args = u24_at(code_at(args, list_entry::size), list_entry::next);
         set_program(callee_program);
         param = u24_at(code_at(param, param_link::size), param_link::next);
-        args = u24_at(code_at(args, list_entry::size), list_entry::next);
     }
     set_program(callee_program);
 }
@@ -270,8 +271,9 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
                     join_field(target, 0);
                 }
             }
-            ret = u24_at(code_at(ret, param_link::size), param_link::next);
             returning = u24_at(code_at(returning, param_link::size), param_link::next);
+            set_program(callee_program);
+            ret = u24_at(code_at(ret, param_link::size), param_link::next);
         }
         set_program(callee_program);
         return;
@@ -338,6 +340,7 @@ void place_unit_window(uint32_t unit, activation* a)
 
 void pop_activation(activation* a)
 {
+    if (engine().drop_local_watches) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();
@@ -453,6 +456,18 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
     if (engine().close_window) engine().close_window(&a);
     if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) return_params(unit, &a, returning, caller);
     pop_activation(&a);
+}
+
+void call_main_unit()
+{
+    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
+    if (debug && engine().debug_loop) {
+        if (engine().debug_help) engine().debug_help();
+        engine().debug_loop(0, nullptr);
+    }
+    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
+    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
+    if (debug && engine().debug_loop) engine().debug_loop(0, nullptr);
 }
 
 }  // namespace quo

@@ -15,9 +15,11 @@
 #include "engine/child_programs.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
+#include "engine/debug/debugger.h"
 #include "engine/executor.h"
 #include "engine/help.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/loader.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
@@ -205,11 +207,7 @@ int run_engine(int argc, char** argv)
     install_signal_handlers();
     clear_message_line();
 
-    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
-    if (debug && engine().debug_loop) engine().debug_loop();
-    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
-    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
-    if (debug && engine().debug_loop) engine().debug_loop();
+    call_main_unit();
     terminate_program(rs().child_status < 0 ? 0 : rs().child_status);
 }
 
@@ -224,11 +222,16 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_libraries();
     register_child_programs();
     register_env_builtins();
     register_field_builtins();
     register_dde_builtins();
+<<<<<<< HEAD
     register_help();
+=======
+    register_debugger();
+>>>>>>> main
 }
 
 void usage()

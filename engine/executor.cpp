@@ -616,8 +616,8 @@ int32_t execute_ops(uint32_t offset)
         }
 
         case op_lock_method: after = run_lock_method(offset); break;  // how a locked record is waited for
-        case op_statement:  // statement mark for the debugger
-            if (engine().statement_mark) engine().statement_mark(offset);
+        case op_statement:  // statement mark: the debugger looks only at a program it was entered for
+            if (rs().current->debug_state && engine().statement_mark) engine().statement_mark(offset);
             rs().last_statement = offset;
             break;
 

@@ -84,20 +84,28 @@ struct engine_hooks {
     // Around a child program run in this process: what the reports, mail
     // and the debugger set aside of each program of the caller's chain
     // before the child starts (an open report file, the mail being built,
-    // the debugger's state), and take back once it has ended.
+    // the debugger's state), and take back once it has ended. Each area
+    // that registers keeps the routine it found and calls it too.
     void (*suspend_for_child)(program_ctx*) = nullptr;
     void (*resume_after_child)(program_ctx*) = nullptr;
     // The database-lock notice of a new working directory: false when the
     // directory's database refuses access. Unset: access is allowed.
     bool (*db_lock_notice)() = nullptr;
-    // The statement mark (op 81) while debugging.
+    // The debugger (engine/debug). The statement mark (op 81) of a program
+    // that has a debugging environment; the command loop at a statement (0
+    // none) with a first command (null none): at the start of a program and
+    // after its main unit when the table asks for it, and from the status
+    // window; its help pages before the first prompt; the environment
+    // freed when a program is unloaded; the watch fields bound to an
+    // activation that ends.
     void (*statement_mark)(uint32_t op) = nullptr;
-    // The debugger's command loop, at start and after the main unit when the
-    // table asks for it.
-    void (*debug_loop)() = nullptr;
-    // The debugger entered from the status window, with a first command
-    // ("" none).
-    void (*debug_command)(const char* command) = nullptr;
+    void (*debug_loop)(uint32_t statement, const char* command) = nullptr;
+    void (*debug_help)() = nullptr;
+    void (*reset_debug_env)(program_ctx*) = nullptr;
+    void (*drop_local_watches)(activation*) = nullptr;
+    // The text of a menu OPTION op (the debugger's listing), at most size - 1
+    // bytes; the screens fill it.
+    void (*option_text)(uint32_t op, char* text, int size) = nullptr;
     void (*write_run_stats)() = nullptr;
 };
 

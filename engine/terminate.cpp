@@ -159,6 +159,7 @@ void unload_program()
 {
     program_ctx* p = rs().current;
     if (!p) return;
+    if (engine().reset_debug_env && p->debug_state) engine().reset_debug_env(p);
     dde_terminate_all();
     if (engine().unload_data && !the_state.memory_fault && fatal().fault_state == 0) engine().unload_data(p);
     if (engine().unload_screens) engine().unload_screens(p);
@@ -169,6 +170,7 @@ void unload_program()
         p->object_info = nullptr;
     p->screen_info.clear();
     p->link_slots.clear();
+    p->library_links.clear();
     p->report_info.clear();
     p->data.clear();
     p->code_copy.clear();

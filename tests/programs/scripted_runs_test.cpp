@@ -10,10 +10,10 @@
 //   # env: NAME=value     an environment entry; $ROOT is the scratch directory
 //   # snap-waits          a snap at every wait
 //   # file: path          after the run, the file (or "missing") is appended
-// In the transcript the scratch directory reads $ROOT and the operator's
-// login name $USER. With QUO_UPDATE_TRANSCRIPTS set, a test writes the
-// transcript it got in place of the expected one.
-#include <cctype>
+//   # stdout              after the run, its standard output is appended
+// The scratch directory shows as $ROOT, the operator's name as $USER.
+// With QUO_UPDATE_TRANSCRIPTS set, a test writes the transcript it got in
+// place of the expected one.
 #include <cstdlib>
 
 #include "compiler/scratch_install.h"
@@ -30,6 +30,7 @@ struct scripted_case {
     int status = 0;
     std::vector<std::string> env;
     bool snap_waits = false;
+    bool with_stdout = false;
     std::vector<std::string> files;
 };
 
@@ -66,6 +67,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.env.push_back(words(value).at(0));
         else if (key == "snap-waits")
             c.snap_waits = true;
+        else if (key == "stdout")
+            c.with_stdout = true;
         else if (key == "file")
             c.files.push_back(words(value).at(0));
     }
@@ -75,30 +78,6 @@ scripted_case case_of(const std::string& name, const std::string& steps)
 }
 
 std::vector<std::string> case_names() { return stems_in(scripted_dir(), ".steps"); }
-
-bool word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-'; }
-
-// What differs from machine to machine is written as a name: the scratch
-// directory as $ROOT, the operator's login name, where it stands as a
-// word, as $USER.
-std::string machine_free(std::string text, const std::string& root, const std::string& user)
-{
-    for (size_t at = 0; (at = text.find(root, at)) != std::string::npos;) {
-        text.replace(at, root.size(), "$ROOT");
-        at += 5;
-    }
-    for (size_t at = 0; !user.empty() && (at = text.find(user, at)) != std::string::npos;) {
-        const bool alone = (at == 0 || !word_char(text[at - 1])) &&
-                           (at + user.size() == text.size() || !word_char(text[at + user.size()]));
-        if (alone) {
-            text.replace(at, user.size(), "$USER");
-            at += 5;
-        } else {
-            at += user.size();
-        }
-    }
-    return text;
-}
 
 class ScriptedRun : public ScratchInstall, public ::testing::WithParamInterface<std::string> {};
 
@@ -128,12 +107,24 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     args.insert(args.end(), c.run_args.begin(), c.run_args.end());
     EXPECT_EQ(run_program("quospl_scripted", args, out), c.status) << out;
 
-    std::string got = machine_free(read_all(root_ / "transcript.txt"), root_.string(),
-                                   platform::os_user_name().value_or(""));
+    std::string got = read_all(root_ / "transcript.txt");
     if (fs::exists(root_ / "values.txt"))
         got += "--- returned ---\n" + read_all(root_ / "values.txt");
     for (const std::string& f : c.files)
         got += "--- file " + f + " ---\n" + (fs::exists(root_ / f) ? read_all(root_ / f) : "missing\n");
+    if (c.with_stdout)
+        got += "--- stdout ---\n" + out;
+    // What differs between machines: the scratch directory and the operator.
+    for (size_t at; (at = got.find(root_.string())) != std::string::npos;)
+        got.replace(at, root_.string().size(), "$ROOT");
+    // The operator after "USER: " (the reports) and "USER    : " (the
+    // status window).
+    const std::string name = platform::os_user_name().value_or("unknown");
+    for (const std::string label : {"USER: ", "USER    : "}) {
+        const std::string user = label + name;
+        for (size_t at; (at = got.find(user)) != std::string::npos;)
+            got.replace(at, user.size(), label + "$USER");
+    }
     const fs::path expected = scripted_dir() / (name + ".transcript");
     if (std::getenv("QUO_UPDATE_TRANSCRIPTS")) {
         std::ofstream(expected) << got;
