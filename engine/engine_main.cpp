@@ -227,11 +227,8 @@ void register_engine_hooks()
     register_env_builtins();
     register_field_builtins();
     register_dde_builtins();
-<<<<<<< HEAD
     register_help();
-=======
     register_debugger();
->>>>>>> main
 }
 
 void usage()

@@ -183,8 +183,8 @@ void show_status_window()
         answer = buffer;
     }
     free_window(w);
-    if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y' || answer[0] == ';') && engine().debug_command)
-        engine().debug_command(answer[0] == ';' && answer.size() > 1 ? answer.c_str() : "");
+    if (!answer.empty() && (answer[0] == 'Y' || answer[0] == 'y' || answer[0] == ';') && engine().debug_loop)
+        engine().debug_loop(0, answer[0] == ';' && answer.size() > 1 ? answer.c_str() : nullptr);
 }
 
 }  // namespace quo

@@ -119,9 +119,9 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
         got.replace(at, root_.string().size(), "$ROOT");
     // The operator after "USER: " (the reports) and "USER    : " (the
     // status window).
-    const std::string name = platform::os_user_name().value_or("unknown");
+    const std::string login = platform::os_user_name().value_or("unknown");
     for (const std::string label : {"USER: ", "USER    : "}) {
-        const std::string user = label + name;
+        const std::string user = label + login;
         for (size_t at; (at = got.find(user)) != std::string::npos;)
             got.replace(at, user.size(), label + "$USER");
     }
