@@ -21,6 +21,7 @@
 #include "engine/hooks.h"
 #include "engine/libraries.h"
 #include "engine/loader.h"
+#include "engine/quick_links.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "engine/version.h"
@@ -228,6 +229,7 @@ void register_engine_hooks()
     register_field_builtins();
     register_dde_builtins();
     register_help();
+    register_quick_links();
     register_debugger();
 }
 
