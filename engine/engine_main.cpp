@@ -8,6 +8,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
+#include "data/access/remote.h"
 #include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
@@ -41,8 +42,11 @@ const char* program_name(const program_ctx* p)
 void write_trace_back()
 {
     const program_ctx* top = rs().top;
-    if (rs().current && top && !top->current_dir.empty())
-        error_printf(0, "CURRENT WORKING DIRECTORY: %s\n", top->current_dir.c_str());
+    if (rs().current && top && !top->current_dir.empty()) {
+        // a directory on the default file server is shown with its host
+        const std::string host = server_serves_all() ? remote().report_host + ":" : "";
+        error_printf(0, "CURRENT WORKING DIRECTORY: %s%s\n", host.c_str(), top->current_dir.c_str());
+    }
     error_window_line("\n");
     if (!top || !top->code) {
         error_printf(0, "NO ACTIVE PROCEDURE\n");
@@ -185,7 +189,10 @@ int run_engine(int argc, char** argv)
     } else {
         misc_error("No default task known for user");
     }
-    top->current_dir = platform::current_dir();
+    // The file servers named by QUOSERVER, then the top program's directory:
+    // the default server's when it serves every file.
+    server_connect(nullptr);
+    top->current_dir = server_serves_all() ? server_working_dir() : platform::current_dir();
 
     if (started_with_interrupt()) terminate_program(SIGINT);
     if (load_program(name, false, true) < 0) terminate_program(-1);
