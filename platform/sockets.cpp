@@ -221,8 +221,16 @@ int listen_tcp(const char* address, int port, int* bound_port)
 
 int accept_connection(int listen_fd, int timeout_ms)
 {
-    if (wait_ready(listen_fd, POLLIN, timeout_ms < 0 ? 0 : monotonic_ms() + timeout_ms) < 0)
+    pollfd p{listen_fd, POLLIN, 0};
+    int r;
+    do
+        r = ::poll(&p, 1, timeout_ms);
+    while (r < 0 && errno == EINTR);
+    if (r <= 0) {
+        if (r == 0)
+            errno = ETIMEDOUT;
         return -1;
+    }
     int fd;
     do
         fd = ::accept4(listen_fd, nullptr, nullptr, SOCK_CLOEXEC);

@@ -96,7 +96,7 @@ void drop_connection(server_slot& s)
     hold.release();
     errno = error;
     iserrno = error;
-    report_io_error(what, nullptr, error, false);
+    report_system_io_error(what, error);
 }
 
 // One request out: the header and the body in one write, the body
@@ -175,14 +175,21 @@ bool is_text_body(const std::vector<uint8_t>& body, size_t max)
 
 // ---- connecting ------------------------------------------------------------
 
-// This machine's name: its canonical name when it resolves.
+// This machine's name: its canonical name when it resolves. A name that
+// already has its domain is taken as it is; the answer is kept for the
+// process, so that a slow name service is asked once.
 std::string get_host_name()
 {
+    static std::string asked, answer;
     std::string name = platform::local_host_name();
+    if (name == asked && !answer.empty())
+        return answer;
+    asked = answer = name;
     platform::host_address a;
-    if (!name.empty() && platform::resolve_host(name.c_str(), a) == 0 && !a.canonical.empty())
-        name = a.canonical;
-    return name;
+    if (!name.empty() && name.find('.') == std::string::npos && platform::resolve_host(name.c_str(), a) == 0 &&
+        !a.canonical.empty())
+        answer = a.canonical;
+    return answer;
 }
 
 void put_text16(std::vector<uint8_t>& out, const std::string& text)
@@ -233,7 +240,9 @@ int tcp_connect(const char* host, int port)
     std::snprintf(what, sizeof what, "SERVER %s CONNECTION (%s)", s.host.c_str(), stage);
     errno = error;
     iserrno = error;
-    report_io_error(what, nullptr, error, false);
+    if (error >= 10000)
+        report_io_error(what, nullptr, error, false);
+    report_system_io_error(what, error);
 }
 
 int connect_slot(const std::string& spec, bool is_default)
@@ -532,6 +541,12 @@ bool reply_fits(int letter, int op, int keyno, int length, const request_plan& p
                 const std::vector<uint8_t>& body)
 {
     int n = int(body.size());
+    // Success is 0, but for an open's handle, a line's length, the server's
+    // own lock state and its level.
+    bool counts = op == am_open || op == am_trans_state || op == am_server_level ||
+                  ((op == am_read || op == am_reread) && letter == 'E');
+    if (!counts && h.result != 0)
+        return false;
     switch (op) {
     case am_read:
     case am_reread:
@@ -672,7 +687,7 @@ int server_request(int letter, int op, uint32_t flags, int handle, void* buffer,
     if (receive_reply(s, plan.bound, reply, body) < 0)
         connection_lost(s, hold, "SERVER READ", errno);
     bool ok = reply.result >= 0;
-    if ((op == am_open && reply.result < -1) || (ok && !reply_fits(letter, op, keyno, length, plan, reply, body)))
+    if (reply.result < -1 || (ok && !reply_fits(letter, op, keyno, length, plan, reply, body)))
         connection_lost(s, hold, "SERVER READ", EPROTO);
     if (ok)
         deliver(letter, op, keyno, buffer, plan, reply, body);
