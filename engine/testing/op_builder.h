@@ -102,6 +102,11 @@ public:
     // op 68: a built-in's object argument.
     uint32_t object_arg(chain& c, uint32_t object);
 
+    // A statement mark (op 81) of a table compiled with debug information,
+    // with its 4-byte verb code, on the table's one chain of statement
+    // marks (every mark links to the one made before it, as the compiler's do).
+    uint32_t statement(chain& c, uint32_t verb_code);
+
     // Sets an op's AND/OR parent (op 1, 2, 3), marking it when the parent is OR.
     void link_parent(uint32_t op, uint32_t parent);
     // A chain of one op 11 literal: handy for conditions and values.
@@ -117,7 +122,7 @@ public:
 
 private:
     uint32_t first_unit_ = 0, last_unit_ = 0, main_ = 0;
-    uint32_t last_field_ = 0, last_object_ = 0;
+    uint32_t last_field_ = 0, last_object_ = 0, last_statement_ = 0;
     uint16_t units_ = 0, fields_ = 0, objects_ = 0;
     uint32_t list_of(const std::vector<uint32_t>& items, uint32_t entry_size);
     // An op with a record at 4 and flags at 7 (op_args::data_statement).
