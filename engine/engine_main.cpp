@@ -18,6 +18,7 @@
 #include "engine/debug/debugger.h"
 #include "engine/executor.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/loader.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
@@ -220,6 +221,7 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_libraries();
     register_child_programs();
     register_env_builtins();
     register_field_builtins();

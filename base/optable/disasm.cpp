@@ -358,8 +358,15 @@ std::string disassemble_table(const uint8_t* code, uint32_t code_size)
         }
         const uint8_t* rec = code + u;
         static const char* const kinds[] = {"referenced", "screen", "menu", "procedure"};
+        // A unit of a component library's interface: exported, its routine
+        // link slot, the LINK entry of the library that supplies it.
+        std::string linkage;
+        if (u16_at(rec, proc_header::entry_flags) & proc_header::entry_export) linkage += " export";
+        if (u16_at(rec, proc_header::link_slot)) linkage += " slot " + std::to_string(u16_at(rec, proc_header::link_slot));
+        if (const uint32_t link = u24_at(rec, proc_header::library_link))
+            linkage += " from " + r.name_of(link, link_record::name, 8);
         r.line(0, std::string(u == main_unit ? "main " : "") + kinds[u16_at(rec, proc_header::unit_flags) & 3] +
-                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u));
+                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u) + linkage);
         for (auto [name, field] : {std::pair{"before", proc_header::before_chain},
                                    std::pair{"after", proc_header::after_chain},
                                    std::pair{"detail", proc_header::detail_chain}}) {
