@@ -17,6 +17,7 @@
 #include "engine/data_link.h"
 #include "engine/debug/debugger.h"
 #include "engine/executor.h"
+#include "engine/help.h"
 #include "engine/hooks.h"
 #include "engine/libraries.h"
 #include "engine/loader.h"
@@ -226,6 +227,7 @@ void register_engine_hooks()
     register_env_builtins();
     register_field_builtins();
     register_dde_builtins();
+    register_help();
     register_debugger();
 }
 

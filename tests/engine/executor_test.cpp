@@ -176,7 +176,7 @@ TEST_F(EngineTest, NestingPastTheStackEndsWithItsOwnReport)
 TEST_F(EngineTest, StatementsNotBuiltEndTheRunNamingThemselves)
 {
     for (unsigned opcode : {unsigned(op_initialise), unsigned(op_save), unsigned(op_restore), unsigned(op_string),
-                            unsigned(op_reselect), unsigned(op_copy_fields), unsigned(op_extract), unsigned(op_select),
+                            unsigned(op_copy_fields), unsigned(op_extract), unsigned(op_select),
                             unsigned(op_command), unsigned(op_call), unsigned(op_query)}) {
         SetUp();
         engine().data_loop = nullptr;

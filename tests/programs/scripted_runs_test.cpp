@@ -141,9 +141,14 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
         for (char& ch : root_name)  // database names are lower case
             ch = char(std::tolower(static_cast<unsigned char>(ch)));
     }
-    const std::string user = "USER: " + platform::os_user_name().value_or("unknown");
-    for (size_t at; (at = got.find(user)) != std::string::npos;)
-        got.replace(at, user.size(), "USER: $USER");
+    // The operator after "USER: " (the reports) and "USER    : " (the
+    // status window).
+    const std::string login = platform::os_user_name().value_or("unknown");
+    for (const std::string label : {"USER: ", "USER    : "}) {
+        const std::string user = label + login;
+        for (size_t at; (at = got.find(user)) != std::string::npos;)
+            got.replace(at, user.size(), label + "$USER");
+    }
     const fs::path expected = scripted_dir() / (name + ".transcript");
     if (std::getenv("QUO_UPDATE_TRANSCRIPTS")) {
         std::ofstream(expected) << got;
