@@ -1,8 +1,6 @@
-// The least these statement compilers need of their neighbours: objects
-// the program already holds, and no reports or record locks.
+// The least these statement compilers need of their neighbours: no reports
+// and no display state.
 #include "compiler/neighbours.h"
-
-#include <cstring>
 
 #include "base/optable/optable.h"
 #include "compiler/areas.h"
@@ -10,50 +8,13 @@
 
 namespace quo {
 
-void push_lock_scope() {}
-void pop_lock_scope() {}
-void settle_lock_scope(int) {}
-void clear_object_locks() {}
-
-// Objects the program holds already; loading from the dictionary comes
-// with the dictionary.
-uint32_t find_or_load_object(const char* name)
-{
-    for (uint32_t o = u24_at(code_at(0), op_table_header::first_object); o; o = u24_at(code_at(o), op_object::next))
-        if (std::strncmp(reinterpret_cast<const char*>(code_at(u24_at(code_at(o), op_object::name))), name, 30) == 0)
-            return o;
-    set_current_name(name);
-    error_by_number(15);
-    return 0;
-}
-
-void note_object_lock(uint32_t, int) {}
-
-bool fld_in_object(uint32_t field, uint32_t object)
-{
-    for (uint32_t l = u24_at(code_at(field), op_field::first_link); l; l = u24_at(code_at(l), op_obj_field::next_of_field))
-        if (u24_at(code_at(l), op_obj_field::object) == object)
-            return true;
-    return false;
-}
-
 uint32_t find_report(const char* name)
 {
     error_by_number_ctx(117, name);
     return 0;
 }
 
-void close_unit(uint32_t) {}
-// Dictionary fields that no object's record holds get program storage.
-void end_of_program_checks()
-{
-    for (uint32_t f = u24_at(code_at(0), op_table_header::first_field); f; f = u24_at(code_at(f), op_field::next)) {
-        uint8_t* rec = code_at(f);
-        if (s16_at(rec, op_field::origin) < 0 || u24_at(rec, op_field::value) || u24_at(rec, op_field::first_link))
-            continue;
-        set_u24(rec, op_field::value,
-                alloc_data(u16_at(rec, op_field::element_size) * uint32_t(u16_at(rec, op_field::occurs))));
-    }
-}
+void resolve_refresh_fields() {}
+void check_reports_defined() {}
 
 }  // namespace quo

@@ -1,36 +1,24 @@
 // What these statement compilers use of the compilers built beside them:
-// record-lock scopes, objects, reports, the accepted-field chain and the
-// end-of-unit and end-of-program checks. Each is the least these compilers
-// need; the statement compilers of those clauses give them their full
-// behaviour.
+// objects and record-lock scopes (compiler/objects.h, compiler/locks.h),
+// reports, and the parts of the end-of-unit and end-of-program checks that
+// belong to the displays and reports. The last are the least these
+// compilers need; the statement compilers of those clauses give them their
+// full behaviour.
 #pragma once
 
 #include <cstdint>
 
+#include "compiler/locks.h"
+#include "compiler/objects.h"
+
 namespace quo {
 
-// Record-lock scopes of IF, ELSE and CASE branches.
-void push_lock_scope();
-void pop_lock_scope();
-// 1: the path ends here (BREAK, CONTINUE, EXIT); 0: the block is closed.
-void settle_lock_scope(int path_ends);
-// A CALL or SPL may release every lock.
-void clear_object_locks();
-
-// The op_object of an object name, loaded from the dictionary when needed;
-// 0 (reported) when there is none.
-uint32_t find_or_load_object(const char* name);
-// Notes that a statement reads (0) or locks (1) records of an object.
-void note_object_lock(uint32_t object, int lock);
-// True when an object's record holds the field.
-bool fld_in_object(uint32_t field, uint32_t object);
 // The report record of a report name; 0 (reported) when there is none.
 uint32_t find_report(const char* name);
 
-// Closes the unit being compiled when the next heading or the end comes.
-void close_unit(uint32_t unit);
-// The end-of-program checks of objects, reports and libraries, before the
-// default modes are added.
-void end_of_program_checks();
+// The display part of closing a unit: the REFRESH fields of its displays.
+void resolve_refresh_fields();
+// The end-of-program check of reports: every report referenced is defined.
+void check_reports_defined();
 
 }  // namespace quo

@@ -93,7 +93,17 @@ namespace quo {
     X(no_ok_cancel, NO_OK_CANCEL) X(position_on_ok, POSITION_ON_OK) X(form_entry, FORM_ENTRY)             \
     X(sequential_entry, SEQUENTIAL_ENTRY) X(allow, ALLOW) X(allowed, ALLOW) X(window, WINDOW)             \
     X(relative, RELATIVE) X(review, REVIEW) X(data_grid, DATA_GRID) X(by, BY) X(prompts, PROMPT)          \
-    X(at_sign, AT_SIGN)
+    X(at_sign, AT_SIGN)                                                                                   \
+    /* objects and record statements */                                                                   \
+    X(file, FILE) X(separator, SEPARATOR) X(version, VERSION) X(record, RECORD)                           \
+    X(field_joins, FIELD_JOINS) X(no_field_joins, NO_FIELD_JOINS) X(no_rowid, NO_ROWID)                   \
+    X(compress, COMPRESS) X(db_index_only, DATA_BASE_INDEX_ONLY) X(desc, DESC) X(c_isam_dat, C_ISAM_DAT)  \
+    X(db_sequential, DATA_BASE_SEQUENTIAL) X(fixed_length_text, FIXED_LENGTH_TEXT) X(indexed, INDEXED)    \
+    X(isam, ISAM) X(memory, MEMORY) X(pipe, PIPE) X(csv, CSV) X(prn, PRN) X(sequential, SEQUENTIAL)       \
+    X(text, TEXT) X(into, INTO) X(from, FROM) X(work, WORK) X(free_locks, FREE_LOCKS)                     \
+    X(leaving, LEAVING) X(wait_with_timeout, WAIT_WITH_TIMEOUT) X(off, OFF) X(lookup, LOOK_UP)            \
+    X(first, FIRST) X(last, LAST) X(read_only, READ_ONLY) X(temporary, TEMP) X(permanent, PERMANENT)      \
+    X(create, CREATE) X(truncate, TRUNCATE) X(private_, PRIVATE) X(index_on_close, INDEX_ON_CLOSE)
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;

@@ -1,6 +1,7 @@
 #include "engine/terminate.h"
 
 #include "base/alarm.h"
+#include "base/dde.h"
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/paths.h"
@@ -11,6 +12,7 @@
 #include "data/access/db_handle.h"
 #include "data/access/remote.h"
 #include "data/records.h"
+#include "engine/builtins/env_builtins.h"
 #include "engine/calls.h"
 #include "engine/data_link.h"
 #include "engine/file_map.h"
@@ -159,6 +161,8 @@ void unload_program()
 {
     program_ctx* p = rs().current;
     if (!p) return;
+    if (engine().reset_debug_env && p->debug_state) engine().reset_debug_env(p);
+    dde_terminate_all();
     if (engine().unload_data && !the_state.memory_fault && fatal().fault_state == 0) engine().unload_data(p);
     if (engine().unload_screens) engine().unload_screens(p);
     // After a fault nothing is closed: the program's objects are left as they are.
@@ -168,6 +172,7 @@ void unload_program()
         p->object_info = nullptr;
     p->screen_info.clear();
     p->link_slots.clear();
+    p->library_links.clear();
     p->report_info.clear();
     p->data.clear();
     p->code_copy.clear();
@@ -183,7 +188,11 @@ void free_programs()
 {
     program_ctx* top = rs().top;
     if (!top) return;
-    if (!the_state.memory_fault && fatal().fault_state == 0) close_all_at_exit(1);
+    // A child program in this process closes only its own objects (each
+    // program's are closed as it is unloaded); the caller's stay as CLOSE
+    // ALL left them. A transaction it left open is rolled back and reported.
+    if (!the_state.memory_fault && fatal().fault_state == 0 && (!top->caller || in_transaction()))
+        close_all_at_exit(1);
     program_ctx* p = top->chain_head ? top->chain_head : top;
     while (p) {
         program_ctx* next = p->next;
@@ -199,6 +208,7 @@ void free_programs()
     if (remote().state == 0) server_request('I', am_close_all, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr);
     if (top->caller) top->argv.clear();
     top->returned_values.clear();
+    restore_program_env(top);
 }
 
 // A file handle for a report or temporary file: the least recently used
