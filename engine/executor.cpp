@@ -598,13 +598,13 @@ int32_t execute_ops(uint32_t offset)
         case op_commit: after = run_commit_work(offset); break;
         case op_rollback: after = run_rollback_work(offset); break;
         case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
-        case op_serial:  // record statements no area carries out yet
-        case op_initialise:
+        case op_serial: after = run_serial(offset); break;            // the next number of a counter record
+        case op_initialise:                                           // empty values, record images
         case op_save:
-        case op_restore:
-        case op_string:
-        case op_reselect:
-        case op_copy_fields: after = run_unbuilt_statement(offset); break;
+        case op_restore: after = run_record_image(offset); break;
+        case op_string: after = run_string(offset); break;            // text field edited in place
+        case op_copy_fields: after = run_copy_fields(offset); break;  // SET o.* = ...
+        case op_reselect: after = run_unbuilt_statement(offset); break;
         case op_extract:  // EXTRACT and SELECT loops
         case op_select: {
             const int r = engine().data_loop ? engine().data_loop(offset) : 0;
