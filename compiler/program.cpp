@@ -13,6 +13,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
+#include "compiler/joined_fields.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
@@ -374,6 +375,7 @@ void end_program()
     if (diag().error_count == 0) {
         load_object_fields();
         end_of_program_checks();
+        place_joined_fields();
         add_default_unit_modes();
         if (ps.report_used && !ps.report_defined)
             comp_error("Report statements used without REPORT definition", "");

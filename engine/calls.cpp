@@ -338,6 +338,7 @@ void place_unit_window(uint32_t unit, activation* a)
 
 void pop_activation(activation* a)
 {
+    if (engine().drop_local_watches) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();
@@ -453,6 +454,18 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
     if (engine().close_window) engine().close_window(&a);
     if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) return_params(unit, &a, returning, caller);
     pop_activation(&a);
+}
+
+void call_main_unit()
+{
+    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
+    if (debug && engine().debug_loop) {
+        if (engine().debug_help) engine().debug_help();
+        engine().debug_loop(0, nullptr);
+    }
+    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
+    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
+    if (debug && engine().debug_loop) engine().debug_loop(0, nullptr);
 }
 
 }  // namespace quo

@@ -20,6 +20,11 @@ struct program_ctx;
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller);
 
+// The current program's main unit, with the debugger's help and prompt
+// before it and its prompt after it when the table was compiled for
+// debugging.
+void call_main_unit();
+
 void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller);
 void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller);
 void pop_activation(activation* a);

@@ -16,6 +16,7 @@
 #include "engine/loader.h"
 #include "engine/operands.h"
 #include "engine/run_state.h"
+#include "engine/run_stats.h"
 #include "engine/terminate.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -136,13 +137,7 @@ bool run_guarded(const caller_state& c, F f)
 void run_child(program_ctx& child, bool quiet, bool full, bool& succeeded)
 {
     if (load_program(child.argv[0], quiet, full) != 0) return;
-    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
-    if (main_unit != 0) {
-        const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
-        if (debug && engine().debug_loop) engine().debug_loop();
-        call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
-        if (debug && engine().debug_loop) engine().debug_loop();
-    }
+    if (u24_at(rs().code, op_table_header::main_unit) != 0) call_main_unit();
     succeeded = true;
     run_state& r = rs();
     r.child_status = r.child_status < 0 ? 0 : int16_t(r.child_status & 0xFF);
@@ -365,6 +360,10 @@ int run_program_statement(uint32_t op)
     return opcode == op_call ? call_program(block, error_end) : run_external(opcode, block, error_end);
 }
 
-void register_child_programs() { engine().run_program = run_program_statement; }
+void register_child_programs()
+{
+    engine().run_program = run_program_statement;
+    register_run_stats();
+}
 
 }  // namespace quo

@@ -303,10 +303,4 @@ uint32_t run_record_image(uint32_t offset)
     return offset;
 }
 
-uint32_t run_unbuilt_statement(uint32_t offset)
-{
-    iserrno = 102;
-    return offset;
-}
-
 }  // namespace quo

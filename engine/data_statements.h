@@ -33,8 +33,5 @@ uint32_t run_serial(uint32_t op);       // SERIAL: the next number of a counter 
 uint32_t run_string(uint32_t op);       // STRING editing of a text field
 uint32_t run_copy_fields(uint32_t op);  // SET o.* = *, * = o.*, a.* = b.*
 uint32_t run_record_image(uint32_t op); // INITIALISE, SAVE, PUSH, RESTORE, POP
-// RE-SELECT, which the SELECT engine carries out: without it the statement
-// sets error 102 and goes on.
-uint32_t run_unbuilt_statement(uint32_t op);
 
 }  // namespace quo

@@ -8,11 +8,14 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
+#include "engine/builtins/dde_builtins.h"
 #include "engine/builtins/env_builtins.h"
+#include "engine/builtins/field_builtins.h"
 #include "engine/calls.h"
 #include "engine/child_programs.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
+#include "engine/debug/debugger.h"
 #include "engine/executor.h"
 #include "engine/hooks.h"
 #include "engine/loader.h"
@@ -202,11 +205,7 @@ int run_engine(int argc, char** argv)
     install_signal_handlers();
     clear_message_line();
 
-    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
-    if (debug && engine().debug_loop) engine().debug_loop();
-    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
-    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
-    if (debug && engine().debug_loop) engine().debug_loop();
+    call_main_unit();
     terminate_program(rs().child_status < 0 ? 0 : rs().child_status);
 }
 
@@ -223,6 +222,9 @@ void register_engine_hooks()
     register_data_link();
     register_child_programs();
     register_env_builtins();
+    register_field_builtins();
+    register_dde_builtins();
+    register_debugger();
 }
 
 void usage()

@@ -11,6 +11,7 @@
 #include "engine/operands.h"
 #include "engine/terminate.h"
 #include "engine/text_items.h"
+#include "engine/unbuilt.h"
 #include "platform/signals.h"
 #include "platform/stack.h"
 
@@ -546,7 +547,8 @@ int32_t execute_ops(uint32_t offset)
         case op_command:  // run an outside program; success skips the error block
         case op_call:
         case op_query: {
-            const int ok = engine().run_program ? engine().run_program(offset) : 0;
+            if (!engine().run_program) report_unbuilt_statement(offset);
+            const int ok = engine().run_program(offset);
             const uint32_t error_end = u24_at(op_at(offset), op_args::run_program::error_end);
             if (ok == 1 && error_end) after = error_end;
             break;
@@ -604,17 +606,18 @@ int32_t execute_ops(uint32_t offset)
         case op_restore: after = run_record_image(offset); break;
         case op_string: after = run_string(offset); break;            // text field edited in place
         case op_copy_fields: after = run_copy_fields(offset); break;  // SET o.* = ...
-        case op_reselect: after = run_unbuilt_statement(offset); break;
+        case op_reselect: report_unbuilt_statement(offset);           // not carried out yet: a fatal report
         case op_extract:  // EXTRACT and SELECT loops
         case op_select: {
-            const int r = engine().data_loop ? engine().data_loop(offset) : 0;
+            if (!engine().data_loop) report_unbuilt_statement(offset);
+            const int r = engine().data_loop(offset);
             if (r != 0) return r;
             break;
         }
 
         case op_lock_method: after = run_lock_method(offset); break;  // how a locked record is waited for
-        case op_statement:  // statement mark for the debugger
-            if (engine().statement_mark) engine().statement_mark(offset);
+        case op_statement:  // statement mark: the debugger looks only at a program it was entered for
+            if (rs().current->debug_state && engine().statement_mark) engine().statement_mark(offset);
             rs().last_statement = offset;
             break;
 

@@ -14,6 +14,7 @@
 #include "engine/file_map.h"
 #include "engine/hooks.h"
 #include "engine/run_state.h"
+#include "engine/run_stats.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -312,6 +313,7 @@ int load_program(const std::string& given, bool quiet, bool full)
     // current directory.
     note_program_start(p->path.c_str());
     if (rs().top) set_base_dir(rs().top->current_dir.c_str());
+    if (!options().run_stats_file.empty() && p == rs().top) write_stats_start();
     (void)full;
     return 0;
 }

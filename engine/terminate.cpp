@@ -1,6 +1,7 @@
 #include "engine/terminate.h"
 
 #include "base/alarm.h"
+#include "base/dde.h"
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/paths.h"
@@ -158,6 +159,8 @@ void unload_program()
 {
     program_ctx* p = rs().current;
     if (!p) return;
+    if (engine().reset_debug_env && p->debug_state) engine().reset_debug_env(p);
+    dde_terminate_all();
     if (engine().unload_data && !the_state.memory_fault && fatal().fault_state == 0) engine().unload_data(p);
     if (engine().unload_screens) engine().unload_screens(p);
     // After a fault nothing is closed: the program's objects are left as they are.

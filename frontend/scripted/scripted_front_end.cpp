@@ -506,12 +506,10 @@ std::string scripted_front_end::screen_text() const
             row += p->row;
             column += p->column;
         }
+        // A window covers what lies under it.
         const std::vector<std::string> pic = window_picture(w);
         for (size_t r = 0; r < pic.size(); ++r)
-            for (size_t c = 0; c < pic[r].size(); ++c)
-                if (pic[r][c] != ' ')
-                    put_text(canvas, row + static_cast<int>(r), column + static_cast<int>(c),
-                             std::string(1, pic[r][c]), 1);
+            put_text(canvas, row + static_cast<int>(r), column, pic[r], static_cast<int>(pic[r].size()));
     }
     std::string out;
     for (std::string& line : canvas) {

@@ -92,7 +92,7 @@ public:
     // lines cut.
     std::string picture_text(const win_rec* window) const;
     // The screen: the standard window and every window above it at its
-    // absolute place, older windows first.
+    // absolute place, older windows first, each covering what lies under it.
     std::string screen_text() const;
     // The text of an object's control ("" when it has none).
     std::string text_of(const screen_obj* object) const;

@@ -4,6 +4,7 @@
 #include "base/locale.h"
 #include "engine/code.h"
 #include "engine/executor.h"
+#include "engine/unbuilt.h"
 
 #include <cstring>
 
@@ -168,6 +169,28 @@ TEST_F(EngineTest, NestingPastTheStackEndsWithItsOwnReport)
     EXPECT_NE(captured().find("Procedure calls and blocks nested too deeply ("), std::string::npos)
         << captured().substr(0, 400);
     EXPECT_EQ(captured().find("Internal error in operations table"), std::string::npos);
+}
+
+// Every statement whose run time is not built ends the run with a report
+// naming it; the loops and program runs do while no area registered them.
+TEST_F(EngineTest, StatementsNotBuiltEndTheRunNamingThemselves)
+{
+    for (unsigned opcode : {unsigned(op_reselect), unsigned(op_extract), unsigned(op_select), unsigned(op_command),
+                            unsigned(op_call), unsigned(op_query)}) {
+        SetUp();
+        engine().data_loop = nullptr;
+        engine().run_program = nullptr;
+        b.emit(body, opcode);
+        b.exit_op(body, 0);
+        run();
+        ASSERT_NE(unbuilt_statement_name(opcode), nullptr) << opcode;
+        EXPECT_TRUE(ended) << opcode;
+        EXPECT_EQ(status, -1) << opcode;
+        EXPECT_NE(captured().find(std::string("Statement not implemented: ") + unbuilt_statement_name(opcode) + "\n"),
+                  std::string::npos)
+            << captured();
+    }
+    EXPECT_EQ(unbuilt_statement_name(op_assign), nullptr);
 }
 
 TEST_F(EngineTest, SwitchSelectsTheFirstEqualCase)

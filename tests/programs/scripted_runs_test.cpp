@@ -10,6 +10,8 @@
 //   # env: NAME=value     an environment entry; $ROOT is the scratch directory
 //   # snap-waits          a snap at every wait
 //   # file: path          after the run, the file (or "missing") is appended
+//   # stdout              after the run, its standard output is appended
+// The scratch directory shows as $ROOT, the operator's name as $USER.
 // With QUO_UPDATE_TRANSCRIPTS set, a test writes the transcript it got in
 // place of the expected one.
 #include <cstdlib>
@@ -28,6 +30,7 @@ struct scripted_case {
     int status = 0;
     std::vector<std::string> env;
     bool snap_waits = false;
+    bool with_stdout = false;
     std::vector<std::string> files;
 };
 
@@ -64,6 +67,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.env.push_back(words(value).at(0));
         else if (key == "snap-waits")
             c.snap_waits = true;
+        else if (key == "stdout")
+            c.with_stdout = true;
         else if (key == "file")
             c.files.push_back(words(value).at(0));
     }
@@ -107,6 +112,14 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
         got += "--- returned ---\n" + read_all(root_ / "values.txt");
     for (const std::string& f : c.files)
         got += "--- file " + f + " ---\n" + (fs::exists(root_ / f) ? read_all(root_ / f) : "missing\n");
+    if (c.with_stdout)
+        got += "--- stdout ---\n" + out;
+    // What differs between machines: the scratch directory and the operator.
+    for (size_t at; (at = got.find(root_.string())) != std::string::npos;)
+        got.replace(at, root_.string().size(), "$ROOT");
+    const std::string user = "USER: " + platform::os_user_name().value_or("unknown");
+    for (size_t at; (at = got.find(user)) != std::string::npos;)
+        got.replace(at, user.size(), "USER: $USER");
     const fs::path expected = scripted_dir() / (name + ".transcript");
     if (std::getenv("QUO_UPDATE_TRANSCRIPTS")) {
         std::ofstream(expected) << got;

@@ -20,6 +20,7 @@
 #include "frontend/scripted/scripted_front_end.h"
 #include "frontend/scripted/step_file.h"
 #include "platform/clock.h"
+#include "platform/stack.h"
 
 namespace {
 
@@ -35,9 +36,7 @@ constexpr std::time_t default_clock = 1710498600;
     std::exit(2);
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run_scripted(int argc, char** argv)
 {
     std::string steps_path, transcript_path;
     bool snap_waits = false;
@@ -94,4 +93,12 @@ int main(int argc, char** argv)
     std::fprintf(transcript, "--- end status %d ---\n", status & 0xFF);
     std::fflush(transcript);
     return status;
+}
+
+}  // namespace
+
+// The run goes on a thread with the stack quospl's runs get.
+int main(int argc, char** argv)
+{
+    return quo::platform::run_on_own_stack(quo::platform::program_stack_size, run_scripted, argc, argv);
 }
