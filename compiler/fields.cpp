@@ -57,7 +57,7 @@ struct dict_field_columns {
 const dict_field_columns& dict_field_layout()
 {
     static const dict_field_columns columns = [] {
-        auto column = [](const char* name) { return dict_column(dict_field_table, name); };
+        auto column = [](const char* name) { return dict_column_offset(dict_field_table, name); };
         return dict_field_columns{column("fld_name"), column("fld_id"),       column("fld_desc"), column("fld_type"),
                                   column("fld_occurs"), column("fld_col_name"), column("fld_flags")};
     }();
@@ -422,10 +422,10 @@ void default_drill_back(uint32_t field)
     int16_t index = s16_at(rec, op_field::like_origin);
     if (index < 0 || index >= dictionaries().count || u24_at(rec, op_field::drill_back))
         return;
-    static const int doc_type = dict_column(dict_doc_table, "doc_type");
-    static const int doc_id = dict_column(dict_doc_table, "doc_id");
-    static const int doc_line_no = dict_column(dict_doc_table, "doc_line_no");
-    static const int doc_line = dict_column(dict_doc_table, "doc_line");
+    static const int doc_type = dict_column_offset(dict_doc_table, "doc_type");
+    static const int doc_id = dict_column_offset(dict_doc_table, "doc_id");
+    static const int doc_line_no = dict_column_offset(dict_doc_table, "doc_line_no");
+    static const int doc_line = dict_column_offset(dict_doc_table, "doc_line");
     std::vector<uint8_t> doc(size_t(dict_record_size(dict_doc_table)) + 1, 0);
     put_be16(doc.data() + doc_type, 5);
     put_be16(doc.data() + doc_id, u16_at(rec, op_field::dict_id));

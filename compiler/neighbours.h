@@ -1,8 +1,9 @@
 // What these statement compilers use of the compilers built beside them:
 // objects and record-lock scopes (compiler/objects.h, compiler/locks.h),
-// reports and the end-of-unit and end-of-program checks. The last three are
-// the least these compilers need; the statement compilers of those clauses
-// give them their full behaviour.
+// reports, and the parts of the end-of-unit and end-of-program checks that
+// belong to the displays and reports. The last are the least these
+// compilers need; the statement compilers of those clauses give them their
+// full behaviour.
 #pragma once
 
 #include <cstdint>
@@ -15,10 +16,9 @@ namespace quo {
 // The report record of a report name; 0 (reported) when there is none.
 uint32_t find_report(const char* name);
 
-// Closes the unit being compiled when the next heading or the end comes.
-void close_unit(uint32_t unit);
-// The end-of-program checks of objects, reports and libraries, before the
-// default modes are added.
-void end_of_program_checks();
+// The display part of closing a unit: the REFRESH fields of its displays.
+void resolve_refresh_fields();
+// The end-of-program check of reports: every report referenced is defined.
+void check_reports_defined();
 
 }  // namespace quo

@@ -11,12 +11,14 @@
 #include "compiler/control.h"
 #include "compiler/database.h"
 #include "compiler/diagnostics.h"
+#include "compiler/end_checks.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
-#include "compiler/joined_fields.h"
+#include "compiler/language_files.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
+#include "compiler/program_entries.h"
 #include "compiler/run.h"
 #include "compiler/set.h"
 #include "compiler/state.h"
@@ -365,17 +367,22 @@ void begin_program()
     lex.clause_mask = 0x10000000u;
     lex.operand_mask = 0x08000000u;
     default_screen_modes();
+    // The program's entry in the language files.
+    if (lang_files_open()) {
+        const std::string& system = compiler().opt.system_name;
+        if (!system.empty())
+            note_system_name_cut(langprog_record::name_length);
+        lang_prog_entry(system.c_str(), compiler().source_name.c_str());
+    }
 }
 
 void end_program()
 {
     program_state& ps = g_program;
     if (ps.current_unit && ps.main_unit)
-        close_unit(ps.current_unit);
+        close_unit(true);
     if (diag().error_count == 0) {
-        load_object_fields();
         end_of_program_checks();
-        place_joined_fields();
         add_default_unit_modes();
         if (ps.report_used && !ps.report_defined)
             comp_error("Report statements used without REPORT definition", "");

@@ -17,7 +17,9 @@
 #include "engine/data_link.h"
 #include "engine/debug/debugger.h"
 #include "engine/executor.h"
+#include "engine/help.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/loader.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
@@ -215,10 +217,12 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_libraries();
     register_child_programs();
     register_env_builtins();
     register_field_builtins();
     register_dde_builtins();
+    register_help();
     register_debugger();
 }
 

@@ -170,6 +170,7 @@ void unload_program()
         p->object_info = nullptr;
     p->screen_info.clear();
     p->link_slots.clear();
+    p->library_links.clear();
     p->report_info.clear();
     p->data.clear();
     p->code_copy.clear();

@@ -14,7 +14,6 @@ struct unbuilt_entry {
 };
 
 const unbuilt_entry unbuilt[] = {
-    {op_reselect, "RE-SELECT"},
     // Carried out by the area that registers its hook.
     {op_extract, "EXTRACT"},
     {op_select, "SELECT"},

@@ -14,6 +14,7 @@
 #include "engine/builtins/str_work.h"
 #include "engine/child_programs.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/run_state.h"
 #include "engine/version.h"
 #include "platform/env.h"
@@ -156,7 +157,10 @@ void do_set_env(int)
     // NAME=value holds at most 511 characters.
     std::string value(text_upto(i + 1, size_t(max_set_env_text) - name.size() - 1));
     drop_trailing(value, ' ');
-    give_number(i, set_program_env(name, value), tw_done);
+    const int done = set_program_env(name, value);
+    // A new search path: the libraries are looked up along it again.
+    if (done && name == "QUOPATH") refresh_library_indexes();
+    give_number(i, done, tw_done);
 }
 
 void do_diary(int argc)

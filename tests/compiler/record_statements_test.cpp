@@ -114,10 +114,10 @@ TEST_F(RecordStatementTest, KeyReferences)
 TEST_F(RecordStatementTest, OpenCloseAndTheOtherStatements)
 {
     check_cases(*this, {
-        {"open cust truncate file is 'x'", "open_flags=0x0020", "INFO"},
+        {"open cust truncate file is 'x'", "open_flags=0x0020", "INFO  TEMPORARY"},
         {"open cust truncate", "INFO  PERMANENT assumed for TRUNCATE without FILE IS - 'cust'", ""},
-        {"open cust truncate permanent", "open_flags=0x0020", "INFO"},
-        {"open mem truncate", "open_flags=0x0020", "INFO"},
+        {"open cust truncate permanent", "open_flags=0x0020", "INFO  PERMANENT"},
+        {"open mem truncate", "open_flags=0x0020", "INFO  PERMANENT"},
         {"open mem permanent", "INFO  PERMANENT ignored for MEMORY files", ""},
         {"open cust temporary read-only", "open_flags=0x002a", "ERROR"},
         {"open cust read-only temporary", "ERROR  Duplicate or incompatible clause", ""},
