@@ -48,7 +48,8 @@ struct program_ctx {
     std::vector<uint8_t> screen_info;   // 28 bytes per unit; the first word is the use count
     std::vector<uint8_t> link_slots;    // 16 bytes per routine link slot
     std::vector<void*> report_info;     // one report_desc per report number
-    uint32_t current_report = 0;
+    uint32_t current_report = 0;        // the report record the last report operation used
+    uint32_t current_unnamed_report = 0;  // the unnamed report record last started
     uint32_t compile_stamp = 0;
     int16_t path_index = 0;
     void* debug_state = nullptr;
