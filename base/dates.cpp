@@ -147,7 +147,9 @@ date_fields assign_day_or_month_first(const date_part* part, bool month_first)
 
 // Year first ('3'): year, month, day; two numbers are month and day, one is
 // the day. Next to a month name a number after it is the day, and one before
-// it is the year when another number follows the name, else the day.
+// it is the year when another number follows the name, else the day; but a
+// day of one or two digits before the name and a year of four after it are
+// the plain layout DD-MMM-YYYY in which dates are shown and returned.
 date_fields assign_year_first(const date_part* part)
 {
     date_fields f;
@@ -162,7 +164,10 @@ date_fields assign_year_first(const date_part* part)
         f.month = part[name_at].value;
         const bool before = name_at > 0 && part[0].kind == date_part::number;
         const bool after = name_at < 2 && part[name_at + 1].kind == date_part::number;
-        if (before && after) {
+        if (before && after && part[0].digits <= 2 && part[name_at + 1].digits == 4) {
+            f.day = part[0].value;
+            f.year = part[name_at + 1].value;
+        } else if (before && after) {
             f.year = part[0].value;
             f.day = part[name_at + 1].value;
         } else if (before) {

@@ -36,6 +36,7 @@ bool in_batch() { return the_hooks.batch_mode && the_hooks.batch_mode(); }
 void window_open()
 {
     if (the_hooks.window.open) the_hooks.window.open();
+    else if (the_hooks.end_batch_line) the_hooks.end_batch_line();
     the_state.window_open = true;
 }
 void window_text(const char* text)

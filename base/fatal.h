@@ -55,6 +55,9 @@ struct fatal_hooks {
     // Text windows: leave the exit-all state, batch and no-input modes.
     void (*end_exit_all)() = nullptr;
     bool (*batch_mode)() = nullptr;
+    // Ends the batch output's line, so that a report written to standard
+    // output without an error window starts a line of its own.
+    void (*end_batch_line)() = nullptr;
     error_window_hooks window;
 };
 

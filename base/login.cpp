@@ -112,7 +112,7 @@ void apply_user_reg(const user_reg& reg)
         the_login.user_flags &= 0x2 | 0x8;
     }
 
-    the_login.default_task = reg.fields[REG_DEFAULT_TASK];
+    the_login.kept_text = reg.fields[REG_KEPT_TEXT];
 }
 
 const char* get_login_name()

@@ -2,12 +2,14 @@
 // user id, lower-cased) and the operator's line of the user registration
 // file lib/quouser in the shared root, which gives the security level that
 // menus, screens and built-in functions compare against, the entry mode, a
-// description, a class letter, the default task and the user flags.
+// description, a class letter and the user flags.
 //
 // lib/quouser holds one line per operator, fields separated by ':':
 //   0 login name, 1 security level 0-9, 2 mode letter ('E' entry mode),
-//   3 description, 4 default task, 5 a number, 6 class letter,
-//   7 and 8 not read, 9 user flags (decimal), 10 not read.
+//   3 description, which is also the operator's default task (the program
+//   the engine runs when none is named), 4 a text kept beside the login
+//   name, 5 a number, 6 class letter, 7 and 8 not read, 9 user flags
+//   (decimal), 10 not read.
 // Missing trailing fields are empty.
 #pragma once
 
@@ -23,7 +25,8 @@ enum user_reg_field : int {
     REG_LEVEL = 1,
     REG_MODE = 2,
     REG_DESCRIPTION = 3,
-    REG_DEFAULT_TASK = 4,
+    REG_DEFAULT_TASK = REG_DESCRIPTION,
+    REG_KEPT_TEXT = 4,
     REG_NUMBER = 5,
     REG_CLASS = 6,
     REG_FLAGS = 9,
@@ -42,9 +45,9 @@ inline constexpr size_t description_max = 40;
 // The registered operator.
 struct login_state {
     std::string login_name;    // empty until registered
-    std::string default_task;  // field 4 of the line
+    std::string kept_text;     // field 4 of the line
     int16_t security_level = 0;
-    std::string description;   // at most 40 characters
+    std::string description;   // at most 40 characters: also the default task
     char class_letter = ' ';   // 'A' to 'Z', else a blank
     bool entry_mode = false;   // mode letter 'E' outside batch mode (hooks().batch_mode)
     uint16_t user_flags = 0;

@@ -37,13 +37,14 @@ std::string get_temp_dir()
     return "/tmp";
 }
 
-std::string build_temp_name(const char* dir, const char* suffix, bool clash)
+std::string build_temp_name(const char* dir, const char* suffix, bool clash, const char* prefix)
 {
     path_state& st = paths();
     std::string name = dir ? dir : "";
     for (char& c : name)
         if (c == '\\') c = '/';
     if (!name.empty() && name.back() != '/') name += '/';
+    if (prefix) name += prefix;
 
     if (st.temp_counter == 0) st.temp_counter = static_cast<uint32_t>(platform::process_id()) * 32768u;
     if (clash) st.temp_counter += 200;
@@ -58,11 +59,11 @@ std::string build_temp_name(const char* dir, const char* suffix, bool clash)
     return name;
 }
 
-int create_temp_file(const char* dir, char* out, int size, const char* suffix, int create)
+int create_temp_file(const char* dir, char* out, int size, const char* suffix, int create, const char* prefix)
 {
     const std::string where = dir && *dir ? dir : get_temp_dir();
     for (int attempt = 0; attempt < 1000; ++attempt) {
-        std::string name = build_temp_name(where.c_str(), suffix, attempt > 0);
+        std::string name = build_temp_name(where.c_str(), suffix, attempt > 0, prefix);
         if (name_taken(name)) continue;
         if (!fits(name, size)) {
             errno = ENAMETOOLONG;

@@ -12,16 +12,17 @@ namespace quo {
 // The temporary directory: TEMP, else TMP, else "/tmp".
 std::string get_temp_dir();
 
-// A new name in dir ('\' becomes '/', a '/' is put between) ending in
-// suffix; a clash moves the counter on by 200 first.
-std::string build_temp_name(const char* dir, const char* suffix, bool clash);
+// A new name in dir ('\' becomes '/', a '/' is put between), after prefix
+// and ending in suffix; a clash moves the counter on by 200 first.
+std::string build_temp_name(const char* dir, const char* suffix, bool clash, const char* prefix = nullptr);
 
 // Finds a name in dir (none: the temporary directory) that is not taken,
 // trying up to 1000 names, and creates the file when create is set. The name
 // goes to out when it is shorter than size (size 0 or less: no limit). 0, or
 // -1 with errno when no name was found or the file could not be created (out
 // is then left alone).
-int create_temp_file(const char* dir, char* out, int size, const char* suffix, int create);
+int create_temp_file(const char* dir, char* out, int size, const char* suffix, int create,
+                     const char* prefix = nullptr);
 
 // A temporary name into out: kind 'M' gives the next memory-file name
 // "/mem/tmpN_"; any other kind a new file of the temporary directory,

@@ -9,6 +9,7 @@
 #include "base/locale.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -36,6 +37,55 @@ double put_digits(double x, int n, char* out)
         u /= 10;
     }
     return double(u);
+}
+
+double put_scaled_digits(double magnitude, int int_digits, int decimals, char* out)
+{
+    // From 2^53 up every double is a whole number: its digits exactly.
+    if (magnitude >= 9007199254740992.0) {
+        std::memset(out + int_digits, '0', size_t(decimals));
+        return put_digits(std::floor(magnitude), int_digits, out);
+    }
+    // Below, the shortest decimal text that reads back as the same double
+    // (its whole part is the exact one), rounded as decimal digits: the
+    // digits past the decimals asked for round up from 0.49999998, so that
+    // 2.675 shows 2.68 although its double lies a little below.
+    char text[512];
+    const auto [end, failed] = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::fixed);
+    if (failed != std::errc()) {  // too small for the buffer: it shows as zeros
+        std::memset(out, '0', size_t(int_digits + decimals));
+        return 0;
+    }
+    const char* point = std::find(text, end, '.');
+    const char* fraction = point == end ? end : point + 1;
+    char rest[9] = "00000000";  // the first eight digits past the decimals kept
+    for (int i = 0; i < 8 && fraction + decimals + i < end; ++i) rest[i] = fraction[decimals + i];
+    const bool up = std::strcmp(rest, "49999998") >= 0;
+
+    // The digits kept, whole part first (at most 16 digits below 2^53),
+    // then raised by one when rounding up.
+    char digits[max_number_digits + 20];
+    size_t n = 0;
+    for (const char* c = text; c < point; ++c) digits[n++] = *c;
+    for (int i = 0; i < decimals; ++i) digits[n++] = fraction + i < end ? fraction[i] : '0';
+    if (up) {
+        size_t i = n;
+        while (i > 0 && digits[i - 1] == '9') digits[--i] = '0';
+        if (i == 0) {
+            std::memmove(digits + 1, digits, n++);
+            digits[0] = '1';
+        } else {
+            ++digits[i - 1];
+        }
+    }
+    const size_t width = size_t(int_digits + decimals);
+    size_t skip = 0;  // leading zeros beyond the width are no digits left over
+    while (n - skip > width && digits[skip] == '0') ++skip;
+    if (n - skip > width) return 1;
+    const size_t lead = width - (n - skip);
+    std::memset(out, '0', lead);
+    std::memcpy(out + lead, digits + skip, n - skip);
+    return 0;
 }
 
 void put_two_digits(char* out, int v)
@@ -130,9 +180,8 @@ int picture_digits(uint16_t type_word, char* digits)
     }
     const int dec = type_decimals(type_word);
     const int n = type_digits(type_word) + dec;
-    const double scaled = round_magnitude(v * power_of_ten(dec));
-    if (!(scaled < 1e300)) return -1;  // also NaN
-    const double left = put_digits(scaled, n, digits);
+    if (!(v < 1e300)) return -1;  // also NaN
+    const double left = put_scaled_digits(v, type_digits(type_word), dec, digits);
     digits[n] = '\0';
     return left >= 1 ? -1 : result;
 }

@@ -96,6 +96,12 @@ int format_value(char* out, double value, uint16_t type_word, char kind);
 // A text (kinds A and S) in the type's length: NUL shows as a blank, other
 // control characters as '?', blanks fill the rest.
 int format_value(char* out, std::string_view text, uint16_t type_word, char kind);
+// A number in its shortest text (str and the values a program returns):
+// format_value of kind N with 18 integer digits and 8 decimals, signed,
+// without the leading blanks, the trailing zero decimals and a point left at
+// the end; a value in E notation keeps its exponent whole, and a negative
+// value that rounds to zero is "0". Returns the length (at most 28).
+int format_shortest_number(char* out, double value);
 
 // Reads a typed number: 0 with its value and type word (integer digits,
 // decimals, 0x4000 and 0x400 when negative), or -1 for text that is not a

@@ -106,9 +106,8 @@ int format_plain_number(char* out, double value, uint16_t type_word, char kind)
     if (st.overflow || !std::isfinite(value)) return fill(out, '?', width);
 
     const double magnitude = std::fabs(value);
-    const double scaled = round_magnitude(magnitude * power_of_ten(decimals));
     char digits[max_number_digits + 1];
-    if (!(scaled < 1e300) || put_digits(scaled, int_positions + decimals, digits) >= 1) {
+    if (!(magnitude < 1e300) || put_scaled_digits(magnitude, int_positions, decimals, digits) >= 1) {
         if (put_e_notation(out, magnitude, negative, width)) return finish(width);
         return fill(out, '?', width);
     }
@@ -171,6 +170,22 @@ int format_value(char* out, std::string_view text, uint16_t type_word, char kind
     }
     std::memset(out + n, ' ', size_t(length - n));
     return finish(length);
+}
+
+int format_shortest_number(char* out, double value)
+{
+    constexpr uint16_t shortest_type = 0x4648;  // signed, 18 integer digits, 8 decimals
+    char text[64];
+    const int width = format_value(text, value, shortest_type, 'N');
+    int first = 0, end = width;
+    while (first < end && text[first] == ' ') ++first;
+    if (!std::memchr(text + first, 'E', size_t(end - first))) {
+        while (end > first && text[end - 1] == '0') --end;
+        if (end > first && text[end - 1] == locale().decimal_point) --end;
+    }
+    if (end - first == 2 && text[first] == '-' && text[first + 1] == '0') ++first;
+    std::memcpy(out, text + first, size_t(end - first));
+    return end - first;
 }
 
 int parse_number(std::string_view text, uint16_t& type_word, double& value)

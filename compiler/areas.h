@@ -42,6 +42,8 @@ void reset_areas();
 
 inline uint8_t* code_at(uint32_t offset) { return areas().code + offset; }
 inline uint8_t* data_at(uint32_t offset) { return areas().data + offset; }
+// The NUL-ended text at a code-area offset.
+inline const char* area_text(uint32_t offset) { return reinterpret_cast<const char*>(code_at(offset)); }
 
 uint32_t save_bytes(const void* bytes, uint32_t n);
 uint32_t save_string(const char* text);

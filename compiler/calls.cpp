@@ -11,6 +11,7 @@
 #include "compiler/fields.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
+#include "compiler/on_error.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program.h"
 #include "compiler/units.h"
@@ -338,13 +339,24 @@ void compile_run_program()
         } else if (t == w.parameters) {
             if (get_token() != w.is)
                 push_back_token();
+            // Values of any type are passed as their text, a whole array
+            // element by element.
             while (!ends_list(get_token())) {
                 push_back_token();
                 uint32_t item = 0;
-                if (compile_chain(item, false))
+                expr_state& ex = expr();
+                ex.whole_array_used = false;
+                ex.whole_array_allowed = true;
+                const bool failed = compile_chain(item, false);
+                ex.whole_array_allowed = false;
+                if (failed)
                     return;
-                if (expr().sum.numeric())
-                    error_by_number(51);
+                if (ex.whole_array_used &&
+                    (u24_at(code_at(item), op_record::next) != 0 || code_at(item)[op_record::opcode] != op_push_field)) {
+                    error_by_number(141);
+                    skip_statement();
+                    return;
+                }
                 uint32_t e = append_entry(params, params_last, list_entry::size);
                 set_u24(code_at(e), list_entry::item, item);
             }
@@ -372,7 +384,10 @@ void compile_run_program()
                     skip_statement();
                     return;
                 }
+                // A whole array takes one returned value per element.
+                expr().whole_array_allowed = true;
                 uint32_t subscript = check_subscript(compile_subscript(), u16_at(code_at(field), op_field::occurs));
+                expr().whole_array_allowed = false;
                 uint32_t e = append_entry(returning, returning_last, param_link::size);
                 set_u24(code_at(e), param_link::field, field);
                 set_u24(code_at(e), param_link::subscript, subscript);
@@ -384,6 +399,10 @@ void compile_run_program()
             uint32_t operand = 0;
             if (compile_num_operand(operand, 999) == 0)
                 set_u24(code_at(block), run_block::max_params, operand);
+        } else if (t == w.on) {
+            // Its statements follow the op; the statement ends with them.
+            compile_on_error(op, true, 0, op_args::run_program::error_end);
+            break;
         } else {
             error_by_number(5);
             skip_statement();

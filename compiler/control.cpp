@@ -11,6 +11,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
+#include "compiler/keys.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
@@ -518,9 +519,11 @@ void compile_extract()
         --ps.extract_depth;
         ps.accept_chain = saved_accepts;
     };
-    uint32_t key = alloc_code(key_ref::size);
+    key_clauses k;
+    k.ref = alloc_code(key_ref::size);
+    uint32_t key = k.ref;
     set_u24(code_at(block), extract_block::key, key);
-    set_u8(code_at(key), key_ref::index_number, 1);
+    init_key_ref(key);
     if (get_token() != tok_name) {
         error_by_number(11);
         skip_statement();
@@ -533,20 +536,31 @@ void compile_extract()
     }
     set_u24(code_at(key), key_ref::object, object);
     note_object_lock(object, 0);
-    uint16_t flags = 0;
     char type = static_cast<char>(code_at(object)[op_object::file_type]);
+    bool all = false;
+    auto values = [key] { return u24_at(code_at(key), key_ref::values) != 0; };
     while (true) {
         uint32_t t = get_token();
         if (is_statement_word(t))
             break;
         if (t == w.next) {
-            flags |= key_ref::key_next;
+            compile_next_prev(k);
         } else if (t == w.previous || t == w.prev) {
             if (type == 'I' || type == 'D')
                 warning_by_number(122);
-            flags |= key_ref::key_previous;
+            compile_next_prev(k);
+        } else if (t == w.key) {
+            if (all)
+                error_by_number(41);
+            if (compile_key_is(k) < 0)
+                return leave();
+        } else if (t == w.index || t == w.on) {
+            if (t == w.index)
+                push_back_token();
+            compile_on_index(k);
         } else if (t == w.all) {
-            if (u24_at(code_at(key), key_ref::values))
+            all = true;
+            if (values())
                 error_by_number(41);
         } else if (t == w.finish || t == w.finished || t == w.when || t == w.where) {
             bool finish = t == w.finish || t == w.finished;
@@ -567,21 +581,25 @@ void compile_extract()
             if (compile_chain(chain, true) == 0)
                 set_u24(code_at(block), slot, chain);
         } else if (t == w.lock) {
-            flags |= key_ref::key_lock;
-            set_u16(code_at(object), op_object::flags, u16_at(code_at(object), op_object::flags) | 0x2000);
+            set_u16(code_at(key), key_ref::flags, u16_at(code_at(key), key_ref::flags) | key_ref::key_lock);
+            add_object_usage(object, usage::read_locked);
             if (type != 'I' && type != 'M' && type != 'S')
                 error_by_number(50);
             note_object_lock(object, 1);
         } else {
-            // KEY IS and ON INDEX come with the key clauses of GET.
             error_by_number(5);
             skip_statement();
             break;
         }
     }
+    uint16_t flags = u16_at(code_at(key), key_ref::flags);
+    if ((flags & (key_ref::key_same | key_ref::key_different)) && !values())
+        comp_warning("No starting key given", "");
     if (!(flags & (key_ref::key_next | key_ref::key_previous)))
         flags |= key_ref::key_next;
-    set_u16(code_at(key), key_ref::flags, flags | key_ref::key_lookup);
+    set_u16(code_at(key), key_ref::flags, flags);
+    check_same_diff(k);
+    set_u16(code_at(key), key_ref::flags, u16_at(code_at(key), key_ref::flags) | key_ref::key_lookup);
     bool seen_detail = false;
     while (true) {
         uint32_t t = get_token();

@@ -361,6 +361,16 @@ int compile_escape_literal()
     return 0;
 }
 
+// The stored form of a numeric literal: an integer (the form the run time
+// reads fastest), or for a literal of more than 18 digits, which a 64-bit
+// integer cannot hold, an 8-byte float, so that it keeps its value instead
+// of being stored as 0.
+uint16_t number_literal_type(uint16_t token_type, bool negative)
+{
+    const bool wide = type_digits(token_type) + type_decimals(token_type) > 18;
+    return static_cast<uint16_t>((token_type & 0x87FF) | (wide ? tw_float : tw_integer) | (negative ? tw_signed : 0));
+}
+
 int compile_if_then_else()
 {
     const word_codes& w = words();
@@ -431,7 +441,7 @@ int compile_operand(int mode)
         }
         merge_summary(lex.type_word, 'A');
     } else if (t == tok_number) {
-        uint16_t tw = static_cast<uint16_t>((lex.type_word & 0x87FF) | tw_integer);
+        uint16_t tw = number_literal_type(lex.type_word, false);
         emit_number_literal(lex.value, tw);
         merge_summary(tw, 'N');
     } else if (t == tok_date || t == tok_time) {
@@ -471,7 +481,7 @@ int compile_operand(int mode)
             return -1;
     } else if (t == w.minus) {
         if (get_token() == tok_number) {
-            uint16_t tw = static_cast<uint16_t>((lex.type_word & 0x87FF) | tw_integer | tw_signed);
+            uint16_t tw = number_literal_type(lex.type_word, true);
             emit_number_literal(-lex.value, tw);
             merge_summary(tw, 'N');
         } else {

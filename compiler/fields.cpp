@@ -55,22 +55,10 @@ struct dict_field_columns {
     int name, id, desc, type, occurs, col_name, flags;
 };
 
-// The offset of a column in a dictionary table's record.
-int dict_column(dict_table table, const char* wanted)
-{
-    const uint8_t* def = dict_definition(table);
-    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
-        uint32_t f = u24_at(def + l, op_obj_field::field);
-        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), wanted))
-            return int(u16_at(def + l, op_obj_field::offset));
-    }
-    return -1;
-}
-
 const dict_field_columns& dict_field_layout()
 {
     static const dict_field_columns columns = [] {
-        auto column = [](const char* name) { return dict_column(dict_field_table, name); };
+        auto column = [](const char* name) { return dict_column_offset(dict_field_table, name); };
         return dict_field_columns{column("fld_name"), column("fld_id"),       column("fld_desc"), column("fld_type"),
                                   column("fld_occurs"), column("fld_col_name"), column("fld_flags")};
     }();
@@ -262,6 +250,10 @@ void read_field_clauses(uint32_t field, bool local)
             for (const type_word_entry& e : type_words)
                 if (words().*e.word == word)
                     found = &e;
+            // A type word is taken whatever its class: STRING is also a
+            // statement word, which would otherwise stick.
+            if (found && is_statement_word(word))
+                accept_token();
             if (fc.type)
                 error_by_number(41);
             if (!found) {
@@ -336,6 +328,17 @@ void read_field_clauses(uint32_t field, bool local)
 
 }  // namespace
 
+int dict_column(dict_table table, const char* wanted)
+{
+    const uint8_t* def = dict_definition(table);
+    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(def + l, op_obj_field::field);
+        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), wanted))
+            return int(u16_at(def + l, op_obj_field::offset));
+    }
+    return -1;
+}
+
 field_state& fields() { return g_fields; }
 void reset_field_state() { g_fields = field_state{}; }
 
@@ -368,10 +371,10 @@ std::string dict_field_doc(int dictionary, uint16_t field_id, int type, int line
 {
     if (dictionary < 0 || dictionary >= dictionaries().count)
         return "";
-    static const int doc_type = dict_column(dict_doc_table, "doc_type");
-    static const int doc_id = dict_column(dict_doc_table, "doc_id");
-    static const int doc_line_no = dict_column(dict_doc_table, "doc_line_no");
-    static const int doc_line = dict_column(dict_doc_table, "doc_line");
+    static const int doc_type = dict_column_offset(dict_doc_table, "doc_type");
+    static const int doc_id = dict_column_offset(dict_doc_table, "doc_id");
+    static const int doc_line_no = dict_column_offset(dict_doc_table, "doc_line_no");
+    static const int doc_line = dict_column_offset(dict_doc_table, "doc_line");
     std::vector<uint8_t> doc(size_t(dict_record_size(dict_doc_table)) + 1, 0);
     put_be16(doc.data() + doc_type, type);
     put_be16(doc.data() + doc_id, field_id);
@@ -431,6 +434,20 @@ uint32_t find_field(const char* name)
     }
     auto it = g_fields.globals.find(field_key(name));
     return it == g_fields.globals.end() ? 0 : it->second;
+}
+
+void skip_field_clauses()
+{
+    uint32_t brk = alloc_code(0);
+    read_field_clauses(alloc_code(op_field::size), false);
+    setbss(brk);
+}
+
+bool is_field_name(const char* name)
+{
+    const char* dot = std::strchr(name, '.');
+    const char* field_name = dot ? dot + 1 : name;
+    return find_field(field_name) || lookup_dict_field(field_name) >= 0;
 }
 
 uint32_t define_field(const char* name, bool local)

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "data/dictionary.h"
+
 namespace quo {
 
 struct field_state {
@@ -43,6 +45,14 @@ void give_field_storage(uint32_t field);
 int lookup_dict_field(const char* name);
 // Empties the one-record cache, so that the next lookup reads again.
 void forget_dict_field();
+// Reads the definition clauses of a field that is not defined (an error
+// was reported): nothing is kept.
+void skip_field_clauses();
+// True for a program field or a dictionary field of the name (after an
+// object prefix); nothing is made or reported.
+bool is_field_name(const char* name);
+// The offset of a column in a dictionary table's record (-1: no such column).
+int dict_column(dict_table table, const char* name);
 
 // A PIC clause: a literal picture's type word, display width and text
 // (lower-cased), or the chain of an alphanumeric picture expression.

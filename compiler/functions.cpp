@@ -326,13 +326,10 @@ int compile_function_call(uint32_t verb_code)
             skip_statement();
             return 1;
         }
-        if (!ex.aggregates_allowed || !ex.hooks.put_aggregate) {
+        // Where aggregates are not allowed the call is reported and still
+        // compiled, so that its argument list is checked too.
+        if (!ex.aggregates_allowed || !ex.hooks.put_aggregate)
             error_by_number(91);
-            if (!ex.hooks.put_aggregate) {
-                skip_statement();
-                return 1;
-            }
-        }
         ex.inside_aggregate = true;
     }
     expr_summary saved = ex.sum;
@@ -347,8 +344,10 @@ int compile_function_call(uint32_t verb_code)
         return 1;
     }
     if (aggregate) {
-        uint32_t record = ex.hooks.put_aggregate(verb_code, aggregate_arg, distinct);
-        if (!record) {
+        // Without a SELECT to hold it the aggregate has no record: the error
+        // is reported already (no table is written) and the expression goes on.
+        uint32_t record = ex.hooks.put_aggregate ? ex.hooks.put_aggregate(verb_code, aggregate_arg, distinct) : 0;
+        if (!record && ex.hooks.put_aggregate) {
             ex.sum = saved;
             return 1;
         }

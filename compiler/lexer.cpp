@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 
@@ -401,6 +402,10 @@ bool parse_number_literal(const char* text, double& value, uint16_t& type_word)
     if (dots > 1)
         error_by_number(10);
     v /= power_of_ten(decimals);
+    // With one point at most the digits are read again by from_chars, which
+    // rounds once: the sum above loses the last digits of numbers past 2^53.
+    if (dots <= 1)
+        std::from_chars(p - digits - dots, p, v);
     value = negative ? -v : v;
     int dec = last_nonzero_decimal;
     if (int_digits == 0 && dec == 0)

@@ -15,6 +15,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/helpers.h"
+#include "compiler/language_files.h"
 #include "compiler/run.h"
 #include "compiler/state.h"
 #include "data/dictionary.h"
@@ -183,7 +184,15 @@ int run_nls_step()
     if (language.empty() || langdir.empty())
         return 0;
     std::string tool = install_bin_dir() + "quocmpnls";
-    if (run_program({tool, cs.op6_name}) != 0) {
+    // The mapping tool works on the language files itself: the compiler's
+    // changes are written and its lock released while it runs.
+    bool held = lang_files_open();
+    if (held)
+        close_lang_files();
+    int status = run_program({tool, cs.op6_name});
+    if (held)
+        open_lang_files();
+    if (status != 0) {
         std::printf("Errors during NLS processing\n");
         return -1;
     }

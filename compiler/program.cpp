@@ -9,13 +9,17 @@
 #include "compiler/areas.h"
 #include "compiler/calls.h"
 #include "compiler/control.h"
+#include "compiler/database.h"
 #include "compiler/diagnostics.h"
 #include "compiler/display.h"
+#include "compiler/end_checks.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
+#include "compiler/language_files.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
+#include "compiler/program_entries.h"
 #include "compiler/report.h"
 #include "compiler/run.h"
 #include "compiler/set.h"
@@ -123,9 +127,12 @@ void compile_flow_op(int opcode)
     }
 }
 
+// The word is accepted first: a statement word would stick and be met again
+// as the next statement.
 void unknown_statement()
 {
     error_by_number(1);
+    accept_token();
     skip_statement();
 }
 
@@ -163,6 +170,8 @@ enum class dispatch : uint8_t {
     case_,
     unsupported,
     image,
+    object,
+    database,
     display,    // DISPLAY and PRINT
     box,
     box_character,
@@ -215,6 +224,11 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
         put({w.case_}, dispatch::case_, -1);
         put({w.label, w.go_to}, dispatch::unsupported, -1);
         put({w.image}, dispatch::image, -1);
+        put({w.object}, dispatch::object, -1);
+        put({w.open, w.close, w.insert, w.update, w.delete_, w.unlock, w.save, w.push, w.restore, w.pop,
+             w.initialise, w.initialize, w.transaction, w.begin, w.commit, w.roll_back, w.locking_method,
+             w.lock_method, w.audit, w.get, w.position, w.serial},
+            dispatch::database, 0);
         put({w.display, w.print}, dispatch::display, 0);
         put({w.box}, dispatch::box, 0);
         put({w.box_character}, dispatch::box_character, 0);
@@ -226,10 +240,7 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
         put({w.skip}, dispatch::skip, 0);
         put({w.need}, dispatch::need, 0);
         put({w.page}, dispatch::page, 0);
-        put({w.object, w.accept, w.check_box, w.radio_button, w.open,
-             w.close, w.insert, w.update, w.delete_, w.unlock, w.save, w.push, w.restore, w.pop, w.initialise,
-             w.initialize, w.transaction, w.begin, w.commit, w.roll_back, w.locking_method, w.lock_method,
-             w.audit, w.get, w.position, w.serial, w.select, w.re_select, w.confirm, w.option, w.re_enter,
+        put({w.accept, w.check_box, w.radio_button, w.select, w.re_select, w.confirm, w.option, w.re_enter,
              w.back_to_detail},
             dispatch::not_built, -1);
         return t;
@@ -356,6 +367,8 @@ void compile_statement()
         accept_token();
         skip_statement();
         break;
+    case dispatch::object: compile_object(); break;
+    case dispatch::database: compile_database_statement(word); break;
     case dispatch::display: compile_display_print(); break;
     case dispatch::box: compile_box(); break;
     case dispatch::box_character: compile_box_character(); break;
@@ -380,6 +393,7 @@ void begin_program()
     reset_field_state();
     reset_unit_state();
     free_refresh_list();
+    reset_lock_scopes();
     expr().debug = compiler().opt.debug;
     alloc_code(op_table_header::size);
     alloc_data(2);
@@ -388,13 +402,20 @@ void begin_program()
     lex.clause_mask = 0x10000000u;
     lex.operand_mask = 0x08000000u;
     default_screen_modes();
+    // The program's entry in the language files.
+    if (lang_files_open()) {
+        const std::string& system = compiler().opt.system_name;
+        if (!system.empty())
+            note_system_name_cut(langprog_record::name_length);
+        lang_prog_entry(system.c_str(), compiler().source_name.c_str());
+    }
 }
 
 void end_program()
 {
     program_state& ps = g_program;
     if (ps.current_unit && ps.main_unit)
-        close_unit(ps.current_unit);
+        close_unit(true);
     if (diag().error_count == 0) {
         end_of_program_checks();
         add_default_unit_modes();

@@ -22,6 +22,7 @@ struct program_state {
     bool report_used = false;       // a report statement was compiled
     bool report_defined = false;    // a REPORT was defined
     bool flow_ended = false;        // after BREAK, CONTINUE, EXIT, RE-ENTER, BACK-TO-DETAIL
+    bool in_up_left_arrow = false;  // an ON UP-ARROW or ON LEFT-ARROW block of an ACCEPT is compiled
     uint32_t current_unit = 0;      // proc_header
     uint32_t main_unit = 0;
     uint32_t accept_chain = 0;      // head of the unit's accepted fields (saved around blocks)

@@ -13,6 +13,7 @@
 #include "compiler/helpers.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
+#include "compiler/on_error.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program.h"
 #include "compiler/units.h"
@@ -262,8 +263,7 @@ void compile_report_definition(uint32_t word)
         } else if (t == w.no_message) {
             set_u16(code_at(op), op_args::report::no_message, 1);
         } else if (t == w.on) {
-            if (compile_on_error(op, true, 0))
-                return;
+            compile_on_error(op, true, 0);
         } else {
             bool done = false;
             for (const report_flag_clause& c : flag_clauses) {

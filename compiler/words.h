@@ -74,7 +74,7 @@ namespace quo {
     X(double_, DOUBLE) X(no_cross, NO_CROSS) X(absolute_coordinates, ABSOLUTE_COORDINATE)                 \
     X(no_aspect_ratio, NO_ASPECT_RATIO) X(line, LINE) X(row, ROW) X(no_bell, NO_BELL) X(form, FORM)       \
     X(header, HEADER) X(footer, FOOTER) X(length, LENGTH) X(depth, DEPTH) X(width, WIDTH)                 \
-    X(margin, MARGIN) X(file, FILE) X(direct, DIRECT) X(no_xml, NO_XML) X(spool_only, SPOOL_ONLY)         \
+    X(margin, MARGIN) X(direct, DIRECT) X(no_xml, NO_XML) X(spool_only, SPOOL_ONLY)                      \
     X(full_xml, FULL_XML) X(full_page, FULL_PAGE) X(to_screen, TO_SCREEN) X(no_message, NO_MESSAGE)       \
     X(name, NAME) X(style_class, STYLE_CLASS) X(can_hide, CAN_HIDE) X(hidden, HIDDEN)                     \
     X(no_footer, NO_FOOTER) X(no_header, NO_HEADER) X(no, NO) X(down_arrow, DOWN_ARROW)                   \
@@ -109,7 +109,17 @@ namespace quo {
     X(no_ok_cancel, NO_OK_CANCEL) X(position_on_ok, POSITION_ON_OK) X(form_entry, FORM_ENTRY)             \
     X(sequential_entry, SEQUENTIAL_ENTRY) X(allow, ALLOW) X(allowed, ALLOW) X(window, WINDOW)             \
     X(relative, RELATIVE) X(review, REVIEW) X(data_grid, DATA_GRID) X(by, BY) X(prompts, PROMPT)          \
-    X(at_sign, AT_SIGN)
+    X(at_sign, AT_SIGN)                                                                                   \
+    /* objects and record statements */                                                                   \
+    X(file, FILE) X(separator, SEPARATOR) X(version, VERSION) X(record, RECORD)                           \
+    X(field_joins, FIELD_JOINS) X(no_field_joins, NO_FIELD_JOINS) X(no_rowid, NO_ROWID)                   \
+    X(compress, COMPRESS) X(db_index_only, DATA_BASE_INDEX_ONLY) X(desc, DESC) X(c_isam_dat, C_ISAM_DAT)  \
+    X(db_sequential, DATA_BASE_SEQUENTIAL) X(fixed_length_text, FIXED_LENGTH_TEXT) X(indexed, INDEXED)    \
+    X(isam, ISAM) X(memory, MEMORY) X(pipe, PIPE) X(csv, CSV) X(prn, PRN) X(sequential, SEQUENTIAL)       \
+    X(text, TEXT) X(into, INTO) X(from, FROM) X(work, WORK) X(free_locks, FREE_LOCKS)                     \
+    X(leaving, LEAVING) X(wait_with_timeout, WAIT_WITH_TIMEOUT) X(off, OFF) X(lookup, LOOK_UP)            \
+    X(first, FIRST) X(last, LAST) X(read_only, READ_ONLY) X(temporary, TEMP) X(permanent, PERMANENT)      \
+    X(create, CREATE) X(truncate, TRUNCATE) X(private_, PRIVATE) X(index_on_close, INDEX_ON_CLOSE)
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/optable/optable.h"
 #include "data/access/am.h"
 #include "data/access/filedef.h"
 #include "platform/env.h"
@@ -201,6 +202,17 @@ int dict_record_size(dict_table table)
 }
 const char* dict_letters(dict_table table) { return specs()[table].letters; }
 uint8_t* dict_buffer(dict_table table) { return specs()[table].buffer.data(); }
+
+int dict_column_offset(dict_table table, const char* column)
+{
+    const uint8_t* def = dict_definition(table);
+    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(def + l, op_obj_field::field);
+        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), column))
+            return int(u16_at(def + l, op_obj_field::offset));
+    }
+    return -1;
+}
 
 int open_dictionary(const char* location, int read_only)
 {

@@ -21,6 +21,7 @@
 #include "data/get.h"
 #include "data/records.h"
 #include "data/scroll_log.h"
+#include "data/select.h"
 
 namespace quo {
 
@@ -118,6 +119,7 @@ void free_data_program(data_program* p)
         return;
     data_program* was = os().current;
     set_current_data(p);
+    free_all_selects();
     audit_off(0);
     close_program_objects(1);
     while (p->logs)
@@ -738,6 +740,7 @@ void reset_data_state()
     os().hooks = data_engine_hooks{};
     os().io_error = nullptr;
     set_current_data(nullptr);
+    reset_select_state();
 }
 
 }  // namespace quo

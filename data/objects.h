@@ -23,6 +23,7 @@ namespace quo {
 struct scroll_log;
 struct audit_entry;
 struct mem_file_set;
+struct select_rec;
 
 // obj_info flags.
 namespace objf {
@@ -53,6 +54,10 @@ constexpr uint32_t keep_open_flags = 0x4000000;
 constexpr uint32_t name_as_is = 0x8000000;
 constexpr uint32_t server_bits = 0x70000000;
 constexpr uint32_t own_mode = 0x4000F;      // passed again by every implicit open
+// Kept for the screens' FOR UPDATE selects (data/select.h).
+constexpr uint32_t held_by_select = 0x10;   // a FOR UPDATE screen select holds the object's position
+constexpr uint32_t reread_needed = 0x20;    // the record must be re-read before it is shown again
+constexpr uint32_t own_log_restarted = 0x40;
 }  // namespace objf
 
 // Lock flags.
@@ -102,6 +107,7 @@ struct data_program {
     std::vector<uint32_t> object_offsets; // the op_object of each object number (0 none)
     mem_file_set* mem_files = nullptr;
     scroll_log* logs = nullptr;
+    select_rec* selects = nullptr;      // the program's selects, newest first (data/select.h)
     audit_entry* audits = nullptr;
     std::string audit_file;
     int16_t lock_wait_mode = 0;         // 0 ask after 10 seconds, 1 do not wait, 2 wait without asking

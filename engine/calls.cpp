@@ -4,11 +4,14 @@
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/pictures.h"
+#include "base/textwin/windows.h"
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
+#include "engine/operands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -74,24 +77,7 @@ void set_program(program_ctx* p)
 // A command-line argument into a parameter element.
 void store_argument(const std::string& text, uint8_t* place, const field_info& fi)
 {
-    empty_stack();
-    if (is_numeric_type(fi.tw)) {
-        double v;
-        if (fi.letter == 'D') {
-            const int d = parse_date(text);
-            v = d < 0 ? 0 : d;
-        } else if (fi.letter == 'T') {
-            const int32_t t = parse_time(text);
-            v = t < 0 ? 0 : t;
-        } else {
-            uint16_t tw;
-            if (parse_number(text, tw, v) != 0) v = 0;  // invalid text gives 0
-        }
-        push_number(v);
-    } else {
-        push_text(text.data(), uint16_t(text.size() > 65535 ? 65535 : text.size()), 'A');
-    }
-    pop_to_field(place, fi.tw, fi.letter);
+    store_text_value(text, place, fi.tw, fi.letter);
 }
 
 void return_values_file(const std::vector<std::string>& lines)
@@ -115,6 +101,28 @@ void return_values_file(const std::vector<std::string>& lines)
 
 }  // namespace
 
+void store_text_value(const std::string& text, uint8_t* place, uint16_t tw, uint8_t letter)
+{
+    empty_stack();
+    if (is_numeric_type(tw)) {
+        double v;
+        if (letter == 'D') {
+            const int d = parse_date(text);
+            v = d < 0 ? 0 : d;
+        } else if (letter == 'T') {
+            const int32_t t = parse_time(text);
+            v = t < 0 ? 0 : t;
+        } else {
+            uint16_t parsed;
+            if (parse_number(text, parsed, v) != 0) v = 0;  // invalid text gives 0
+        }
+        push_number(v);
+    } else {
+        push_text(text.data(), uint16_t(text.size() > 65535 ? 65535 : text.size()), 'A');
+    }
+    pop_to_field(place, tw, letter);
+}
+
 std::string eval_text(uint32_t offset, int size)
 {
     if (offset) {
@@ -126,35 +134,18 @@ std::string eval_text(uint32_t offset, int size)
     empty_stack();
     char buf[64];
     if (is_numeric_type(e.type_word)) {
-        const double v = e.value.number;
-        if (e.kind == 'D') {
-            // A date in the locale's order of day, month and year, with
-            // four-digit years: returned values and child arguments are read
-            // back by parse_date, which takes this form under every date
-            // order (the default layout DD-MMM-YYYY does not read back
-            // under the year-first order).
-            const calendar_date d = day_to_date(day_number(v < 0 ? 0 : v > 65535 ? 65535 : v));
-            const char sep = '/';
-            const char f = locale().date_format;
-            if (f == '2')
-                std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", d.month, sep, d.day, sep, d.year);
-            else if (f == '3')
-                std::snprintf(buf, sizeof buf, "%04d%c%02d%c%02d", d.year, sep, d.month, sep, d.day);
-            else
-                std::snprintf(buf, sizeof buf, "%02d%c%02d%c%04d", d.day, sep, d.month, sep, d.year);
-            return buf;
+        // Dates and times in their plain layouts (DD-MMM-YYYY, HH:MM:SS),
+        // which parse_date and parse_time read back under every date
+        // order; an empty date is an empty text. Other numbers in their
+        // shortest form.
+        int n;
+        if (e.kind == 'D' || e.kind == 'T') {
+            n = format_value(buf, e.value.number, tw_stack_number, char(e.kind));
+            while (n > 0 && buf[n - 1] == ' ') --n;
+        } else {
+            n = format_shortest_number(buf, e.value.number);
         }
-        if (e.kind == 'T') {
-            const long t = long(v);
-            std::snprintf(buf, sizeof buf, "%02ld:%02ld:%02ld", t / 3600, t / 60 % 60, t % 60);
-            return buf;
-        }
-        std::snprintf(buf, sizeof buf, "%.8f", v);
-        std::string s(buf);
-        while (!s.empty() && (s.back() == '0' || s.back() == ' ')) s.pop_back();
-        if (!s.empty() && s.back() == '.') s.pop_back();
-        if (s == "-0") s = "0";
-        return s;
+        return std::string(buf, size_t(n));
     }
     std::string s;
     for (int i = 0; i < e.type_word && int(s.size()) < size - 1; ++i) {
@@ -235,9 +226,10 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
             execute_ops(chain);
             pop_to_field(place, fi.tw, fi.letter);
         }
+        // Each list is followed in its own program's code area.
+        args = u24_at(code_at(args, list_entry::size), list_entry::next);
         set_program(callee_program);
         param = u24_at(code_at(param, param_link::size), param_link::next);
-        args = u24_at(code_at(args, list_entry::size), list_entry::next);
     }
     set_program(callee_program);
 }
@@ -279,8 +271,9 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
                     join_field(target, 0);
                 }
             }
-            ret = u24_at(code_at(ret, param_link::size), param_link::next);
             returning = u24_at(code_at(returning, param_link::size), param_link::next);
+            set_program(callee_program);
+            ret = u24_at(code_at(ret, param_link::size), param_link::next);
         }
         set_program(callee_program);
         return;
@@ -309,8 +302,45 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
     }
 }
 
+// The window a unit's corners give: rows and columns from the corner
+// operands (the first corner's row present), top and left moved by the
+// RELATIVE TO offsets, the customisation's size in place of its own. A
+// corner expression is taken as it is, so that a negative one is refused
+// instead of being moved onto the screen. A window outside the screen ends
+// the run; one that reaches the screen's last line is made a line shorter.
+void place_unit_window(uint32_t unit, activation* a)
+{
+    const uint8_t* u = unit_record(unit);
+    if (!u24_at(u, proc_header::window_row1)) return;
+    const uint32_t operands[] = {u24_at(u, proc_header::window_row1), u24_at(u, proc_header::window_col1),
+                                 u24_at(u, proc_header::window_row2), u24_at(u, proc_header::window_col2),
+                                 u24_at(u, proc_header::relative_row), u24_at(u, proc_header::relative_col)};
+    const double r1 = get_real_value(operands[0]), c1 = get_real_value(operands[1]);
+    const double r2 = get_real_value(operands[2]), c2 = get_real_value(operands[3]);
+    double lines = std::fabs(r2 - r1) + 1, columns = std::fabs(c2 - c1) + 1;
+    double top = std::trunc(std::min(r1, r2) - 1), left = std::trunc(std::min(c1, c2) - 1);
+    if (operands[4]) top += get_count_operand(operands[4]) - 1;
+    if (operands[5]) left += get_count_operand(operands[5]) - 1;
+    if (engine().custom_window_size) {
+        double custom_lines = 0, custom_columns = 0;
+        engine().custom_window_size(a, &custom_lines, &custom_columns);
+        if (custom_lines > 0) lines = custom_lines;
+        if (custom_columns > 0) columns = custom_columns;
+    }
+    if (top < 0 || left < 0 || lines <= 0 || columns <= 0) misc_error("Invalid coordinates for window");
+    const screen_state& s = screen();
+    if (top + lines > s.screen_lines || left + columns > s.screen_columns)
+        misc_error("Window falls outside screen bounds");
+    if (top + lines >= s.screen_lines) lines -= 1;
+    a->window_top = top;
+    a->window_left = left;
+    a->window_lines = lines;
+    a->window_columns = columns;
+}
+
 void pop_activation(activation* a)
 {
+    if (engine().drop_local_watches) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();
@@ -404,6 +434,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
 
     rs().current_activation = &a;
     if (rs().top) rs().top->current_activation = &a;
+    place_unit_window(unit, &a);
     if (engine().open_window) engine().open_window(&a);
     rs().child_status = 0;
     a.counters[0] = 0;
@@ -425,6 +456,18 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
     if (engine().close_window) engine().close_window(&a);
     if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) return_params(unit, &a, returning, caller);
     pop_activation(&a);
+}
+
+void call_main_unit()
+{
+    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
+    if (debug && engine().debug_loop) {
+        if (engine().debug_help) engine().debug_help();
+        engine().debug_loop(0, nullptr);
+    }
+    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
+    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
+    if (debug && engine().debug_loop) engine().debug_loop(0, nullptr);
 }
 
 }  // namespace quo

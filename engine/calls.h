@@ -20,9 +20,18 @@ struct program_ctx;
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller);
 
+// The current program's main unit, with the debugger's help and prompt
+// before it and its prompt after it when the table was compiled for
+// debugging.
+void call_main_unit();
+
 void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller);
 void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller);
 void pop_activation(activation* a);
+// The window of a unit with corners, in the activation's window place,
+// checked against the screen ("Invalid coordinates for window", "Window
+// falls outside screen bounds"); call_procedure runs it before open_window.
+void place_unit_window(uint32_t unit, activation* a);
 
 // The DETAIL chain of a PROCEDURE unit: the opcode of the interactive op
 // that ended it, 0 at the end of the chain, -1 when escaped.
@@ -33,5 +42,10 @@ int run_procedure_body(uint32_t unit);
 // their shortest form, dates and times plain, texts cut at control
 // characters and trailing blanks.
 std::string eval_text(uint32_t offset, int size = 1025);
+
+// A value given as text (a command-line argument, a returned value) stored
+// into a field's element by the field's kind: a date or time that does not
+// read as one is 0, a number that does not parse is 0.
+void store_text_value(const std::string& text, uint8_t* place, uint16_t tw, uint8_t letter);
 
 }  // namespace quo

@@ -241,7 +241,6 @@ uint32_t run_unbuilt_statement(uint32_t offset)
 {
     const uint8_t* op = op_at(offset);
     iserrno = 102;
-    if (op[op_record::opcode] != op_serial) return offset;
     rs().io_op = "SERIAL";
     return finish_statement(offset, -1, error_block_of(op), "SERIAL", 0);
 }

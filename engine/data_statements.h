@@ -29,9 +29,9 @@ uint32_t run_commit_work(uint32_t op);
 uint32_t run_rollback_work(uint32_t op);
 uint32_t run_audit(uint32_t op);     // AUDIT ON ... [TO file], AUDIT OFF
 uint32_t run_lock_method(uint32_t op);
-// The record statements no area carries out yet (SERIAL, INITIALISE, SAVE,
-// RESTORE, STRING, RE-SELECT and the record copy): they fail with error
-// 102, handled like any failure of a statement of their kind.
+// SERIAL, which no area carries out yet: it fails with error 102, handled
+// like any failure of a record statement (the other statements not built
+// yet end the run, engine/unbuilt.h).
 uint32_t run_unbuilt_statement(uint32_t op);
 
 }  // namespace quo

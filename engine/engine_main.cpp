@@ -8,14 +8,22 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
+#include "engine/builtins/dde_builtins.h"
+#include "engine/builtins/env_builtins.h"
+#include "engine/builtins/field_builtins.h"
 #include "engine/calls.h"
+#include "engine/child_programs.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
+#include "engine/debug/debugger.h"
 #include "engine/executor.h"
+#include "engine/help.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/loader.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
+#include "engine/version.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -179,8 +187,10 @@ int run_engine(int argc, char** argv)
         name = argv[arg];
         for (int i = arg; i < argc; ++i) top->argv.emplace_back(argv[i]);
         if (!o.batch_mode) name_tree_root(tree_root_name(name).c_str());
-    } else if (!who.default_task.empty()) {
-        name = who.default_task.substr(0, 40);
+    } else if (!who.description.empty()) {
+        // The operator's default task: the fourth field of the
+        // registration line, which the login keeps as the description.
+        name = who.description.substr(0, description_max);
         top->argv.push_back(name);
     } else {
         misc_error("No default task known for user");
@@ -197,11 +207,7 @@ int run_engine(int argc, char** argv)
     install_signal_handlers();
     clear_message_line();
 
-    const bool debug = u16_at(rs().code, op_table_header::flags) & op_table_header::flag_debug;
-    if (debug && engine().debug_loop) engine().debug_loop();
-    const uint32_t main_unit = u24_at(rs().code, op_table_header::main_unit);
-    if (main_unit != 0) call_procedure(main_unit, 0, 0, 0, 0, 0, nullptr);
-    if (debug && engine().debug_loop) engine().debug_loop();
+    call_main_unit();
     terminate_program(rs().child_status < 0 ? 0 : rs().child_status);
 }
 
@@ -216,6 +222,13 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
+    register_libraries();
+    register_child_programs();
+    register_env_builtins();
+    register_field_builtins();
+    register_dde_builtins();
+    register_help();
+    register_debugger();
 }
 
 void usage()
@@ -242,7 +255,10 @@ std::string tree_root_name(const std::string& name)
     return base.substr(0, base.find('.'));
 }
 
-int is_beta_release() { return 0; }
+int is_beta_release()
+{
+    return std::strstr(engine_version_text, "BETA") || std::strstr(engine_version_text, "Beta") ? 1 : 0;
+}
 
 int engine_main(int argc, char** argv)
 {

@@ -9,9 +9,12 @@
 #include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
+#include "engine/select_loops.h"
 #include "engine/terminate.h"
 #include "engine/text_items.h"
+#include "engine/unbuilt.h"
 #include "platform/signals.h"
+#include "platform/stack.h"
 
 #include <cerrno>
 #include <csignal>
@@ -22,14 +25,38 @@ namespace quo {
 
 namespace {
 
-// Deep enough for any program; a table whose chains nest without end
-// stops here instead of exhausting the machine stack.
-constexpr int max_depth = 3000;
+// Procedure calls and blocks nest a call of execute_ops each, on the
+// program thread's stack (platform/stack.h), so a program recurses as deep
+// as that stack allows. Before nesting again the executor checks that room
+// is left for what a statement does below it, a fatal report included; past
+// that point the run ends with a report that names the cause, also for a
+// damaged table whose chains nest without end.
+constexpr size_t stack_reserve = size_t(1) << 20;
+// Where the system does not tell the stack's extent: a depth that any stack
+// a thread gets holds.
+constexpr int fallback_depth = 2000;
+
+const char* find_stack_floor()
+{
+    const char* low = platform::stack_low_end();
+    const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+    if (!low || here < low + 2 * stack_reserve) return nullptr;
+    return low + stack_reserve;
+}
+
+[[noreturn]] void nested_too_deeply()
+{
+    misc_error("Procedure calls and blocks nested too deeply (%d levels): out of stack space", rs().depth);
+}
 
 struct depth_guard {
     depth_guard()
     {
-        if (++rs().depth > max_depth) ops_table_error();
+        run_state& r = rs();
+        ++r.depth;
+        if (!r.stack_floor) r.stack_floor = find_stack_floor();
+        const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+        if (r.stack_floor ? here < r.stack_floor : r.depth > fallback_depth) nested_too_deeply();
     }
     ~depth_guard() { --rs().depth; }
 };
@@ -73,6 +100,25 @@ uint8_t* plain_place(const op_slot& s)
     }
     rs().subscript = 0;
     return base;
+}
+
+// The value of a SELECT field or an aggregate (ops 76, 24): 0 without the
+// SELECT engine.
+void push_select_value(uint32_t offset)
+{
+    if (engine().push_select_value)
+        engine().push_select_value(offset);
+    else
+        push_number(0);
+}
+
+// A text of the text item table (op 87), at most its stated length.
+void push_text_item(const uint8_t* op)
+{
+    int length;
+    const char* text = get_text_item(u16_at(op, op_args::text_item::item), &length);
+    const int wanted = u16_at(op, op_args::text_item::length);
+    push_text(text, uint16_t(wanted && wanted < length ? wanted : length), 'A');
 }
 
 // A decoded literal, pushed as push_field pushes its stored bytes.
@@ -187,13 +233,16 @@ void fill_array(const uint8_t* op)
     rs().subscript = 0;
 }
 
-// if_then_else (op 88): the condition leaves its truth in place.
+// if_then_else (op 88): the condition's compares leave their truths in
+// place, one entry each for every compare evaluated (AND and OR evaluate two
+// or more before the short-circuit decides); the last one is the truth of
+// the whole.
 void choose_expression(const uint8_t* op)
 {
     using A = op_args::if_then_else;
     const int32_t top = stack().top;
     execute_ops(u24_at(op, A::condition));
-    if (stack().top != top + 1) ops_table_error();
+    if (stack().top <= top) ops_table_error();
     const bool holds = stack().values[stack().top].number != 0.0;
     stack().top = top;
     execute_ops(u24_at(op, holds ? A::when_true : A::when_false));
@@ -423,13 +472,7 @@ int32_t execute_ops(uint32_t offset)
         case op_push_mode:
         case op_push_object_name:
         case op_push_dated: push_decoded_literal(slot); break;
-        case op_push_text_item: {  // a text of the text item table
-            int length;
-            const char* text = get_text_item(u16_at(op, op_args::text_item::item), &length);
-            const int wanted = u16_at(op, op_args::text_item::length);
-            push_text(text, uint16_t(wanted && wanted < length ? wanted : length), 'A');
-            break;
-        }
+        case op_push_text_item: push_text_item(op); break;  // a text of the text item table
         case op_push_substring: {  // length bytes from an offset within a field's element
             using A = op_args::push_substring;
             const uint32_t field = u24_at(op, A::field);
@@ -441,12 +484,7 @@ int32_t execute_ops(uint32_t offset)
             break;
         }
         case op_push_aggregate:  // aggregate or SELECT field value
-        case op_push_select_field:
-            if (engine().push_select_value)
-                engine().push_select_value(offset);
-            else
-                push_number(0);
-            break;
+        case op_push_select_field: push_select_value(offset); break;
 
         case op_block: execute_ops(u24_at(op, op_args::block::chain)); break;  // result not used
         case op_builtin:
@@ -518,7 +556,8 @@ int32_t execute_ops(uint32_t offset)
         case op_command:  // run an outside program; success skips the error block
         case op_call:
         case op_query: {
-            const int ok = engine().run_program ? engine().run_program(offset) : 0;
+            if (!engine().run_program) report_unbuilt_statement(offset);
+            const int ok = engine().run_program(offset);
             const uint32_t error_end = u24_at(op_at(offset), op_args::run_program::error_end);
             if (ok == 1 && error_end) after = error_end;
             break;
@@ -570,23 +609,24 @@ int32_t execute_ops(uint32_t offset)
         case op_commit: after = run_commit_work(offset); break;
         case op_rollback: after = run_rollback_work(offset); break;
         case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
-        case op_serial:  // record statements no area carries out yet
-        case op_initialise:
+        case op_serial: after = run_unbuilt_statement(offset); break;  // fails with error 102
+        case op_initialise:  // statements not carried out yet: a fatal report
         case op_save:
         case op_restore:
         case op_string:
-        case op_reselect:
-        case op_copy_fields: after = run_unbuilt_statement(offset); break;
-        case op_extract:  // EXTRACT and SELECT loops
+        case op_copy_fields: report_unbuilt_statement(offset);
+        case op_reselect: run_reselect(); break;  // the running screen's select opened again
+        case op_extract:  // EXTRACT and SELECT loops (engine/select_loops.h)
         case op_select: {
-            const int r = engine().data_loop ? engine().data_loop(offset) : 0;
+            if (!engine().data_loop) report_unbuilt_statement(offset);
+            const int r = engine().data_loop(offset);
             if (r != 0) return r;
             break;
         }
 
         case op_lock_method: after = run_lock_method(offset); break;  // how a locked record is waited for
-        case op_statement:  // statement mark for the debugger
-            if (engine().statement_mark) engine().statement_mark(offset);
+        case op_statement:  // statement mark: the debugger looks only at a program it was entered for
+            if (rs().current->debug_state && engine().statement_mark) engine().statement_mark(offset);
             rs().last_statement = offset;
             break;
 
@@ -597,6 +637,23 @@ int32_t execute_ops(uint32_t offset)
         offset = after == offset && rs().code == code_area ? next : next_of(after);
     }
     return 0;
+}
+
+void push_operand(uint32_t offset)
+{
+    const op_slot& slot = decoded_op(offset);
+    switch (slot.opcode) {
+    case op_push_literal:
+    case op_push_field_name:
+    case op_push_mode:
+    case op_push_object_name:
+    case op_push_dated: push_decoded_literal(slot); break;
+    case op_push_text_item: push_text_item(op_at(offset)); break;
+    case op_push_field: push_field_value(op_at(offset)); break;
+    case op_push_aggregate:
+    case op_push_select_field: push_select_value(offset); break;
+    default: ops_table_error();
+    }
 }
 
 }  // namespace quo

@@ -17,11 +17,16 @@ struct engine_hooks {
     // The SELECT engine (the record statements call the data layer
     // directly, engine/data_statements.h).
     // The EXTRACT (op 49) and SELECT (op 75) loops: the loop's result (0
-    // when it ran to its end, else what a section returned).
+    // when it ran to its end, else what a section returned). Unset, a loop
+    // ends the run as a statement not implemented (engine/unbuilt.h).
     int (*data_loop)(uint32_t op) = nullptr;
     // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
     // the default pushes 0.
     void (*push_select_value)(uint32_t op) = nullptr;
+    // The value of a SELECT item in the current select's buffer: the item
+    // made from the sel_field record at that offset. Null when no select is
+    // current; the SELECT engine reports an item it does not hold.
+    uint8_t* (*select_item_data)(uint32_t sel_field) = nullptr;
     // The element of a field and the copy of it into the other records that
     // hold the field, for an area that keeps fields elsewhere; unset, the
     // engine's own (engine/fields.h) serve.
@@ -45,6 +50,10 @@ struct engine_hooks {
     // window (the default none); run_screen and run_menu run a SCREEN or
     // MENU unit (the defaults run its DETAIL chain like a procedure body).
     void (*open_window)(activation*) = nullptr;
+    // The screen customisation's size for a unit's window: lines and
+    // columns above 0 replace the ones its corners give (before the window
+    // is checked against the screen).
+    void (*custom_window_size)(activation*, double* lines, double* columns) = nullptr;
     void (*close_window)(activation*) = nullptr;
     int (*run_screen)(uint32_t unit) = nullptr;
     int (*run_menu)(uint32_t unit) = nullptr;
@@ -57,6 +66,10 @@ struct engine_hooks {
     // Frees what a program owns in the screens (reports, customisation) and
     // in the SELECT engine (its selects) when it is unloaded.
     void (*unload_screens)(program_ctx*) = nullptr;
+    // The file a report writes to (report -1: the current one): its name,
+    // with *to_file set when it writes to a file of its own rather than a
+    // spool file; null when there is no such report.
+    const char* (*report_output_name)(int report, bool* to_file) = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
     // Reports. The file a report writes to, for spool_file_name (a report
     // record of the current program, 0 its current report; "" when it is
@@ -73,16 +86,37 @@ struct engine_hooks {
     bool (*ask_compile)(const char* heading, const char* name) = nullptr;
 
     // Programs.
-    // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded.
+    // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded
+    // (unset: a statement not implemented).
     int (*run_program)(uint32_t op) = nullptr;
     // A unit of a component library (kind 0, or a call with DO NEXT).
     void (*call_external)(uint32_t unit, uint16_t flags, uint32_t args, uint32_t returning,
                           program_ctx* caller) = nullptr;
-    // The statement mark (op 81) while debugging.
+    // Around a child program run in this process: what the reports, mail
+    // and the debugger set aside of each program of the caller's chain
+    // before the child starts (an open report file, the mail being built,
+    // the debugger's state), and take back once it has ended. Each area
+    // that registers keeps the routine it found and calls it too.
+    void (*suspend_for_child)(program_ctx*) = nullptr;
+    void (*resume_after_child)(program_ctx*) = nullptr;
+    // The database-lock notice of a new working directory: false when the
+    // directory's database refuses access. Unset: access is allowed.
+    bool (*db_lock_notice)() = nullptr;
+    // The debugger (engine/debug). The statement mark (op 81) of a program
+    // that has a debugging environment; the command loop at a statement (0
+    // none) with a first command (null none): at the start of a program and
+    // after its main unit when the table asks for it, and from the status
+    // window; its help pages before the first prompt; the environment
+    // freed when a program is unloaded; the watch fields bound to an
+    // activation that ends.
     void (*statement_mark)(uint32_t op) = nullptr;
-    // The debugger's command loop, at start and after the main unit when the
-    // table asks for it.
-    void (*debug_loop)() = nullptr;
+    void (*debug_loop)(uint32_t statement, const char* command) = nullptr;
+    void (*debug_help)() = nullptr;
+    void (*reset_debug_env)(program_ctx*) = nullptr;
+    void (*drop_local_watches)(activation*) = nullptr;
+    // The text of a menu OPTION op (the debugger's listing), at most size - 1
+    // bytes; the screens fill it.
+    void (*option_text)(uint32_t op, char* text, int size) = nullptr;
     void (*write_run_stats)() = nullptr;
 };
 

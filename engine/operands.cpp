@@ -49,4 +49,10 @@ double get_real_operand(uint32_t operand)
     return v < 1.0 ? 1.0 : v;
 }
 
+double get_real_value(uint32_t operand)
+{
+    if (!(operand & operand_expr_bit)) return double(operand);
+    return evaluate(operand);
+}
+
 }  // namespace quo

@@ -16,5 +16,7 @@ double get_whole_operand(uint32_t operand);
 int32_t get_count_operand(uint32_t operand);
 // The operand, or the expression's value unrounded; 1.0 when below 1.0.
 double get_real_operand(uint32_t operand);
+// The operand, or the expression's value unrounded, without limits.
+double get_real_value(uint32_t operand);
 
 }  // namespace quo

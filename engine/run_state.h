@@ -7,7 +7,9 @@
 #include "engine/op_cache.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/builtins/str_work.h"
@@ -26,10 +28,28 @@ struct map_entry {
 
 struct activation;
 struct data_program;
+struct program_ctx;
+
+// A routine link slot of a program (its screen mapping area): the unit a
+// call of an external unit resolved to and the library program holding it,
+// for an ordinary call and for a call of the next definition (DO NEXT).
+struct link_slot {
+    uint32_t unit = 0;
+    program_ctx* program = nullptr;
+    uint32_t next_unit = 0;
+    program_ctx* next_program = nullptr;
+};
+
+// A library a program's LINK entry (reference, the offset of its
+// link_record; 0 for the library of the program's own name) resolved to.
+struct library_link {
+    uint32_t reference = 0;
+    program_ctx* library = nullptr;
+};
 
 // One loaded program: the top program of a run, a child program run in the
-// same process, or a component library. The fields after `run_stats` are
-// used in a top program only.
+// same process, or a component library. The fields after "Top program
+// only" are used in a top program only.
 struct program_ctx {
     program_ctx* next = nullptr;  // next program of the top program's library chain
     program_ctx* top = nullptr;
@@ -46,7 +66,8 @@ struct program_ctx {
     size_t nls_size = 0;
     data_program* object_info = nullptr;  // the data layer's part: one obj_info per object
     std::vector<uint8_t> screen_info;   // 28 bytes per unit; the first word is the use count
-    std::vector<uint8_t> link_slots;    // 16 bytes per routine link slot
+    std::vector<link_slot> link_slots;  // one per routine link slot, from header bytes 93-94
+    std::vector<library_link> library_links;  // newest first
     std::vector<void*> report_info;     // one report_desc per report number
     uint32_t current_report = 0;        // the report record the last report operation used
     uint32_t current_unnamed_report = 0;  // the unnamed report record last started
@@ -70,7 +91,17 @@ struct program_ctx {
     std::string data_area_name;         // at most 59 characters
     std::string function_code;          // set_function_code: at most 9 characters
     std::string module_code;            // set_module_code: at most 9 characters
-    void* run_stats = nullptr;
+    // Run statistics: set when the start line was written, with the time
+    // the program started (local seconds since 1970).
+    bool run_stats = false;
+    int32_t run_stats_start = 0;
+    // set_env: each name the program set, with the value the process had
+    // before (none: unset), put back when its programs are freed.
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_env;
+    // start_dir_search: the listing's directory and pattern while one is open.
+    bool dir_search = false;
+    std::string search_dir;
+    std::string search_pattern;
 };
 
 // One unit call in progress, kept in call_procedure's frame.
@@ -90,6 +121,10 @@ struct activation {
     uint32_t flags = 0;                 // act_* below
     int16_t exit_status = 0;            // set by EXIT
     int16_t trace = 0;
+    // The unit's own window as its corners place it, checked against the
+    // screen before open_window: top row and left column from 0, lines
+    // and columns (lines 0: the unit has no corners).
+    double window_top = 0, window_left = 0, window_lines = 0, window_columns = 0;
 };
 
 inline constexpr uint32_t act_finish = 0x0001;      // cleared by op 59
@@ -142,6 +177,7 @@ struct run_state {
     int16_t escape_propagation = 0;     // a DO returned from an escaped unit and asked to pass it on
     int16_t exit_request = 0;           // the screen code asks the caller's body to end
     int depth = 0;                      // nesting of execute_ops
+    const char* stack_floor = nullptr;  // execute_ops nests no deeper (found on first use)
 };
 
 // The registers are one record of static storage, reached inline: the

@@ -1,6 +1,7 @@
 #include "engine/terminate.h"
 
 #include "base/alarm.h"
+#include "base/dde.h"
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/paths.h"
@@ -10,6 +11,7 @@
 #include "data/objects.h"
 #include "data/access/db_handle.h"
 #include "data/records.h"
+#include "engine/builtins/env_builtins.h"
 #include "engine/calls.h"
 #include "engine/data_link.h"
 #include "engine/file_map.h"
@@ -157,6 +159,8 @@ void unload_program()
 {
     program_ctx* p = rs().current;
     if (!p) return;
+    if (engine().reset_debug_env && p->debug_state) engine().reset_debug_env(p);
+    dde_terminate_all();
     if (engine().unload_data && !the_state.memory_fault && fatal().fault_state == 0) engine().unload_data(p);
     if (engine().unload_screens) engine().unload_screens(p);
     // After a fault nothing is closed: the program's objects are left as they are.
@@ -166,6 +170,7 @@ void unload_program()
         p->object_info = nullptr;
     p->screen_info.clear();
     p->link_slots.clear();
+    p->library_links.clear();
     p->report_info.clear();
     p->data.clear();
     p->code_copy.clear();
@@ -181,7 +186,11 @@ void free_programs()
 {
     program_ctx* top = rs().top;
     if (!top) return;
-    if (!the_state.memory_fault && fatal().fault_state == 0) close_all_at_exit(1);
+    // A child program in this process closes only its own objects (each
+    // program's are closed as it is unloaded); the caller's stay as CLOSE
+    // ALL left them. A transaction it left open is rolled back and reported.
+    if (!the_state.memory_fault && fatal().fault_state == 0 && (!top->caller || in_transaction()))
+        close_all_at_exit(1);
     program_ctx* p = top->chain_head ? top->chain_head : top;
     while (p) {
         program_ctx* next = p->next;
@@ -196,6 +205,7 @@ void free_programs()
     set_current_program(top);
     if (top->caller) top->argv.clear();
     top->returned_values.clear();
+    restore_program_env(top);
 }
 
 // A file handle for a report or temporary file: the least recently used

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+extern char** environ;
+
 namespace quo::platform {
 
 namespace {
@@ -27,6 +29,13 @@ int unset_env(const char* name)
 {
     if (!good_name(name)) return -1;
     return unsetenv(name) == 0 ? 0 : -1;
+}
+
+std::vector<std::string> environment_entries()
+{
+    std::vector<std::string> entries;
+    for (char** e = environ; e && *e; ++e) entries.emplace_back(*e);
+    return entries;
 }
 
 }  // namespace quo::platform

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace quo::platform {
 
@@ -15,5 +16,8 @@ std::string env_or_empty(const char* name);
 int set_env(const char* name, const char* value);
 // Remove name. Returns 0, or -1 for a bad name.
 int unset_env(const char* name);
+// Every entry of the environment as NAME=value, in the process's order:
+// the environment a started program is given.
+std::vector<std::string> environment_entries();
 
 }  // namespace quo::platform

@@ -151,3 +151,29 @@ std::string current_dir()
 }
 
 }  // namespace quo::platform
+
+namespace quo::platform {
+
+int write_fully(int fd, std::string_view data) { return write_all(fd, data) ? 0 : -1; }
+
+int open_own_log_file(const std::string& path, bool append)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (append ? O_APPEND : 0), 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        const int e = fstat(fd, &st) != 0 ? errno : EPERM;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    if (!append && ftruncate(fd, 0) != 0) {
+        const int e = errno;
+        close(fd);
+        errno = e;
+        return -1;
+    }
+    return fd;
+}
+
+}  // namespace quo::platform

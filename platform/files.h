@@ -23,6 +23,16 @@ bool is_directory(const std::string& path);
 // given mode and closes it again. 0, or -1 with errno (EEXIST when taken).
 int create_exclusive(const std::string& path, int mode = 0600);
 
+// Opens a log file of this user's for writing: created with mode 0600 when
+// missing, never through a symbolic link, and used only when it is a
+// regular file owned by the process's user. Appending puts every write at
+// the end; otherwise the file is emptied (after the checks). The
+// descriptor, or -1 with errno (EPERM for a file that is not the user's).
+int open_own_log_file(const std::string& path, bool append);
+
+// Writes all of data to fd at once when it can. 0, or -1 with errno.
+int write_fully(int fd, std::string_view data);
+
 // Replaces the file at path by one holding data: a new file is written
 // beside it (created exclusively, mode 0600), synced, given the final mode
 // and renamed over path, so that a reader sees either the old or the new

@@ -46,8 +46,19 @@ struct table_reader {
         out += '\n';
     }
     std::string literal(uint32_t value, uint16_t type_word) const;
+    std::string count_of(uint32_t list, int next_field) const;
+    std::string key_text(uint32_t ref) const;
+    std::string record_detail(unsigned opc, const uint8_t* rec) const;
     void chain(uint32_t off, int depth);
     void op(uint32_t off, int depth);
+    // The records of a SELECT: its definition, union members, entries with
+    // their rings and ranges, lists, conditions and aggregates.
+    std::string entry_name(uint32_t entry) const;
+    std::string aggregate_name(uint32_t aggr) const;
+    void select_records(uint32_t def, int depth);
+    void select_sections(const char* name, uint32_t first, int depth);
+    std::string entry_list(uint32_t first_link) const;
+    int records_listed = 0;
 };
 
 std::string hex(uint32_t v)
@@ -77,6 +88,69 @@ std::string table_reader::literal(uint32_t value, uint16_t type_word) const
         s.insert(s.size() - size_t(decimals), ".");
     }
     return v < 0 ? "-" + s : s;
+}
+
+std::string table_reader::count_of(uint32_t list, int next_field) const
+{
+    int n = 0;
+    for (; list && fits(list, 6) && n < 1000; list = u24_at(code + list, next_field)) ++n;
+    return std::to_string(n);
+}
+
+// A key_ref: its object, index, key parts, flags and how many key values
+// and listed fields it has.
+std::string table_reader::key_text(uint32_t ref) const
+{
+    if (!fits(ref, key_ref::size)) return " key=?";
+    const uint8_t* k = code + ref;
+    char b[64];
+    std::snprintf(b, sizeof b, " index=%u parts=%u flags=0x%04x", u8_at(k, key_ref::index_number),
+                  u8_at(k, key_ref::key_parts), u16_at(k, key_ref::flags));
+    std::string s = " key{" + name_of(u24_at(k, key_ref::object), op_object::name, op_object::size) + b;
+    if (u24_at(k, key_ref::values)) s += " values=" + count_of(u24_at(k, key_ref::values), key_value::next);
+    if (u24_at(k, key_ref::fields)) s += " fields=" + count_of(u24_at(k, key_ref::fields), field_list_entry::next);
+    return s + "}";
+}
+
+// What the record of a data statement holds: the key of GET, POSITION,
+// SERIAL and EXTRACT, the object and flags of OPEN.
+std::string table_reader::record_detail(unsigned opc, const uint8_t* rec) const
+{
+    const uint32_t record = u24_at(rec, op_args::data_statement::record);
+    switch (opc) {
+    case op_get:
+    case op_position: return key_text(record);
+    case op_serial:
+        if (!fits(record, serial_block::size)) return "";
+        return " counter=" + name_of(u24_at(code + record, serial_block::field), op_field::name, op_field::size) +
+               key_text(u24_at(code + record, serial_block::key));
+    case op_extract:
+        if (!fits(record, 3)) return "";
+        return key_text(u24_at(code + record, extract_block::key));
+    case op_open: {
+        if (!fits(record, open_block::size)) return "";
+        char b[40];
+        std::snprintf(b, sizeof b, " open_flags=0x%04x", u16_at(code + record, open_block::flags));
+        return " object=" + name_of(u24_at(code + record, open_block::object), op_object::name, op_object::size) + b;
+    }
+    case op_close:
+    case op_insert:
+    case op_delete:
+        if (!record) return "";
+        return " object=" + name_of(record, op_object::name, op_object::size);
+    case op_begin:
+    case op_audit:
+        if (!record) return "";
+        return " objects=" + count_of(record, list_entry::next);
+    case op_initialise:
+    case op_restore: {
+        const uint32_t list = u24_at(rec, op_args::record_image::fields);
+        return list ? " fields=" + count_of(list, list_entry::next) : "";
+    }
+    case op_push_select_field: return " " + entry_name(u24_at(rec, op_args::push_select_field::field));
+    case op_push_aggregate: return " " + aggregate_name(record);
+    default: return "";
+    }
 }
 
 std::vector<operand_desc> operands_of(unsigned code)
@@ -177,8 +251,12 @@ std::vector<operand_desc> operands_of(unsigned code)
     case op_position:
     case op_extract:
     case op_confirm:
-    case op_push_aggregate:
     case op_display_item: return {{"record", one_record::record, kind::ref}};
+    case op_push_aggregate: return {{"aggregate", one_record::record, kind::ref}};
+    case op_push_select_field:
+        return {{"entry", push_select_field::field, kind::ref},
+                {"type", push_select_field::type_word, kind::u16},
+                {"subscript", push_select_field::subscript, kind::chain}};
     case op_exit: return {{"status", exit_op::status, kind::operand}};
     case op_do:
     case op_do_args:
@@ -196,6 +274,12 @@ std::vector<operand_desc> operands_of(unsigned code)
                 {"before", select_loop::before, kind::ref},
                 {"after", select_loop::after, kind::ref}};
     case op_lock_method: return {{"method", lock_method::method, kind::u16}};
+    case op_unlock: return {{"object", unlock::object, kind::object}, {"flags", unlock::flags, kind::u16}};
+    case op_initialise:
+    case op_save:
+    case op_restore: return {{"object", record_image::object, kind::object}, {"flags", record_image::flags, kind::u16}};
+    case op_audit:
+        return {{"off", audit::off, kind::u16}, {"file", audit::file, kind::chain}};
     case op_statement: return {{"verb", statement::verb, kind::ref}};
     case op_push_text_item:
         return {{"item", text_item::item, kind::u16}, {"length", text_item::length, kind::u16}};
@@ -206,6 +290,116 @@ std::vector<operand_desc> operands_of(unsigned code)
     case op_copy_fields:
         return {{"left", copy_fields::left, kind::object}, {"right", copy_fields::right, kind::object}};
     default: return {};
+    }
+}
+
+std::string table_reader::entry_name(uint32_t entry) const
+{
+    if (!fits(entry, sel_field::size)) return "?";
+    return name_of(u24_at(code + entry, sel_field::field), op_field::name, op_field::size);
+}
+
+std::string table_reader::aggregate_name(uint32_t aggr) const
+{
+    if (!fits(aggr, sel_aggr::size)) return "?";
+    switch (u16_at(code + aggr, sel_aggr::function)) {
+    case sel_aggr::avg: return "avg";
+    case sel_aggr::count: return "count";
+    case sel_aggr::max: return "max";
+    case sel_aggr::min: return "min";
+    case sel_aggr::sum: return "sum";
+    default: return "function" + std::to_string(u16_at(code + aggr, sel_aggr::function));
+    }
+}
+
+std::string table_reader::entry_list(uint32_t link) const
+{
+    std::string s;
+    for (int n = 0; link && n < 64 && fits(link, list_entry::size); ++n) {
+        s += " " + entry_name(u24_at(code + link, list_entry::item));
+        link = u24_at(code + link, list_entry::next);
+    }
+    return s;
+}
+
+void table_reader::select_records(uint32_t def, int depth)
+{
+    for (int member = 0; def && member < 64; ++member) {
+        if (!fits(def, select_def::size) || ++records_listed > 10000) {
+            line(depth, hex(def) + " <select outside the code area>");
+            return;
+        }
+        const uint8_t* d = code + def;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "select %s flags=0x%04x objects=%u aggregates=%u", hex(def).c_str(),
+                      u16_at(d, select_def::flags), u16_at(d, select_def::object_count),
+                      u16_at(d, select_def::aggr_count));
+        line(depth, buf);
+        for (uint32_t o = u24_at(d, select_def::first_object), n = 0; o && n < 64; ++n) {
+            if (!fits(o, sel_object::size)) break;
+            const uint8_t* r = code + o;
+            std::snprintf(buf, sizeof buf, "from %s flags=0x%04x index=%u group=%u/%u", hex(o).c_str(),
+                          u16_at(r, sel_object::flags), u8_at(r, sel_object::index_number),
+                          u16_at(r, sel_object::join_group), u16_at(r, sel_object::parent_group));
+            line(depth + 1, std::string(buf) + " " + name_of(u24_at(r, sel_object::object), op_object::name,
+                                                             op_object::size));
+            o = u24_at(r, sel_object::next);
+        }
+        for (uint32_t e = u24_at(d, select_def::first_field), n = 0; e && n < 256; ++n) {
+            if (!fits(e, sel_field::size)) break;
+            const uint8_t* r = code + e;
+            std::snprintf(buf, sizeof buf, "entry %s flags=0x%04x", hex(e).c_str(), u16_at(r, sel_field::flags));
+            std::string s = std::string(buf) + " " + entry_name(e);
+            if (uint32_t o = u24_at(r, sel_field::object)) s += " from=" + hex(o);
+            if (uint32_t ring = u24_at(r, sel_field::ring_next); ring != e) s += " ring=" + hex(ring);
+            line(depth + 1, s);
+            if (uint32_t x = u24_at(r, sel_field::expression)) chain(x, depth + 3);
+            int range = 0;
+            for (uint32_t k = u24_at(r, sel_field::first_range); k && range < 100 && fits(k, key_range::size);) {
+                line(depth + 2, "range " + std::to_string(++range));
+                for (uint32_t bd = u24_at(code + k, key_range::first_bound), m = 0;
+                     bd && m < 100 && fits(bd, range_bound::size); ++m) {
+                    std::snprintf(buf, sizeof buf, "bound 0x%04x value=%s", u16_at(code + bd, range_bound::condition),
+                                  hex(u24_at(code + bd, range_bound::value)).c_str());
+                    line(depth + 3, buf);
+                    bd = u24_at(code + bd, range_bound::next);
+                }
+                k = u24_at(code + k, key_range::next);
+            }
+            e = u24_at(r, sel_field::next);
+        }
+        if (uint32_t l = u24_at(d, select_def::order_by)) line(depth + 1, "order by" + entry_list(l));
+        if (uint32_t l = u24_at(d, select_def::group_by)) line(depth + 1, "group by" + entry_list(l));
+        for (auto [name, field] : {std::pair{"where:", select_def::where}, std::pair{"having:", select_def::having}}) {
+            if (!u24_at(d, field)) continue;
+            line(depth + 1, name);
+            chain(u24_at(d, field), depth + 2);
+        }
+        for (uint32_t a = u24_at(d, select_def::first_aggr), n = 0; a && n < 256 && fits(a, sel_aggr::size); ++n) {
+            const uint8_t* r = code + a;
+            std::snprintf(buf, sizeof buf, "aggregate %s %s number=%u", hex(a).c_str(), aggregate_name(a).c_str(),
+                          u16_at(r, sel_aggr::number));
+            std::string s = buf;
+            if (u16_at(r, sel_aggr::distinct)) s += " distinct";
+            if (u24_at(r, sel_aggr::next_in_section) == sel_aggr::select_list) s += " select-list";
+            line(depth + 1, s);
+            if (uint32_t x = u24_at(r, sel_aggr::argument)) chain(x, depth + 3);
+            a = u24_at(r, sel_aggr::next);
+        }
+        // A union head lists its members after it.
+        def = (u16_at(d, select_def::flags) & select_def::flag_union) || member ? u24_at(d, select_def::next_member) : 0;
+    }
+}
+
+void table_reader::select_sections(const char* name, uint32_t s, int depth)
+{
+    for (int n = 0; s && n < 256; ++n) {
+        if (!fits(s, select_section::size)) return;
+        const uint8_t* r = code + s;
+        std::string text = std::string(name) + " " + hex(s) + entry_list(u24_at(r, select_section::break_fields));
+        line(depth, text + ":");
+        chain(u24_at(r, select_section::chain), depth + 1);
+        s = u24_at(r, select_section::next);
     }
 }
 
@@ -262,10 +456,16 @@ void table_reader::op(uint32_t off, int depth)
             break;
         }
     }
+    s += record_detail(opc, rec);
     line(depth, s);
     for (int i = 0; i < n_chains; ++i) {
         line(depth + 1, std::string(chains[i].name) + ":");
         chain(chains[i].chain, depth + 2);
+    }
+    if (opc == op_select) {
+        select_records(u24_at(rec, op_args::select_loop::select), depth + 1);
+        select_sections("before", u24_at(rec, op_args::select_loop::before), depth + 1);
+        select_sections("after", u24_at(rec, op_args::select_loop::after), depth + 1);
     }
 }
 
@@ -315,8 +515,15 @@ std::string disassemble_table(const uint8_t* code, uint32_t code_size)
         }
         const uint8_t* rec = code + u;
         static const char* const kinds[] = {"referenced", "screen", "menu", "procedure"};
+        // A unit of a component library's interface: exported, its routine
+        // link slot, the LINK entry of the library that supplies it.
+        std::string linkage;
+        if (u16_at(rec, proc_header::entry_flags) & proc_header::entry_export) linkage += " export";
+        if (u16_at(rec, proc_header::link_slot)) linkage += " slot " + std::to_string(u16_at(rec, proc_header::link_slot));
+        if (const uint32_t link = u24_at(rec, proc_header::library_link))
+            linkage += " from " + r.name_of(link, link_record::name, 8);
         r.line(0, std::string(u == main_unit ? "main " : "") + kinds[u16_at(rec, proc_header::unit_flags) & 3] +
-                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u));
+                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u) + linkage);
         for (auto [name, field] : {std::pair{"before", proc_header::before_chain},
                                    std::pair{"after", proc_header::after_chain},
                                    std::pair{"detail", proc_header::detail_chain}}) {

@@ -416,6 +416,20 @@ struct run_block {                          // CALL, COMMAND, QUERY (17 bytes)
     static constexpr int home = 8;          // u24 expression
     static constexpr int returning = 11;    // u24 param_link chain (field, subscript)
     static constexpr int max_params = 14;   // operand24
+    static constexpr uint32_t size = 17;
+    // Flags, with the words that set them.
+    static constexpr uint16_t no_wait = 0x0001;          // NO-WAIT, BACKGROUND: started, not waited for
+    static constexpr uint16_t spool = 0x0002;            // SPOOL (QUERY): the query tool's "r"
+    static constexpr uint16_t pause = 0x0004;            // PAUSE (COMMAND)
+    static constexpr uint16_t no_pause = 0x0008;         // NO-PAUSE (QUERY): the query tool's "p"
+    static constexpr uint16_t batch = 0x0010;            // BATCH: the directory is not changed back
+    static constexpr uint16_t no_refresh = 0x0020;       // NO-REFRESH (COMMAND): no redraw afterwards
+    static constexpr uint16_t no_xterm = 0x0040;         // NO-XTERM (COMMAND): a plain wait
+    static constexpr uint16_t leave_files_open = 0x0080; // LEAVE-FILES-OPEN (CALL): a new engine process
+    static constexpr uint16_t external = 0x0100;         // EXTERNAL (CALL): CLOSE ALL, then a new process
+    static constexpr uint16_t wait = 0x0200;             // WAIT
+    // A CALL with any of these runs its program in a new engine process.
+    static constexpr uint16_t new_process = no_wait | batch | leave_files_open | external;
 };
 struct string_clause {                      // STRING clause (14 bytes)
     static constexpr int next = 0;
@@ -425,7 +439,8 @@ struct string_clause {                      // STRING clause (14 bytes)
     static constexpr int end_position = 11;
 };
 
-// SELECT records.
+// SELECT records, as the SELECT compiler writes them; the SELECT engine
+// (data/select.h) reads them in place.
 struct select_def {                         // 44 bytes
     static constexpr uint32_t size = 44;
     static constexpr int next_member = 0;   // UNION: next member (head: first member)
@@ -433,55 +448,111 @@ struct select_def {                         // 44 bytes
     static constexpr int first_object = 9;  // u24 sel_object
     static constexpr int first_field = 12;  // u24 sel_field
     static constexpr int order_by = 15;     // u24 sel_field_link chain
-    static constexpr int group_by = 18;
-    static constexpr int where = 21;
-    static constexpr int having = 24;
+    static constexpr int group_by = 18;     // the same offset as order_by: one list for both
+    static constexpr int where = 21;        // u24 condition chain
+    static constexpr int having = 24;       // u24 condition chain
     static constexpr int first_aggr = 27;   // u24 sel_aggr, newest first
     static constexpr int flags = 33;        // u16
     static constexpr int field_count = 35;
-    static constexpr int aggr_count = 37;
+    static constexpr int aggr_count = 37;   // u16: aggregate numbers run 0 .. count - 1
     static constexpr int object_count = 39;
     static constexpr int next_screen_select = 41;
-    static constexpr uint16_t flag_distinct = 0x0001;
+    static constexpr uint16_t flag_distinct = 0x0001;   // DISTINCT; in a union head: UNION without ALL
     static constexpr uint16_t flag_star = 0x0002;
+    static constexpr uint16_t flag_outer_values = 0x0004; // ring members flagged 0x0010 count as joined (never set)
     static constexpr uint16_t flag_on_index = 0x0008;
     static constexpr uint16_t flag_aggregates = 0x0010; // the SELECT list holds aggregates
     static constexpr uint16_t flag_screen = 0x0040;
     static constexpr uint16_t flag_for_update = 0x0080;
-    static constexpr uint16_t flag_union = 0x0100;
+    static constexpr uint16_t flag_union = 0x0100;      // a union head: its members chain from next_member
+    static constexpr uint16_t flag_compiling = 0x8000;  // never in a written table
 };
-struct sel_object {                         // 19 bytes
+struct sel_object {                         // one FROM object (19 bytes)
+    static constexpr uint32_t size = 19;
     static constexpr int next = 0;
-    static constexpr int number = 3;        // u16, FROM order
+    static constexpr int number = 3;        // u16, FROM order from 0
     static constexpr int object = 5;        // u24 op_object
-    static constexpr int flags = 8;         // u16: 1 all fields, 4 optional, 0x10 in FROM
-    static constexpr int index_number = 11; // u8
-    static constexpr int join_group = 12;   // u16
-    static constexpr int parent_group = 14; // u16
-    static constexpr int first_field = 16;  // u24 sel_obj_field
+    static constexpr int flags = 8;         // u16 (flag_* below)
+    static constexpr int index_number = 11; // u8: ON INDEX, 0 free choice
+    static constexpr int join_group = 12;   // u16: 1 the plain objects, 2.. one per optional object
+    static constexpr int parent_group = 14; // u16: the group this group is attached to
+    static constexpr int first_field = 16;  // u24 sel_obj_field: the fields read (0 for an all-fields object)
+    static constexpr uint16_t flag_all_fields = 0x0001; // the whole record is carried in the row
+    static constexpr uint16_t flag_optional = 0x0004;   // OUTER, OPTIONAL, LEFT OUTER JOIN
+    static constexpr uint16_t flag_in_from = 0x0010;
 };
-struct sel_obj_field {                      // 8 bytes
+struct sel_obj_field {                      // 8 bytes; read as a field_list_entry chain
+    static constexpr uint32_t size = 8;
     static constexpr int next = 0;
     static constexpr int field = 3;
     static constexpr int selected = 6;      // u16: 2 selected
 };
-struct sel_field {                          // 25 bytes
+struct sel_field {                          // one field entry (25 bytes)
+    static constexpr uint32_t size = 25;
     static constexpr int next = 0;
     static constexpr int item_number = 3;   // u16
     static constexpr int field = 5;         // u24 op_field
-    static constexpr int object = 8;        // u24 sel_object
-    static constexpr int expression = 11;
-    static constexpr int host_object = 14;
-    static constexpr int ring_next = 17;
+    static constexpr int object = 8;        // u24 sel_object; 0 for host and computed entries
+    static constexpr int expression = 11;   // u24 chain of a computed entry
+    static constexpr int host_object = 14;  // u24 op_object whose record holds a host entry's value, 0 its own place
+    static constexpr int ring_next = 17;    // u24 next entry of its join ring (a ring of one points to itself)
     static constexpr int first_range = 20;  // u24 key_range
-    static constexpr int flags = 23;        // u16
+    static constexpr int flags = 23;        // u16 (flag_* below)
+    static constexpr uint16_t flag_selected = 0x0001;
+    static constexpr uint16_t flag_computed = 0x0002;
+    static constexpr uint16_t flag_aggregate = 0x0004;  // its expression holds an aggregate
+    static constexpr uint16_t flag_aggregate_arg = 0x0008;
+    static constexpr uint16_t flag_outer = 0x0010;      // from an enclosing select (never set)
+    static constexpr uint16_t flag_descending = 0x0020; // ORDER BY ... DESC
+    static constexpr uint16_t flag_copy = 0x0080;       // copy for a further object holding the field:
+                                                        // must equal the next entry of its ring
+    static constexpr uint16_t flag_made = 0x0100;
+    static constexpr uint16_t flag_fixed = 0x0200;      // its ranges are one equality to a fixed value
+    static constexpr uint16_t flag_host = 0x0400;       // the program's own field
+    static constexpr uint16_t flag_bound_field = 0x0800;// a range bound takes its value from a field
+    static constexpr uint16_t flag_order_key = 0x1000;  // in ORDER BY
+    static constexpr uint16_t flag_prefixed = 0x4000;
 };
 using sel_field_link = list_entry;          // next, sel_field
 struct select_section {                     // BEFORE/AFTER section of op 75 (12 bytes)
+    static constexpr uint32_t size = 12;
     static constexpr int next = 0;
-    static constexpr int break_fields = 3;  // u24 sel_field_link chain
+    static constexpr int break_fields = 3;  // u24 sel_field_link chain (reverse source order)
     static constexpr int chain = 6;
-    static constexpr int last_aggr = 9;     // u24 sel_aggr
+    static constexpr int last_aggr = 9;     // u24 sel_aggr: the section's aggregates, through their bytes 9-11
+};
+// One aggregate call (19 bytes): COUNT, SUM, AVG, MIN, MAX.
+struct sel_aggr {
+    static constexpr uint32_t size = 19;
+    static constexpr int verb = 0;          // u32 verb code of the function
+    static constexpr int function = 2;      // u16: its low half, one of the codes below
+    static constexpr int next = 4;          // u24 next sel_aggr of the select_def
+    static constexpr int number = 7;        // u16 the aggregate's value slot
+    static constexpr int next_in_section = 9; // u24 next of its AFTER section; select_list for the SELECT list's
+    static constexpr int type_word = 12;    // u16 of the value
+    static constexpr int argument = 14;     // u24 expression chain; 0 for COUNT(*)
+    static constexpr int distinct = 17;     // u16: 1 DISTINCT (the argument is one op 76)
+    static constexpr uint32_t select_list = 0x800000; // accumulated by the select's own grouping
+    static constexpr uint16_t avg = 350, count = 820, max = 2630, min = 2690, sum = 4240;
+};
+// The key ranges of a field entry, which the compiler derives from the
+// WHERE condition: the ranges of one list are alternatives (OR), the bounds of one
+// range all hold (AND).
+struct key_range {                          // 6 bytes
+    static constexpr uint32_t size = 6;
+    static constexpr int next = 0;
+    static constexpr int first_bound = 3;   // u24 range_bound
+};
+struct range_bound {                        // 8 bytes
+    static constexpr uint32_t size = 8;
+    static constexpr int next = 0;
+    static constexpr int value = 3;         // u24: an op of the WHERE chain giving the value:
+                                            // 11 or 65 a stored constant, 87 a text item, 76 a host field
+    static constexpr int condition = 6;     // u16 (cond_* below)
+    static constexpr uint16_t cond_equal = 0x1000;   // 0x3000 at least, 0x5000 at most
+    static constexpr uint16_t cond_greater = 0x2000;
+    static constexpr uint16_t cond_less = 0x4000;
+    static constexpr uint16_t cond_like = 0x0004;    // the value is a LIKE pattern (with 0x1000)
 };
 
 }  // namespace quo

@@ -54,11 +54,13 @@ int batch_write(screen_obj* object, const char* text)
     }
     std::FILE* f = the_output.file;
     if (row != the_output.line || column < the_output.column) {
-        std::fputc('\n', f);
+        if (!the_output.line_ended)
+            std::fputc('\n', f);
         std::fflush(f);
         the_output.column = 0;
         the_output.line = row;
     }
+    the_output.line_ended = false;
     for (; the_output.column < column; ++the_output.column)
         std::fputc(' ', f);
     const size_t n = std::strlen(text);
@@ -67,10 +69,21 @@ int batch_write(screen_obj* object, const char* text)
     return 0;
 }
 
+void batch_end_line()
+{
+    if (!the_output.file || messages_state().quiet_mode || the_output.line_ended)
+        return;
+    std::fputc('\n', the_output.file);
+    std::fflush(the_output.file);
+    the_output.column = 0;
+    the_output.line_ended = true;
+}
+
 void batch_close()
 {
     if (the_output.file && !messages_state().quiet_mode) {
-        std::fputc('\n', the_output.file);
+        if (!the_output.line_ended)
+            std::fputc('\n', the_output.file);
         std::fflush(the_output.file);
         if (the_output.file != stdout)
             std::fclose(the_output.file);

@@ -81,9 +81,10 @@ void set_message_line(const char* text)
     if (!text)
         text = "";
     if (m.batch_mode) {
-        // A line of its own in the batch output.
+        // A line of its own in the batch output, ended at once.
         print_std(0, "\n");
         print_std(0, text);
+        batch_end_line();
     } else {
         gui_status_text(text, message_style, 0);
         m.message_copy.assign(text, std::min<size_t>(std::strlen(text), 99));
@@ -227,6 +228,7 @@ void register_text_windows()
     fh.ack_message = &ack_message_hook;
     fh.end_exit_all = &end_exit_all_hook;
     fh.batch_mode = &batch_mode_set;
+    fh.end_batch_line = &batch_end_line;
 }
 
 }  // namespace quo

@@ -4,6 +4,7 @@
 #include "base/alarm.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
+#include "base/textwin/grid_handover.h"
 #include "base/textwin/hooks.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/lists.h"
@@ -101,6 +102,7 @@ void reset_text_windows()
     reset_workstation_state();
     reset_textwin_hooks();
     reset_alarm_state();
+    reset_grid_handover();
 }
 
 }  // namespace quo

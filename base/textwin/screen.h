@@ -90,9 +90,14 @@ struct batch_output {
     std::FILE* file = nullptr;  // stdout, or a file of its own that is closed at the end
     int line = 0;
     int column = 0;
+    bool line_ended = false;    // the last line is ended: the next text needs no newline
 };
 batch_output& batch_state();
 int batch_write(screen_obj* object, const char* text);
+// Ends the line being written (a message, or the line before a fatal
+// report, which is written past the batch output), so that what follows
+// starts a line of its own without leaving an empty one.
+void batch_end_line();
 void batch_close();
 // Closes a batch file and forgets the output (for tests).
 void reset_batch_output();

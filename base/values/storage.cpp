@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 
 namespace quo {
 
@@ -17,6 +18,27 @@ namespace {
 const double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
                                 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
                                 1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
+
+// Digits read most significant first into a whole number: exact in 64 bits
+// as long as they fit, so that the one rounding to a double comes at the
+// end (adding digit by digit in a double loses the last digits of an
+// 18-digit number).
+struct digit_reader {
+    uint64_t whole = 0;
+    double wide = 0;  // once the digits no longer fit 64 bits
+    bool too_wide = false;
+    void add(unsigned digit, unsigned base)
+    {
+        if (!too_wide && whole <= (UINT64_MAX - digit) / base) {
+            whole = whole * base + digit;
+            return;
+        }
+        if (!too_wide) wide = double(whole);
+        too_wide = true;
+        wide = wide * base + digit;
+    }
+    double value() const { return too_wide ? wide : double(whole); }
+};
 
 // The stored integer of a double: scaled, rounded, signed as the type
 // allows, truncated to 64 bits (a magnitude of 2^64 or more becomes 0).
@@ -97,10 +119,10 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
             negative = (tw & tw_signed) != 0;
             i = 1;
         }
-        double v = 0;
-        for (; i < len; ++i) v = v * 10 + (p[i] & 0x0F);
+        digit_reader r;
+        for (; i < len; ++i) r.add(p[i] & 0x0F, 10);
         if ((tw & tw_signed) && len > 0 && (p[len - 1] & 0xC0)) negative = true;
-        v /= powers_of_ten[type_decimals(tw)];
+        const double v = r.value() / powers_of_ten[type_decimals(tw)];
         *value = negative ? -v : v;
     } else if (tw & tw_float) {
         if (len == 4) {
@@ -120,9 +142,15 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
         }
         const bool positive = (p[0] & 0x80) != 0;
         const int exponent = positive ? p[0] - 0xC0 : 63 - p[0];
-        double v = 0;
-        for (uint32_t i = 1; i <= n; ++i) v = v * 100 + (positive ? p[i] : 99 - p[i]);
-        for (int k = int(n) - exponent; k > 0; --k) v /= 100;
+        digit_reader r;
+        for (uint32_t i = 1; i <= n; ++i) r.add(positive ? p[i] : 99 - p[i], 100);
+        double v = r.value();
+        const int shift = 2 * (int(n) - exponent);  // decimal places of the digits read
+        if (shift > 0 && shift < int(std::size(powers_of_ten))) {
+            v /= powers_of_ten[shift];
+        } else {
+            for (int k = int(n) - exponent; k > 0; --k) v /= 100;
+        }
         *value = positive ? v : -v;
     } else {
         *value = 0;

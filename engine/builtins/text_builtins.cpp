@@ -171,18 +171,10 @@ void do_str()
 {
     const int i = first_arg(1);
     char out[64];
-    const int width = std::min(format_value(out, number_arg(i), 0x4648, 'N'), number_text_size);
+    const int n = std::min(format_shortest_number(out, number_arg(i)), number_text_size);
     char* p = alloc_str_work(number_text_size);
-    std::memcpy(p, out, size_t(width));
-    int first = 0, end = width;
-    while (first < end && p[first] == ' ') ++first;
-    // A number too large for 18 digits is in E notation: its exponent's
-    // zeros are digits, not trailing decimals.
-    if (!std::memchr(p + first, 'E', size_t(end - first))) {
-        while (end > first && p[end - 1] == '0') --end;
-        if (end > first && p[end - 1] == locale().decimal_point) --end;
-    }
-    give_text(i, p + first, end - first, 'A');
+    std::memcpy(p, out, size_t(n));
+    give_text(i, p, n, 'A');
 }
 
 void do_fstr(char fill)

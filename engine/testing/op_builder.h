@@ -72,6 +72,13 @@ public:
     uint32_t exit_expr(chain& c, const chain& status);
     uint32_t do_op(chain& c, uint32_t unit, std::initializer_list<chain> args = {},
                    std::initializer_list<uint32_t> returning = {});
+    // CALL (op 63), COMMAND (62) or QUERY (64) with its run block: the
+    // program's name, the values passed, the fields returned into and the
+    // run flags (run_block::...). on_error_end makes the statement's error
+    // block the ops after it up to and including that op.
+    uint32_t run_op(chain& c, unsigned opcode, const chain& program, std::initializer_list<chain> params = {},
+                    std::initializer_list<uint32_t> returning = {}, uint16_t flags = 0);
+    void on_error_end(uint32_t run, uint32_t last) { set_u24(at(run), op_args::run_program::error_end, last); }
     // Record statements, as the compiler writes them. The key values of a
     // GET or POSITION are chains in key-part order; a GET or POSITION with
     // values gets the partial- or full-key flag for the index.
@@ -94,6 +101,49 @@ public:
     void on_error(uint32_t op, uint32_t last, std::initializer_list<int> numbers = {});
     // op 68: a built-in's object argument.
     uint32_t object_arg(chain& c, uint32_t object);
+
+    // SELECT records, as the SELECT compiler writes them. An entry's ring is
+    // itself until join() splices two rings; ranges() gives an entry (and
+    // every member of its ring) its alternatives, each a list of bounds
+    // {value op, condition}; finish_select() makes the field lists of the
+    // objects that are not all-fields ones (select_op does it for its select).
+    struct bound {
+        uint32_t value_op;
+        uint16_t condition;
+    };
+    uint32_t select_def(uint16_t flags = 0);
+    uint32_t from(uint32_t def, uint32_t object, uint16_t flags = sel_object::flag_in_from, int index = 0,
+                  uint16_t group = 1, uint16_t parent_group = 0);
+    uint32_t entry(uint32_t def, uint32_t field, uint32_t from, uint16_t flags = 0);
+    void join(uint32_t a, uint32_t b);
+    void ranges(uint32_t entry, std::initializer_list<std::initializer_list<bound>> alternatives);
+    void order_by(uint32_t def, std::initializer_list<uint32_t> entries);
+    void group_by(uint32_t def, std::initializer_list<uint32_t> entries);  // ORDER BY too when it has none
+    void where(uint32_t def, const chain& condition) { set_u24(at(def), select_def::where, condition.first); }
+    void having(uint32_t def, const chain& condition) { set_u24(at(def), select_def::having, condition.first); }
+    // An aggregate: in the SELECT list (section 0) or in an AFTER section's
+    // chain (its last_aggr is set).
+    uint32_t aggregate(uint32_t def, uint16_t function, const chain& argument = {}, uint32_t section = 0,
+                       bool distinct = false);
+    void finish_select(uint32_t def);
+    // A constant for a bound's value: an op 11 in no chain.
+    uint32_t constant(double v);
+    uint32_t text_constant(const std::string& s);
+    uint32_t push_entry(chain& c, uint32_t entry, const chain& subscript = {});  // op 76
+    uint32_t push_aggregate(chain& c, uint32_t aggregate);                    // op 24
+    // The SELECT loop and its sections; a section is appended to the op's
+    // BEFORE or AFTER list.
+    uint32_t select_op(chain& c, uint32_t def, const chain& detail = {});
+    uint32_t section(uint32_t select_op, bool after, std::initializer_list<uint32_t> break_entries, const chain& body);
+    // The EXTRACT loop: GET operand as get_op makes it; groups as break
+    // fields with their chain.
+    struct extract_group {
+        std::vector<uint32_t> fields;
+        chain body;
+    };
+    uint32_t extract_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values, int index,
+                        const chain& when, const chain& finish, const chain& detail,
+                        std::initializer_list<extract_group> before = {}, std::initializer_list<extract_group> after = {});
 
     // Sets an op's AND/OR parent (op 1, 2, 3), marking it when the parent is OR.
     void link_parent(uint32_t op, uint32_t parent);

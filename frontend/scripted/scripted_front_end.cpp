@@ -5,6 +5,7 @@
 
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
+#include "base/textwin/grid_handover.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/windows.h"
 #include "base/textwin/workstation.h"
@@ -133,6 +134,32 @@ screen_obj* find_object(uint32_t id)
     return nullptr;
 }
 
+// A button's label as shown, or another object's text.
+std::string shown_text_of(const scripted_front_end& fe, const screen_obj* o)
+{
+    const std::string text = fe.text_of(o);
+    return o->type == obj_type::button || o->type == obj_type::radio_button || o->type == obj_type::check_box
+               ? shown_label(text)
+               : text;
+}
+
+screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label)
+{
+    std::vector<win_rec*> windows;
+    if (screen().active)
+        windows.push_back(screen().active);
+    if (screen().root)
+        collect_windows(screen().root, windows);
+    // Newest windows first after the active one: a pop-up covers its parent.
+    if (windows.size() > 1)
+        std::reverse(windows.begin() + 1, windows.end());
+    for (win_rec* w : windows)
+        for (screen_obj* o = w->newest_obj; o; o = o->older)
+            if (o->ctrl && !(o->flags & obj_flag::disabled) && shown_text_of(fe, o) == label)
+                return o;
+    return nullptr;
+}
+
 void set_click_target(screen_obj* o)
 {
     input_events& ev = events();
@@ -215,6 +242,84 @@ scripted_front_end& scripted_front_end::run(std::function<void()> action)
     return *this;
 }
 
+scripted_front_end& scripted_front_end::click_label(const std::string& label)
+{
+    step s(step::click);
+    s.text = label;
+    script_.push_back(s);
+    return *this;
+}
+
+scripted_front_end& scripted_front_end::focus_label(const std::string& label)
+{
+    step s(step::focus);
+    s.text = label;
+    script_.push_back(s);
+    return *this;
+}
+
+scripted_front_end& scripted_front_end::hand_over_sort(const std::vector<std::pair<int32_t, bool>>& columns)
+{
+    step s(step::hand_over);
+    s.columns = columns;
+    script_.push_back(s);
+    return *this;
+}
+
+scripted_front_end& scripted_front_end::snap(const std::string& label)
+{
+    step s(step::snap);
+    s.text = label;
+    script_.push_back(s);
+    return *this;
+}
+
+// The object a click or focus step names: by its id, or by its label.
+screen_obj* scripted_front_end::target_of(const step& s) const
+{
+    return s.text.empty() ? find_object(s.id) : find_labelled(*this, s.text);
+}
+
+scripted_front_end::step scripted_front_end::take_step()
+{
+    step s = std::move(script_.front());
+    script_.pop_front();
+    if (script_.empty() && on_script_end)
+        on_script_end();
+    return s;
+}
+
+void scripted_front_end::wait_begins()
+{
+    const uint32_t number = quo::keys().wait_number;
+    if (!snap_at_waits || (wait_snapped_any_ && wait_snapped_ == number))
+        return;
+    wait_snapped_ = number;
+    wait_snapped_any_ = true;
+    if (on_snap)
+        on_snap(snap_text("wait"));
+}
+
+std::string scripted_front_end::snap_text(const std::string& label)
+{
+    std::string out = "--- snap " + std::to_string(++snaps_) + (label.empty() ? "" : " " + label) + " ---\n";
+    out += screen_text();
+    std::vector<win_rec*> windows;
+    if (screen().root)
+        collect_windows(screen().root, windows);
+    std::string titles;
+    for (win_rec* w : windows)
+        if (is_open(w) && !title_of(w).empty())
+            titles += (titles.empty() ? "" : " | ") + title_of(w);
+    out += "windows: " + titles + "\n";
+    out += "status: " + status_text + "\n";
+    static const std::string box = "message_box ";
+    for (; boxes_snapped_ < log_.size(); ++boxes_snapped_)
+        if (log_[boxes_snapped_].compare(0, box.size(), box) == 0)
+            out += "box: " + log_[boxes_snapped_].substr(box.size()) + "\n";
+    return out;
+}
+
 void scripted_front_end::press(int code, bool shift)
 {
     if (is_special(code)) {
@@ -244,7 +349,7 @@ void scripted_front_end::run_step(step& s)
             press(c, false);
         break;
     case step::click:
-        if (screen_obj* o = find_object(s.id)) {
+        if (screen_obj* o = target_of(s)) {
             set_click_target(o);
             put_key(key::control_click, 0);
         }
@@ -256,7 +361,7 @@ void scripted_front_end::run_step(step& s)
         put_key(key::cell_click, 0);
         break;
     case step::focus:
-        if (screen_obj* o = find_object(s.id)) {
+        if (screen_obj* o = target_of(s)) {
             set_click_target(o);
             put_key(key::focus_moved, 0);
         }
@@ -270,16 +375,30 @@ void scripted_front_end::run_step(step& s)
     case step::action:
         s.fn();
         break;
+    case step::snap:
+        if (on_snap)
+            on_snap(snap_text(s.text));
+        break;
+    case step::hand_over: {
+        sort_handover& h = grid_handover().sort;
+        h = sort_handover{};
+        for (size_t i = 0; i < s.columns.size() && i + 1 < sort_handover::slots; ++i) {
+            h.column_ids[i] = s.columns[i].first;
+            h.ascending[i] = s.columns[i].second ? 1 : 0;
+        }
+        put_key(key::grid_sort, 0);
+        break;
+    }
     }
 }
 
 int scripted_front_end::pump_message_step()
 {
     run_pump_duties();
+    wait_begins();
     if (script_.empty())
         return 0;
-    step s = std::move(script_.front());
-    script_.pop_front();
+    step s = take_step();
     run_step(s);
     return 1;
 }
@@ -387,12 +506,10 @@ std::string scripted_front_end::screen_text() const
             row += p->row;
             column += p->column;
         }
+        // A window covers what lies under it.
         const std::vector<std::string> pic = window_picture(w);
         for (size_t r = 0; r < pic.size(); ++r)
-            for (size_t c = 0; c < pic[r].size(); ++c)
-                if (pic[r][c] != ' ')
-                    put_text(canvas, row + static_cast<int>(r), column + static_cast<int>(c),
-                             std::string(1, pic[r][c]), 1);
+            put_text(canvas, row + static_cast<int>(r), column, pic[r], static_cast<int>(pic[r].size()));
     }
     std::string out;
     for (std::string& line : canvas) {
@@ -718,6 +835,7 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     edit_buffer_ = initial;
     edit_selected_ = !initial.empty() && !(mode & 0x10);
     const uint32_t my_wait = ++q.wait_number;
+    wait_begins();
 
     auto finish = [&] {
         q.input_mode = 0;
@@ -751,12 +869,12 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
         if (s.kind == step::typing) {
             for (char ch : s.text)
                 type_char(ch);
-            script_.pop_front();
+            drop_step();
             continue;
         }
         if (s.kind == step::press && s.code >= 0 && !(s.code == key::tab && s.shift)) {
             const int code = s.code;
-            script_.pop_front();
+            drop_step();
             if (code == key::enter || code == key::tab || code == key::line_feed || code == key::carriage_return)
                 break;
             if (code == key::backspace) {
@@ -773,8 +891,8 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
             continue;
         }
         if (s.kind == step::click || s.kind == step::focus) {
-            target = find_object(s.id);
-            script_.pop_front();
+            target = target_of(s);
+            drop_step();
             if (!target || target == object)
                 continue;
             set_click_target(target);
@@ -782,8 +900,7 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
             have_key = true;
             break;
         }
-        step t = std::move(script_.front());
-        script_.pop_front();
+        step t = take_step();
         run_step(t);
         if (q.wait_number != my_wait) {
             ctl->text = initial;
@@ -883,8 +1000,8 @@ int scripted_front_end::run_button_menu(win_rec* window, uint32_t button_id)
     window->current_obj = current;
     if (quo::keys().read != quo::keys().write)
         return get_key();
-    return control_wait(input_mode::button_menu, [window](const step& s) {
-        screen_obj* target = find_object(s.id);
+    return control_wait(input_mode::button_menu, [this, window](const step& s) {
+        screen_obj* target = target_of(s);
         if (!target)
             return 0;
         set_click_target(target);
@@ -901,8 +1018,8 @@ int scripted_front_end::accept_push_button(control* c)
     if (!window || !window->screen_wnd)
         return key::home;
     window->current_obj = object;
-    const int result = control_wait(input_mode::push_button, [object](const step& s) {
-        screen_obj* target = s.kind == step::click ? find_object(s.id) : nullptr;
+    const int result = control_wait(input_mode::push_button, [this, object](const step& s) {
+        screen_obj* target = s.kind == step::click ? target_of(s) : nullptr;
         if (!target)
             return 0;
         set_click_target(target);
@@ -922,6 +1039,7 @@ int scripted_front_end::control_wait(uint32_t mode, const std::function<int(cons
     q.input_mode = mode;
     q.event_flags = 0;
     const uint32_t my_wait = ++q.wait_number;
+    wait_begins();
     int result = key::home;
     for (;;) {
         if (q.read != q.write) {
@@ -930,8 +1048,7 @@ int scripted_front_end::control_wait(uint32_t mode, const std::function<int(cons
         }
         if (script_.empty())
             break;
-        step s = std::move(script_.front());
-        script_.pop_front();
+        step s = take_step();
         if (s.kind == step::click || s.kind == step::focus) {
             if (const int k = on_pointer(s)) {
                 result = k;

@@ -10,6 +10,11 @@
 // window's timer, and code of the test itself. A field being entered takes
 // typing into its text; everywhere else typed characters are keys. When the
 // script is used up, the message loop ends: every wait then gives -1.
+//
+// A snap step, and with snap_at_waits every wait that reaches the front end,
+// hands a picture of the screen, the status line and the message boxes shown
+// since the last snap to on_snap: quospl_scripted writes them to its
+// transcript.
 #pragma once
 
 #include <cstdint>
@@ -48,8 +53,32 @@ public:
     scripted_front_end& fire_timer();
     // Runs test code at this point of the script.
     scripted_front_end& run(std::function<void()> action);
+    // A click on, or the input moved to, the object whose shown text is the
+    // label (a button's label without its '&'), looked for when the step
+    // runs: the active window first, then every window, newest first.
+    scripted_front_end& click_label(const std::string& label);
+    scripted_front_end& focus_label(const std::string& label);
+    // A data grid's new sort order: the columns (object ids, major key
+    // first) and their directions go into the sort hand-over, then -34 is
+    // queued. No column restores the default order.
+    scripted_front_end& hand_over_sort(const std::vector<std::pair<int32_t, bool>>& columns);
+    // A snap of what the front end shows, handed to on_snap.
+    scripted_front_end& snap(const std::string& label);
     bool script_done() const { return script_.empty(); }
     void clear_script() { script_.clear(); }
+
+    // --- Snaps -----------------------------------------------------------------
+    // Receives each snap's text; unset, snaps are dropped.
+    std::function<void(const std::string&)> on_snap;
+    // A snap at the start of every wait that reaches the front end.
+    bool snap_at_waits = false;
+    // Called once, when the step that empties the script has been taken.
+    std::function<void()> on_script_end;
+    // The snap itself: a heading line with the number and the label, the
+    // screen picture, then "windows:" with the titles of the open windows,
+    // "status:" with the status line and a "box:" line per message box
+    // shown since the last snap.
+    std::string snap_text(const std::string& label);
 
     // --- What the front end shows -------------------------------------------
     // The window's objects as characters, one string per line of the window:
@@ -63,7 +92,7 @@ public:
     // lines cut.
     std::string picture_text(const win_rec* window) const;
     // The screen: the standard window and every window above it at its
-    // absolute place, older windows first.
+    // absolute place, older windows first, each covering what lies under it.
     std::string screen_text() const;
     // The text of an object's control ("" when it has none).
     std::string text_of(const screen_obj* object) const;
@@ -234,7 +263,7 @@ public:
 
 private:
     struct step {
-        enum kind_t { press, typing, click, cell, focus, timer, action } kind;
+        enum kind_t { press, typing, click, cell, focus, timer, action, snap, hand_over } kind;
         explicit step(kind_t k, int c = 0) : kind(k), code(c) {}
         int code = 0;
         bool shift = false;
@@ -242,11 +271,19 @@ private:
         uint32_t id = 0;
         int row = 0, column = 0;
         std::function<void()> fn;
+        std::vector<std::pair<int32_t, bool>> columns;
     };
     class window_of;
     class control_of;
 
     void note(const std::string& line) { log_.push_back(line); }
+    // Takes the first step off the script; the one that empties it calls
+    // on_script_end.
+    step take_step();
+    screen_obj* target_of(const step& s) const;
+    void drop_step() { take_step(); }
+    // A wait begins: snapped once when snap_at_waits asks for it.
+    void wait_begins();
     void run_step(step& s);
     void press(int code, bool shift);
     int click_object(uint32_t id, int& key_out);
@@ -267,6 +304,10 @@ private:
     std::map<std::string, int> picture_uses_;
     int menu_marker_ = 0;
     bool main_window_hidden_ = false;
+    int snaps_ = 0;
+    size_t boxes_snapped_ = 0;       // log lines already looked at for message boxes
+    uint32_t wait_snapped_ = 0;      // the wait number of the last wait snapped
+    bool wait_snapped_any_ = false;
 };
 
 }  // namespace quo

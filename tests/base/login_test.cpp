@@ -98,7 +98,7 @@ TEST_F(Login, OperatorRegistersUnderTheLowerCasedName)
     EXPECT_EQ(op.security_level, 5);
     EXPECT_TRUE(op.entry_mode);
     EXPECT_EQ(op.description, "Counter clerk");
-    EXPECT_EQ(op.default_task, "orders");
+    EXPECT_EQ(op.kept_text, "orders");
     EXPECT_EQ(op.class_letter, 'B');
     EXPECT_EQ(op.user_flags, 0);
 }
@@ -241,7 +241,8 @@ TEST_F(Login, LineIsFoundByItsFirstField)
     ASSERT_EQ(read_user_reg("clerk2", reg), 0);
     EXPECT_EQ(reg.fields[REG_LOGIN], "clerk2");
     EXPECT_EQ(reg.fields[REG_LEVEL], "7");  // the first matching line wins
-    EXPECT_EQ(reg.fields[REG_DEFAULT_TASK], "task");
+    EXPECT_EQ(reg.fields[REG_DEFAULT_TASK], "desc");
+    EXPECT_EQ(reg.fields[REG_KEPT_TEXT], "task");
     EXPECT_EQ(reg.fields[REG_FLAGS], "2");
     EXPECT_EQ(reg.fields[10], "10");
     EXPECT_EQ(read_user_reg("clerk", reg), -1);

@@ -392,6 +392,66 @@ TEST_F(DefaultLayouts, Numbers)
     for (const auto& c : cases) EXPECT_EQ(plain(c.value, c.type, c.kind), c.expected) << c.value;
 }
 
+// The shortest text of a number (str and the values a program returns),
+// and the default layout that fstr uses: every whole number a double holds
+// keeps all its digits, and decimals are rounded by the system's rule, not
+// read off the whole value scaled by 10^8.
+TEST_F(DefaultLayouts, NumbersKeepTheirDigits)
+{
+    const auto shortest = [](double v) {
+        char out[64];
+        return std::string(out, size_t(format_shortest_number(out, v)));
+    };
+    // Whole numbers up to 2^53: the powers of two and of ten with their
+    // neighbours, and a spread of others between them, both signs.
+    constexpr uint64_t top = uint64_t(1) << 53;
+    std::vector<uint64_t> wholes;
+    for (int k = 0; k <= 53; ++k) {
+        const uint64_t p = uint64_t(1) << k;
+        wholes.insert(wholes.end(), {p - 1, p, p + 1});
+    }
+    for (uint64_t p = 1; p <= top; p *= 10) wholes.insert(wholes.end(), {p - 1, p, p + 1});
+    for (uint64_t n = 12345, step = 0; step < 2000; ++step) wholes.push_back(n = (n * 6364136223846793005u + 1442695040888963407u) % top);
+    for (uint64_t n : wholes) {
+        if (n > top) continue;
+        const std::string text = std::to_string(n);
+        EXPECT_EQ(shortest(double(n)), text);
+        EXPECT_EQ(shortest(-double(n)), n ? "-" + text : "0");
+        EXPECT_EQ(plain(double(n), 0x4240), std::string(18 - text.size(), ' ') + text);
+    }
+
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12345678901234, "12345678901234"},
+        {123456789012, "123456789012"},
+        {999999999999999872.0, "999999999999999872"},  // the largest 18-digit double
+        // 999999999999999999 is no double: its nearest is 10^18, 19 digits.
+        {999999999999999999.0, "1.0000000000000000000000E+18"},
+        // One to eight decimals.
+        {0.5, "0.5"}, {0.25, "0.25"}, {1.125, "1.125"}, {0.0625, "0.0625"}, {0.03125, "0.03125"},
+        {12.015625, "12.015625"}, {0.1234567, "0.1234567"}, {0.12345678, "0.12345678"},
+        {12345678.12345678, "12345678.12345678"}, {4503599627370495.5, "4503599627370495.5"},
+        {-3.25, "-3.25"}, {-0.00000001, "-0.00000001"}, {-12345.12345678, "-12345.12345678"},
+        // Next to the rounding boundaries of the eighth decimal.
+        {0.000000005, "0.00000001"}, {0.0000000049, "0"}, {-0.0000000049, "0"},
+        {0.123456785, "0.12345679"}, {0.99999999, "0.99999999"}, {0.999999995, "1"},
+        {9.999999995, "10"}, {-9.999999995, "-10"}, {99999999.999999999, "100000000"},
+        {1e20, "1.0000000000000000000000E+20"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(shortest(c.value), c.text) << c.value;
+
+    // fstr's layouts: the digits and decimals asked for, rounded.
+    EXPECT_EQ(plain(123456789012345678.0, 0x4240), "123456789012345680");  // its nearest double
+    EXPECT_EQ(plain(12345678901234.5, 0x41C2), "12345678901234.50");
+    EXPECT_EQ(plain(2.675, 0x4022), "2.68");
+    EXPECT_EQ(plain(1.005, 0x4022), "1.01");
+    EXPECT_EQ(plain(0.125, 0x4022), "0.13");
+    EXPECT_EQ(plain(-0.125, 0x4422), "-0.13");
+    EXPECT_EQ(plain(9.995, 0x4022), "1E+1");  // rounding carries past the integer digits
+}
+
 TEST_F(DefaultLayouts, FixedPointAndTexts)
 {
     locale().decimal_point = ',';

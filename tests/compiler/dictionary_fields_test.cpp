@@ -7,6 +7,7 @@
 
 #include "base/fatal.h"
 #include "compile_fixture.h"
+#include "dictionary_fixture.h"
 #include "compiler/fields.h"
 #include "data/access/am.h"
 #include "data/access/memfile.h"
@@ -15,22 +16,7 @@
 namespace quo::testing {
 namespace {
 
-int tables_on_memory_files(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
-                           const uint8_t* def, intptr_t extra)
-{
-    return mem_file_io(op, flags, handle, buffer, reclen, keys, keyno, def, extra);
-}
-
-// The offset of a column of a dictionary table, from its definition.
-int column(dict_table table, const char* name)
-{
-    const uint8_t* def = dict_definition(table);
-    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object))
-        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + u24_at(def + l, op_obj_field::field), op_field::name)), name))
-            return u16_at(def + l, op_obj_field::offset);
-    ADD_FAILURE() << name;
-    return 0;
-}
+int column(dict_table table, const char* name) { return dict_table_column(table, name); }
 
 class DictionaryFieldTest : public CompileTest {
 protected:

@@ -434,7 +434,8 @@ TEST_F(ExtractTest, SectionsConditionsAndTheLeadingKeyCheck)
     ASSERT_EQ(opcode(op), op_extract);
     uint32_t block = u24_at(code_at(op), op_args::one_record::record);
     uint32_t key = u24_at(code_at(block), extract_block::key);
-    EXPECT_EQ(u16_at(code_at(key), key_ref::flags), key_ref::key_next | key_ref::key_lock | key_ref::key_lookup);
+    EXPECT_EQ(u16_at(code_at(key), key_ref::flags),
+              key_ref::key_initialised | key_ref::key_next | key_ref::key_lock | key_ref::key_lookup);
     EXPECT_NE(u24_at(code_at(block), extract_block::when), 0u);
     EXPECT_EQ(u24_at(code_at(block), extract_block::finish), 0u);
     EXPECT_EQ(opcodes(u24_at(code_at(block), extract_block::detail)), (std::vector<int>{op_assign}));

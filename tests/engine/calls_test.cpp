@@ -145,3 +145,49 @@ TEST_F(EngineTest, FieldsOfOneTypeButOtherElementSizesAreCopiedByElement)
     EXPECT_EQ(text(guard), "        ");
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(rs().data + b.value_offset(u)), 8), "abcd    ");
 }
+
+// The window a unit's corners give, as open_window receives it: corners
+// in either order, RELATIVE TO offsets, the customisation's size, and the
+// line a window reaching the screen's last line gives up.
+TEST_F(EngineTest, UnitWindowsArePlacedFromTheirCorners)
+{
+    struct placed {
+        double top, left, lines, columns;
+    };
+    static placed got;
+    static double custom_lines;
+    const struct {
+        uint32_t r1, c1, r2, c2, rel_row, rel_col;
+        double custom;
+        placed want;
+    } rows[] = {
+        {5, 10, 1, 1, 0, 0, 0, {0, 0, 5, 10}},
+        {2, 3, 6, 12, 4, 2, 0, {4, 3, 5, 10}},
+        {1, 1, 24, 80, 0, 0, 0, {0, 0, 23, 80}},
+        {1, 1, 30, 10, 0, 0, 8, {0, 0, 8, 10}},
+    };
+    for (const auto& r : rows) {
+        SetUp();
+        const uint32_t unit = b.unit("w");
+        uint8_t* u = b.at(unit);
+        set_u24(u, proc_header::window_row1, r.r1);
+        set_u24(u, proc_header::window_col1, r.c1);
+        set_u24(u, proc_header::window_row2, r.r2);
+        set_u24(u, proc_header::window_col2, r.c2);
+        set_u24(u, proc_header::relative_row, r.rel_row);
+        set_u24(u, proc_header::relative_col, r.rel_col);
+        b.do_op(body, unit);
+        custom_lines = r.custom;
+        engine().custom_window_size = [](activation*, double* lines, double*) { *lines = custom_lines; };
+        got = {-1, -1, -1, -1};
+        engine().open_window = [](activation* a) {
+            got = {a->window_top, a->window_left, a->window_lines, a->window_columns};
+        };
+        run();
+        ASSERT_FALSE(ended) << captured();
+        EXPECT_EQ(got.top, r.want.top) << r.r1;
+        EXPECT_EQ(got.left, r.want.left) << r.r1;
+        EXPECT_EQ(got.lines, r.want.lines) << r.r1;
+        EXPECT_EQ(got.columns, r.want.columns) << r.r1;
+    }
+}

@@ -3,6 +3,7 @@
 // mode, change them, and meet failures with and without ON ERROR blocks.
 #include "engine_fixture.h"
 
+#include "base/builtins.h"
 #include "data/get.h"
 
 #include <fstream>
@@ -603,3 +604,40 @@ TEST_F(DataStatements, OperandsThatNameNoObjectAreTheTableError)
 }
 
 }  // namespace
+
+TEST_F(DataStatements, TheDatabaseBuiltinsRunTextNameTablesAndKeepLogins)
+{
+    // On the embedded database: the program's SQL runs as it is written, a
+    // table is named by its object's file, and the login functions have
+    // nothing to do on a server without logins of the system's own (0).
+    const uint32_t name = b.field("name", 8, 'A');
+    const uint32_t table = b.object("table", 'I', "tab", {name});
+    b.key(table, {name});
+    const uint32_t made = b.field("made", int_4, 'N');
+    const uint32_t wrong = b.field("wrong", int_4, 'N');
+    const uint32_t login = b.field("login", int_4, 'N');
+    const uint32_t table_name = b.field("table_name", 20, 'A');
+    chain v1, v2, v3, v4;
+    b.string(v1, "create table quo_cmd (a integer)");
+    builtin(v1, builtin_code("db_command"), 1);
+    b.assign(body, made, v1);
+    b.string(v2, "create nonsense");
+    builtin(v2, builtin_code("db_command"), 1);
+    b.assign(body, wrong, v2);
+    b.string(v3, "bob");
+    b.string(v3, "secret");
+    builtin(v3, builtin_code("create_db_user"), 2);
+    b.assign(body, login, v3);
+    b.object_arg(v4, table);
+    builtin(v4, builtin_code("db_table_name"), 1);
+    b.assign(body, table_name, v4);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(number(made), 0);
+    EXPECT_NE(number(wrong), 0);
+    EXPECT_EQ(number(login), 0);
+    // The directory's name leads the file's, in the dialect's quotes.
+    const std::string t = text_at(table_name, 1);
+    EXPECT_EQ(t.substr(0, 1), "\"") << t;
+    EXPECT_EQ(t.substr(t.size() - 5), "_tab\"") << t;
+}

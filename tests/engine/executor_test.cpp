@@ -4,6 +4,7 @@
 #include "base/locale.h"
 #include "engine/code.h"
 #include "engine/executor.h"
+#include "engine/unbuilt.h"
 
 #include <cstring>
 
@@ -155,6 +156,44 @@ TEST_F(EngineTest, WhileAndRepeatLoops)
     EXPECT_EQ(number(n), 12);
 }
 
+// A unit that calls itself without end nests until the stack's reserve is
+// reached: the run ends with a report naming the cause, not the
+// damaged-table message or a fault. (A damaged block that holds itself
+// ends the same way: MalformedChainsEndTheRunWithTheirMessages.)
+TEST_F(EngineTest, NestingPastTheStackEndsWithItsOwnReport)
+{
+    b.do_op(body, main_unit);
+    run();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(status, -1);
+    EXPECT_NE(captured().find("Procedure calls and blocks nested too deeply ("), std::string::npos)
+        << captured().substr(0, 400);
+    EXPECT_EQ(captured().find("Internal error in operations table"), std::string::npos);
+}
+
+// Every statement whose run time is not built ends the run with a report
+// naming it; the loops and program runs do while no area registered them.
+TEST_F(EngineTest, StatementsNotBuiltEndTheRunNamingThemselves)
+{
+    for (unsigned opcode : {unsigned(op_initialise), unsigned(op_save), unsigned(op_restore), unsigned(op_string),
+                            unsigned(op_copy_fields), unsigned(op_extract), unsigned(op_select),
+                            unsigned(op_command), unsigned(op_call), unsigned(op_query)}) {
+        SetUp();
+        engine().data_loop = nullptr;
+        engine().run_program = nullptr;
+        b.emit(body, opcode);
+        b.exit_op(body, 0);
+        run();
+        ASSERT_NE(unbuilt_statement_name(opcode), nullptr) << opcode;
+        EXPECT_TRUE(ended) << opcode;
+        EXPECT_EQ(status, -1) << opcode;
+        EXPECT_NE(captured().find(std::string("Statement not implemented: ") + unbuilt_statement_name(opcode) + "\n"),
+                  std::string::npos)
+            << captured();
+    }
+    EXPECT_EQ(unbuilt_statement_name(op_assign), nullptr);
+}
+
 TEST_F(EngineTest, SwitchSelectsTheFirstEqualCase)
 {
     const uint32_t r = b.field("r", int_4, 'N');
@@ -266,21 +305,27 @@ TEST_F(EngineTest, ProcedureCallsPassParametersAndReturningValues)
 
 TEST_F(EngineTest, ValueTextsOfDatesAndTimesReadBackUnderEveryDateOrder)
 {
-    // Returned values and child arguments travel as texts and are read back
-    // with parse_date and parse_time in the locale's date order.
+    // Returned values and child arguments travel as texts in the plain
+    // layout of their kind and are read back with parse_date and parse_time
+    // whatever the locale's date order and separator.
     const struct {
         char order;
+        char separator;
         const char* text;
-    } orders[] = {{'1', "01/06/2001"}, {'2', "06/01/2001"}, {'3', "2001/06/01"}};
+    } orders[] = {{'1', '-', "01-JUN-2001"}, {'2', '-', "01-JUN-2001"}, {'3', '-', "01-JUN-2001"},
+                  {'3', '.', "01.JUN.2001"}, {'2', '/', "01/JUN/2001"}};
     for (const auto& o : orders) {
         reset_national_settings();
         locale().date_format = o.order;
+        locale().date_separator = o.separator;
         push_number(37041, 'D');
         const std::string text = eval_text(0);
         EXPECT_EQ(text, o.text) << o.order;
         EXPECT_EQ(parse_date(text), 37041) << o.order;
     }
     reset_national_settings();
+    push_number(0, 'D');
+    EXPECT_EQ(eval_text(0), "");  // no date
     push_number(3723, 'T');
     EXPECT_EQ(eval_text(0), "01:02:03");
     push_number(-12.5);
@@ -402,7 +447,7 @@ TEST_F(EngineTest, MalformedChainsEndTheRunWithTheirMessages)
              const uint32_t block = b.emit(body, op_block);
              set_u24(b.at(block), op_args::block::chain, block);
          },
-         "Internal error in operations table - aborting"},
+         "Procedure calls and blocks nested too deeply ("},
     };
     for (const row& r : rows) {
         TearDown();

@@ -80,6 +80,16 @@ protected:
 
     void empty_file(const char* name) { std::ofstream(dir / name).flush(); }
     std::string file(const char* name) { return read_all(dir / name); }
+    // A program whose main unit ends with EXIT status.
+    void exit_program(const char* name, int status)
+    {
+        op_builder b;
+        const uint32_t main_unit = b.unit("main");
+        chain body;
+        b.exit_op(body, status);
+        b.set_chain(main_unit, proc_header::detail_chain, body);
+        b.write(dir.string(), name);
+    }
 };
 
 }  // namespace
@@ -119,6 +129,8 @@ TEST_F(Quospl, UnusableTablesGiveTheFormatMessages)
          "Not the correct operation table format - 'bad.op6'"},
         {"truncated", [](std::vector<uint8_t>& t) { t.resize(t.size() / 2); },
          "Not the correct operation table format - 'bad.op6'"},
+        {"truncated within the header", [](std::vector<uint8_t>& t) { t.resize(60); },
+         "Not the correct operation table format - 'bad.op6'"},
         {"version 8", [](std::vector<uint8_t>& t) { set_u16(t.data(), op_table_header::version, 8); },
          "Op. table version incorrect - recompile"},
     };
@@ -129,18 +141,15 @@ TEST_F(Quospl, UnusableTablesGiveTheFormatMessages)
         r.spoil(t);
         std::ofstream(dir / "bad.op6", std::ios::binary).write(reinterpret_cast<const char*>(t.data()), std::streamsize(t.size()));
         EXPECT_EQ(quospl({"-b", "bad"}), 255) << r.what;
-        EXPECT_NE(output.find(r.message), std::string::npos) << r.what << "\n" << output;
+        // The message ends its line: the report's title starts the next.
+        EXPECT_NE(output.find(std::string(r.message) + "\n"), std::string::npos) << r.what << "\n" << output;
+        EXPECT_EQ(output.find("'***"), std::string::npos) << r.what << "\n" << output;
     }
 }
 
 TEST_F(Quospl, ExitStatusOfTheMainUnitReachesTheResultFile)
 {
-    op_builder b;
-    const uint32_t main_unit = b.unit("main");
-    chain body;
-    b.exit_op(body, 5);
-    b.set_chain(main_unit, proc_header::detail_chain, body);
-    b.write(dir.string(), "five");
+    exit_program("five", 5);
     empty_file("r.txt");
     EXPECT_EQ(quospl({"-b", "-r", "r.txt", "five"}), 5) << output;
     EXPECT_EQ(file("r.txt"), "5");
@@ -148,6 +157,19 @@ TEST_F(Quospl, ExitStatusOfTheMainUnitReachesTheResultFile)
     std::ofstream(dir / "r.txt") << "old";
     EXPECT_EQ(quospl({"-b", "-r", "r.txt", "five"}), 5);
     EXPECT_EQ(file("r.txt"), "old");
+}
+
+TEST_F(Quospl, WithoutAProgramNameTheDefaultTaskRuns)
+{
+    // The default task is the fourth field of the operator's line.
+    exit_program("main", 7);
+    const passwd* pw = getpwuid(getuid());
+    const std::string user = pw ? pw->pw_name : "root";
+    std::ofstream(dir / "lib" / "quouser") << user << ":9::main:other:::::::\n";
+    EXPECT_EQ(quospl({"-b"}), 7) << output;
+    std::ofstream(dir / "lib" / "quouser") << user << ":9:::main:::::::\n";
+    EXPECT_EQ(quospl({"-b"}), 255);
+    EXPECT_NE(output.find("No default task known for user"), std::string::npos) << output;
 }
 
 TEST_F(Quospl, ReturningValuesReachTheParametersFile)

@@ -76,6 +76,25 @@ TEST_F(BatchOutput, MessagesBecomeLinesOfTheirOwnAndNeverWait)
     EXPECT_EQ(read(log), "heading\nRecord not found\nsecond message\n");
 }
 
+// A message ends its line at once, so that a fatal report written straight
+// to standard output after it starts a line of its own; the next text needs
+// no newline then, and no line is left empty.
+TEST_F(BatchOutput, AMessageEndsItsLine)
+{
+    env.unset("QUOBATCHLOG");
+    ::testing::internal::CaptureStdout();
+    print_at(nullptr, 0, 0, 0, "heading");
+    show_message_text("Not the correct operation table format - 'x.op6'");
+    std::fputs("***  REPORT  ***\n", stdout);
+    print_at(nullptr, 0, 3, 0, "after");
+    print_at(nullptr, 0, 4, 0, "partial");
+    batch_end_line();
+    batch_end_line();  // an ended line is not ended twice
+    end_screen();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              "heading\nNot the correct operation table format - 'x.op6'\n***  REPORT  ***\nafter\npartial\n");
+}
+
 TEST_F(BatchOutput, AnUnwritableLogIsReportedOnceAndSilencesTheOutput)
 {
     env.set("QUOBATCHLOG", dir.path() + "/no/such/dir/batch.log");

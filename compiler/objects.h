@@ -1,0 +1,52 @@
+// Data objects of a program: the op_object records with their field links
+// (op_obj_field) and keys (op_key, op_key_field) in the code area, which the
+// runtime takes as its file definitions. An OBJECT statement defines an
+// object in the program (or LIKE another); any other statement that names an
+// object the program does not hold loads it from the dictionary, its
+// description and keys at once and its fields at the end of the program.
+#pragma once
+
+#include <cstdint>
+
+namespace quo {
+
+// Usage bits a statement ORs into an object's flags; they reach the
+// dictionary's program-object entries and are cleared before the table is
+// written (op_object flags masked with object_flags_written).
+namespace usage {
+constexpr uint16_t open_lock = 0x0001;     // OPEN ... LOCK
+constexpr uint16_t written = 0x0100;       // INSERT, OPEN that creates or writes
+constexpr uint16_t deleted = 0x0200;       // DELETE
+constexpr uint16_t updated = 0x0400;       // UPDATE
+constexpr uint16_t read_locked = 0x2000;   // GET ... LOCK, SERIAL
+}  // namespace usage
+inline constexpr uint16_t object_flags_written = 0x0072;
+
+void compile_object();
+
+// The op_object of an object name: the program's own, else loaded from the
+// dictionary; 0 (reported as message 15) when there is none. The caller
+// skips its statement.
+uint32_t find_or_load_object(const char* name);
+// The program's object of that name (30 characters), without loading.
+uint32_t find_program_object(const char* name);
+
+// The description of a dictionary object (its dict_object record).
+void load_object_info(uint32_t object, const uint8_t* dict_object);
+// The keys of an indexed or memory object from its dictionary.
+void load_object_keys(uint32_t object);
+// Copies of the keys from first_key on, sharing their key-field lists.
+void copy_object_keys(uint32_t object, uint32_t first_key);
+// At the end of the program: the fields of every object.
+void load_object_fields();
+// Attaches the dictionary fields of one object: all of them, or only the
+// fields the program knows.
+void loadfields(uint32_t object, bool all);
+
+// True when the object's record holds the field.
+bool fld_in_object(uint32_t field, uint32_t object);
+
+char object_type(uint32_t object);
+void add_object_usage(uint32_t object, uint16_t bits);
+
+}  // namespace quo

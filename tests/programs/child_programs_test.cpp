@@ -1,0 +1,183 @@
+// Programs that run programs, end to end (see program_runs.h).
+#include "program_runs.h"
+
+namespace quo::testing {
+namespace {
+
+using ChildPrograms = ProgramRuns;
+
+TEST_F(ChildPrograms, ACallInTheEngineHandsValuesBothWays)
+{
+    // The child sees 2.50 as 2.5, the date, the text without its blanks and
+    // the array's three elements as three parameters; its values come back
+    // into a text, a number, a date and a two-element array.
+    compile("child", "procedure main returning t pic x(20) n pic 9(3).99 d type date r1 pic x(3) r2 pic x(3)\n"
+                     "set t = concat(get_param(1), '|', get_param(2), '|', get_param(3), '|', get_param(6))\n"
+                     "set n = param_cnt()\n"
+                     "set d = date_to_julian(get_param(2)) + 1\n"
+                     "set r1 = 'x'\n"
+                     "set r2 = get_param(4)\n"
+                     "end\n");
+    compile("parent", "procedure main returning t pic x(30) n pic 9(3).99 d type date a1 pic x(3) a2 pic x(3)\n"
+                      "    st pic s9(3)\n"
+                      "define arr pic x(3) occurs 3\n"
+                      "define two pic x(3) occurs 2\n"
+                      "set arr[1] = 'p'\n"
+                      "set arr[2] = 'q'\n"
+                      "set arr[3] = 'r'\n"
+                      "call 'child' parameters 2.50, {d '2024-03-15'}, 'ab  ', arr returning t n d two\n"
+                      "set a1 = two[1]\n"
+                      "set a2 = two[2]\n"
+                      "set st = exit_status()\n"
+                      "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"2.5|15-MAR-2024|ab|r", "6", "16-MAR-2024", "x", "p", "0"})) << out;
+}
+
+TEST_F(ChildPrograms, TheChildStatusFollowsHowTheChildEnded)
+{
+    // EXIT 3 gives 3; a subscript error ends the child through the fatal
+    // path (-2) and its values are not read; a missing program is reported
+    // and the CALL fails the same way.
+    compile("three", "procedure main returning n pic 9(3)\nset n = 42\nexit 3\nend\n");
+    compile("bad", "procedure main returning n pic 9(3)\ndefine a pic 9 occurs 2\ndefine i pic 9\n"
+                   "set n = 5\nset i = 3\nset a[i] = 1\nend\n");
+    compile("parent", "procedure main returning n pic 9(3) s1 pic s9(3) m pic 9(3) s2 pic s9(3) s3 pic s9(3)\n"
+                      "call 'three' returning n\n"
+                      "set s1 = exit_status()\n"
+                      "set m = 7\n"
+                      "call 'bad' returning m\n"
+                      "set s2 = exit_status()\n"
+                      "call 'missing'\n"
+                      "set s3 = exit_status()\n"
+                      "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"42", "3", "7", "-2", "-2"})) << out;
+    EXPECT_NE(out.find("SUBSCRIPTING ERROR"), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't find 'missing.op6'"), std::string::npos) << out;
+}
+
+TEST_F(ChildPrograms, TheArgumentLimitCountsEntriesInTheEngineAndValuesInAProcess)
+{
+    compile("count", "procedure main returning n pic 9(3)\nset n = param_cnt()\nend\n");
+    compile("parent", "procedure main returning a pic 9(3) b pic 9(3) s pic s9(3)\n"
+                      "define x2 pic x(3) occurs 2\n"
+                      "define x5 pic x(3) occurs 5\n"
+                      "call 'count' parameters x2, x5 maximum-parameters 3 returning a\n"
+                      "call 'count' parameters x2, x5 maximum-parameters 3 external returning b\n"
+                      "set s = exit_status()\n"
+                      "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"7", "3", "0"})) << out;
+    EXPECT_EQ(values_files_left(), 0);
+}
+
+TEST_F(ChildPrograms, ANewEngineGetsAFreshValuesFileThatIsGoneAfterwards)
+{
+    fake("quospl");
+    compile("parent", "procedure main returning a pic 9(3) b pic x(5)\n"
+                      "call 'kid' parameters 'one two' external returning a b\n"
+                      "end\n");
+    extra_env_ = {"RECORDER_VALUES=12\\nok\\n"};
+    // The parent runs on the engine of the build; its CALL starts bin/quospl.
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    const lines argv = recorded();
+    ASSERT_EQ(argv.size(), 5u);
+    EXPECT_EQ(argv[0], "-p");
+    EXPECT_EQ(fs::path(argv[1]).parent_path(), root_);
+    EXPECT_EQ(fs::path(argv[1]).filename().string().substr(0, 3), "Ret");
+    EXPECT_EQ(argv[2], "-b");
+    EXPECT_EQ(argv[3], "kid");
+    EXPECT_EQ(argv[4], "one two");
+    EXPECT_FALSE(fs::exists(argv[1]));
+    EXPECT_EQ(values, (lines{"12", "ok"})) << out;
+
+    // Three fields and two lines: the parent ends with the fatal report.
+    compile("short", "procedure main returning a pic 9(3) b pic x(5) c pic x(5)\n"
+                     "call 'kid' external returning a b c\n"
+                     "end\n");
+    EXPECT_EQ(run_main("short"), 255) << out;
+    EXPECT_NE(out.find("Insufficient number of return values received from child program"), std::string::npos) << out;
+    EXPECT_EQ(values_files_left(), 0);
+}
+
+TEST_F(ChildPrograms, ANewEngineThatEndsThroughItsFatalPathFailsTheCall)
+{
+    // The engine's -1 is exit code 255: nothing is read, exit_status is 255.
+    compile("bad", "procedure main returning n pic 9(3)\ndefine a pic 9 occurs 2\ndefine i pic 9\n"
+                   "set n = 5\nset i = 3\nset a[i] = 1\nend\n");
+    compile("parent", "procedure main returning m pic 9(3) s pic s9(3)\n"
+                      "set m = 7\n"
+                      "call 'bad' external returning m\n"
+                      "set s = exit_status()\n"
+                      "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"7", "255"})) << out;
+    EXPECT_NE(out.find("Error executing 4GL program 'bad'"), std::string::npos) << out;
+    EXPECT_EQ(values_files_left(), 0);
+}
+
+TEST_F(ChildPrograms, ACommandGetsEachValueAsOneArgumentByteForByte)
+{
+    fs::copy_file(recorder, root_ / "recorder");
+    fs::create_directory(root_ / "sub");
+    const std::string command = "command '" + (root_ / "recorder").string() + "'";
+    compile("parent", "procedure main returning s1 pic s9(3) d1 pic x(80) d2 pic x(80)\n" + command +
+                          " parameters ' a b', concat(\"it's \", '\"x\"'), 'x;rm -rf y', '$HOME'\n"
+                          "set s1 = exit_status()\n" +
+                          command + " home 'sub'\n"
+                          "set d1 = local_dir()\n" +
+                          command + " home 'sub' batch\n"
+                          "set d2 = local_dir()\n"
+                          "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(recorded(), (lines{" a b", "it's \"x\"", "x;rm -rf y", "$HOME"})) << out;
+    EXPECT_TRUE(fs::exists(root_ / "sub" / "recorded.txt"));
+    ASSERT_EQ(values.size(), 3u) << out;
+    EXPECT_EQ(values[0], "0");
+    EXPECT_EQ(values[1], root_.string()) << "HOME changes back";
+    EXPECT_EQ(values[2], (root_ / "sub").string()) << "BATCH stays";
+}
+
+TEST_F(ChildPrograms, TheStatusOfACommandIsItsExitCodeOrItsFailure)
+{
+    // false exits 1: a success with status 1. A command that cannot be
+    // started, and one killed by a signal, fail with their message.
+    compile("parent", "procedure main returning s1 pic s9(3) s2 pic s9(3) s3 pic s9(3)\n"
+                      "command 'false'\n"
+                      "set s1 = exit_status()\n"
+                      "command 'no-such-cmd' parameters 'x'\n"
+                      "set s2 = exit_status()\n"
+                      "command '/bin/sh' parameters '-c', 'kill -9 $$'\n"
+                      "set s3 = exit_status()\n"
+                      "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"1", "-2", "-1"})) << out;
+    EXPECT_NE(out.find("Can't execute 'no-such-cmd'"), std::string::npos) << out;
+    EXPECT_NE(out.find("'/bin/sh' terminated with signal 9"), std::string::npos) << out;
+}
+
+TEST_F(ChildPrograms, AQueryRunsTheQueryToolOfTheInstallation)
+{
+    const std::string source = "procedure main returning s pic s9(3)\n"
+                               "query 'sales' spool no-pause\n"
+                               "set s = exit_status()\n"
+                               "end\n";
+    compile("parent", source);
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_NE(out.find("Can't execute 'sales'"), std::string::npos) << out;
+    EXPECT_EQ(values, (lines{"-2"}));
+
+    fake("quosql");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(recorded(), (lines{"-rp", "-b", "sales"}));
+    EXPECT_EQ(values, (lines{"0"}));
+
+    extra_env_ = {"RECORDER_EXIT=1"};
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_NE(out.find("Error executing QUERY 'sales'"), std::string::npos) << out;
+    EXPECT_EQ(values, (lines{"-2"}));
+}
+
+}  // namespace
+}  // namespace quo::testing
