@@ -23,10 +23,6 @@ struct engine_hooks {
     // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
     // the default pushes 0.
     void (*push_select_value)(uint32_t op) = nullptr;
-    // The value of a SELECT item in the current select's buffer: the item
-    // made from the sel_field record at that offset. Null when no select is
-    // current; the SELECT engine reports an item it does not hold.
-    uint8_t* (*select_item_data)(uint32_t sel_field) = nullptr;
     // The element of a field and the copy of it into the other records that
     // hold the field, for an area that keeps fields elsewhere; unset, the
     // engine's own (engine/fields.h) serve.
