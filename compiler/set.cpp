@@ -13,6 +13,7 @@
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
+#include "compiler/report.h"
 #include "compiler/words.h"
 
 namespace quo {

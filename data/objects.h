@@ -182,7 +182,7 @@ int close_object(uint32_t object, int remember);
 int close_lru_file(int level, int database);
 int erase_object_file(uint32_t object);
 const char* get_object_path(uint32_t object);
-std::string object_file_name(uint32_t object);
+std::string object_file_name(uint32_t object, bool* refused = nullptr);
 void set_rdbms_held(obj_info& info);
 int get_object_info(uint32_t object, void* buffer, int extra);
 void build_key_descs(uint32_t object);
