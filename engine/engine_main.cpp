@@ -176,12 +176,7 @@ int run_engine(int argc, char** argv)
     o.language = platform::env_or_empty("QUOLANGUAGE");
 
     // The top program lives for the whole run.
-    program_ctx* top = top_program = new program_ctx;
-    top->top = top;
-    top->chain_head = top;
-    top->running_library = top;
-    rs().top = top;
-    set_current_program(top);
+    program_ctx* top = top_program = start_top_program();
     if (!o.data_area_name.empty()) {
         top->data_area_name = o.data_area_name.substr(0, 59);
         show_data_area(o.data_area_name.c_str(), is_beta_release());
