@@ -16,7 +16,6 @@
 #include "compiler/expr.h"
 #include "compiler/helpers.h"
 #include "compiler/language_files.h"
-#include "compiler/objects.h"
 #include "compiler/run.h"
 #include "compiler/state.h"
 #include "data/dictionary.h"
@@ -104,11 +103,6 @@ void write_op_table()
     if (cs.opt.debug)
         flags |= op_table_header::flag_debug;
     set_u16(header, op_table_header::flags, flags);
-
-    // The objects' usage bits were for the dictionary's program entries:
-    // the table keeps only what the runtime reads of an object's flags.
-    for (uint32_t o = u24_at(header, op_table_header::first_object); o; o = u24_at(code_at(o), op_object::next))
-        set_u16(code_at(o), op_object::flags, u16_at(code_at(o), op_object::flags) & object_flags_written);
 
     // The dictionaries the program was compiled against, shown with its version.
     static const int locations[] = {op_table_header::dict_location_0, op_table_header::dict_location_1,

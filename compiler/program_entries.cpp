@@ -9,6 +9,7 @@
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
 #include "compiler/helpers.h"
+#include "compiler/objects.h"
 #include "compiler/state.h"
 #include "data/access/am.h"
 #include "data/dictionary.h"
@@ -23,14 +24,12 @@ struct usage_bit {
     uint16_t prog_flag;
 };
 constexpr usage_bit usage_bits[] = {
-    {0x0001, 1},   // OPEN with LOCK
-    {0x2000, 2},   // reading with LOCK
-    {0x0100, 4},   // writing
-    {0x0400, 8},   // updating
-    {0x0200, 16},  // deleting
+    {usage::open_lock, 1},
+    {usage::read_locked, 2},
+    {usage::written, 4},
+    {usage::updated, 8},
+    {usage::deleted, 16},
 };
-// What the object flags keep once the program's entries are written.
-constexpr uint16_t kept_object_flags = 0x0072;
 
 constexpr size_t prog_name_length = 10;
 constexpr size_t sys_name_length = 14;
@@ -183,7 +182,7 @@ void write_program_entries()
         }
     }
     for (uint32_t o = u24_at(code_at(0), op_table_header::first_object); o; o = u24_at(code_at(o), op_object::next))
-        set_u16(code_at(o), op_object::flags, u16_at(code_at(o), op_object::flags) & kept_object_flags);
+        set_u16(code_at(o), op_object::flags, u16_at(code_at(o), op_object::flags) & object_flags_written);
 }
 
 void note_system_name_cut(size_t limit)

@@ -340,6 +340,18 @@ uint32_t op_builder::emit(chain& c, unsigned opcode)
     return op;
 }
 
+uint32_t op_builder::statement(chain& c, uint32_t verb_code)
+{
+    const uint32_t op = emit(c, op_statement);
+    uint8_t stored[4];
+    put_be32(stored, int32_t(verb_code));
+    set_u24(at(op), op_args::statement::verb, bytes_in_code(stored, 4));
+    set_u24(at(op), op_args::statement::previous, last_statement_);
+    if (last_statement_) set_u24(at(last_statement_), op_args::statement::next, op);
+    last_statement_ = op;
+    return op;
+}
+
 uint16_t op_builder::literal_type(double v, int* decimals_out)
 {
     int decimals = 0;

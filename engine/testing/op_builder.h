@@ -102,6 +102,11 @@ public:
     // op 68: a built-in's object argument.
     uint32_t object_arg(chain& c, uint32_t object);
 
+    // A statement mark (op 81) of a table compiled with debug information,
+    // with its 4-byte verb code, on the table's one chain of statement
+    // marks (every mark links to the one made before it, as the compiler's do).
+    uint32_t statement(chain& c, uint32_t verb_code);
+
     // SELECT records, as the SELECT compiler writes them. An entry's ring is
     // itself until join() splices two rings; ranges() gives an entry (and
     // every member of its ring) its alternatives, each a list of bounds
@@ -160,7 +165,7 @@ public:
 
 private:
     uint32_t first_unit_ = 0, last_unit_ = 0, main_ = 0;
-    uint32_t last_field_ = 0, last_object_ = 0;
+    uint32_t last_field_ = 0, last_object_ = 0, last_statement_ = 0;
     uint16_t units_ = 0, fields_ = 0, objects_ = 0;
     uint32_t list_of(const std::vector<uint32_t>& items, uint32_t entry_size);
     // An op with a record at 4 and flags at 7 (op_args::data_statement).

@@ -178,6 +178,15 @@ protected:
         });
         extra_env_.push_back("QUODICT=" + location);
     }
+    void put(dict_row row)
+    {
+        std::string name = location + dict_letters(row.table()) + "4";
+        uint8_t* def = dict_definition(row.table());
+        int h = file_io(am_open, 0, 0, name.data(), 0, nullptr, 0, def);
+        ASSERT_GE(h, 0) << iserrno;
+        ASSERT_EQ(file_io(am_write, 0, h, row.data(), 0, nullptr, 0, def), 0) << iserrno;
+        file_io(am_close, 0, h, nullptr, 0, nullptr, 0, def);
+    }
     // Runs f with the scratch installation's database, closed afterwards
     // so that the compiler has it to itself.
     void use_database(const std::function<void()>& f)
@@ -191,6 +200,22 @@ protected:
         reset_odbc_state();
         platform::unset_env("QUOLAN");
         reset_install_roots();
+    }
+    std::vector<po_entry> program_objects()
+    {
+        std::vector<po_entry> out;
+        use_database([&] {
+            dictionaries().mask = dict_mask::standard | dict_mask::prog_obj;
+            ASSERT_EQ(open_dictionary(location.c_str(), 1), 0);
+            dict_row r(dict_prog_obj_table);
+            if (start_dict_prog_obj(0, r.data(), 1) < 0)
+                return;
+            while (next_dict_prog_obj(0, r.data()) >= 0)
+                out.push_back({get_ube16(r.data() + dict_column_offset(dict_prog_obj_table, "prog_id")),
+                               get_ube16(r.data() + dict_column_offset(dict_prog_obj_table, "obj_id")),
+                               get_ube16(r.data() + dict_column_offset(dict_prog_obj_table, "prog_flags"))});
+        });
+        return out;
     }
     int id_of(const char* name)
     {
@@ -210,13 +235,34 @@ protected:
 
 TEST_F(ProgramEntriesOnSqlite, ThroughTheCompiler)
 {
-    write("first.spl", "procedure main\nend\n");
+    // A memory object of the dictionary that the first program writes to.
+    use_database([&] {
+        put(dict_row(dict_object_table)
+                .text("obj_name", "cust")
+                .number("obj_id", 17)
+                .number("obj_recsize", 10)
+                .text("obj_type", "M")
+                .text("obj_version", " ")
+                .text("obj_filler1", " "));
+        put(dict_row(dict_field_table)
+                .text("fld_name", "cust_code")
+                .number("fld_id", 5)
+                .number("fld_desc", 10)
+                .text("fld_type", "A")
+                .number("fld_size", 10)
+                .number("fld_occurs", 1));
+        put(dict_row(dict_record_table).number("obj_id", 17).number("fld_id", 5).number("rec_offset", 0));
+        put(dict_row(dict_key_table).number("obj_id", 17).number("index_no", 1).number("num_fields", 1).number(
+            "k_fld_id", 5));
+    });
+    write("first.spl", "procedure main\ninsert cust\nend\n");
     write("second.spl", "procedure main\nend\n");
     std::string out;
     ASSERT_EQ(run({"-l", "-p", "sales", "first.spl", "second.spl"}, out), 0) << out;
     ASSERT_EQ(run({"-l", "-p", "sales", "first.spl"}, out), 0) << out;
     EXPECT_EQ(id_of("first"), 32766);
     EXPECT_EQ(id_of("second"), 32765);
+    EXPECT_EQ(program_objects(), (std::vector<po_entry>{{32766, 17, 4}}));
 }
 
 }  // namespace

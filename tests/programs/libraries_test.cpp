@@ -207,6 +207,68 @@ TEST_F(Libraries, ALibraryLackingTheRoutineIsPassedForTheNextOfItsNameAlongQuopa
     EXPECT_NE(out.find("Can't find 'stdlib.op6' (containing 'add3')"), std::string::npos) << out;
 }
 
+TEST_F(Libraries, ANewQuopathPlacesTheLoadedLibrariesAnew)
+{
+    // Compiled against a library with both routines; at run time add3 and
+    // zed live in tables of one name at two entries of the search path.
+    fs::create_directories(root_ / "full");
+    fs::create_directories(root_ / "b");
+    fs::create_directories(root_ / "c");
+    const std::string zed = "procedure zed export returning z pic 9\nset z = 7\nend\n";
+    write("full/stdlib.spl", stdlib_source + zed);
+    write("b/stdlib.spl", stdlib_source);
+    write("c/stdlib.spl", zed);
+    for (const char* dir : {"full", "b", "c"}) {
+        cwd_ = root_ / dir;
+        compile_ok("stdlib.spl");
+    }
+    cwd_.clear();
+    const std::string b = (root_ / "b").string(), c = (root_ / "c").string();
+    write("prog.spl", "link \"stdlib\"\n"
+                      "procedure main returning one pic 9(5) two pic 9\n"
+                      "do add3 parameters 1, 2, 3 returning one\n"
+                      "set two = set_env('QUOPATH', ';" + b + ";" + c + "')\n"
+                      "do zed returning two\n"
+                      "end\n");
+    extra_env_.push_back("ZAQ=" + (root_ / "full").string());
+    compile_ok("prog.spl");
+    // b's table is at entry 2 at first and at entry 1 after the change: zed
+    // is then looked for from entry 2 on, where c's table has it.
+    extra_env_.back() = "QUOPATH=;" + (root_ / "a").string() + ";" + b;
+    std::string out;
+    std::vector<std::string> values;
+    EXPECT_EQ(run_batch("prog", out, values), 0) << out;
+    EXPECT_EQ(values, (std::vector<std::string>{"106", "7"})) << out;
+}
+
+TEST_F(Libraries, AnOverrideCallsTheRoutineItReplacesWithDoNext)
+{
+    fs::create_directories(root_ / "base");
+    fs::create_directories(root_ / "site");
+    write("base/stdlib.spl", stdlib_source);
+    cwd_ = root_ / "base";
+    compile_ok("stdlib.spl");
+    write("site/stdlib.spl",
+          "link \"stdlib\"\n"
+          "procedure add3 export parameters a pic 9(4) b pic 9(4) c pic 9(4) returning r pic 9(5)\n"
+          "do next add3 parameters a, b, c returning r\n"
+          "set r = r * 2\n"
+          "end\n");
+    cwd_ = root_ / "site";
+    extra_env_.push_back("ZAQ=" + (root_ / "base").string());
+    compile_ok("stdlib.spl");
+    cwd_.clear();
+    write("prog.spl", program_source);
+    extra_env_.back() = "ZAQ=" + (root_ / "site").string();
+    compile_ok("prog.spl");
+    // The site's table comes first along the path, the base one after it.
+    extra_env_.back() = "QUOPATH=;" + (root_ / "site").string() + ";" + (root_ / "base").string();
+    std::string out;
+    std::vector<std::string> values;
+    EXPECT_EQ(run_batch("prog", out, values), 0) << out;
+    EXPECT_EQ(values, std::vector<std::string>{"212"}) << out;
+}
+
 TEST_F(Libraries, ProgramsLinkingOneLibraryShareItsLoadedProgram)
 {
     write("stdlib.spl", stdlib_source);
