@@ -11,6 +11,9 @@
 //   # snap-waits          a snap at every wait
 //   # file: path          after the run, the file (or "missing") is appended
 //   # stdout              after the run, its standard output is appended
+//   # copy: name path mode  before the run, scripted/<name> is copied to
+//                         path under the scratch directory, with the octal
+//                         mode
 // The scratch directory shows as $ROOT, the operator's name as $USER.
 // With QUO_UPDATE_TRANSCRIPTS set, a test writes the transcript it got in
 // place of the expected one.
@@ -32,6 +35,7 @@ struct scripted_case {
     bool snap_waits = false;
     bool with_stdout = false;
     std::vector<std::string> files;
+    std::vector<std::vector<std::string>> copies;  // name, path, mode
 };
 
 std::vector<std::string> words(const std::string& s)
@@ -71,6 +75,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.with_stdout = true;
         else if (key == "file")
             c.files.push_back(words(value).at(0));
+        else if (key == "copy")
+            c.copies.push_back(words(value));
     }
     if (c.run_args.empty())
         c.run_args.push_back(fs::path(c.program).stem().string());
@@ -87,6 +93,13 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     const std::string steps = read_all(scripted_dir() / (name + ".steps"));
     const scripted_case c = case_of(name, steps);
     write(c.program, read_all(scripted_dir() / c.program));
+    for (const std::vector<std::string>& copy : c.copies) {
+        ASSERT_EQ(copy.size(), 3u) << "# copy: name path mode";
+        const fs::path to = root_ / copy[1];
+        fs::create_directories(to.parent_path());
+        fs::copy_file(scripted_dir() / copy[0], to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, static_cast<fs::perms>(std::stoi(copy[2], nullptr, 8)));
+    }
     for (std::string e : c.env) {
         for (size_t at; (at = e.find("$ROOT")) != std::string::npos;)
             e.replace(at, 5, root_.string());
