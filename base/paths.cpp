@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace quo {
 
@@ -141,6 +142,15 @@ char* normalise_path(char* name)
     std::memcpy(name, out.data(), out.size());
     name[out.size()] = '\0';
     return name + out.size();
+}
+
+std::string absolute_path(const std::string& name)
+{
+    std::string path = !name.empty() && (name[0] == '/' || name[0] == '\\') ? name : platform::current_dir() + "/" + name;
+    std::vector<char> buffer(path.begin(), path.end());
+    buffer.push_back('\0');
+    normalise_path(buffer.data());
+    return buffer.data();
 }
 
 int set_base_dir(const char* dir)

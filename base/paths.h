@@ -79,6 +79,11 @@ std::string expand_path(const std::string& name);
 // absolute one), so "a/./b/../c" becomes "a/c".
 char* normalise_path(char* name);
 
+// A name as an absolute, cleaned path: a relative name is taken from the
+// current directory, then normalise_path; two names of one file compare
+// equal (links aside).
+std::string absolute_path(const std::string& name);
+
 // Sets the base directory for relative names: none or "" clears it; an
 // absolute dir (or any dir while the remote file server serves all files)
 // is taken as given; any other makes the current working directory the

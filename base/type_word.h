@@ -23,7 +23,7 @@ inline constexpr uint16_t tw_stack_number = 0x4000;
 inline bool is_numeric_type(uint16_t tw) { return (tw & tw_numeric) != 0; }
 inline int type_decimals(uint16_t tw) { return tw & tw_decimals_mask; }
 inline int type_digits(uint16_t tw) { return (tw >> 5) & 0x1F; }
-inline uint16_t make_type_word(uint16_t kind, int digits, int decimals, bool is_signed = false)
+inline constexpr uint16_t make_type_word(uint16_t kind, int digits, int decimals, bool is_signed = false)
 {
     return uint16_t(kind | (is_signed ? tw_signed : 0) | ((digits & 0x1F) << 5) | (decimals & 0x1F));
 }

@@ -15,13 +15,17 @@
 #include "base/settings.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/language_files.h"
 #include "compiler/lexer.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program.h"
+#include "compiler/program_entries.h"
 #include "compiler/run.h"
 #include "compiler/version.h"
 #include "base/verbs.h"
 #include "data/dictionary.h"
+#include "base/optable/optable.h"
+#include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/signals.h"
@@ -186,6 +190,9 @@ void compile_one_file(const std::string& name)
     compiler_state& cs = compiler();
     diag_state& dg = diag();
     cs.minor_version = 3;
+    cs.table_total = 0;
+    cs.system_name_warned = false;
+    cs.start_time = long(platform::current_time());
     dg.first_error_line = 0;
     dg.error_count = 0;
     dg.exit_counted = false;
@@ -214,6 +221,7 @@ void compile_one_file(const std::string& name)
                 close_source();
                 if (dg.first_error_line == 0 && !cs.opt.test_compile) {
                     try {
+                        write_program_entries();
                         write_op_table();
                     } catch (const compile_restart&) {
                     }
@@ -222,7 +230,9 @@ void compile_one_file(const std::string& name)
             cs.stage = 0;
         }
     }
-    if (dg.error_count) {
+    if (cs.opt.statistics && areas().code_break >= op_table_header::size) {
+        compilation_summary(long(platform::current_time()) - cs.start_time);
+    } else if (dg.error_count) {
         std::printf("\n*** Errors found = %d", dg.error_count);
         if (dg.first_error_line > 0)
             std::printf("\n*** First error at line %d", dg.first_error_line);
@@ -354,6 +364,7 @@ void compiler_exit(int status)
         ::unlink(cs.temp_name.c_str());
     if (cs.opt.use_dictionary && dictionaries().count)
         close_dictionaries();
+    close_lang_files();
     close_listing();
     std::printf("\n");
     std::fflush(stdout);
@@ -394,6 +405,7 @@ int compiler_main(int argc, char** argv)
     hooks().terminate = [](int status) { compiler_exit(status); };
     if (cs.opt.use_dictionary)
         open_compiler_dictionaries(cs.opt);
+    open_lang_files();
     for (const std::string& name : cs.opt.sources) {
         check_compiler_signals();
         compile_one_file(name);

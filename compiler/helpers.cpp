@@ -123,15 +123,32 @@ void io_error_exit(const char* text, int, int error)
     msg_and_exit("I/O error - %s (error=%d)", text, error);
 }
 
-void msg_and_exit(const char* format, ...)
+namespace {
+
+void show_message_line(const char* format, va_list args)
 {
     char text[600];
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
     next_msg_line();
     comp_print("%s", text);
+}
+
+}  // namespace
+
+void show_compiler_message(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    show_message_line(format, args);
+    va_end(args);
+}
+
+void msg_and_exit(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    show_message_line(format, args);
+    va_end(args);
     // Through the caller's exit routine, which is the compiler's own in quocmp.
     if (diag_exit_fn exit_routine = diag().exit_routine)
         exit_routine(-1);

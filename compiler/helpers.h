@@ -36,6 +36,8 @@ int end_txn_stub();
 
 // "I/O error - %s (error=%d)", then the compiler's exit routine.
 [[noreturn]] void io_error_exit(const char* text, int ignored, int error);
+// A formatted message on a line of its own in the listing.
+void show_compiler_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // A formatted message, then the compiler's exit routine.
 [[noreturn]] void msg_and_exit(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -5,6 +5,7 @@
 #include "base/optable/optable.h"
 #include "base/values/storage.h"
 #include "compiler/areas.h"
+#include "compiler/diagnostics.h"
 
 namespace quo {
 
@@ -33,6 +34,33 @@ uint32_t working_place(const uint8_t* field)
 
 bool in_data_area(uint32_t place, uint32_t size) { return place && size <= areas().data_break && place <= areas().data_break - size; }
 
+// A field without a place of its own: a field that only records of
+// NO-FIELD-JOINS objects hold works in the first of them; a program field
+// that nothing holds was never used; a dictionary field that no record
+// holds gets a place of its own. False when the field has no place.
+bool give_place(uint32_t f)
+{
+    uint8_t* rec = code_at(f);
+    const char* name = reinterpret_cast<const char*>(code_at(u24_at(rec, op_field::name)));
+    const uint32_t links = u24_at(rec, op_field::first_link);
+    if (links) {
+        for (uint32_t l = links; l; l = u24_at(code_at(l), op_obj_field::next_of_field)) {
+            const uint32_t object = u24_at(code_at(l), op_obj_field::object);
+            if (!(u16_at(code_at(object), op_object::flags) & op_object::flag_no_field_joins))
+                comp_fatal("Internal error, no data for joined field", name);
+        }
+        return true;
+    }
+    if (s16_at(rec, op_field::origin) < 0) {
+        set_current_name(name);
+        info_by_number(109);
+        return false;
+    }
+    const int occurs = u16_at(rec, op_field::occurs) ? u16_at(rec, op_field::occurs) : 1;
+    set_u24(rec, op_field::value, alloc_data(u16_at(rec, op_field::element_size) * uint32_t(occurs)));
+    return true;
+}
+
 }  // namespace
 
 void place_joined_fields()
@@ -41,6 +69,13 @@ void place_joined_fields()
         const uint8_t* rec = code_at(f);
         if (s16_at(rec, op_field::origin) == op_field::origin_local)
             continue;
+        if (s16_at(rec, op_field::origin) >= 0 && !u24_at(rec, op_field::first_link)) {
+            set_current_name(reinterpret_cast<const char*>(code_at(u24_at(rec, op_field::name))));
+            warning_by_number(87);
+        }
+        if (!u24_at(rec, op_field::value) && !give_place(f))
+            continue;
+        rec = code_at(f);
         const uint16_t tw = u16_at(rec, op_field::type_word);
         const int occurs = u16_at(rec, op_field::occurs) ? u16_at(rec, op_field::occurs) : 1;
         const uint32_t size = type_length(tw) * uint32_t(occurs);

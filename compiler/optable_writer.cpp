@@ -15,7 +15,7 @@
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/helpers.h"
-#include "compiler/objects.h"
+#include "compiler/language_files.h"
 #include "compiler/run.h"
 #include "compiler/state.h"
 #include "data/dictionary.h"
@@ -104,11 +104,6 @@ void write_op_table()
         flags |= op_table_header::flag_debug;
     set_u16(header, op_table_header::flags, flags);
 
-    // The objects' usage bits were for the dictionary's program entries:
-    // the table keeps only what the runtime reads of an object's flags.
-    for (uint32_t o = u24_at(header, op_table_header::first_object); o; o = u24_at(code_at(o), op_object::next))
-        set_u16(code_at(o), op_object::flags, u16_at(code_at(o), op_object::flags) & object_flags_written);
-
     // The dictionaries the program was compiled against, shown with its version.
     static const int locations[] = {op_table_header::dict_location_0, op_table_header::dict_location_1,
                                     op_table_header::dict_location_2};
@@ -189,7 +184,15 @@ int run_nls_step()
     if (language.empty() || langdir.empty())
         return 0;
     std::string tool = install_bin_dir() + "quocmpnls";
-    if (run_program({tool, cs.op6_name}) != 0) {
+    // The mapping tool works on the language files itself: the compiler's
+    // changes are written and its lock released while it runs.
+    bool held = lang_files_open();
+    if (held)
+        close_lang_files();
+    int status = run_program({tool, cs.op6_name});
+    if (held)
+        open_lang_files();
+    if (status != 0) {
         std::printf("Errors during NLS processing\n");
         return -1;
     }

@@ -40,6 +40,8 @@ struct compiler_state {
     uint16_t minor_version = 3;
     int stage = 0;  // 0 idle, 1 compiling, 2 writing
     uint32_t table_total = 0;  // code size + data size of the table written
+    bool system_name_warned = false;  // the -p name's cut was reported
+    long start_time = 0;       // when the file's compilation began (seconds)
     // For the whole run.
     std::string temp_name;  // the preprocessed text
     bool any_file_failed = false;

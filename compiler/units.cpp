@@ -8,6 +8,7 @@
 #include "base/optable/optable.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/end_checks.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
 #include "compiler/helpers.h"
@@ -739,7 +740,7 @@ void compile_unit_heading()
     uint32_t unit = declare_unit(name, true);
     bool referenced_before = existed && (unit_word(unit, proc_header::unit_flags) & proc_header::kind_mask) == 0;
     if (ps.main_unit)
-        close_unit(ps.current_unit);
+        close_unit(false);
     reset_lock_scopes();
     ps.current_unit = unit;
     uint8_t* header = code_at(0);

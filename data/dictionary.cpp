@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "base/fatal.h"
+#include "base/optable/optable.h"
 #include "data/access/am.h"
 #include "data/access/filedef.h"
+#include "data/access/remote.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -202,6 +204,17 @@ int dict_record_size(dict_table table)
 const char* dict_letters(dict_table table) { return specs()[table].letters; }
 uint8_t* dict_buffer(dict_table table) { return specs()[table].buffer.data(); }
 
+int dict_column_offset(dict_table table, const char* column)
+{
+    const uint8_t* def = dict_definition(table);
+    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(def + l, op_obj_field::field);
+        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), column))
+            return int(u16_at(def + l, op_obj_field::offset));
+    }
+    return -1;
+}
+
 int open_dictionary(const char* location, int read_only)
 {
     dictionary_state& s = ds();
@@ -211,9 +224,14 @@ int open_dictionary(const char* location, int read_only)
         end_with("Too many dictionaries open");
     std::string loc = location ? location : "";
     uint32_t flags = 0;
+    int slot = 0;
     if (!loc.empty() && loc[0] == ':') {
         flags = amf::local_only;
         loc.erase(0, 1);
+    } else if (const char* path = server_for_name(loc.c_str(), &slot); path && slot >= 0) {
+        // a location host:path: the tables on that host's file server
+        flags = uint32_t(slot + 1) << 28;
+        loc = path;
     }
     for (int i = 0; i < s.count; ++i)
         if (s.dicts[i].location == loc)

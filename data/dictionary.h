@@ -64,6 +64,9 @@ int dict_record_size(dict_table table);
 const char* dict_letters(dict_table table);
 // The table's own record buffer (used when a caller passes none).
 uint8_t* dict_buffer(dict_table table);
+// The offset of a column (by its field name) in the table's record; -1 when
+// the table has no such column.
+int dict_column_offset(dict_table table, const char* column);
 
 // The generic accessors. index -1: all open dictionaries in order (for next
 // and delete: the current one). The index of the dictionary that answered,

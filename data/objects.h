@@ -23,6 +23,7 @@ namespace quo {
 struct scroll_log;
 struct audit_entry;
 struct mem_file_set;
+struct select_rec;
 
 // obj_info flags.
 namespace objf {
@@ -53,6 +54,10 @@ constexpr uint32_t keep_open_flags = 0x4000000;
 constexpr uint32_t name_as_is = 0x8000000;
 constexpr uint32_t server_bits = 0x70000000;
 constexpr uint32_t own_mode = 0x4000F;      // passed again by every implicit open
+// Kept for the screens' FOR UPDATE selects (data/select.h).
+constexpr uint32_t held_by_select = 0x10;   // a FOR UPDATE screen select holds the object's position
+constexpr uint32_t reread_needed = 0x20;    // the record must be re-read before it is shown again
+constexpr uint32_t own_log_restarted = 0x40;
 }  // namespace objf
 
 // Lock flags.
@@ -72,8 +77,8 @@ struct obj_info {
     int16_t lookup_handle = -1;
     int16_t audit = 0;
     void* positioned_by = nullptr;
-    uint8_t* saved_record = nullptr;
-    void* pushed_records = nullptr;
+    std::vector<uint8_t> saved_image;   // SAVE's copy of the record (empty: none)
+    std::vector<std::vector<uint8_t>> pushed_images;  // PUSH's copies, newest last
     std::string runtime_name;           // empty: the definition's name
     bool has_runtime_name = false;
     std::vector<uint32_t> list_fields;  // the field list of the last positioning; {0}: whole record
@@ -102,6 +107,7 @@ struct data_program {
     std::vector<uint32_t> object_offsets; // the op_object of each object number (0 none)
     mem_file_set* mem_files = nullptr;
     scroll_log* logs = nullptr;
+    select_rec* selects = nullptr;      // the program's selects, newest first (data/select.h)
     audit_entry* audits = nullptr;
     std::string audit_file;
     int16_t lock_wait_mode = 0;         // 0 ask after 10 seconds, 1 do not wait, 2 wait without asking
@@ -176,7 +182,7 @@ int close_object(uint32_t object, int remember);
 int close_lru_file(int level, int database);
 int erase_object_file(uint32_t object);
 const char* get_object_path(uint32_t object);
-std::string object_file_name(uint32_t object);
+std::string object_file_name(uint32_t object, bool* refused = nullptr);
 void set_rdbms_held(obj_info& info);
 int get_object_info(uint32_t object, void* buffer, int extra);
 void build_key_descs(uint32_t object);

@@ -226,9 +226,10 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
             execute_ops(chain);
             pop_to_field(place, fi.tw, fi.letter);
         }
+        // Each list is followed in its own program's code area.
+        args = u24_at(code_at(args, list_entry::size), list_entry::next);
         set_program(callee_program);
         param = u24_at(code_at(param, param_link::size), param_link::next);
-        args = u24_at(code_at(args, list_entry::size), list_entry::next);
     }
     set_program(callee_program);
 }
@@ -270,8 +271,9 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
                     join_field(target, 0);
                 }
             }
-            ret = u24_at(code_at(ret, param_link::size), param_link::next);
             returning = u24_at(code_at(returning, param_link::size), param_link::next);
+            set_program(callee_program);
+            ret = u24_at(code_at(ret, param_link::size), param_link::next);
         }
         set_program(callee_program);
         return;

@@ -9,6 +9,7 @@
 #include "engine/executor.h"
 #include "engine/fields.h"
 #include "engine/run_state.h"
+#include "engine/select_loops.h"
 
 #include <cstdint>
 #include <map>
@@ -167,6 +168,7 @@ void register_data_link()
     set_db_connected_hook(relational_connected);
     set_database_kind_hook(relational_kind);
     register_data_builtins();
+    register_select_engine();
 }
 
 }  // namespace quo

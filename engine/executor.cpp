@@ -9,6 +9,7 @@
 #include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
+#include "engine/select_loops.h"
 #include "engine/terminate.h"
 #include "engine/text_items.h"
 #include "engine/unbuilt.h"
@@ -99,6 +100,25 @@ uint8_t* plain_place(const op_slot& s)
     }
     rs().subscript = 0;
     return base;
+}
+
+// The value of a SELECT field or an aggregate (ops 76, 24): 0 without the
+// SELECT engine.
+void push_select_value(uint32_t offset)
+{
+    if (engine().push_select_value)
+        engine().push_select_value(offset);
+    else
+        push_number(0);
+}
+
+// A text of the text item table (op 87), at most its stated length.
+void push_text_item(const uint8_t* op)
+{
+    int length;
+    const char* text = get_text_item(u16_at(op, op_args::text_item::item), &length);
+    const int wanted = u16_at(op, op_args::text_item::length);
+    push_text(text, uint16_t(wanted && wanted < length ? wanted : length), 'A');
 }
 
 // A decoded literal, pushed as push_field pushes its stored bytes.
@@ -452,13 +472,7 @@ int32_t execute_ops(uint32_t offset)
         case op_push_mode:
         case op_push_object_name:
         case op_push_dated: push_decoded_literal(slot); break;
-        case op_push_text_item: {  // a text of the text item table
-            int length;
-            const char* text = get_text_item(u16_at(op, op_args::text_item::item), &length);
-            const int wanted = u16_at(op, op_args::text_item::length);
-            push_text(text, uint16_t(wanted && wanted < length ? wanted : length), 'A');
-            break;
-        }
+        case op_push_text_item: push_text_item(op); break;  // a text of the text item table
         case op_push_substring: {  // length bytes from an offset within a field's element
             using A = op_args::push_substring;
             const uint32_t field = u24_at(op, A::field);
@@ -470,12 +484,7 @@ int32_t execute_ops(uint32_t offset)
             break;
         }
         case op_push_aggregate:  // aggregate or SELECT field value
-        case op_push_select_field:
-            if (engine().push_select_value)
-                engine().push_select_value(offset);
-            else
-                push_number(0);
-            break;
+        case op_push_select_field: push_select_value(offset); break;
 
         case op_block: execute_ops(u24_at(op, op_args::block::chain)); break;  // result not used
         case op_builtin:
@@ -600,14 +609,14 @@ int32_t execute_ops(uint32_t offset)
         case op_commit: after = run_commit_work(offset); break;
         case op_rollback: after = run_rollback_work(offset); break;
         case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
-        case op_serial: after = run_unbuilt_statement(offset); break;  // fails with error 102
-        case op_initialise:  // statements not carried out yet: a fatal report
+        case op_serial: after = run_serial(offset); break;            // the next number of a counter record
+        case op_initialise:                                           // empty values, record images
         case op_save:
-        case op_restore:
-        case op_string:
-        case op_reselect:
-        case op_copy_fields: report_unbuilt_statement(offset);
-        case op_extract:  // EXTRACT and SELECT loops
+        case op_restore: after = run_record_image(offset); break;
+        case op_string: after = run_string(offset); break;            // text field edited in place
+        case op_copy_fields: after = run_copy_fields(offset); break;  // SET o.* = ...
+        case op_reselect: run_reselect(); break;  // the running screen's select opened again
+        case op_extract:  // EXTRACT and SELECT loops (engine/select_loops.h)
         case op_select: {
             if (!engine().data_loop) report_unbuilt_statement(offset);
             const int r = engine().data_loop(offset);
@@ -628,6 +637,23 @@ int32_t execute_ops(uint32_t offset)
         offset = after == offset && rs().code == code_area ? next : next_of(after);
     }
     return 0;
+}
+
+void push_operand(uint32_t offset)
+{
+    const op_slot& slot = decoded_op(offset);
+    switch (slot.opcode) {
+    case op_push_literal:
+    case op_push_field_name:
+    case op_push_mode:
+    case op_push_object_name:
+    case op_push_dated: push_decoded_literal(slot); break;
+    case op_push_text_item: push_text_item(op_at(offset)); break;
+    case op_push_field: push_field_value(op_at(offset)); break;
+    case op_push_aggregate:
+    case op_push_select_field: push_select_value(offset); break;
+    default: ops_table_error();
+    }
 }
 
 }  // namespace quo

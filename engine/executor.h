@@ -31,6 +31,10 @@ uint32_t switch_case(uint32_t op);
 // 0 at the end, -1 when escaped, or the op that stopped it.
 int32_t run_field_chain(uint32_t unit, uint32_t start, int mode);
 
+// Pushes the value of one operand operation (a literal, a text item, a
+// field, a SELECT field or an aggregate) without following its next link.
+void push_operand(uint32_t op);
+
 // Whether a display statement refreshes the screen now.
 int refresh_now(uint32_t op);
 

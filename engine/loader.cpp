@@ -10,9 +10,11 @@
 #include "base/paths.h"
 #include "base/textwin/bridge.h"
 #include "base/settings.h"
+#include "data/access/remote.h"
 #include "engine/data_link.h"
 #include "engine/file_map.h"
 #include "engine/hooks.h"
+#include "engine/local_copies.h"
 #include "engine/run_state.h"
 #include "engine/run_stats.h"
 #include "platform/env.h"
@@ -40,7 +42,7 @@ void set_up_areas(program_ctx* p)
     p->report_info.assign(u16_at(h, H::report_count), nullptr);
     p->screen_info.assign(size_t(u16_at(h, H::unit_count)) * 28, 0);
     if (u16_at(h, H::version) > 5 && u16_at(h, H::link_slot_count))
-        p->link_slots.assign(size_t(u16_at(h, H::link_slot_count)) * 16, 0);
+        p->link_slots.assign(u16_at(h, H::link_slot_count), link_slot());
     set_current_program(p);
     attach_data_program(p);
 }
@@ -281,6 +283,8 @@ int load_program(const std::string& given, bool quiet, bool full)
             if (file_newer(source, name)) offer_compile(p->path, -1);
         }
 
+        // The program may run from a local copy of it.
+        check_engine_update();
         int mapped = map_op_table();
         if (mapped == -1) {
             if (::access(p->path.c_str(), R_OK) != 0) {
@@ -314,8 +318,10 @@ int load_program(const std::string& given, bool quiet, bool full)
     note_program_start(p->path.c_str());
     if (rs().top) set_base_dir(rs().top->current_dir.c_str());
     if (!options().run_stats_file.empty() && p == rs().top) write_stats_start();
-    (void)full;
-    return 0;
+    // The top program: the default file server's database may be locked.
+    if (!full) return 0;
+    query_server_trans();
+    return show_db_lock_notice();
 }
 
 }  // namespace quo

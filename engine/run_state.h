@@ -28,6 +28,24 @@ struct map_entry {
 
 struct activation;
 struct data_program;
+struct program_ctx;
+
+// A routine link slot of a program (its screen mapping area): the unit a
+// call of an external unit resolved to and the library program holding it,
+// for an ordinary call and for a call of the next definition (DO NEXT).
+struct link_slot {
+    uint32_t unit = 0;
+    program_ctx* program = nullptr;
+    uint32_t next_unit = 0;
+    program_ctx* next_program = nullptr;
+};
+
+// A library a program's LINK entry (reference, the offset of its
+// link_record; 0 for the library of the program's own name) resolved to.
+struct library_link {
+    uint32_t reference = 0;
+    program_ctx* library = nullptr;
+};
 
 // One loaded program: the top program of a run, a child program run in the
 // same process, or a component library. The fields after "Top program
@@ -48,9 +66,11 @@ struct program_ctx {
     size_t nls_size = 0;
     data_program* object_info = nullptr;  // the data layer's part: one obj_info per object
     std::vector<uint8_t> screen_info;   // 28 bytes per unit; the first word is the use count
-    std::vector<uint8_t> link_slots;    // 16 bytes per routine link slot
+    std::vector<link_slot> link_slots;  // one per routine link slot, from header bytes 93-94
+    std::vector<library_link> library_links;  // newest first
     std::vector<void*> report_info;     // one report_desc per report number
-    uint32_t current_report = 0;
+    uint32_t current_report = 0;        // the report record the last report operation used
+    uint32_t current_unnamed_report = 0;  // the unnamed report record last started
     uint32_t compile_stamp = 0;
     int16_t path_index = 0;
     void* debug_state = nullptr;
@@ -174,6 +194,9 @@ void reset_options();
 // operations and the top program's current activation, and the data layer
 // takes its objects (set_current_data).
 void set_current_program(program_ctx* program);
+// A new top program of a run (its own top, chain head and running
+// library), made current.
+program_ctx* start_top_program();
 // Gives a program a new code area (null: none), forgetting the operations
 // decoded from the old one.
 void set_program_code(program_ctx* program, const uint8_t* code, uint32_t code_size);

@@ -38,7 +38,8 @@ struct process_table {
     std::string opener;  // "" = xdg-open
 } table;
 
-int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int output_fd = -1)
+int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int input_fd = -1,
+          int output_fd = -1)
 {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
@@ -48,6 +49,8 @@ int spawn(const char* file, const char* const* argv, const char* const* envp, bo
         return -1;
     }
     posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
     if (output_fd >= 0) {
         // Standard output and error go to the caller's pipe.
         posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
@@ -121,11 +124,16 @@ int reap(int pid, int* status)
 
 int spawn_process(const char* path, const char* const* argv, const char* const* envp)
 {
+    return spawn_process_input(path, argv, envp, -1);
+}
+
+int spawn_process_input(const char* path, const char* const* argv, const char* const* envp, int input_fd)
+{
     if (!path || !*path || !argv || !argv[0]) {
         errno = EINVAL;
         return -1;
     }
-    return spawn(path, argv, envp, false);
+    return spawn(path, argv, envp, false, input_fd);
 }
 
 int spawn_process_output(const char* path, const char* const* argv, const char* const* envp, int* read_fd)
@@ -137,7 +145,7 @@ int spawn_process_output(const char* path, const char* const* argv, const char* 
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
-    const int pid = spawn(path, argv, envp, false, fds[1]);
+    const int pid = spawn(path, argv, envp, false, -1, fds[1]);
     const int saved = errno;
     ::close(fds[1]);
     if (pid < 0) {

@@ -51,6 +51,14 @@ struct table_reader {
     std::string record_detail(unsigned opc, const uint8_t* rec) const;
     void chain(uint32_t off, int depth);
     void op(uint32_t off, int depth);
+    // The records of a SELECT: its definition, union members, entries with
+    // their rings and ranges, lists, conditions and aggregates.
+    std::string entry_name(uint32_t entry) const;
+    std::string aggregate_name(uint32_t aggr) const;
+    void select_records(uint32_t def, int depth);
+    void select_sections(const char* name, uint32_t first, int depth);
+    std::string entry_list(uint32_t first_link) const;
+    int records_listed = 0;
 };
 
 std::string hex(uint32_t v)
@@ -139,6 +147,8 @@ std::string table_reader::record_detail(unsigned opc, const uint8_t* rec) const
         const uint32_t list = u24_at(rec, op_args::record_image::fields);
         return list ? " fields=" + count_of(list, list_entry::next) : "";
     }
+    case op_push_select_field: return " " + entry_name(u24_at(rec, op_args::push_select_field::field));
+    case op_push_aggregate: return " " + aggregate_name(record);
     default: return "";
     }
 }
@@ -191,7 +201,35 @@ std::vector<operand_desc> operands_of(unsigned code)
     case op_radio_button: return {{"block", accept::block, kind::ref}};
     case op_message:
     case op_abort: return {{"text", message::text, kind::chain}, {"mode", message::mode, kind::u16}};
-    case op_report: return {{"report", report::record, kind::ref}, {"error_end", report::error_end, kind::ref}};
+    case op_report:
+        return {{"report", report::record, kind::ref},
+                {"no_message", report::no_message, kind::u16},
+                {"error_end", report::error_end, kind::ref}};
+    case op_print_line: return {{"item", print_line::item, kind::ref}, {"report", print_line::report, kind::ref}};
+    case op_report_section:
+        return {{"section", report_section::section, kind::ref}, {"report", report_section::report, kind::ref}};
+    case op_page: return {{"report", page::report, kind::ref}, {"flags", page::flags, kind::u16}};
+    case op_skip:
+        return {{"count", skip::count, kind::operand}, {"to_line", skip::to_line, kind::u16},
+                {"report", skip::report, kind::ref}};
+    case op_need: return {{"count", need::count, kind::operand}, {"report", need::report, kind::ref}};
+    case op_report_finish: return {{"report", report_finish::report, kind::ref}};
+    case op_report_setting:
+        return {{"value", report_setting::value, kind::chain}, {"kind", report_setting::kind, kind::u16},
+                {"report", report_setting::report, kind::ref}};
+    case op_acknowledge:
+        return {{"prompt", acknowledge::prompt, kind::chain}, {"text", acknowledge::text, kind::ref}};
+    case op_box: return {{"record", box::record, kind::ref}, {"flags", box::flags, kind::u8}};
+    case op_clear:
+        return {{"first", clear::first, kind::ref}, {"flags", clear::flags, kind::u8},
+                {"second", clear::second, kind::ref}};
+    case op_refresh: return {{"accept", refresh::accept, kind::ref}, {"mode", refresh::mode, kind::u16}};
+    case op_box_character:
+        return {{"row", three_operands::first, kind::operand}, {"column", three_operands::second, kind::operand},
+                {"character", three_operands::third, kind::operand}};
+    case op_display_picture:
+        return {{"first", three_operands::first, kind::ref}, {"flags", three_operands::flags, kind::u8},
+                {"second", three_operands::second, kind::ref}, {"file", three_operands::third, kind::chain}};
     case op_open:
     case op_close:
     case op_get:
@@ -213,8 +251,12 @@ std::vector<operand_desc> operands_of(unsigned code)
     case op_position:
     case op_extract:
     case op_confirm:
-    case op_push_aggregate:
     case op_display_item: return {{"record", one_record::record, kind::ref}};
+    case op_push_aggregate: return {{"aggregate", one_record::record, kind::ref}};
+    case op_push_select_field:
+        return {{"entry", push_select_field::field, kind::ref},
+                {"type", push_select_field::type_word, kind::u16},
+                {"subscript", push_select_field::subscript, kind::chain}};
     case op_exit: return {{"status", exit_op::status, kind::operand}};
     case op_do:
     case op_do_args:
@@ -248,6 +290,116 @@ std::vector<operand_desc> operands_of(unsigned code)
     case op_copy_fields:
         return {{"left", copy_fields::left, kind::object}, {"right", copy_fields::right, kind::object}};
     default: return {};
+    }
+}
+
+std::string table_reader::entry_name(uint32_t entry) const
+{
+    if (!fits(entry, sel_field::size)) return "?";
+    return name_of(u24_at(code + entry, sel_field::field), op_field::name, op_field::size);
+}
+
+std::string table_reader::aggregate_name(uint32_t aggr) const
+{
+    if (!fits(aggr, sel_aggr::size)) return "?";
+    switch (u16_at(code + aggr, sel_aggr::function)) {
+    case sel_aggr::avg: return "avg";
+    case sel_aggr::count: return "count";
+    case sel_aggr::max: return "max";
+    case sel_aggr::min: return "min";
+    case sel_aggr::sum: return "sum";
+    default: return "function" + std::to_string(u16_at(code + aggr, sel_aggr::function));
+    }
+}
+
+std::string table_reader::entry_list(uint32_t link) const
+{
+    std::string s;
+    for (int n = 0; link && n < 64 && fits(link, list_entry::size); ++n) {
+        s += " " + entry_name(u24_at(code + link, list_entry::item));
+        link = u24_at(code + link, list_entry::next);
+    }
+    return s;
+}
+
+void table_reader::select_records(uint32_t def, int depth)
+{
+    for (int member = 0; def && member < 64; ++member) {
+        if (!fits(def, select_def::size) || ++records_listed > 10000) {
+            line(depth, hex(def) + " <select outside the code area>");
+            return;
+        }
+        const uint8_t* d = code + def;
+        char buf[96];
+        std::snprintf(buf, sizeof buf, "select %s flags=0x%04x objects=%u aggregates=%u", hex(def).c_str(),
+                      u16_at(d, select_def::flags), u16_at(d, select_def::object_count),
+                      u16_at(d, select_def::aggr_count));
+        line(depth, buf);
+        for (uint32_t o = u24_at(d, select_def::first_object), n = 0; o && n < 64; ++n) {
+            if (!fits(o, sel_object::size)) break;
+            const uint8_t* r = code + o;
+            std::snprintf(buf, sizeof buf, "from %s flags=0x%04x index=%u group=%u/%u", hex(o).c_str(),
+                          u16_at(r, sel_object::flags), u8_at(r, sel_object::index_number),
+                          u16_at(r, sel_object::join_group), u16_at(r, sel_object::parent_group));
+            line(depth + 1, std::string(buf) + " " + name_of(u24_at(r, sel_object::object), op_object::name,
+                                                             op_object::size));
+            o = u24_at(r, sel_object::next);
+        }
+        for (uint32_t e = u24_at(d, select_def::first_field), n = 0; e && n < 256; ++n) {
+            if (!fits(e, sel_field::size)) break;
+            const uint8_t* r = code + e;
+            std::snprintf(buf, sizeof buf, "entry %s flags=0x%04x", hex(e).c_str(), u16_at(r, sel_field::flags));
+            std::string s = std::string(buf) + " " + entry_name(e);
+            if (uint32_t o = u24_at(r, sel_field::object)) s += " from=" + hex(o);
+            if (uint32_t ring = u24_at(r, sel_field::ring_next); ring != e) s += " ring=" + hex(ring);
+            line(depth + 1, s);
+            if (uint32_t x = u24_at(r, sel_field::expression)) chain(x, depth + 3);
+            int range = 0;
+            for (uint32_t k = u24_at(r, sel_field::first_range); k && range < 100 && fits(k, key_range::size);) {
+                line(depth + 2, "range " + std::to_string(++range));
+                for (uint32_t bd = u24_at(code + k, key_range::first_bound), m = 0;
+                     bd && m < 100 && fits(bd, range_bound::size); ++m) {
+                    std::snprintf(buf, sizeof buf, "bound 0x%04x value=%s", u16_at(code + bd, range_bound::condition),
+                                  hex(u24_at(code + bd, range_bound::value)).c_str());
+                    line(depth + 3, buf);
+                    bd = u24_at(code + bd, range_bound::next);
+                }
+                k = u24_at(code + k, key_range::next);
+            }
+            e = u24_at(r, sel_field::next);
+        }
+        if (uint32_t l = u24_at(d, select_def::order_by)) line(depth + 1, "order by" + entry_list(l));
+        if (uint32_t l = u24_at(d, select_def::group_by)) line(depth + 1, "group by" + entry_list(l));
+        for (auto [name, field] : {std::pair{"where:", select_def::where}, std::pair{"having:", select_def::having}}) {
+            if (!u24_at(d, field)) continue;
+            line(depth + 1, name);
+            chain(u24_at(d, field), depth + 2);
+        }
+        for (uint32_t a = u24_at(d, select_def::first_aggr), n = 0; a && n < 256 && fits(a, sel_aggr::size); ++n) {
+            const uint8_t* r = code + a;
+            std::snprintf(buf, sizeof buf, "aggregate %s %s number=%u", hex(a).c_str(), aggregate_name(a).c_str(),
+                          u16_at(r, sel_aggr::number));
+            std::string s = buf;
+            if (u16_at(r, sel_aggr::distinct)) s += " distinct";
+            if (u24_at(r, sel_aggr::next_in_section) == sel_aggr::select_list) s += " select-list";
+            line(depth + 1, s);
+            if (uint32_t x = u24_at(r, sel_aggr::argument)) chain(x, depth + 3);
+            a = u24_at(r, sel_aggr::next);
+        }
+        // A union head lists its members after it.
+        def = (u16_at(d, select_def::flags) & select_def::flag_union) || member ? u24_at(d, select_def::next_member) : 0;
+    }
+}
+
+void table_reader::select_sections(const char* name, uint32_t s, int depth)
+{
+    for (int n = 0; s && n < 256; ++n) {
+        if (!fits(s, select_section::size)) return;
+        const uint8_t* r = code + s;
+        std::string text = std::string(name) + " " + hex(s) + entry_list(u24_at(r, select_section::break_fields));
+        line(depth, text + ":");
+        chain(u24_at(r, select_section::chain), depth + 1);
+        s = u24_at(r, select_section::next);
     }
 }
 
@@ -310,6 +462,11 @@ void table_reader::op(uint32_t off, int depth)
         line(depth + 1, std::string(chains[i].name) + ":");
         chain(chains[i].chain, depth + 2);
     }
+    if (opc == op_select) {
+        select_records(u24_at(rec, op_args::select_loop::select), depth + 1);
+        select_sections("before", u24_at(rec, op_args::select_loop::before), depth + 1);
+        select_sections("after", u24_at(rec, op_args::select_loop::after), depth + 1);
+    }
 }
 
 void table_reader::chain(uint32_t off, int depth)
@@ -358,8 +515,15 @@ std::string disassemble_table(const uint8_t* code, uint32_t code_size)
         }
         const uint8_t* rec = code + u;
         static const char* const kinds[] = {"referenced", "screen", "menu", "procedure"};
+        // A unit of a component library's interface: exported, its routine
+        // link slot, the LINK entry of the library that supplies it.
+        std::string linkage;
+        if (u16_at(rec, proc_header::entry_flags) & proc_header::entry_export) linkage += " export";
+        if (u16_at(rec, proc_header::link_slot)) linkage += " slot " + std::to_string(u16_at(rec, proc_header::link_slot));
+        if (const uint32_t link = u24_at(rec, proc_header::library_link))
+            linkage += " from " + r.name_of(link, link_record::name, 8);
         r.line(0, std::string(u == main_unit ? "main " : "") + kinds[u16_at(rec, proc_header::unit_flags) & 3] +
-                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u));
+                      " " + r.text_at(u24_at(rec, proc_header::name)) + " " + hex(u) + linkage);
         for (auto [name, field] : {std::pair{"before", proc_header::before_chain},
                                    std::pair{"after", proc_header::after_chain},
                                    std::pair{"detail", proc_header::detail_chain}}) {

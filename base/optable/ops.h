@@ -217,7 +217,7 @@ struct case_op {                          // op 23
     static constexpr int next_case = 9;   // u24: next op 23
 };
 struct one_record {                       // ops 24, 26, 33, 43, 49, 60, 61: a record or operand at 4
-    static constexpr int record = 4;
+    static constexpr int record = 4;      // op 24: its sel_aggr; op 49: its extract_block
 };
 struct accept {                           // ops 25, 83, 84
     static constexpr int block = 4;       // u24: accept_block (its bytes 9-11: ON ERROR end)
@@ -247,6 +247,10 @@ struct box {                              // op 31
 struct message {                          // ops 32, 33
     static constexpr int text = 4;        // u24: message chain
     static constexpr int mode = 7;        // u16
+};
+struct acknowledge {                      // op 34
+    static constexpr int prompt = 4;      // u24: PROMPT chain, 0 the default prompt
+    static constexpr int text = 9;        // u24: message chain
 };
 struct option {                           // op 35
     static constexpr int block = 4;       // u24: option_block
@@ -341,6 +345,8 @@ struct push_select_field {                // op 76
     static constexpr int field = 9;       // u24: sel_field
     static constexpr int subscript = 12;
 };
+// RE-SELECT (op 82, 12 bytes) has no operands: it opens the select of the
+// running screen again.
 struct three_operands {                   // ops 77, 79
     static constexpr int first = 4;
     static constexpr int flags = 8;       // u8 (op 79)

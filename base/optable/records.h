@@ -199,6 +199,108 @@ struct report_section_record {              // REPORT SECTION (17 bytes)
     static constexpr int colour_bg = 8;
     static constexpr int scale = 11;
     static constexpr int style_class = 14;
+    static constexpr uint16_t flag_hidden = 0x0001;
+    static constexpr uint16_t flag_can_hide = 0x0002;
+    static constexpr uint16_t flag_style_class = 0x0004;
+};
+
+// Report record flags (bytes 35-36). The runtime copies them into the
+// report's own flags without FILE and DIRECT.
+namespace report_flag {
+inline constexpr uint16_t no_xml = 0x0001;
+inline constexpr uint16_t spool_only = 0x0002;
+inline constexpr uint16_t full_xml = 0x0080;
+inline constexpr uint16_t full_page = 0x0200;
+inline constexpr uint16_t to_screen = 0x0400;
+inline constexpr uint16_t file = 0x0800;
+inline constexpr uint16_t direct = 0x1000;
+inline constexpr uint16_t undefined = 0x2000;  // referenced by name, no REPORT yet (compile time only)
+}  // namespace report_flag
+// PAGE flags (op 37 bytes 7-8).
+inline constexpr uint16_t page_no_footer = 0x0001;
+inline constexpr uint16_t page_no_header = 0x0002;
+// Literal LENGTH or DEPTH 0: no limit.
+inline constexpr uint32_t report_no_limit = 0x007FFF;
+
+// One DISPLAY item (18 bytes, 38 with attribute bit 0x0001) or PRINT item
+// (always 48 bytes; its first 39 bytes laid out the same).
+struct display_record {
+    static constexpr uint32_t short_size = 18;
+    static constexpr uint32_t long_size = 38;
+    static constexpr uint32_t print_size = 48;
+    static constexpr int row = 0;           // operand24
+    static constexpr int column = 3;        // operand24
+    static constexpr int value = 6;         // u24 value chain
+    static constexpr int picture = 9;       // u24 picture text (NUL-ended); bit 23: expression
+    static constexpr int attributes = 12;   // u16 (attr_* below)
+    static constexpr int type_word = 14;    // u16
+    static constexpr int kind = 16;         // u8 kind letter
+    static constexpr int width = 17;        // u8 display width, 0 when 256 or more
+    static constexpr int scale = 18;        // operand24 (long form)
+    static constexpr int colour_fg = 21;    // operand24
+    static constexpr int colour_bg = 24;
+    static constexpr int tag = 27;          // u16 DISPLAY: TAG number
+    static constexpr int title = 29;        // u24 DISPLAY: title chain
+    static constexpr int title_row = 32;    // operand24
+    static constexpr int title_column = 35; // operand24
+    static constexpr int font = 38;         // u8 PRINT: FONT number
+    static constexpr int section = 39;      // u24 PRINT: SECTION chain
+    static constexpr int print_tag = 42;    // u24 PRINT: TAG chain
+
+    // Attribute word; several bits mean one thing for DISPLAY, another for PRINT.
+    static constexpr uint16_t attr_long = 0x0001;
+    static constexpr uint16_t attr_justify_mask = 0x000E;
+    static constexpr uint16_t attr_right = 0x0004;
+    static constexpr uint16_t attr_right_coordinate = 0x0006;
+    static constexpr uint16_t attr_centre = 0x0008;
+    static constexpr uint16_t attr_centre_coordinate = 0x000A;
+    static constexpr uint16_t attr_left = 0x000C;
+    static constexpr uint16_t attr_italic = 0x0010;
+    static constexpr uint16_t attr_bold = 0x0020;
+    static constexpr uint16_t attr_blink = 0x0040;      // DISPLAY
+    static constexpr uint16_t attr_end_line = 0x0040;   // PRINT: end the line after this item
+    static constexpr uint16_t attr_underline = 0x0080;
+    static constexpr uint16_t attr_inverse = 0x0100;
+    static constexpr uint16_t attr_dim = 0x0200;        // DISPLAY: also the background mark
+    static constexpr uint16_t attr_sunken_part = 0x0400;
+    static constexpr uint16_t attr_fixed_font = 0x0800;
+    static constexpr uint16_t attr_prompt = 0x1000;     // DISPLAY
+    static constexpr uint16_t attr_static = 0x1000;     // PRINT
+    static constexpr uint16_t attr_data = 0x2000;       // DISPLAY
+    static constexpr uint16_t attr_superscript = 0x2000;// PRINT
+    static constexpr uint16_t attr_sunken = 0x2400;     // DISPLAY
+    static constexpr uint16_t attr_row_relative = 0x4000; // DISPLAY: positioned in a DETAIL or AFTER section
+    static constexpr uint16_t attr_subscript = 0x4000;  // PRINT
+    static constexpr uint16_t attr_bell = 0x8000;
+};
+
+// One part of a MESSAGE, ABORT or ACKNOWLEDGE text (13 bytes).
+struct message_part {
+    static constexpr uint32_t size = 13;
+    static constexpr int next = 0;
+    static constexpr int value = 3;         // u24 value chain
+    static constexpr int picture = 6;       // u24 picture text
+    static constexpr int type_word = 9;     // u16
+    static constexpr int kind = 11;         // u16 kind letter
+};
+
+// A BOX (21 bytes): two corners, colours and a title.
+struct box_record {
+    static constexpr uint32_t size = 21;
+    static constexpr int row1 = 0;          // operand24
+    static constexpr int column1 = 3;
+    static constexpr int row2 = 6;
+    static constexpr int column2 = 9;
+    static constexpr int colour_fg = 12;
+    static constexpr int title = 15;        // u24 title chain
+    static constexpr int colour_bg = 18;
+};
+
+// One corner of a CLEAR area or a bitmap (6 bytes).
+struct area_record {
+    static constexpr uint32_t size = 6;
+    static constexpr int row = 0;           // operand24
+    static constexpr int column = 3;
 };
 
 // A screen mode (37 bytes); the chain starts at header bytes 21-23.
@@ -330,6 +432,7 @@ struct run_block {                          // CALL, COMMAND, QUERY (17 bytes)
     static constexpr uint16_t new_process = no_wait | batch | leave_files_open | external;
 };
 struct string_clause {                      // STRING clause (14 bytes)
+    static constexpr uint32_t size = 14;
     static constexpr int next = 0;
     static constexpr int kind = 3;          // u16: 1 insert, 2 replace, 3 delete, 4 append
     static constexpr int text = 5;
@@ -337,7 +440,8 @@ struct string_clause {                      // STRING clause (14 bytes)
     static constexpr int end_position = 11;
 };
 
-// SELECT records.
+// SELECT records, as the SELECT compiler writes them; the SELECT engine
+// (data/select.h) reads them in place.
 struct select_def {                         // 44 bytes
     static constexpr uint32_t size = 44;
     static constexpr int next_member = 0;   // UNION: next member (head: first member)
@@ -345,55 +449,111 @@ struct select_def {                         // 44 bytes
     static constexpr int first_object = 9;  // u24 sel_object
     static constexpr int first_field = 12;  // u24 sel_field
     static constexpr int order_by = 15;     // u24 sel_field_link chain
-    static constexpr int group_by = 18;
-    static constexpr int where = 21;
-    static constexpr int having = 24;
+    static constexpr int group_by = 18;     // the same offset as order_by: one list for both
+    static constexpr int where = 21;        // u24 condition chain
+    static constexpr int having = 24;       // u24 condition chain
     static constexpr int first_aggr = 27;   // u24 sel_aggr, newest first
     static constexpr int flags = 33;        // u16
     static constexpr int field_count = 35;
-    static constexpr int aggr_count = 37;
+    static constexpr int aggr_count = 37;   // u16: aggregate numbers run 0 .. count - 1
     static constexpr int object_count = 39;
     static constexpr int next_screen_select = 41;
-    static constexpr uint16_t flag_distinct = 0x0001;
+    static constexpr uint16_t flag_distinct = 0x0001;   // DISTINCT; in a union head: UNION without ALL
     static constexpr uint16_t flag_star = 0x0002;
+    static constexpr uint16_t flag_outer_values = 0x0004; // ring members flagged 0x0010 count as joined (never set)
     static constexpr uint16_t flag_on_index = 0x0008;
     static constexpr uint16_t flag_aggregates = 0x0010; // the SELECT list holds aggregates
     static constexpr uint16_t flag_screen = 0x0040;
     static constexpr uint16_t flag_for_update = 0x0080;
-    static constexpr uint16_t flag_union = 0x0100;
+    static constexpr uint16_t flag_union = 0x0100;      // a union head: its members chain from next_member
+    static constexpr uint16_t flag_compiling = 0x8000;  // never in a written table
 };
-struct sel_object {                         // 19 bytes
+struct sel_object {                         // one FROM object (19 bytes)
+    static constexpr uint32_t size = 19;
     static constexpr int next = 0;
-    static constexpr int number = 3;        // u16, FROM order
+    static constexpr int number = 3;        // u16, FROM order from 0
     static constexpr int object = 5;        // u24 op_object
-    static constexpr int flags = 8;         // u16: 1 all fields, 4 optional, 0x10 in FROM
-    static constexpr int index_number = 11; // u8
-    static constexpr int join_group = 12;   // u16
-    static constexpr int parent_group = 14; // u16
-    static constexpr int first_field = 16;  // u24 sel_obj_field
+    static constexpr int flags = 8;         // u16 (flag_* below)
+    static constexpr int index_number = 11; // u8: ON INDEX, 0 free choice
+    static constexpr int join_group = 12;   // u16: 1 the plain objects, 2.. one per optional object
+    static constexpr int parent_group = 14; // u16: the group this group is attached to
+    static constexpr int first_field = 16;  // u24 sel_obj_field: the fields read (0 for an all-fields object)
+    static constexpr uint16_t flag_all_fields = 0x0001; // the whole record is carried in the row
+    static constexpr uint16_t flag_optional = 0x0004;   // OUTER, OPTIONAL, LEFT OUTER JOIN
+    static constexpr uint16_t flag_in_from = 0x0010;
 };
-struct sel_obj_field {                      // 8 bytes
+struct sel_obj_field {                      // 8 bytes; read as a field_list_entry chain
+    static constexpr uint32_t size = 8;
     static constexpr int next = 0;
     static constexpr int field = 3;
     static constexpr int selected = 6;      // u16: 2 selected
 };
-struct sel_field {                          // 25 bytes
+struct sel_field {                          // one field entry (25 bytes)
+    static constexpr uint32_t size = 25;
     static constexpr int next = 0;
     static constexpr int item_number = 3;   // u16
     static constexpr int field = 5;         // u24 op_field
-    static constexpr int object = 8;        // u24 sel_object
-    static constexpr int expression = 11;
-    static constexpr int host_object = 14;
-    static constexpr int ring_next = 17;
+    static constexpr int object = 8;        // u24 sel_object; 0 for host and computed entries
+    static constexpr int expression = 11;   // u24 chain of a computed entry
+    static constexpr int host_object = 14;  // u24 op_object whose record holds a host entry's value, 0 its own place
+    static constexpr int ring_next = 17;    // u24 next entry of its join ring (a ring of one points to itself)
     static constexpr int first_range = 20;  // u24 key_range
-    static constexpr int flags = 23;        // u16
+    static constexpr int flags = 23;        // u16 (flag_* below)
+    static constexpr uint16_t flag_selected = 0x0001;
+    static constexpr uint16_t flag_computed = 0x0002;
+    static constexpr uint16_t flag_aggregate = 0x0004;  // its expression holds an aggregate
+    static constexpr uint16_t flag_aggregate_arg = 0x0008;
+    static constexpr uint16_t flag_outer = 0x0010;      // from an enclosing select (never set)
+    static constexpr uint16_t flag_descending = 0x0020; // ORDER BY ... DESC
+    static constexpr uint16_t flag_copy = 0x0080;       // copy for a further object holding the field:
+                                                        // must equal the next entry of its ring
+    static constexpr uint16_t flag_made = 0x0100;
+    static constexpr uint16_t flag_fixed = 0x0200;      // its ranges are one equality to a fixed value
+    static constexpr uint16_t flag_host = 0x0400;       // the program's own field
+    static constexpr uint16_t flag_bound_field = 0x0800;// a range bound takes its value from a field
+    static constexpr uint16_t flag_order_key = 0x1000;  // in ORDER BY
+    static constexpr uint16_t flag_prefixed = 0x4000;
 };
 using sel_field_link = list_entry;          // next, sel_field
 struct select_section {                     // BEFORE/AFTER section of op 75 (12 bytes)
+    static constexpr uint32_t size = 12;
     static constexpr int next = 0;
-    static constexpr int break_fields = 3;  // u24 sel_field_link chain
+    static constexpr int break_fields = 3;  // u24 sel_field_link chain (reverse source order)
     static constexpr int chain = 6;
-    static constexpr int last_aggr = 9;     // u24 sel_aggr
+    static constexpr int last_aggr = 9;     // u24 sel_aggr: the section's aggregates, through their bytes 9-11
+};
+// One aggregate call (19 bytes): COUNT, SUM, AVG, MIN, MAX.
+struct sel_aggr {
+    static constexpr uint32_t size = 19;
+    static constexpr int verb = 0;          // u32 verb code of the function
+    static constexpr int function = 2;      // u16: its low half, one of the codes below
+    static constexpr int next = 4;          // u24 next sel_aggr of the select_def
+    static constexpr int number = 7;        // u16 the aggregate's value slot
+    static constexpr int next_in_section = 9; // u24 next of its AFTER section; select_list for the SELECT list's
+    static constexpr int type_word = 12;    // u16 of the value
+    static constexpr int argument = 14;     // u24 expression chain; 0 for COUNT(*)
+    static constexpr int distinct = 17;     // u16: 1 DISTINCT (the argument is one op 76)
+    static constexpr uint32_t select_list = 0x800000; // accumulated by the select's own grouping
+    static constexpr uint16_t avg = 350, count = 820, max = 2630, min = 2690, sum = 4240;
+};
+// The key ranges of a field entry, which the compiler derives from the
+// WHERE condition: the ranges of one list are alternatives (OR), the bounds of one
+// range all hold (AND).
+struct key_range {                          // 6 bytes
+    static constexpr uint32_t size = 6;
+    static constexpr int next = 0;
+    static constexpr int first_bound = 3;   // u24 range_bound
+};
+struct range_bound {                        // 8 bytes
+    static constexpr uint32_t size = 8;
+    static constexpr int next = 0;
+    static constexpr int value = 3;         // u24: an op of the WHERE chain giving the value:
+                                            // 11 or 65 a stored constant, 87 a text item, 76 a host field
+    static constexpr int condition = 6;     // u16 (cond_* below)
+    static constexpr uint16_t cond_equal = 0x1000;   // 0x3000 at least, 0x5000 at most
+    static constexpr uint16_t cond_greater = 0x2000;
+    static constexpr uint16_t cond_less = 0x4000;
+    static constexpr uint16_t cond_like = 0x0004;    // the value is a LIKE pattern (with 0x1000)
 };
 
 }  // namespace quo

@@ -193,22 +193,8 @@ void column_extreme(const sql_dialect& d, const rdbms_column& c, bool high, uint
             return;
         }
         // The highest: the highest character, as many times as the column
-        // holds characters (the buffer holds that many bytes). A UTF-8
-        // character longer than the field takes the highest one that fits,
-        // since the field can hold no longer one and a cut character is no
-        // text the database takes.
-        const char* high = d.high_text_char;
-        size_t clen = std::strlen(high);
-        static const char* const utf8_highest[] = {"", "\x7f", "\xdf\xbf", "\xef\xbf\xbf"};
-        if (clen > 1 && clen > c.size && c.size < 4) {
-            high = utf8_highest[c.size];
-            clen = c.size;
-        }
-        size_t n = 0;
-        while (clen > 0 && n + clen <= c.size) {
-            std::memcpy(v + n, high, clen);
-            n += clen;
-        }
+        // holds characters (the buffer holds that many bytes).
+        size_t n = put_highest_text(d, v, c.size);
         v[n] = 0;
         ind = SQLLEN(n);
         return;

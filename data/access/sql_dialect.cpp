@@ -2,6 +2,8 @@
 
 #include "data/access/odbc.h"
 
+#include <cstring>
+
 namespace quo {
 
 namespace {
@@ -56,5 +58,22 @@ const sql_dialect& dialect_of(int kind)
 }
 
 const sql_dialect& dialect() { return dialect_of(odbc().kind); }
+
+size_t put_highest_text(const sql_dialect& d, uint8_t* v, size_t size)
+{
+    const char* high = d.high_text_char;
+    size_t clen = std::strlen(high);
+    static const char* const utf8_highest[] = {"", "\x7f", "\xdf\xbf", "\xef\xbf\xbf"};
+    if (clen > 1 && clen > size && size < 4) {
+        high = utf8_highest[size];
+        clen = size;
+    }
+    size_t n = 0;
+    while (clen > 0 && n + clen <= size) {
+        std::memcpy(v + n, high, clen);
+        n += clen;
+    }
+    return n;
+}
 
 }  // namespace quo

@@ -5,6 +5,7 @@
 // through those builders and so gets the same dialect.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quo {
@@ -69,6 +70,12 @@ struct sql_dialect {
     // of the table.
     bool paged_results;
 };
+
+// Writes the highest text value into size bytes: as many of the highest
+// character as fit (a UTF-8 character longer than the place takes the
+// highest one that fits, since a cut character is no text the database
+// takes). The bytes written; the rest is left as it is.
+size_t put_highest_text(const sql_dialect& d, uint8_t* v, size_t size);
 
 // The dialect of a kind; an unknown kind gets kind 2's rules.
 const sql_dialect& dialect_of(int kind);

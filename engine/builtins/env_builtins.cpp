@@ -7,6 +7,7 @@
 #include "base/paths_listing.h"
 #include "base/settings.h"
 #include "data/access/db_handle.h"
+#include "data/access/remote.h"
 #include "data/access/odbc.h"
 #include "data/records.h"
 #include "engine/builtins/calling.h"
@@ -14,6 +15,7 @@
 #include "engine/builtins/str_work.h"
 #include "engine/child_programs.h"
 #include "engine/hooks.h"
+#include "engine/libraries.h"
 #include "engine/run_state.h"
 #include "engine/version.h"
 #include "platform/env.h"
@@ -156,7 +158,10 @@ void do_set_env(int)
     // NAME=value holds at most 511 characters.
     std::string value(text_upto(i + 1, size_t(max_set_env_text) - name.size() - 1));
     drop_trailing(value, ' ');
-    give_number(i, set_program_env(name, value), tw_done);
+    const int done = set_program_env(name, value);
+    // A new search path: the libraries are looked up along it again.
+    if (done && name == "QUOPATH") refresh_library_indexes();
+    give_number(i, done, tw_done);
 }
 
 void do_diary(int argc)
@@ -198,7 +203,6 @@ void do_find_param(int)
 
 void do_cd(bool close_all, bool local)
 {
-    (void)local;  // without a remote file server local_cd is cd
     const int i = first_arg(1);
     std::string path;
     for (char c : text_upto(i, max_path_text)) {
@@ -207,12 +211,18 @@ void do_cd(bool close_all, bool local)
     }
     drop_trailing(path, ' ');
     if (close_all && in_transaction()) misc_error("CD during TRANSACTION (transaction rolled back)");
+    // local_cd with a default file server: this process's own directory
+    // only; without one it is cd.
+    if (local && server_serves_all()) {
+        if (close_all) close_all_at_exit(0);
+        return give_number(i, !path.empty() && ::chdir(path.c_str()) == 0 ? 1 : 0, tw_done);
+    }
     if (!change_dir(path)) return give_number(i, 0, tw_done);
     if (close_all) close_all_at_exit(0);
     program_ctx* top = top_program();
     // The directory is kept whole: a relative name is worked out once, here.
     const std::string old = top ? top->current_dir : std::string();
-    const std::string now = platform::current_dir();
+    const std::string now = server_serves_all() ? server_working_dir() : platform::current_dir();
     if (top) top->current_dir = now;
     set_base_dir(now.c_str());
     query_server_trans();

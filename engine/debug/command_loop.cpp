@@ -15,6 +15,7 @@
 #include "data/objects.h"
 #include "data/select_info.h"
 #include "engine/code.h"
+#include "engine/help.h"
 #include "engine/hooks.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
@@ -119,12 +120,7 @@ std::string read_command()
 {
     open_debug_window();
     char buffer[command_width + 1] = "";
-    // The command line answers the help key itself, with the debugger's help.
-    entry_state& e = entry();
-    const bool handled = e.field_handles_help;
-    e.field_handles_help = true;
     const int r = accept_text_ext(regs.window, 0, debug_lines - 1, 0, buffer, command_width, 0, 1, command_width);
-    e.field_handles_help = handled;
     if (r > 0) return std::string(buffer, size_t(r));
     if (r == 0) return std::string();
     switch (r) {
@@ -154,7 +150,7 @@ void clear_counts()
 {
     if (regs.window) free_window(regs.window);
     regs.window = nullptr;
-    regs.prompt = 0;
+    help().refusing = false;
     terminate_program(-1);
 }
 
@@ -166,9 +162,9 @@ bool run_command_word(const std::string& cmd)
     const char letter = cmd.empty() ? '\0' : char(std::tolower(static_cast<unsigned char>(cmd[0])));
     switch (letter) {
     case 'g':
-    case 'p': regs.prompt = 0; return true;
+    case 'p': help().refusing = false; return true;
     case 's':
-        regs.prompt = 0;
+        help().refusing = false;
         if (starts_with_letter(cmd, 1, 'p')) {
             if (a) a->trace = 1;
         } else {
@@ -445,7 +441,7 @@ void debug_command_loop(uint32_t statement, const char* command, bool from_execu
     open_debug_window();
     if (statement && list_statement(statement, 0)) debug_message(regs.listing);
     regs.mode = 0;
-    regs.prompt = 1;
+    help().refusing = true;
     if (a) a->trace = 0;
 
     bool have_first = command != nullptr;
@@ -455,7 +451,7 @@ void debug_command_loop(uint32_t statement, const char* command, bool from_execu
         have_first = false;
         if (run_command_line(line)) break;
     }
-    regs.prompt = 0;
+    help().refusing = false;
     resume();
 }
 

@@ -72,7 +72,9 @@ struct debug_env {
     bool unit_starts_known = false;
 };
 
-// The debugger's registers, one set per process.
+// The debugger's registers, one set per process. Its prompt flag is the
+// help keys' refusing state (engine/help.h): while the command loop reads
+// commands every help key but F1 reaches the command line.
 struct debug_registers {
     uint32_t current = 0;        // the op 81 shown or browsed (0 none)
     int16_t number = 0;          // its place in the browsed unit's statement list, from 1
@@ -80,7 +82,6 @@ struct debug_registers {
     uint32_t entered_at = 0;     // the op 81 the debugger was entered at (".")
     int16_t step_count = 0;      // statements still to run before stopping
     int16_t mode = 0;            // debug_mode bits
-    int16_t prompt = 0;          // 1 while the command loop reads commands: help keys other than F1 are refused
     win_rec* window = nullptr;   // the debug window
     std::string last_command;    // the text after the last ";" command, at most 79 characters
     std::string listing;         // the line list_statement builds

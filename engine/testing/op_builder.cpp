@@ -340,6 +340,18 @@ uint32_t op_builder::emit(chain& c, unsigned opcode)
     return op;
 }
 
+uint32_t op_builder::statement(chain& c, uint32_t verb_code)
+{
+    const uint32_t op = emit(c, op_statement);
+    uint8_t stored[4];
+    put_be32(stored, int32_t(verb_code));
+    set_u24(at(op), op_args::statement::verb, bytes_in_code(stored, 4));
+    set_u24(at(op), op_args::statement::previous, last_statement_);
+    if (last_statement_) set_u24(at(last_statement_), op_args::statement::next, op);
+    last_statement_ = op;
+    return op;
+}
+
 uint16_t op_builder::literal_type(double v, int* decimals_out)
 {
     int decimals = 0;
@@ -546,6 +558,249 @@ std::string op_builder::write(const std::string& dir, const std::string& name)
         std::fclose(f);
     }
     return path;
+}
+
+// ---- SELECT records ---------------------------------------------------------
+
+namespace {
+// The last record of a chain linked through its next field at offset next_at.
+uint32_t append_to(op_builder& b, uint32_t head_rec, int head_at, int next_at, uint32_t rec)
+{
+    uint32_t r = u24_at(b.at(head_rec), head_at);
+    if (!r) {
+        set_u24(b.at(head_rec), head_at, rec);
+        return rec;
+    }
+    while (u24_at(b.at(r), next_at)) r = u24_at(b.at(r), next_at);
+    set_u24(b.at(r), next_at, rec);
+    return rec;
+}
+}  // namespace
+
+uint32_t op_builder::select_def(uint16_t flags)
+{
+    const uint32_t d = alloc(quo::select_def::size);
+    set_u16(at(d), quo::select_def::flags, flags);
+    return d;
+}
+
+uint32_t op_builder::from(uint32_t def, uint32_t object, uint16_t flags, int index, uint16_t group,
+                          uint16_t parent_group)
+{
+    const uint32_t f = alloc(sel_object::size);
+    const uint16_t number = u16_at(at(def), quo::select_def::object_count);
+    set_u16(at(f), sel_object::number, number);
+    set_u24(at(f), sel_object::object, object);
+    set_u16(at(f), sel_object::flags, flags);
+    set_u8(at(f), sel_object::index_number, uint8_t(index));
+    set_u16(at(f), sel_object::join_group, group);
+    set_u16(at(f), sel_object::parent_group, parent_group);
+    set_u16(at(def), quo::select_def::object_count, uint16_t(number + 1));
+    append_to(*this, def, quo::select_def::first_object, sel_object::next, f);
+    return f;
+}
+
+uint32_t op_builder::entry(uint32_t def, uint32_t field, uint32_t from, uint16_t flags)
+{
+    const uint32_t e = alloc(sel_field::size);
+    const uint16_t number = u16_at(at(def), quo::select_def::field_count);
+    set_u16(at(e), sel_field::item_number, number);
+    set_u16(at(def), quo::select_def::field_count, uint16_t(number + 1));
+    set_u24(at(e), sel_field::field, field);
+    set_u24(at(e), sel_field::object, from);
+    set_u24(at(e), sel_field::ring_next, e);
+    set_u16(at(e), sel_field::flags, uint16_t(flags | sel_field::flag_made));
+    append_to(*this, def, quo::select_def::first_field, sel_field::next, e);
+    return e;
+}
+
+void op_builder::join(uint32_t a, uint32_t b)
+{
+    for (uint32_t m = u24_at(at(a), sel_field::ring_next);; m = u24_at(at(m), sel_field::ring_next)) {
+        if (m == b) return;  // one ring already
+        if (m == a) break;
+    }
+    const uint32_t after_a = u24_at(at(a), sel_field::ring_next);
+    const uint32_t after_b = u24_at(at(b), sel_field::ring_next);
+    set_u24(at(a), sel_field::ring_next, after_b);
+    set_u24(at(b), sel_field::ring_next, after_a);
+}
+
+void op_builder::ranges(uint32_t e, std::initializer_list<std::initializer_list<bound>> alternatives)
+{
+    uint32_t first = 0, last_range = 0;
+    bool single_equality = alternatives.size() == 1;
+    for (const auto& alt : alternatives) {
+        const uint32_t r = alloc(key_range::size);
+        if (last_range) set_u24(at(last_range), key_range::next, r);
+        else first = r;
+        last_range = r;
+        uint32_t last_bound = 0;
+        if (alt.size() != 2) single_equality = false;
+        for (const bound& bd : alt) {
+            const uint32_t rb = alloc(range_bound::size);
+            set_u24(at(rb), range_bound::value, bd.value_op);
+            set_u16(at(rb), range_bound::condition, bd.condition);
+            if (last_bound) set_u24(at(last_bound), range_bound::next, rb);
+            else set_u24(at(r), key_range::first_bound, rb);
+            last_bound = rb;
+        }
+        if (alt.size() == 2) {
+            const bound* b0 = alt.begin();
+            const bound* b1 = b0 + 1;
+            single_equality = single_equality && b0->value_op == b1->value_op &&
+                              ((b0->condition | b1->condition) & 0x7000) == 0x7000;
+        }
+    }
+    uint32_t m = e;
+    do {
+        set_u24(at(m), sel_field::first_range, first);
+        uint16_t flags = u16_at(at(m), sel_field::flags);
+        if (single_equality) flags |= sel_field::flag_fixed;
+        set_u16(at(m), sel_field::flags, flags);
+        m = u24_at(at(m), sel_field::ring_next);
+    } while (m != e);
+}
+
+void op_builder::order_by(uint32_t def, std::initializer_list<uint32_t> entries)
+{
+    set_u24(at(def), quo::select_def::order_by, list_of(std::vector<uint32_t>(entries), list_entry::size));
+    for (uint32_t e : entries)
+        set_u16(at(e), sel_field::flags, uint16_t(u16_at(at(e), sel_field::flags) | sel_field::flag_order_key));
+}
+
+void op_builder::group_by(uint32_t def, std::initializer_list<uint32_t> entries)
+{
+    const uint32_t list = list_of(std::vector<uint32_t>(entries), list_entry::size);
+    set_u24(at(def), quo::select_def::group_by, list);
+    if (!u24_at(at(def), quo::select_def::order_by)) set_u24(at(def), quo::select_def::order_by, list);
+}
+
+uint32_t op_builder::aggregate(uint32_t def, uint16_t function, const chain& argument, uint32_t section,
+                               bool distinct)
+{
+    const uint32_t a = alloc(sel_aggr::size);
+    set_u16(at(a), sel_aggr::verb, 0x0910);
+    set_u16(at(a), sel_aggr::function, function);
+    const uint16_t number = u16_at(at(def), quo::select_def::aggr_count);
+    set_u16(at(a), sel_aggr::number, number);
+    set_u16(at(def), quo::select_def::aggr_count, uint16_t(number + 1));
+    set_u24(at(a), sel_aggr::next, u24_at(at(def), quo::select_def::first_aggr));
+    set_u24(at(def), quo::select_def::first_aggr, a);
+    set_u16(at(a), sel_aggr::type_word, function == sel_aggr::count ? 0 : literal_type(0.5));
+    set_u24(at(a), sel_aggr::argument, argument.first);
+    set_u16(at(a), sel_aggr::distinct, distinct ? 1 : 0);
+    if (section) {
+        set_u24(at(a), sel_aggr::next_in_section, u24_at(at(section), select_section::last_aggr));
+        set_u24(at(section), select_section::last_aggr, a);
+    } else {
+        set_u24(at(a), sel_aggr::next_in_section, sel_aggr::select_list);
+        set_u16(at(def), quo::select_def::flags,
+                uint16_t(u16_at(at(def), quo::select_def::flags) | quo::select_def::flag_aggregates));
+    }
+    return a;
+}
+
+void op_builder::finish_select(uint32_t def)
+{
+    for (uint32_t d = def; d; d = u24_at(at(d), quo::select_def::next_member)) {
+        for (uint32_t f = u24_at(at(d), quo::select_def::first_object); f; f = u24_at(at(f), sel_object::next)) {
+            if ((u16_at(at(f), sel_object::flags) & sel_object::flag_all_fields) || u24_at(at(f), sel_object::first_field))
+                continue;
+            uint32_t last = 0;
+            for (uint32_t e = u24_at(at(d), quo::select_def::first_field); e; e = u24_at(at(e), sel_field::next)) {
+                const uint16_t flags = u16_at(at(e), sel_field::flags);
+                if (u24_at(at(e), sel_field::object) != f || (flags & (sel_field::flag_host | sel_field::flag_computed)))
+                    continue;
+                const uint32_t l = alloc(sel_obj_field::size);
+                set_u24(at(l), sel_obj_field::field, u24_at(at(e), sel_field::field));
+                set_u16(at(l), sel_obj_field::selected, (flags & sel_field::flag_selected) ? 2 : 0);
+                if (last) set_u24(at(last), sel_obj_field::next, l);
+                else set_u24(at(f), sel_object::first_field, l);
+                last = l;
+            }
+        }
+        if (!(u16_at(at(d), quo::select_def::flags) & quo::select_def::flag_union) && d != def) continue;
+    }
+}
+
+uint32_t op_builder::constant(double v)
+{
+    chain c;
+    return number(c, v);
+}
+
+uint32_t op_builder::text_constant(const std::string& s)
+{
+    chain c;
+    return string(c, s);
+}
+
+uint32_t op_builder::push_entry(chain& c, uint32_t e, const chain& subscript)
+{
+    const uint32_t op = emit(c, op_push_select_field);
+    set_u16(at(op), op_args::push_select_field::type_word, u16_at(at(u24_at(at(e), sel_field::field)), op_field::type_word));
+    set_u24(at(op), op_args::push_select_field::field, e);
+    set_u24(at(op), op_args::push_select_field::subscript, subscript.first);
+    return op;
+}
+
+uint32_t op_builder::push_aggregate(chain& c, uint32_t aggregate)
+{
+    const uint32_t op = emit(c, op_push_aggregate);
+    set_u24(at(op), op_args::one_record::record, aggregate);
+    return op;
+}
+
+uint32_t op_builder::select_op(chain& c, uint32_t def, const chain& detail)
+{
+    finish_select(def);
+    const uint32_t op = emit(c, op_select);
+    set_u24(at(op), op_args::select_loop::select, def);
+    set_u24(at(op), op_args::select_loop::detail, detail.first);
+    return op;
+}
+
+uint32_t op_builder::section(uint32_t select_op, bool after, std::initializer_list<uint32_t> break_entries,
+                             const chain& body)
+{
+    const uint32_t s = alloc(select_section::size);
+    // The compiler puts each break field in front: the list is in reverse order.
+    uint32_t list = 0;
+    for (uint32_t e : break_entries) {
+        const uint32_t l = alloc(list_entry::size);
+        set_u24(at(l), list_entry::next, list);
+        set_u24(at(l), list_entry::item, e);
+        list = l;
+    }
+    set_u24(at(s), select_section::break_fields, list);
+    set_u24(at(s), select_section::chain, body.first);
+    append_to(*this, select_op, after ? op_args::select_loop::after : op_args::select_loop::before,
+              select_section::next, s);
+    return s;
+}
+
+uint32_t op_builder::extract_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values,
+                                int index, const chain& when, const chain& finish, const chain& detail,
+                                std::initializer_list<extract_group> before, std::initializer_list<extract_group> after)
+{
+    const uint32_t block = alloc(18);
+    const uint32_t ref = key_ref_of(object, flags, values, index, {});
+    set_u16(at(ref), key_ref::flags, uint16_t(u16_at(at(ref), key_ref::flags) | key_ref::key_lookup));
+    set_u24(at(block), extract_block::key, ref);
+    set_u24(at(block), extract_block::when, when.first);
+    set_u24(at(block), extract_block::finish, finish.first);
+    set_u24(at(block), extract_block::detail, detail.first);
+    for (auto [groups, list] : {std::pair{&before, extract_block::before}, std::pair{&after, extract_block::after}})
+        for (const extract_group& g : *groups) {
+            const uint32_t rec = alloc(9);
+            set_u24(at(rec), break_group::fields, list_of(g.fields, list_entry::size));
+            set_u24(at(rec), break_group::chain, g.body.first);
+            append_to(*this, block, list, break_group::next, rec);
+        }
+    const uint32_t op = emit(c, op_extract);
+    set_u24(at(op), op_args::one_record::record, block);
+    return op;
 }
 
 }  // namespace quo::testing

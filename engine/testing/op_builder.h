@@ -102,6 +102,54 @@ public:
     // op 68: a built-in's object argument.
     uint32_t object_arg(chain& c, uint32_t object);
 
+    // A statement mark (op 81) of a table compiled with debug information,
+    // with its 4-byte verb code, on the table's one chain of statement
+    // marks (every mark links to the one made before it, as the compiler's do).
+    uint32_t statement(chain& c, uint32_t verb_code);
+
+    // SELECT records, as the SELECT compiler writes them. An entry's ring is
+    // itself until join() splices two rings; ranges() gives an entry (and
+    // every member of its ring) its alternatives, each a list of bounds
+    // {value op, condition}; finish_select() makes the field lists of the
+    // objects that are not all-fields ones (select_op does it for its select).
+    struct bound {
+        uint32_t value_op;
+        uint16_t condition;
+    };
+    uint32_t select_def(uint16_t flags = 0);
+    uint32_t from(uint32_t def, uint32_t object, uint16_t flags = sel_object::flag_in_from, int index = 0,
+                  uint16_t group = 1, uint16_t parent_group = 0);
+    uint32_t entry(uint32_t def, uint32_t field, uint32_t from, uint16_t flags = 0);
+    void join(uint32_t a, uint32_t b);
+    void ranges(uint32_t entry, std::initializer_list<std::initializer_list<bound>> alternatives);
+    void order_by(uint32_t def, std::initializer_list<uint32_t> entries);
+    void group_by(uint32_t def, std::initializer_list<uint32_t> entries);  // ORDER BY too when it has none
+    void where(uint32_t def, const chain& condition) { set_u24(at(def), select_def::where, condition.first); }
+    void having(uint32_t def, const chain& condition) { set_u24(at(def), select_def::having, condition.first); }
+    // An aggregate: in the SELECT list (section 0) or in an AFTER section's
+    // chain (its last_aggr is set).
+    uint32_t aggregate(uint32_t def, uint16_t function, const chain& argument = {}, uint32_t section = 0,
+                       bool distinct = false);
+    void finish_select(uint32_t def);
+    // A constant for a bound's value: an op 11 in no chain.
+    uint32_t constant(double v);
+    uint32_t text_constant(const std::string& s);
+    uint32_t push_entry(chain& c, uint32_t entry, const chain& subscript = {});  // op 76
+    uint32_t push_aggregate(chain& c, uint32_t aggregate);                    // op 24
+    // The SELECT loop and its sections; a section is appended to the op's
+    // BEFORE or AFTER list.
+    uint32_t select_op(chain& c, uint32_t def, const chain& detail = {});
+    uint32_t section(uint32_t select_op, bool after, std::initializer_list<uint32_t> break_entries, const chain& body);
+    // The EXTRACT loop: GET operand as get_op makes it; groups as break
+    // fields with their chain.
+    struct extract_group {
+        std::vector<uint32_t> fields;
+        chain body;
+    };
+    uint32_t extract_op(chain& c, uint32_t object, uint16_t flags, std::initializer_list<chain> values, int index,
+                        const chain& when, const chain& finish, const chain& detail,
+                        std::initializer_list<extract_group> before = {}, std::initializer_list<extract_group> after = {});
+
     // Sets an op's AND/OR parent (op 1, 2, 3), marking it when the parent is OR.
     void link_parent(uint32_t op, uint32_t parent);
     // A chain of one op 11 literal: handy for conditions and values.
@@ -117,7 +165,7 @@ public:
 
 private:
     uint32_t first_unit_ = 0, last_unit_ = 0, main_ = 0;
-    uint32_t last_field_ = 0, last_object_ = 0;
+    uint32_t last_field_ = 0, last_object_ = 0, last_statement_ = 0;
     uint16_t units_ = 0, fields_ = 0, objects_ = 0;
     uint32_t list_of(const std::vector<uint32_t>& items, uint32_t entry_size);
     // An op with a record at 4 and flags at 7 (op_args::data_statement).

@@ -1,12 +1,15 @@
 #include "frontend/null/null_front_end.h"
 
+#include <cctype>
 #include <chrono>
+#include <string>
 #include <cstdio>
 #include <thread>
 
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "base/textwin/workstation.h"
+#include "platform/registry_store.h"
 #include "platform/signals.h"
 
 namespace quo {
@@ -94,6 +97,20 @@ int null_front_end::pump_pending()
     run_pump_duties();
     fire_due_timer();
     return 1;
+}
+
+// The workstation's copy-programs switch: "false" in the current user's
+// settings turns it off.
+int null_front_end::copy_progs()
+{
+    platform::reg_value value;
+    if (platform::read_registry_value(platform::reg_root::current_user, "Software/QUOLAN/Settings", "copy_progs",
+                                      value) != 0)
+        return 1;
+    std::string text = value.text;
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text == "false" || text == "0" ? 0 : 1;
 }
 
 void null_front_end::message_box(const char* title, const char* text)

@@ -39,7 +39,7 @@ public:
     int screen_pixel_height() override { return 0; }
     void get_client_size(int& width, int& height) override { width = height = 0; }
     bool shift_down() override { return false; }
-    int copy_progs() override { return 1; }
+    int copy_progs() override;
 
     void set_data_area(const char*, int) override {}
     void set_frame_function(const char*) override {}

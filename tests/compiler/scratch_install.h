@@ -69,6 +69,15 @@ protected:
     // Runs a program of the build in the scratch directory; its exit code.
     int run_program(const std::string& program, std::vector<std::string> args, std::string& out)
     {
+        pid_t pid = start_program(program, std::move(args), "stdout.txt");
+        return wait_program(pid, "stdout.txt", out);
+    }
+
+    // Starts a program of the build in the working directory (the scratch
+    // directory unless cwd_ names another), its standard output going to a
+    // file of the scratch directory; wait_program waits for it.
+    pid_t start_program(const std::string& program, std::vector<std::string> args, const std::string& out_name)
+    {
         args.insert(args.begin(), bin_ + "/" + program);
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -80,25 +89,30 @@ protected:
         for (std::string& e : env_text)
             env.push_back(e.data());
         env.push_back(nullptr);
-        fs::path out_file = root_ / "stdout.txt";
+        fs::path out_file = root_ / out_name;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string cwd = fs::current_path();
-        fs::current_path(root_);
+        fs::current_path(cwd_.empty() ? root_ : cwd_);
         pid_t pid = 0;
         int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data());
         fs::current_path(cwd);
         posix_spawn_file_actions_destroy(&actions);
         EXPECT_EQ(rc, 0);
+        return pid;
+    }
+    int wait_program(pid_t pid, const std::string& out_name, std::string& out)
+    {
         int status = 0;
         waitpid(pid, &status, 0);
-        out = read_all(out_file);
+        out = read_all(root_ / out_name);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
 
     std::string bin_;
     fs::path root_;
+    fs::path cwd_;                  // the programs' working directory; empty: root_
     // NAME=value entries added to the environment of every program started.
     std::vector<std::string> extra_env_;
 };

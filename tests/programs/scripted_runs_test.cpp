@@ -3,6 +3,7 @@
 // <name>.transcript. Comment lines at the top of a step file say how:
 //   # program: file.spl   the source (default <name>.spl), compiled with -ln
 //   # compile: -d         more options for quocmp
+//   # also: other.spl     another program of the run, compiled the same way
 //   # run: -s 5 prog a b  quospl's options, program and parameters (default:
 //                         the program); the values of its RETURNING list are
 //                         appended to the transcript
@@ -11,15 +12,20 @@
 //   # snap-waits          a snap at every wait
 //   # file: path          after the run, the file (or "missing") is appended
 //   # stdout              after the run, its standard output is appended
+//   # needs: sqlite       skipped without the SQLite ODBC driver
 //   # copy: name path mode  before the run, scripted/<name> is copied to
 //                         path under the scratch directory, with the octal
 //                         mode
-// The scratch directory shows as $ROOT, the operator's name as $USER.
+// The scratch directory shows as $ROOT (its last name alone, as in the
+// embedded database's table names, as $ROOTNAME), the operator's name as
+// $USER.
 // With QUO_UPDATE_TRANSCRIPTS set, a test writes the transcript it got in
 // place of the expected one.
+#include <cctype>
 #include <cstdlib>
 
 #include "compiler/scratch_install.h"
+#include "data/access/odbc.h"
 
 namespace quo::testing {
 namespace {
@@ -29,11 +35,13 @@ fs::path scripted_dir() { return fs::path(QUO_SOURCE_DIR) / "tests" / "programs"
 struct scripted_case {
     std::string program;
     std::vector<std::string> compile_options;
+    std::vector<std::string> also;
     std::vector<std::string> run_args;
     int status = 0;
     std::vector<std::string> env;
     bool snap_waits = false;
     bool with_stdout = false;
+    bool needs_sqlite = false;
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> copies;  // name, path, mode
 };
@@ -63,6 +71,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.program = words(value).at(0);
         else if (key == "compile")
             c.compile_options = words(value);
+        else if (key == "also")
+            c.also.push_back(words(value).at(0));
         else if (key == "run")
             c.run_args = words(value);
         else if (key == "status")
@@ -73,6 +83,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.snap_waits = true;
         else if (key == "stdout")
             c.with_stdout = true;
+        else if (key == "needs")
+            c.needs_sqlite = words(value).at(0) == "sqlite";
         else if (key == "file")
             c.files.push_back(words(value).at(0));
         else if (key == "copy")
@@ -92,6 +104,10 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     const std::string name = GetParam();
     const std::string steps = read_all(scripted_dir() / (name + ".steps"));
     const scripted_case c = case_of(name, steps);
+    if (c.needs_sqlite && find_sqlite_driver().empty())
+        GTEST_SKIP() << "no SQLite ODBC driver";
+    for (const std::string& p : c.also)
+        write(p, read_all(scripted_dir() / p));
     write(c.program, read_all(scripted_dir() / c.program));
     for (const std::vector<std::string>& copy : c.copies) {
         ASSERT_EQ(copy.size(), 3u) << "# copy: name path mode";
@@ -108,6 +124,7 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     std::string out;
     std::vector<std::string> compile{"-ln"};
     compile.insert(compile.end(), c.compile_options.begin(), c.compile_options.end());
+    compile.insert(compile.end(), c.also.begin(), c.also.end());
     compile.push_back(c.program);
     ASSERT_EQ(run(compile, out), 0) << out;
 
@@ -130,9 +147,21 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     // What differs between machines: the scratch directory and the operator.
     for (size_t at; (at = got.find(root_.string())) != std::string::npos;)
         got.replace(at, root_.string().size(), "$ROOT");
-    const std::string user = "USER: " + platform::os_user_name().value_or("unknown");
-    for (size_t at; (at = got.find(user)) != std::string::npos;)
-        got.replace(at, user.size(), "USER: $USER");
+    std::string root_name = root_.filename().string();
+    for (int round = 0; round < 2; ++round) {
+        for (size_t at; (at = got.find(root_name)) != std::string::npos;)
+            got.replace(at, root_name.size(), "$ROOTNAME");
+        for (char& ch : root_name)  // database names are lower case
+            ch = char(std::tolower(static_cast<unsigned char>(ch)));
+    }
+    // The operator after "USER: " (the reports) and "USER    : " (the
+    // status window).
+    const std::string login = platform::os_user_name().value_or("unknown");
+    for (const std::string label : {"USER: ", "USER    : "}) {
+        const std::string user = label + login;
+        for (size_t at; (at = got.find(user)) != std::string::npos;)
+            got.replace(at, user.size(), label + "$USER");
+    }
     const fs::path expected = scripted_dir() / (name + ".transcript");
     if (std::getenv("QUO_UPDATE_TRANSCRIPTS")) {
         std::ofstream(expected) << got;
