@@ -37,7 +37,7 @@ struct process_table {
     std::string opener;  // "" = xdg-open
 } table;
 
-int spawn(const char* file, const char* const* argv, const char* const* envp, bool search)
+int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int input_fd = -1)
 {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
@@ -47,6 +47,8 @@ int spawn(const char* file, const char* const* argv, const char* const* envp, bo
         return -1;
     }
     posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
 
     // A started program takes interrupts and broken pipes the ordinary way,
     // whatever this process does with them while it waits.
@@ -115,11 +117,16 @@ int reap(int pid, int* status)
 
 int spawn_process(const char* path, const char* const* argv, const char* const* envp)
 {
+    return spawn_process_input(path, argv, envp, -1);
+}
+
+int spawn_process_input(const char* path, const char* const* argv, const char* const* envp, int input_fd)
+{
     if (!path || !*path || !argv || !argv[0]) {
         errno = EINVAL;
         return -1;
     }
-    return spawn(path, argv, envp, false);
+    return spawn(path, argv, envp, false, input_fd);
 }
 
 int open_document(const char* name, const char* const* envp)

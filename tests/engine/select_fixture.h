@@ -223,6 +223,14 @@ protected:
     int32_t reads(uint32_t object) const { return info_of(object).counters[count_reads]; }
 };
 
+// The parameters of a suite run on every kind, and their names.
+inline auto every_kind()
+{
+    return ::testing::Values(kind_of_object::memory, kind_of_object::text, kind_of_object::sqlite,
+                             kind_of_object::postgres);
+}
+inline std::string kind_name(const ::testing::TestParamInfo<kind_of_object>& info) { return backend_name(info.param); }
+
 class SelectOnEveryKind : public SelectTest, public ::testing::WithParamInterface<kind_of_object> {
 protected:
     void SetUp() override
