@@ -1,27 +1,9 @@
-// A scratch directory for the report tests, removed at the end, and the
-// bytes of a file.
+// A scratch directory for the report tests, removed at the end.
 #pragma once
 
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <string>
+#include "compiler/scratch_install.h"
 
 namespace quo::testing {
-
-namespace fs = std::filesystem;
-
-inline std::string read_all(const fs::path& p)
-{
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 class ScratchDirTest : public ::testing::Test {
 protected:
