@@ -77,8 +77,8 @@ struct obj_info {
     int16_t lookup_handle = -1;
     int16_t audit = 0;
     void* positioned_by = nullptr;
-    uint8_t* saved_record = nullptr;
-    void* pushed_records = nullptr;
+    std::vector<uint8_t> saved_image;   // SAVE's copy of the record (empty: none)
+    std::vector<std::vector<uint8_t>> pushed_images;  // PUSH's copies, newest last
     std::string runtime_name;           // empty: the definition's name
     bool has_runtime_name = false;
     std::vector<uint32_t> list_fields;  // the field list of the last positioning; {0}: whole record

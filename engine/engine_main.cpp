@@ -82,11 +82,8 @@ void write_trace_back()
         error_printf(2, "%s\n", name);
     }
     if (top->argv.size() > 1) {
-        std::string params;
-        for (size_t i = 1; i < top->argv.size(); ++i) params += (i > 1 ? " " : "") + top->argv[i];
-        if (params.size() > 60) params.resize(60);
         error_window_line("\n");
-        error_printf(0, "PARAMETERS: %s\n", params.c_str());
+        error_printf(0, "PARAMETERS: %s\n", format_params(60).c_str());
     }
     if (top->caller) error_printf(0, "CALLING PROGRAM: %s\n", program_name(top->caller));
 }
@@ -176,12 +173,7 @@ int run_engine(int argc, char** argv)
     o.language = platform::env_or_empty("QUOLANGUAGE");
 
     // The top program lives for the whole run.
-    program_ctx* top = top_program = new program_ctx;
-    top->top = top;
-    top->chain_head = top;
-    top->running_library = top;
-    rs().top = top;
-    set_current_program(top);
+    program_ctx* top = top_program = start_top_program();
     if (!o.data_area_name.empty()) {
         top->data_area_name = o.data_area_name.substr(0, 59);
         show_data_area(o.data_area_name.c_str(), is_beta_release());

@@ -194,6 +194,9 @@ void reset_options();
 // operations and the top program's current activation, and the data layer
 // takes its objects (set_current_data).
 void set_current_program(program_ctx* program);
+// A new top program of a run (its own top, chain head and running
+// library), made current.
+program_ctx* start_top_program();
 // Gives a program a new code area (null: none), forgetting the operations
 // decoded from the old one.
 void set_program_code(program_ctx* program, const uint8_t* code, uint32_t code_size);

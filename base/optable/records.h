@@ -432,6 +432,7 @@ struct run_block {                          // CALL, COMMAND, QUERY (17 bytes)
     static constexpr uint16_t new_process = no_wait | batch | leave_files_open | external;
 };
 struct string_clause {                      // STRING clause (14 bytes)
+    static constexpr uint32_t size = 14;
     static constexpr int next = 0;
     static constexpr int kind = 3;          // u16: 1 insert, 2 replace, 3 delete, 4 append
     static constexpr int text = 5;

@@ -1,7 +1,7 @@
 // A file server for the tests of the remote file server client: it speaks
 // the protocol of data/access/remote_wire.h on 127.0.0.1 and serves one
-// directory through the system's own drivers (T, t, E, C, S), with I and D
-// files kept in a SQLite file of its own (isam_store), with real
+// directory through the system's own drivers (T, t, E, C, S), with each I
+// and D file a SQLite file of its own (isam_store), with real
 // transactions. It runs as a thread of a client test or as the program
 // quo_test_server for whole runs of quospl; it is never installed.
 //
@@ -25,7 +25,8 @@
 namespace quo::testing {
 
 struct connection_faults {
-    int drop_after = 0;        // close the connection once this request (from 1) is read...
+    int drop_after = 0;        // close the connection once this request (from 1) is read,
+    int drop_op = 0;           // or the first request of this operation...
     bool drop_done = false;    // ...having carried it out first (without a reply)
     int reset_after = 0;       // reset the connection once this request is answered
     int mutate_request = 0;    // the reply to this request (from 1; the level check counts) is changed
