@@ -4,6 +4,7 @@
 #include "select_fixture.h"
 
 #include "../data/access/other_session.h"
+#include "base/optable/disasm.h"
 
 using namespace quo;
 using namespace quo::testing;
@@ -245,11 +246,7 @@ TEST_P(ForUpdate, EachRowIsUpdatedThroughTheObject)
 {
     // DETAIL: SET n = n + 100; UPDATE item
     chain d;
-    chain plus;
-    b.push(plus, n);
-    b.number(plus, 100);
-    b.emit(plus, op_add);
-    b.assign(d, n, plus);
+    b.assign(d, n, arithmetic(n, op_add, 100));
     b.update_op(d, item);
     select_for_update(d);
     read_back();
@@ -290,6 +287,156 @@ TEST_P(ForUpdate, ARowLockedByAnotherSessionIsTheSelectsReport)
     EXPECT_EQ(status, -1);
     EXPECT_NE(captured().find("I/O OPERATION: SELECT"), std::string::npos) << captured();
     EXPECT_NE(captured().find("107"), std::string::npos) << captured();
+}
+
+}  // namespace
+
+namespace {
+
+// A sort of a thousand rows spills to a file; the file goes with the select.
+class SortFiles : public SelectTest {
+protected:
+    uint32_t k = 0, n = 0, item = 0, def = 0;
+    static int& spill_files_seen()
+    {
+        static int count;
+        return count;
+    }
+    static std::filesystem::path& temp_dir()
+    {
+        static std::filesystem::path p;
+        return p;
+    }
+    static int spill_files()
+    {
+        int count = 0;
+        for (const auto& e : std::filesystem::directory_iterator(temp_dir()))
+            if (e.path().filename().string().rfind("MEM", 0) == 0) ++count;
+        return count;
+    }
+    void SetUp() override
+    {
+        SelectTest::SetUp();
+        use_backend(kind_of_object::memory);
+        temp_dir() = dir;
+        k = b.field("k", digits_4, 'N');
+        n = b.field("n", digits_4, 'N');
+        item = object("item", {k, n}, {{k}});
+        // OPEN item CREATE; k = 0; WHILE k < 1000: k += 1; n = k * 7 % 13; INSERT
+        b.open_op(body, item, 0x0010 | 0x0020);
+        b.assign(body, k, b.value(0));
+        chain cond;
+        b.push(cond, k);
+        b.number(cond, 1000);
+        b.compare(cond, cmp_less);
+        chain loop;
+        b.assign(loop, k, arithmetic(k, op_add, 1));
+        chain mod = arithmetic(k, op_multiply, 7);
+        b.number(mod, 13);
+        b.emit(mod, op_remainder);
+        b.assign(loop, n, mod);
+        b.insert_op(loop, item);
+        b.while_op(body, cond, loop);
+        def = b.select_def();
+        const uint32_t f = b.from(def, item);
+        b.entry(def, k, f, sel_field::flag_selected);
+        const uint32_t en = b.entry(def, n, f, sel_field::flag_selected);
+        b.order_by(def, {en});
+        spill_files_seen() = -1;
+        // A MESSAGE counts the spill files there are.
+        engine().screen_statement = [](uint32_t op) {
+            if (spill_files_seen() < 0) spill_files_seen() = spill_files();
+            return op;
+        };
+    }
+};
+
+TEST_F(SortFiles, NoSortFileIsLeftAfterTheLoop)
+{
+    // The first row counts the files; after the loop only the object's own
+    // spill file is there.
+    chain d;
+    b.emit(d, op_message);
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(spill_files_seen(), 2);
+    EXPECT_EQ(spill_files(), 1);
+}
+
+TEST_F(SortFiles, NoSortFileIsLeftAfterAFatalError)
+{
+    chain d;
+    b.emit(d, op_message);
+    b.emit(d, op_abort);
+    b.select_op(body, def, d);
+    run();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(spill_files_seen(), 2);
+    EXPECT_EQ(spill_files(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// RE-SELECT opens the running screen's select again: here a select the
+// test gives the activation.
+TEST_F(Sections, ReselectReadsTheScreensSelectFromItsStartAgain)
+{
+    static uint32_t the_def;
+    static std::vector<double> firsts;
+    the_def = def;
+    firsts.clear();
+    b.finish_select(def);
+    // Each MESSAGE: the first makes the select and reads two rows, the
+    // second reads one row more.
+    engine().screen_statement = [](uint32_t op) {
+        activation* a = rs().current_activation;
+        if (!a->select) {
+            a->select = new_select(the_def, nullptr, false);
+            fetch_select(static_cast<select_rec*>(a->select), seld::next);
+        }
+        select_rec* s = static_cast<select_rec*>(a->select);
+        if (fetch_select(s, seld::next) == 0) {
+            load_sel_row(s);
+            double v;
+            load_field_number(object_record(s->nodes->object), digits_4, &v);
+            firsts.push_back(v);
+        }
+        return op;
+    };
+    b.emit(body, op_message);
+    b.emit(body, op_message);
+    b.emit(body, op_reselect);
+    b.emit(body, op_message);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(firsts, (std::vector<double>{2, 3, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Sections, TheListingShowsTheSelectItsSectionsAndPushes)
+{
+    equality_range(ek, b.constant(2));
+    chain argument;
+    b.push_entry(argument, ek);
+    b.aggregate(def, sel_aggr::count, argument, 0, true);
+    chain d;
+    keep(d, marks, entry_value(eg));
+    const uint32_t op = b.select_op(body, def, d);
+    b.section(op, false, {eg}, mark("B"));
+    b.emit(body, op_reselect);
+    b.set_chain(main_unit, proc_header::detail_chain, body);
+    const std::vector<uint8_t> table = b.bytes();
+    const std::string listing = disassemble_table(table.data(), uint32_t(table.size()));
+    for (const char* line : {"from @", " item", "entry @", "flags=0x1301 k", "range 1", "bound 0x3000", "bound 0x5000",
+                             "order by k", "aggregate @", "count number=0 distinct select-list", "before @",
+                             " grp:", "push_select_field entry=@", "reselect"})
+        EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
 }
 
 }  // namespace
