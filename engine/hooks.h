@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace quo {
 
@@ -67,12 +66,9 @@ struct engine_hooks {
     // spool file; null when there is no such report.
     const char* (*report_output_name)(int report, bool* to_file) = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
-    // Reports. The file a report writes to, for spool_file_name (a report
-    // record of the current program, 0 its current report; "" when it is
-    // not started). Around a run of another program in this process, the
-    // file of a program's report in progress is closed (it is opened again
-    // by its name when the report is used next).
-    std::string (*report_file)(uint32_t report) = nullptr;
+    // Around a run of another program in this process, the file of a
+    // program's report in progress is closed (it is opened again by its
+    // name when the report is used next).
     void (*close_report_files)(program_ctx*) = nullptr;
     // Mail: the message being built, set aside for another program run in
     // this process and put back afterwards; gives the one it replaced.

@@ -90,9 +90,12 @@ std::string chain_text(uint32_t chain, size_t size)
 report_desc& resolve(uint32_t& report)
 {
     program_ctx& p = program();
-    if (report == 0)
+    if (report == 0) {
         report = p.current_unnamed_report;
-    if (report == 0 || report != p.current_report)
+        if (report == 0)
+            misc_error("There is no active unnamed report");
+    }
+    if (report != p.current_report)
         start_report(report, true, false, false);
     return *slot_of(report);
 }
@@ -798,14 +801,15 @@ report_desc* find_report_desc(uint32_t report)
     return n < p->report_info.size() ? static_cast<report_desc*>(p->report_info[n]) : nullptr;
 }
 
-std::string report_file_name(uint32_t report)
+const char* report_output_name(int report, bool* to_file)
 {
-    report_desc* r = find_report_desc(report);
+    report_desc* r = find_report_desc(report < 0 ? 0 : uint32_t(report));
     if (!r)
-        return "";
-    if ((r->flags & rflag::direct) && r->printer_copy)
-        return r->printer_copy->output_name;
-    return r->spool_name;
+        return nullptr;
+    const bool direct = (r->flags & rflag::direct) && r->printer_copy;
+    if (to_file)
+        *to_file = direct;
+    return direct ? r->printer_copy->output_name.c_str() : r->spool_name.c_str();
 }
 
 void register_reports()
@@ -813,7 +817,7 @@ void register_reports()
     screen_entries().report_statement = run_report_statement;
     screen_entries().unload_reports = unload_reports;
     engine().close_report_files = close_report_files;
-    engine().report_file = report_file_name;
+    engine().report_output_name = report_output_name;
     register_report_builtins();
 }
 
