@@ -66,13 +66,6 @@ struct engine_hooks {
     // spool file; null when there is no such report.
     const char* (*report_output_name)(int report, bool* to_file) = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
-    // Around a run of another program in this process, the file of a
-    // program's report in progress is closed (it is opened again by its
-    // name when the report is used next).
-    void (*close_report_files)(program_ctx*) = nullptr;
-    // Mail: the message being built, set aside for another program run in
-    // this process and put back afterwards; gives the one it replaced.
-    void* (*swap_mail_context)(void* message) = nullptr;
     // The question whether to compile a program (or rebuild its .nls file),
     // under a heading; true for Yes. Without it nothing is compiled.
     bool (*ask_compile)(const char* heading, const char* name) = nullptr;
