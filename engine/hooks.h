@@ -113,4 +113,16 @@ inline engine_hooks engine_hook_table;
 inline engine_hooks& engine() { return detail::engine_hook_table; }
 void reset_engine_hooks();
 
+// Puts an area's routine into a hook that several areas share: the routine
+// found there is kept in other, for the area's routine to call too. A
+// routine already in place is left as it is.
+using program_hook = void (*)(program_ctx*);
+inline void chain_program_hook(program_hook& slot, program_hook mine, program_hook& other)
+{
+    if (slot == mine)
+        return;
+    other = slot;
+    slot = mine;
+}
+
 }  // namespace quo

@@ -847,14 +847,8 @@ void register_reports()
     screen_entries().unload_reports = unload_reports;
     engine_hooks& e = engine();
     e.report_output_name = report_output_name;
-    if (e.suspend_for_child != suspend_for_child) {
-        other_suspend = e.suspend_for_child;
-        e.suspend_for_child = suspend_for_child;
-    }
-    if (e.resume_after_child != resume_after_child) {
-        other_resume = e.resume_after_child;
-        e.resume_after_child = resume_after_child;
-    }
+    chain_program_hook(e.suspend_for_child, suspend_for_child, other_suspend);
+    chain_program_hook(e.resume_after_child, resume_after_child, other_resume);
     register_report_builtins();
 }
 
