@@ -114,6 +114,7 @@ TEST_F(RemoteRuns, ATextObjectNamedForAHostLivesOnThatHostsServer)
   record o_no pic 9(4) o_name pic x(10) end-record
 procedure main returning a pic x(10) b pic x(10) c pic x(10) d pic x(10)
   open orders create
+  audit on orders to "localhost:audit.log"
   set o_no = 1
   set o_name = "one"
   insert orders
@@ -137,6 +138,8 @@ end
     EXPECT_EQ(values, (lines{"one", "two", "three", "two"}));
     EXPECT_EQ(read_all(served() / "orders.txt"), std::string("\0\1one\r\n\0\2two\r\n\0\3three\r\n", 23));
     EXPECT_FALSE(fs::exists(root_ / "orders.txt"));
+    EXPECT_NE(read_all(served() / "audit.log").find("|I|"), std::string::npos) << "the audit log of a connected host";
+    EXPECT_FALSE(fs::exists(root_ / "audit.log"));
 }
 
 TEST_F(RemoteRuns, WithADefaultServerEveryFileIsThereButALocalOne)

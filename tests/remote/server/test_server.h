@@ -54,6 +54,8 @@ struct seen_connection {
     std::string login, host;
     std::vector<int> requests;            // the operation of each request
     std::vector<uint16_t> flags;          // and its header's flags
+    std::vector<int> request_bytes;       // the bytes of each request and of its reply
+    std::vector<int> reply_bytes;         // (0: none was sent)
     bool ended = false;
 };
 
