@@ -775,10 +775,10 @@ void unload_reports(program_ctx* program)
 
 void close_report_files(program_ctx* program)
 {
-    if (!program || !program->current_report)
+    if (!program || !program->current_report || !program->code ||
+        !code_fits(program->code_size, program->current_report, R::size))
         return;
-    const uint8_t* rec = program->code + program->current_report;
-    const uint16_t n = u16_at(rec, R::number);
+    const uint16_t n = u16_at(program->code + program->current_report, R::number);
     if (n < program->report_info.size())
         if (report_desc* r = static_cast<report_desc*>(program->report_info[n]);
             r && r->handle > 0 && !r->file_closed) {
