@@ -29,6 +29,7 @@
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/display_items.h"
+#include "screens/mail.h"
 #include "screens/entries.h"
 #include "screens/report_builtins.h"
 #include "screens/report_desc.h"
@@ -812,12 +813,42 @@ const char* report_output_name(int report, bool* to_file)
     return direct ? r->printer_copy->output_name.c_str() : r->spool_name.c_str();
 }
 
+namespace {
+
+// The routines other areas registered around a child program, called too.
+void (*other_suspend)(program_ctx*) = nullptr;
+void (*other_resume)(program_ctx*) = nullptr;
+
+// Before a child program runs in this process: each program of the
+// caller's chain closes its report file; the caller's mail is set aside
+// once, with its top program.
+void suspend_for_child(program_ctx* p)
+{
+    if (other_suspend)
+        other_suspend(p);
+    close_report_files(p);
+    if (p == p->top)
+        set_mail_aside();
+}
+
+void resume_after_child(program_ctx* p)
+{
+    if (other_resume)
+        other_resume(p);
+    if (p == p->top)
+        take_mail_back();
+}
+
+}  // namespace
+
 void register_reports()
 {
     screen_entries().report_statement = run_report_statement;
     screen_entries().unload_reports = unload_reports;
-    engine().close_report_files = close_report_files;
-    engine().report_output_name = report_output_name;
+    engine_hooks& e = engine();
+    e.report_output_name = report_output_name;
+    chain_program_hook(e.suspend_for_child, suspend_for_child, other_suspend);
+    chain_program_hook(e.resume_after_child, resume_after_child, other_resume);
     register_report_builtins();
 }
 

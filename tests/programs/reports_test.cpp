@@ -224,6 +224,20 @@ TEST_F(ReportRuns, XmlItemNamesAndSectionPaths)
     EXPECT_NE(out.find("Only sub-sections allowed in PRINT (a/b)"), std::string::npos) << out;
 }
 
+TEST_F(ReportRuns, AChildProgramInThisProcessHasItsOwnReportsAndMail)
+{
+    compile("child", "define ok pic 9\nprocedure main\nreport no-message file 'child.txt' no-xml\n"
+                     "print 'child line'\nreport finish\nset ok = mail_start('child mail')\nend\n");
+    ASSERT_EQ(run_body("report no-message file 'parent.txt' no-xml\nprint 'before'\nset ok = mail_start('parent')\n"
+                       "call 'child'\nprint 'after'\nreport finish\nset ok = mail_send('me', 1, 0)\n",
+                       "define ok pic 9\n"),
+              0)
+        << out;
+    EXPECT_EQ(read_all(root_ / "parent.txt"), "before\nafter\n");
+    EXPECT_EQ(read_all(root_ / "child.txt"), "child line\n");
+    EXPECT_NE(read_all(root_ / "mail-1.eml").find("Subject: parent\n"), std::string::npos);
+}
+
 class PrinterRuns : public ReportRuns {
 protected:
     void SetUp() override
