@@ -82,11 +82,8 @@ void write_trace_back()
         error_printf(2, "%s\n", name);
     }
     if (top->argv.size() > 1) {
-        std::string params;
-        for (size_t i = 1; i < top->argv.size(); ++i) params += (i > 1 ? " " : "") + top->argv[i];
-        if (params.size() > 60) params.resize(60);
         error_window_line("\n");
-        error_printf(0, "PARAMETERS: %s\n", params.c_str());
+        error_printf(0, "PARAMETERS: %s\n", format_params(60).c_str());
     }
     if (top->caller) error_printf(0, "CALLING PROGRAM: %s\n", program_name(top->caller));
 }

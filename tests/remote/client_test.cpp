@@ -6,6 +6,8 @@
 #include <random>
 #include <thread>
 
+#include "data/access/rdbms_io.h"
+#include "data/access/remote_wire.h"
 #include "remote/remote_fixture.h"
 
 namespace quo::testing {
@@ -182,6 +184,59 @@ TEST_F(RemoteClient, ARequestThatCannotBeSentFailsBeforeAnythingGoes)
     EXPECT_EQ(seq_file_io(am_rewrite, 0, h, rec, 10, nullptr, 0, nullptr, intptr_t(list)), -1);
     EXPECT_EQ(iserrno, 102);
     EXPECT_EQ(server->seen()[0].requests.size(), 2u) << "only the level check and the open went";
+}
+
+// Two servers in one transaction: begin, commit and rollback reach both;
+// a begin that one refuses rolls back the one already begun.
+TEST_F(RemoteClient, ATransactionRunsOnEveryServer)
+{
+    connection_faults refuse_third_begin;
+    refuse_third_begin.mutate_request = 11;
+    refuse_third_begin.mutate = [](std::vector<uint8_t>& out) {
+        out.assign(6, 0);
+        wire::encode_reply_header({-1, 107, 0}, out.data());
+    };
+    options.per_connection[2] = refuse_third_begin;
+    start_server();
+    int slots[2];
+    char names[2][8] = {"items1", "items2"};  // one server here: two files
+    ASSERT_NE(server_for_name("localhost:items", &slots[0]), nullptr);
+    ASSERT_NE(server_for_name("127.0.0.1:items", &slots[1]), nullptr);
+    key_desc key{};
+    key.nparts = 1;
+    key.parts[0] = {0, 4, kpt::chars};
+    int h[2];
+    for (int i = 0; i < 2; ++i) {
+        h[i] = rdbms_io(am_open, on(slots[i]) | amf::create, 0, names[i], 8, &key, 1, nullptr, 0);
+        ASSERT_GE(h[i], 0) << iserrno;
+    }
+    auto write_both = [&] {
+        for (int i = 0; i < 2; ++i) {
+            char rec[] = "AAAA1234";
+            ASSERT_EQ(rdbms_io(am_write, on(slots[i]), h[i], rec, 8, &key, 1, nullptr, 0), 0) << iserrno;
+        }
+    };
+    auto rows_on = [&](int i) {
+        char rec[9] = {};
+        return rdbms_io(am_read, on(slots[i]) | amf::first, h[i], rec, 8, &key, 1, nullptr, 0) == 0 ? 1 : 0;
+    };
+    ASSERT_EQ(server_begin_all(), 0);
+    EXPECT_TRUE(servers_in_transaction());
+    write_both();
+    ASSERT_EQ(server_rollback_all(), 0);
+    EXPECT_FALSE(servers_in_transaction());
+    EXPECT_EQ(rows_on(0) + rows_on(1), 0);
+    ASSERT_EQ(server_begin_all(), 0);
+    write_both();
+    ASSERT_EQ(server_commit_all(), 0);
+    EXPECT_EQ(rows_on(0) + rows_on(1), 2);
+
+    EXPECT_EQ(server_begin_all(), -1);
+    EXPECT_EQ(iserrno, 107);
+    EXPECT_FALSE(servers_in_transaction());
+    auto seen = server->seen();
+    EXPECT_EQ(seen[0].requests.back(), am_rollback) << "the first server's begin is rolled back";
+    EXPECT_EQ(seen[1].requests.back(), am_begin);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s root [-l login] [-L level] [-s state[:own[:reason]]] [-d n[+]]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s root [-l login] [-L level] [-s state[:own[:reason]]] [-d n[+]] [-o op[+]]\n", argv[0]);
         return 2;
     }
     quo::testing::server_options o;
@@ -39,8 +39,8 @@ int main(int argc, char** argv)
                 if (c2 != std::string::npos)
                     o.faults.lock_reason = value.substr(c2 + 1);
             }
-        } else if (flag == "-d") {
-            o.faults.drop_after = std::atoi(value.c_str());
+        } else if (flag == "-d" || flag == "-o") {
+            (flag == "-d" ? o.faults.drop_after : o.faults.drop_op) = std::atoi(value.c_str());
             o.faults.drop_done = value.back() == '+';
         }
     }

@@ -2,7 +2,11 @@
 
 #include <sqlite3.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <bit>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <map>
@@ -97,12 +101,10 @@ struct isam_store::file {
     std::vector<uint8_t> record;   // the current record
 };
 
-isam_store::isam_store(std::string database)
+isam_store::isam_store()
 {
-    if (sqlite3_open(database.c_str(), &db_) != SQLITE_OK)
-        return;
+    sqlite3_open(":memory:", &db_);
     sqlite3_busy_timeout(db_, 0);
-    run("create table if not exists isam_files (name text primary key, reclen integer, keys integer)");
 }
 
 isam_store::~isam_store()
@@ -139,48 +141,67 @@ isam_store::file* isam_store::file_at(int n)
     return files_[size_t(n)];
 }
 
-namespace {
-std::string table_of(sqlite3* db, const std::string& name)
+// The schema a file is attached as ("" when it is not and attach is not
+// asked, or attaching failed).
+std::string isam_store::schema_of(const std::string& path, bool attach)
 {
-    statement q(db, "select rowid from isam_files where name = ?1");
-    q.bind(1, name);
-    return q.step() == SQLITE_ROW ? "f" + std::to_string(q.integer(0)) : "";
+    for (size_t i = 0; i < attached_.size(); ++i)
+        if (attached_[i] == path)
+            return "f" + std::to_string(i);
+    if (!attach)
+        return "";
+    std::string schema = "f" + std::to_string(attached_.size());
+    statement q(db_, "attach database ?1 as " + schema);
+    q.bind(1, path);
+    if (q.step() != SQLITE_DONE) {
+        fail(transaction_ ? 107 : 2);
+        return "";
+    }
+    attached_.push_back(path);
+    // A file server keeps its writes in the system's cache as a file's
+    // writes are kept: no wait for the disk at every statement.
+    run("pragma " + schema + ".synchronous = off");
+    run("pragma " + schema + ".journal_mode = memory");
+    return schema;
 }
-}  // namespace
 
-int isam_store::open(const std::string& name, int reclen, const std::vector<key_desc>& keys, bool create)
+int isam_store::open(const std::string& path, int reclen, const std::vector<key_desc>& keys, bool create)
 {
     error_ = 0;
-    std::string table = table_of(db_, name);
-    if (table.empty() && !create)
+    struct stat st;
+    if (!create && ::stat(path.c_str(), &st) != 0)
         return fail(2);
+    std::string schema = schema_of(path, true);
+    if (schema.empty())
+        return -1;
+    std::string table = schema + ".rows";
     if (create) {
-        if (!table.empty() && run("drop table " + table) < 0)
+        if (run("drop table if exists " + table) < 0 || run("drop table if exists " + schema + ".info") < 0 ||
+            run("create table " + schema + ".info (reclen integer, keys integer)") < 0)
             return -1;
-        statement put(db_, "insert or replace into isam_files (name, reclen, keys) values (?1, ?2, ?3)");
-        put.bind(1, name);
-        put.bind(2, int64_t(reclen));
-        put.bind(3, int64_t(keys.size()));
+        statement put(db_, "insert into " + schema + ".info values (?1, ?2)");
+        put.bind(1, int64_t(reclen));
+        put.bind(2, int64_t(keys.size()));
         if (put.step() != SQLITE_DONE)
             return fail(107);
-        table = table_of(db_, name);
         std::string sql = "create table " + table + " (id integer primary key autoincrement, rec blob";
         for (size_t k = 1; k <= keys.size(); ++k)
             sql += ", k" + std::to_string(k) + " blob";
         if (run(sql + ")") < 0)
             return -1;
         for (size_t k = 1; k <= keys.size(); ++k)
-            if (run("create index " + table + "_" + std::to_string(k) + " on " + table + " (k" +
-                    std::to_string(k) + ", id)") < 0)
+            if (run("create index " + schema + ".rows_" + std::to_string(k) + " on rows (k" + std::to_string(k) +
+                    ", id)") < 0)
                 return -1;
     } else {
-        statement q(db_, "select reclen, keys from isam_files where name = ?1");
-        q.bind(1, name);
-        if (q.step() != SQLITE_ROW || q.integer(0) != reclen || q.integer(1) < int64_t(keys.size()))
+        statement q(db_, "select reclen, keys from " + schema + ".info");
+        if (q.step() != SQLITE_ROW)
+            return fail(2);
+        if (q.integer(0) != reclen || q.integer(1) < int64_t(keys.size()))
             return fail(105);
     }
     auto* f = new file;
-    f->name = name;
+    f->name = path;
     f->table = table;
     f->reclen = reclen;
     f->keys = keys;
@@ -467,23 +488,28 @@ int isam_store::info(int n, int keyno, am_info_rec& info, key_desc& key)
     return 0;
 }
 
-int isam_store::erase(const std::string& name)
+int isam_store::erase(const std::string& path)
 {
     error_ = 0;
-    std::string table = table_of(db_, name);
-    if (table.empty())
-        return fail(2);
-    if (run("drop table " + table) < 0)
+    std::string schema = schema_of(path, false);
+    if (schema.empty())
+        return ::unlink(path.c_str()) == 0 ? 0 : fail(errno);
+    // attached: emptied of its tables, which is what a missing file is
+    if (run("drop table if exists " + schema + ".rows") < 0 || run("drop table if exists " + schema + ".info") < 0)
         return -1;
-    statement q(db_, "delete from isam_files where name = ?1");
-    q.bind(1, name);
-    return q.step() == SQLITE_DONE ? 0 : fail(107);
+    return 0;
 }
 
-int isam_store::exists(const std::string& name)
+int isam_store::exists(const std::string& path)
 {
     error_ = 0;
-    return table_of(db_, name).empty() ? fail(2) : 0;
+    std::string schema = schema_of(path, false);
+    if (schema.empty()) {
+        struct stat st;
+        return ::stat(path.c_str(), &st) == 0 ? 0 : fail(2);
+    }
+    statement q(db_, "select 1 from " + schema + ".info");
+    return q.step() == SQLITE_ROW ? 0 : fail(2);
 }
 
 int isam_store::begin()

@@ -1,7 +1,9 @@
 // The test file server's indexed files (I, and D read without a key): each
-// file a table of one SQLite database in the served root, a record a row
-// with its bytes and one sortable column per key. Each connection has its
-// own database connection, so that its transaction is its own.
+// file a SQLite database of its own (its table "rows": a record's bytes and
+// one sortable column per key; "info": its record length and key count).
+// Each connection has its own database connection, to which the files it
+// opens are attached, so that its transaction is its own and spans them all.
+// Files are attached outside a transaction only.
 #pragma once
 
 #include <cstdint>
@@ -16,14 +18,15 @@ namespace quo::testing {
 
 class isam_store {
 public:
-    explicit isam_store(std::string database);
+    isam_store();
     ~isam_store();
     isam_store(const isam_store&) = delete;
     isam_store& operator=(const isam_store&) = delete;
 
     // Every operation gives 0 (open: the file number) or -1 with the error
     // in error(); records are reclen bytes.
-    int open(const std::string& name, int reclen, const std::vector<key_desc>& keys, bool create);
+    // path: the file in the file system.
+    int open(const std::string& path, int reclen, const std::vector<key_desc>& keys, bool create);
     void close(int file);
     int start(int file, uint32_t flags, int keyno, const uint8_t* key_value);
     int read(int file, uint32_t flags, int keyno, const uint8_t* key_value, uint8_t* record);
@@ -37,8 +40,8 @@ public:
     int go_to(int file, int64_t id, uint8_t* record);
     int set_position(int file, int64_t id);
     int info(int file, int keyno, am_info_rec& info, key_desc& key);
-    int erase(const std::string& name);
-    int exists(const std::string& name);
+    int erase(const std::string& path);
+    int exists(const std::string& path);
     int begin();
     int commit();
     int rollback();
@@ -48,6 +51,7 @@ public:
 private:
     struct file;
     file* file_at(int n);
+    std::string schema_of(const std::string& path, bool attach);
     int fail(int error);
     int run(const std::string& sql);
     int end_transaction(const char* how);
@@ -59,6 +63,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::vector<file*> files_;
+    std::vector<std::string> attached_;  // the path of schema f<i>
     bool transaction_ = false;
     int error_ = 0;
 };

@@ -65,6 +65,7 @@ struct test_file_server::connection {
     std::vector<std::unique_ptr<open_file>> files;
     std::unique_ptr<isam_store> isam;
     int temp_counter = 0;
+    bool dropped_op = false;
     // A reply held back, and when it goes (0: until the client goes away).
     std::vector<uint8_t> late;
     long long late_due = -1;
@@ -353,15 +354,18 @@ bool test_file_server::serve_request(connection& c)
         std::lock_guard<std::mutex> lock(seen_mutex_);
         seen_[c.seen_index].requests.push_back(h.op);
         seen_[c.seen_index].flags.push_back(h.flags);
+        seen_[c.seen_index].request_bytes.push_back(request_header_size + n);
+        seen_[c.seen_index].reply_bytes.push_back(0);
     }
     const connection_faults& f = c.faults;
     if (h.op == am_close_all)
         return false;
-    if (f.drop_after == number && !f.drop_done)
+    const bool drop = f.drop_after == number || (f.drop_op && f.drop_op == h.op && !c.dropped_op);
+    if (drop && !f.drop_done)
         return false;
 
     if (!c.isam)
-        c.isam = std::make_unique<isam_store>(options_.root + "/.isam.db");
+        c.isam = std::make_unique<isam_store>();
     const std::string& root = options_.root;
     uint32_t flags = h.flags;
     open_file* of = h.handle >= 0 && size_t(h.handle) < c.files.size() ? c.files[size_t(h.handle)].get() : nullptr;
@@ -396,7 +400,7 @@ bool test_file_server::serve_request(connection& c)
         }
         int r;
         if (is_indexed(file->letter)) {
-            r = c.isam->open(virt, file->reclen, file->keys, flags & amf::create);
+            r = c.isam->open(real_path(root, virt), file->reclen, file->keys, flags & amf::create);
             file->isam = r;
             iserrno = c.isam->error();
         } else {
@@ -547,11 +551,11 @@ bool test_file_server::serve_request(connection& c)
             break;
         }
         int r;
+        std::string path = real_path(root, virt);
         if (is_indexed(letter)) {
-            r = h.op == am_erase ? c.isam->erase(virt) : c.isam->exists(virt);
+            r = h.op == am_erase ? c.isam->erase(path) : c.isam->exists(path);
             iserrno = c.isam->error();
         } else {
-            std::string path = real_path(root, virt);
             r = plain_driver(letter, h.op, amf::local_only, 0, path.data(), 0);
         }
         if (r < 0)
@@ -693,7 +697,7 @@ bool test_file_server::serve_request(connection& c)
         break;
     }
 
-    if (f.drop_after == number)
+    if (drop)
         return false;  // carried out; the reply is lost with the connection
     std::vector<uint8_t> bytes(reply_header_size);
     std::vector<uint8_t> packed(out.body.size());
@@ -707,6 +711,10 @@ bool test_file_server::serve_request(connection& c)
     }
     if (f.mutate_request == number && f.mutate)
         f.mutate(bytes);
+    {
+        std::lock_guard<std::mutex> lock(seen_mutex_);
+        seen_[c.seen_index].reply_bytes.back() = int(bytes.size());
+    }
     if (f.late_request == number) {
         c.late = bytes;
         c.late_due = f.late_ms < 0 ? 0 : platform::monotonic_ms() + f.late_ms;

@@ -1,7 +1,7 @@
 // A file server for the tests of the remote file server client: it speaks
 // the protocol of data/access/remote_wire.h on 127.0.0.1 and serves one
-// directory through the system's own drivers (T, t, E, C, S), with I and D
-// files kept in a SQLite file of its own (isam_store), with real
+// directory through the system's own drivers (T, t, E, C, S), with each I
+// and D file a SQLite file of its own (isam_store), with real
 // transactions. It runs as a thread of a client test or as the program
 // quo_test_server for whole runs of quospl; it is never installed.
 //
@@ -12,6 +12,11 @@
 //
 // Faults are set per connection (by its number, from 1) and let the tests
 // see what the client does with a server that misbehaves.
+//
+// As a thread of a client test it shares the access methods' process-wide
+// state (iserrno, the global position, the held section) with the client,
+// which waits for each reply: one of the two works at a time, and what the
+// server leaves in that state is its own, not a delivery to the client.
 #pragma once
 
 #include <cstdint>
@@ -25,7 +30,8 @@
 namespace quo::testing {
 
 struct connection_faults {
-    int drop_after = 0;        // close the connection once this request (from 1) is read...
+    int drop_after = 0;        // close the connection once this request (from 1) is read,
+    int drop_op = 0;           // or the first request of this operation...
     bool drop_done = false;    // ...having carried it out first (without a reply)
     int reset_after = 0;       // reset the connection once this request is answered
     int mutate_request = 0;    // the reply to this request (from 1; the level check counts) is changed
@@ -53,6 +59,8 @@ struct seen_connection {
     std::string login, host;
     std::vector<int> requests;            // the operation of each request
     std::vector<uint16_t> flags;          // and its header's flags
+    std::vector<int> request_bytes;       // the bytes of each request and of its reply
+    std::vector<int> reply_bytes;         // (0: none was sent)
     bool ended = false;
 };
 
