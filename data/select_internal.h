@@ -59,6 +59,9 @@ int read_sort_file(select_rec* s, int direction);
 int read_scroll_log(select_rec* s, int direction);
 void add_to_scroll_log(select_rec* s);
 void erase_sort_file(select_rec* s);
+// Rewrites the select buffer's row over the sort file's current record
+// (am_rewrite) or deletes that record (am_delete): 0, or -1 with iserrno.
+int change_sort_row(select_rec* s, int op);
 
 // Values (select_values.cpp).
 // The group step: 0 a row is emitted, -1 not yet.

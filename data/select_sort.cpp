@@ -446,13 +446,21 @@ int reread_row_object(select_rec* s, bool lock)
     std::memcpy(&global_pos, s->buffer, sizeof(rec_pos));
     if (rec_pos_is_zero(global_pos)) return -1;
     if (read_by_position(object, 0, 1) < 0) return -1;
-    if (lock && read_object_current(object, recm::lock, work_record(), 0) < 0) return -2;
+    // Going to a position reads the record only on a relational table;
+    // the other methods are read there.
+    if (lock) {
+        if (read_object_current(object, recm::lock, work_record(), 0) < 0) return -2;
+    } else if (!(info_of(object).flags & objf::rdbms_held) && read_object_current(object, 0, work_record(), 0) < 0) {
+        return -1;
+    }
     return test_sel_row(s, 0) ? 0 : -1;
 }
 
 }  // namespace
 
 namespace sel {
+
+int change_sort_row(select_rec* s, int op) { return write_sort_record(s, op, true); }
 
 void erase_sort_file(select_rec* s)
 {
