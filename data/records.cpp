@@ -418,6 +418,7 @@ int read_by_position(uint32_t object, uint32_t list, int reread)
         return -1;
     }
     oi.saved_pos = global_pos;
+    oi.flags &= ~objf::no_current;  // the object stands on the record at the position
     (void)list;
     return 0;
 }

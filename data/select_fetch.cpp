@@ -606,6 +606,8 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     else
         mode = node_forward ? getm::after : getm::before;
     mode |= (uint32_t(n->exact_parts) << 24) & recm::exact_parts;
+    // The reads that follow take the node's fields (all of them for none).
+    remember_field_list(oi, n->field_list);
     const int r = start_object(n->object, mode, work, n->field_list);
     n->state = 0;
     if (r < 0) {

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 
@@ -268,6 +270,15 @@ struct progress {
 
 bool is_screen_select(select_rec* s) { return sel_hooks().screen_select && sel_hooks().screen_select() == s; }
 
+// The sort file is built: its rows are the select's from its first on.
+int finish_sort_file(select_rec* s)
+{
+    s->flags &= ~(selr::ends | selr::sort_required);
+    s->flags |= selr::sorted | selr::first_pending;
+    sort_io(am_start, amf::first, s->sort_handle, s->buffer, s->record_length, 1, file_def(s));
+    return 0;
+}
+
 // Regroups a sorted grouped select: each run of rows with equal GROUP BY
 // values becomes one row of a new file.
 int regroup(select_rec* s, progress& pr, bool quiet)
@@ -315,6 +326,84 @@ int regroup(select_rec* s, progress& pr, bool quiet)
     return 0;
 }
 
+// The key of a group: its GROUP BY values, compared as group breaks
+// compare them.
+struct group_key_less {
+    const std::vector<const sel_item*>* items;
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        size_t at = 0;
+        for (const sel_item* i : *items) {
+            const int n = item_bytes(i);
+            if (const int c = compare_keys(a.data() + at, b.data() + at, n, i->type_word)) return c < 0;
+            at += size_t(n);
+        }
+        return false;
+    }
+};
+
+// A group of the rows read so far: its last row and its aggregates.
+struct group_entry {
+    std::vector<uint8_t> row;
+    std::vector<aggr_slot> slots;
+};
+
+// Grouping without sorting the rows: each row adds to the aggregates of its
+// group, found by its GROUP BY values, and becomes the group's last row;
+// the groups (their HAVING holding) are then written in their order to the
+// groups' file. 1 done, 0 more groups than are held in memory (the rows are
+// to be sorted instead), -1 a failure.
+int group_in_memory(select_rec* s, progress& pr, bool quiet)
+{
+    std::vector<const sel_item*> items;
+    for (sel_order* o = s->group_by; o; o = o->next) {
+        if (o->item->buf_offset < 0) return 0;
+        items.push_back(o->item);
+    }
+    std::map<std::string, group_entry, group_key_less> groups(group_key_less{&items});
+    std::string key;
+    while (fetch_plain(s, seld::next) == 0) {
+        key.clear();
+        for (const sel_item* i : items)
+            key.append(reinterpret_cast<const char*>(s->buffer + i->buf_offset), size_t(item_bytes(i)));
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            if (groups.size() >= sel_state().groups_in_memory) return 0;
+            group_entry g;
+            g.slots = s->aggregates;
+            for (aggr_slot& slot : g.slots) {
+                slot.count = 0;
+                slot.seen.clear();
+            }
+            it = groups.emplace(key, std::move(g)).first;
+        }
+        group_entry& g = it->second;
+        for (aggr_slot& slot : g.slots)
+            if (slot.def && u24_at(at(slot.def), sel_aggr::next_in_section) == sel_aggr::select_list)
+                proc_aggr(s, slot);
+        g.row.assign(s->buffer, s->buffer + s->buffer_length);
+        if (pr.cancelled()) {
+            show_message_text("Reverting to default sort order!");
+            return -1;
+        }
+    }
+    if (s->group_def.empty()) s->group_def = gen_sort_ob(s, s->sort_key, (s->flags & select_def::flag_distinct) != 0);
+    std::string name;
+    const int h = create_sort_file(s, s->group_def, name, quiet);
+    if (h < 0) return -1;
+    s->sort_handle = int16_t(h);
+    s->sort_name = name;
+    s->group_file = true;
+    for (auto& [k, g] : groups) {
+        std::memcpy(s->buffer, g.row.data(), g.row.size());
+        s->aggregates.swap(g.slots);
+        int r = emit_group(s);
+        s->aggregates.swap(g.slots);
+        if (r == 0 && write_sort_record(s, am_write, quiet) < 0) return -1;
+    }
+    return 1;
+}
+
 // Reads every row through the plan into a new sort file.
 int build_sort_file(select_rec* s, bool quiet)
 {
@@ -322,6 +411,15 @@ int build_sort_file(select_rec* s, bool quiet)
     pr.screen = is_screen_select(s);
     pr.start = std::time(nullptr);
     s->group_file = false;
+    if ((s->flags & selr::grouped) && s->group_by && !s->regroup_reorders) {
+        const int r = group_in_memory(s, pr, quiet);
+        if (r < 0) return -1;
+        if (r > 0) return finish_sort_file(s);
+        // Too many groups to hold: the rows are read again and sorted.
+        s->flags &= ~selr::ends;
+        s->flags |= selr::first_pending | selr::group_changed;
+        s->row_count = 0;
+    }
     if (s->sort_def.empty())
         s->sort_def = gen_sort_ob(s, s->sort_key,
                                   (s->flags & select_def::flag_distinct) && !(s->flags & selr::grouped));
@@ -338,10 +436,7 @@ int build_sort_file(select_rec* s, bool quiet)
         }
     }
     if ((s->flags & selr::grouped) && regroup(s, pr, quiet) < 0) return -1;
-    s->flags &= ~(selr::ends | selr::sort_required);
-    s->flags |= selr::sorted | selr::first_pending;
-    sort_io(am_start, amf::first, s->sort_handle, s->buffer, s->record_length, 1, file_def(s));
-    return 0;
+    return finish_sort_file(s);
 }
 
 // Re-reads the object of a FOR UPDATE row at the position the row carries.
@@ -351,13 +446,21 @@ int reread_row_object(select_rec* s, bool lock)
     std::memcpy(&global_pos, s->buffer, sizeof(rec_pos));
     if (rec_pos_is_zero(global_pos)) return -1;
     if (read_by_position(object, 0, 1) < 0) return -1;
-    if (lock && read_object_current(object, recm::lock, work_record(), 0) < 0) return -2;
+    // Going to a position reads the record only on a relational table;
+    // the other methods are read there.
+    if (lock) {
+        if (read_object_current(object, recm::lock, work_record(), 0) < 0) return -2;
+    } else if (!(info_of(object).flags & objf::rdbms_held) && read_object_current(object, 0, work_record(), 0) < 0) {
+        return -1;
+    }
     return test_sel_row(s, 0) ? 0 : -1;
 }
 
 }  // namespace
 
 namespace sel {
+
+int change_sort_row(select_rec* s, int op) { return write_sort_record(s, op, true); }
 
 void erase_sort_file(select_rec* s)
 {
