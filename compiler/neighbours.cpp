@@ -1,10 +1,11 @@
-// The least these statement compilers need of their neighbours: no
-// accept-kind statement is compiled yet, so no field is accepted.
+// The least these statement compilers need of their neighbours: a PRIMARY
+// screen keeps no select of its own, so no field is delivered by one.
 #include "compiler/neighbours.h"
 
 namespace quo {
 
-uint32_t find_accept(uint32_t, uint32_t, uint32_t, bool) { return 0; }
-int accept_from_display(const uint8_t*) { return -1; }
+void make_primary_select() {}
+void conv_primary() {}
+bool field_in_select(uint32_t, uint32_t) { return false; }
 
 }  // namespace quo

@@ -568,7 +568,8 @@ bool reply_fits(int letter, int op, int keyno, int length, const request_plan& p
     case op_get_env:
         return is_text_body(body, max_path_text) && body[0] == '/';
     case op_working_dir:
-        return n == 0 || is_text_body(body, size_t(std::max(length, 1) - 1));
+    case am_temp_name:
+        return (op == op_working_dir && n == 0) || is_text_body(body, size_t(std::max(length, 1) - 1));
     default:
         return n <= plan.bound;
     }
