@@ -139,6 +139,17 @@ TEST_F(ChildPrograms, ACommandGetsEachValueAsOneArgumentByteForByte)
     EXPECT_EQ(values[2], (root_ / "sub").string()) << "BATCH stays";
 }
 
+TEST_F(ChildPrograms, TheResultFileIsNamedFromWhereTheRunStarted)
+{
+    // The starter creates the empty result file; the program changes
+    // directory before it ends, and its status still lands there.
+    compile("four", "procedure main\ndefine n pic 9\nset n = cd('lib')\nexit 4\nend\n");
+    std::ofstream(root_ / "result.txt").close();
+    EXPECT_EQ(run_main("four", {}, {"-r", "result.txt"}), 4) << out;
+    EXPECT_EQ(read_all(root_ / "result.txt"), "4");
+    EXPECT_FALSE(fs::exists(root_ / "lib" / "result.txt"));
+}
+
 TEST_F(ChildPrograms, ACommandNamedWithADirectoryIsThatFile)
 {
     // ./recorder is the one of the current directory, not one along PATH;
