@@ -16,6 +16,7 @@
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/program.h"
+#include "compiler/select.h"
 #include "compiler/units.h"
 #include "compiler/words.h"
 #include "data/dictionary.h"
@@ -622,6 +623,8 @@ uint32_t get_field(const char* name, uint32_t* object_out)
 
 int compile_field_operand(const char* name)
 {
+    if (expr().inside_select)
+        return resolve_select_field(name);
     char copy[lex_token_size];
     std::strcpy(copy, name);
     uint32_t object = 0;

@@ -235,7 +235,10 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
         if (aggregate) {
             if (distinct) {
                 const uint8_t* op = code_at(chain);
-                if (!chain || u24_at(op, op_record::next) != 0 || op[op_record::opcode] != op_push_field) {
+                // One field: pushed as a SELECT field inside the clause,
+                // as the program's field in an AFTER section.
+                if (!chain || u24_at(op, op_record::next) != 0 ||
+                    (op[op_record::opcode] != op_push_field && op[op_record::opcode] != op_push_select_field)) {
                     comp_error("DISTINCT only applies to fields", "");
                     skip_statement();
                     return -1;

@@ -305,9 +305,15 @@ void compile_next_prev(key_clauses& k)
         push_back_token();
         return;
     }
-    uint32_t object = object_of(k);
-    if (!indexed_or_memory(object))
+    if (!indexed_or_memory(object_of(k)))
         error_by_number(50);
+    compile_same_diff_fields(k);
+}
+
+void compile_same_diff_fields(key_clauses& k)
+{
+    lexer_state& lex = lexer();
+    uint32_t object = object_of(k);
     while (get_token() == tok_name && is_field_name(lex.token_text)) {
         std::string name = lex.token_text;
         uint32_t field = field_of_object(name.c_str(), object, true);

@@ -26,6 +26,8 @@ void compile_on_index(key_clauses& k);
 void match_index_fields(key_clauses& k);
 // NEXT or PREVIOUS [SAME | DIFFERENT [field ...]].
 void compile_next_prev(key_clauses& k);
+// The leading key fields after SAME or DIFFERENT (the word read).
+void compile_same_diff_fields(key_clauses& k);
 // The SAME or DIFFERENT list against the index: its length into byte 3.
 void check_same_diff(key_clauses& k);
 // field ... FROM|IN object: the field_list_entry chain at target+at; the

@@ -20,6 +20,7 @@
 #include "compiler/optable_writer.h"
 #include "compiler/program_entries.h"
 #include "compiler/run.h"
+#include "compiler/select.h"
 #include "compiler/set.h"
 #include "compiler/state.h"
 #include "compiler/units.h"
@@ -170,6 +171,8 @@ enum class dispatch : uint8_t {
     image,
     object,
     database,
+    select,
+    reselect,
     not_built,  // a statement of the compilers built beside these
 };
 
@@ -216,9 +219,11 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
              w.initialise, w.initialize, w.transaction, w.begin, w.commit, w.roll_back, w.locking_method,
              w.lock_method, w.audit, w.get, w.position, w.serial},
             dispatch::database, 0);
+        put({w.select}, dispatch::select, 0);
+        put({w.re_select}, dispatch::reselect, 0);
         put({w.accept, w.check_box, w.radio_button, w.display, w.print, w.clear, w.refresh, w.box,
-             w.box_character, w.message, w.abort, w.acknowledge, w.report, w.page, w.skip, w.need, w.select,
-             w.re_select, w.confirm, w.option, w.re_enter, w.back_to_detail},
+             w.box_character, w.message, w.abort, w.acknowledge, w.report, w.page, w.skip, w.need, w.confirm,
+             w.option, w.re_enter, w.back_to_detail},
             dispatch::not_built, -1);
         return t;
     }();
@@ -241,7 +246,7 @@ void install_compiler_hooks()
     h.field_operand = compile_field_operand;
     h.name_argument = compile_name_argument;
     h.mode_value = mode_value_hook;
-    h.put_aggregate = nullptr;
+    h.put_aggregate = put_aggr;
 }
 
 uint32_t add_mode_text_op(const char* text, char kind)
@@ -346,6 +351,8 @@ void compile_statement()
         break;
     case dispatch::object: compile_object(); break;
     case dispatch::database: compile_database_statement(word); break;
+    case dispatch::select: compile_select_block(); break;
+    case dispatch::reselect: compile_reselect(); break;
     case dispatch::not_built: unknown_statement(); break;
     }
     // The next statement reads the dictionary afresh.
@@ -359,6 +366,7 @@ void begin_program()
     reset_field_state();
     reset_unit_state();
     reset_lock_scopes();
+    reset_select_compile_state();
     expr().debug = compiler().opt.debug;
     alloc_code(op_table_header::size);
     alloc_data(2);

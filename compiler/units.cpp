@@ -12,10 +12,13 @@
 #include "compiler/expr.h"
 #include "compiler/fields.h"
 #include "compiler/helpers.h"
+#include "compiler/keys.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
+#include "compiler/objects.h"
 #include "compiler/program.h"
+#include "compiler/select.h"
 #include "compiler/words.h"
 
 namespace quo {
@@ -443,6 +446,60 @@ void compile_allow(uint32_t unit)
     push_back_token();
 }
 
+// PRIMARY [SAME | IS] object [ON INDEX ...] [SAME | DIFFERENT field ...]:
+// the object a screen maintains, the index it is read by and how many of
+// its leading parts stay the same.
+void compile_primary(uint32_t unit)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    uint32_t t = get_token();
+    if (t == w.same) {
+        or_unit_word(unit, proc_header::unit_flags, 0x0200);
+        t = get_token();
+    } else if (t == w.is) {
+        t = get_token();
+    }
+    if (t != tok_name) {
+        error_by_number(11);
+        skip_to_clause();
+        return;
+    }
+    uint32_t object = find_or_load_object(lex.token_text);
+    if (!object) {
+        skip_statement();
+        return;
+    }
+    if (u16_at(code_at(object), op_object::flags) & op_object::flag_no_rowid)
+        comp_error("PRIMARY objects cannot be NO-ROWID", lex.token_text);
+    set_u24(code_at(unit), proc_header::primary_object, object);
+    key_clauses k;
+    k.ref = alloc_code(key_ref::size);
+    set_u24(code_at(k.ref), key_ref::object, object);
+    init_key_ref(k.ref);
+    while (true) {
+        t = get_token();
+        if (t == w.on) {
+            compile_on_index(k);
+        } else if (t == w.same || t == w.different) {
+            set_u16(code_at(k.ref), key_ref::flags,
+                    u16_at(code_at(k.ref), key_ref::flags) | (t == w.same ? key_ref::key_same : key_ref::key_different));
+            or_unit_word(unit, proc_header::unit_flags, t == w.same ? 0x0200 : 0x0100);
+            compile_same_diff_fields(k);
+        } else {
+            push_back_token();
+            break;
+        }
+    }
+    check_same_diff(k);
+    const uint8_t* ref = code_at(k.ref);
+    set_u8(code_at(unit), proc_header::primary_index, ref[key_ref::index_number]);
+    set_u8(code_at(unit), proc_header::primary_key_parts, ref[key_ref::key_parts]);
+    if (u16_at(ref, key_ref::flags) & key_ref::key_partial)
+        or_unit_word(unit, proc_header::unit_flags, 0x0080);
+    make_primary_select();
+}
+
 // The heading's clauses, up to the first statement word.
 void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bool& has_params, bool& has_returning)
 {
@@ -451,10 +508,25 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
     lexer_state& lex = lexer();
     bool seen_params = false, seen_returning = false, exported = false, override_given = false;
     bool seen_title = false, seen_position = false, seen_button = false, seen_window = false;
-    bool seen_when = false;
+    bool seen_when = false, seen_primary = false, seen_select = false;
     uint16_t marks = 0;
     while (true) {
         uint32_t t = get_token();
+        if (t == w.select && kind == proc_header::kind_screen) {
+            // The rows the screen scrolls through.
+            if (seen_primary || seen_select || seen_when || (unit_word(unit, proc_header::screen_flags) & 0x0004))
+                error_by_number(41);
+            seen_select = true;
+            accept_token();
+            uint32_t select = compile_select(true, false, 0, u24_at(code_at(unit), proc_header::name));
+            set_u24(code_at(unit), proc_header::select, select);
+            set_u16(code_at(select), select_def::flags,
+                    u16_at(code_at(select), select_def::flags) | select_def::flag_screen);
+            uint32_t first = u24_at(code_at(select), select_def::first_object);
+            if (u16_at(code_at(select), select_def::object_count) == 1 && first)
+                set_u24(code_at(unit), proc_header::primary_object, u24_at(code_at(first), sel_object::object));
+            continue;
+        }
         if (is_statement_word(t)) {
             // A negative WINDOW-POSITION on a WINDOW without coordinates
             // takes the window to the bottom right.
@@ -476,7 +548,8 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
                 skip_statement();
                 return;
             }
-            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window))
+            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window) ||
+                (t == w.review_from_end && seen_select))
                 error_by_number(41);
             marks |= fc->mark;
             or_unit_word(unit, fc->field, fc->bits);
@@ -550,17 +623,28 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
             if (t == w.allow || t == w.allowed) {
                 compile_allow(unit);
             } else if (t == w.when) {
-                if (seen_when)
+                if (seen_when || seen_select)
                     error_by_number(41);
                 seen_when = true;
+                // A PRIMARY screen's select takes the condition as its WHERE.
                 uint32_t chain = 0;
-                if (compile_chain(chain, true) == 0)
+                if (!conv_primary_when(true) && compile_chain(chain, true) == 0)
                     set_u24(code_at(unit), proc_header::when, chain);
             } else {
                 if (t == w.data_grid)
                     or_unit_word(unit, proc_header::screen_flags, proc_header::screen_data_grid);
                 compile_review(unit);
             }
+        } else if (t == w.primary) {
+            if (kind != proc_header::kind_screen) {
+                error_by_number(5);
+                skip_statement();
+                return;
+            }
+            if (seen_primary || seen_select)
+                error_by_number(41);
+            seen_primary = true;
+            compile_primary(unit);
         } else if (t == w.window_position) {
             if (seen_position)
                 error_by_number(41);
@@ -780,6 +864,15 @@ void compile_unit_heading()
         swap_leading_screen_modes(unit);
     if ((u16_at(rec, proc_header::screen_flags) & 0x001E) && !(u16_at(rec, proc_header::screen_flags) & 0x0001))
         comp_warning("REVIEW options on non-REVIEW screen", "");
+    // How the screen uses its PRIMARY object reaches the object's flags;
+    // a PRIMARY screen without a SELECT reads through a select of its own.
+    if (uint32_t object = u24_at(rec, proc_header::primary_object)) {
+        if (!u24_at(rec, proc_header::allowed_modes))
+            fields().mode_usage |= 0x2700;
+        add_object_usage(object, fields().mode_usage);
+        if (!u24_at(rec, proc_header::select))
+            conv_primary();
+    }
     compile_sections(unit, kind, end_word);
     check_local_fields(unit);
     if (kind == proc_header::kind_screen && !(u16_at(code_at(unit), proc_header::screen_flags) & 0x0001)) {

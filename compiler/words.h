@@ -103,7 +103,12 @@ namespace quo {
     X(text, TEXT) X(into, INTO) X(from, FROM) X(work, WORK) X(free_locks, FREE_LOCKS)                     \
     X(leaving, LEAVING) X(wait_with_timeout, WAIT_WITH_TIMEOUT) X(off, OFF) X(lookup, LOOK_UP)            \
     X(first, FIRST) X(last, LAST) X(read_only, READ_ONLY) X(temporary, TEMP) X(permanent, PERMANENT)      \
-    X(create, CREATE) X(truncate, TRUNCATE) X(private_, PRIVATE) X(index_on_close, INDEX_ON_CLOSE)
+    X(create, CREATE) X(truncate, TRUNCATE) X(private_, PRIVATE) X(index_on_close, INDEX_ON_CLOSE)   \
+    /* SELECT */                                                                                          \
+    X(group, GROUP) X(having, HAVING) X(order, ORDER) X(union_, UNION) X(distinctrow, DISTINCTROW)        \
+    X(for_update, FOR_UPDATE) X(end_select, END_SELECT) X(primary, PRIMARY) X(join, JOIN) X(inner, INNER) \
+    X(outer, OUTER) X(left, LEFT) X(right, RIGHT) X(optional, OPTIONAL) X(oj, OJ) X(asc, ASC)             \
+    X(ascending, ASCEND)
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;
