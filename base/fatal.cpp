@@ -246,6 +246,14 @@ void report_io_error(const char* operation, const void* object, int status, bool
     trace_back();
 }
 
+void report_system_io_error(const char* operation, int error)
+{
+    common_start(title_io);
+    error_printf(0, "I/O OPERATION: %s\n", operation);
+    error_printf(0, "ERROR STATUS: System error %d - %s\n", error, std::strerror(error));
+    trace_back();
+}
+
 void subscript_error(const char* field_name, long value)
 {
     common_start(title_subscript);

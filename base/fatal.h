@@ -86,6 +86,9 @@ void hook_message(const char* fmt, ...);
 
 // Reporters.
 [[noreturn]] void report_io_error(const char* operation, const void* object, int status, bool with_key);
+// The same for an error of the operating system (errno), shown with the
+// system's text: the system's numbers above 99 are not file errors.
+[[noreturn]] void report_system_io_error(const char* operation, int error);
 [[noreturn]] void subscript_error(const char* field_name, long value);
 [[noreturn]] void execution_error(const char* fmt, ...);
 [[noreturn]] void misc_error(const char* fmt, ...);

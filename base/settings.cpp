@@ -137,9 +137,9 @@ void load_registry_env()
         return;
     for (const auto& value : values) {
         if (value.type != platform::reg_type::string || value.name.empty()) continue;
-        std::string name = value.name.substr(0, 49);
-        if (platform::get_env(name.c_str())) continue;
-        platform::set_env(name.c_str(), value.text.substr(0, 299).c_str());
+        // Names and texts are taken whole: a cut value would be a wrong one.
+        if (platform::get_env(value.name.c_str())) continue;
+        platform::set_env(value.name.c_str(), value.text.c_str());
     }
 }
 

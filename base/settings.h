@@ -41,8 +41,8 @@ void init_settings();
 
 // The workstation's environment defaults: the string values of the
 // machine's registry key Software/QUOLAN/Environment become environment
-// variables, for names not set already (names cut to 49 characters, texts to
-// 299). They come before the environs file, which fills only what is still
+// variables, for names not set already, names and texts taken whole. They
+// come before the environs file, which fills only what is still
 // unset.
 void load_registry_env();
 // Sets the five roots from QUOLAN, NETQUOLAN and the program file's place,

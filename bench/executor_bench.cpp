@@ -66,12 +66,7 @@ loop_table load_loop()
     const auto dir = std::filesystem::temp_directory_path();
     const std::string path = b.write(dir.string(), "quo_executor_bench");
     register_engine_hooks();
-    auto* top = new program_ctx;
-    top->top = top;
-    top->chain_head = top;
-    top->running_library = top;
-    rs().top = top;
-    set_current_program(top);
+    start_top_program();
     load_program(path, true, false);
     std::filesystem::remove(path);
     return t;

@@ -459,7 +459,7 @@ void compile_begin(uint32_t op, bool work_read)
         if (t == w.free_locks) {
             flags |= begin_free_locks;
         } else if (t == w.leaving || t == w.on) {
-            if (t == w.on && get_token() != tok_name) {
+            if (t == w.on && get_token() == w.error) {
                 push_back_token();
                 compile_on_error(op, true, D::error_list);
                 break;

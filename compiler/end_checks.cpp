@@ -4,11 +4,13 @@
 #include "base/optable/optable.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/display.h"
 #include "compiler/expr.h"
 #include "compiler/joined_fields.h"
 #include "compiler/libraries.h"
 #include "compiler/neighbours.h"
 #include "compiler/objects.h"
+#include "compiler/report.h"
 
 namespace quo {
 

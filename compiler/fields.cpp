@@ -16,7 +16,11 @@
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/program.h"
+<<<<<<< HEAD
 #include "compiler/select.h"
+=======
+#include "compiler/report.h"
+>>>>>>> main
 #include "compiler/units.h"
 #include "compiler/words.h"
 #include "data/dictionary.h"
@@ -140,56 +144,6 @@ struct field_clauses {
     uint16_t type_word = 0;
 };
 
-// PIC [IS] picture: the picture's type word, or -1 after an error.
-int parse_picture_clause(uint16_t& type_word)
-{
-    const word_codes& w = words();
-    lexer_state& lex = lexer();
-    uint32_t t = get_raw_token();
-    if (t == w.is)
-        t = get_raw_token();
-    if (t != tok_raw && t != tok_alpha && t != tok_name && t != tok_number) {
-        error_by_number(42);
-        return skip_to_clause();
-    }
-    char text[lex_token_size];
-    std::strcpy(text, lex.token_text);
-    for (char* p = text; *p; ++p)
-        if (*p >= 'A' && *p <= 'Z')
-            *p = static_cast<char>(*p - 'A' + 'a');
-    int kind = compile_picture(text);
-    if (t == tok_raw || t == tok_name) {
-        // A bare word that reads as a field or function reference is an
-        // expression, which a field definition does not take; one that is
-        // also a valid picture (x(5) beside a field x) is the picture.
-        std::string head(text, std::strcspn(text, "[("));
-        if (kind < 0 && (find_field(head.c_str()) || is_operand_word(find_verb(head.c_str())))) {
-            error_by_number(139);
-            return skip_to_clause();
-        }
-    }
-    if (kind < 0) {
-        error_by_number(42);
-        return skip_to_clause();
-    }
-    if (kind > 0)
-        error_by_number(42);
-    uint16_t tw = pictures().compiled.type;
-    if (tw & tw_numeric)
-        tw = static_cast<uint16_t>((tw & ~(tw_text_digits | tw_float)) | tw_integer);
-    t = get_token();
-    if (t == w.round || t == w.rounded) {
-        if (tw & tw_numeric)
-            tw |= 0x8000;
-        else
-            error_by_number(42);
-    } else {
-        push_back_token();
-    }
-    type_word = tw;
-    return 0;
-}
-
 void finish_field_type(uint32_t field, field_clauses& fc)
 {
     uint8_t* rec = code_at(field);
@@ -287,9 +241,9 @@ void read_field_clauses(uint32_t field, bool local)
                 skip_to_clause();
                 continue;
             }
-            uint16_t tw;
-            if (parse_picture_clause(tw) == 0) {
-                fc.type_word = tw;
+            picture_clause pic;
+            if (parse_picture_clause(pic, false) == 0) {
+                fc.type_word = pic.type_word;
                 fc.pic = true;
             }
         } else if (t == w.type) {
@@ -417,25 +371,33 @@ void forget_dict_field()
         std::memset(fs.dict_record.data() + dict_field_layout().name, 0, 30);
 }
 
-void default_drill_back(uint32_t field)
+std::string dict_field_doc(int dictionary, uint16_t field_id, int type, int line)
 {
-    uint8_t* rec = code_at(field);
-    int16_t index = s16_at(rec, op_field::like_origin);
-    if (index < 0 || index >= dictionaries().count || u24_at(rec, op_field::drill_back))
-        return;
+    if (dictionary < 0 || dictionary >= dictionaries().count)
+        return "";
     static const int doc_type = dict_column_offset(dict_doc_table, "doc_type");
     static const int doc_id = dict_column_offset(dict_doc_table, "doc_id");
     static const int doc_line_no = dict_column_offset(dict_doc_table, "doc_line_no");
     static const int doc_line = dict_column_offset(dict_doc_table, "doc_line");
     std::vector<uint8_t> doc(size_t(dict_record_size(dict_doc_table)) + 1, 0);
-    put_be16(doc.data() + doc_type, 5);
-    put_be16(doc.data() + doc_id, u16_at(rec, op_field::dict_id));
-    put_be16(doc.data() + doc_line_no, 0);
-    if (find_dict_doc(index, doc.data(), 1) < 0)
-        return;
+    put_be16(doc.data() + doc_type, type);
+    put_be16(doc.data() + doc_id, field_id);
+    put_be16(doc.data() + doc_line_no, line);
+    if (find_dict_doc(dictionary, doc.data(), 1) < 0)
+        return "";
     std::string text(reinterpret_cast<const char*>(doc.data() + doc_line));
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
+    return text;
+}
+
+void default_drill_back(uint32_t field)
+{
+    uint8_t* rec = code_at(field);
+    int16_t index = s16_at(rec, op_field::like_origin);
+    if (u24_at(rec, op_field::drill_back))
+        return;
+    std::string text = dict_field_doc(index, u16_at(rec, op_field::dict_id), 5, 0);
     if (text.empty())
         return;
     // A text written for the dictionary's name of the field speaks of the
@@ -523,6 +485,79 @@ uint32_t define_field(const char* name, bool local)
         comp_warning("Potential conflict between field and mode of same name", name);
     read_field_clauses(field, local);
     return field;
+}
+
+int parse_picture_clause(picture_clause& out, bool operand_allowed)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    out = picture_clause{};
+    uint32_t t = get_raw_token();
+    if (t == w.is)
+        t = get_raw_token();
+    if (t != tok_raw && t != tok_alpha && t != tok_name && t != tok_number) {
+        error_by_number(42);
+        return skip_to_clause();
+    }
+    char text[lex_token_size];
+    std::strcpy(text, lex.token_text);
+    for (char* p = text; *p; ++p)
+        if (*p >= 'A' && *p <= 'Z')
+            *p = static_cast<char>(*p - 'A' + 'a');
+    int kind = compile_picture(text);
+    if (t == tok_raw || t == tok_name) {
+        // A bare word that reads as a field or function reference is an
+        // expression; one that is also a valid picture (x(5) beside a field
+        // x) is the picture.
+        std::string head(text, std::strcspn(text, "[("));
+        if (kind < 0 && (find_field(head.c_str()) || is_operand_word(find_verb(head.c_str())))) {
+            if (!operand_allowed || head.size() != std::strlen(text)) {
+                error_by_number(139);
+                return skip_to_clause();
+            }
+            // The picture is the text of an expression, taken when the
+            // statement runs; the result summary of the item stays.
+            expr_summary saved = expr().sum;
+            push_expr_level();
+            int bad = compile_expr_after_name(head.c_str());
+            if (!bad)
+                bad = finish_expression();
+            uint32_t chain = current_level().first_op;
+            bool numeric = expr().sum.numeric();
+            pop_expr_level();
+            expr().sum = saved;
+            if (bad)
+                return -1;
+            if (numeric) {
+                error_by_number(51);
+                return skip_to_clause();
+            }
+            out.expression = chain;
+            return 1;
+        }
+    }
+    if (kind < 0 || (kind > 0 && !operand_allowed)) {
+        error_by_number(42);
+        if (kind < 0)
+            return skip_to_clause();
+    }
+    uint16_t tw = pictures().compiled.type;
+    if (tw & tw_numeric)
+        tw = static_cast<uint16_t>((tw & ~(tw_text_digits | tw_float)) | tw_integer);
+    t = get_token();
+    if (t == w.round || t == w.rounded) {
+        if (tw & tw_numeric)
+            tw |= 0x8000;
+        else
+            error_by_number(42);
+    } else {
+        push_back_token();
+    }
+    out.type_word = tw;
+    out.width = pictures().compiled.width;
+    out.dr = pictures().compiled.dr;
+    out.text = text;
+    return 0;
 }
 
 void compile_define()

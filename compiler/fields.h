@@ -54,6 +54,26 @@ bool is_field_name(const char* name);
 // The offset of a column in a dictionary table's record (-1: no such column).
 int dict_column(dict_table table, const char* name);
 
+// A PIC clause: a literal picture's type word, display width and text
+// (lower-cased), or the chain of an alphanumeric picture expression.
+struct picture_clause {
+    uint16_t type_word = 0;
+    uint16_t width = 0;
+    bool dr = false;           // the negative form is DR
+    std::string text;
+    uint32_t expression = 0;
+};
+// PIC [IS] picture, the word PIC just read. operand_allowed: DISPLAY, PRINT
+// and ACCEPT, where an edited picture is allowed and a word that is no
+// picture is an expression (elsewhere error 139). 0 for a literal picture,
+// 1 for an expression, -1 after an error (reported, skipped to the next
+// clause).
+int parse_picture_clause(picture_clause& out, bool operand_allowed);
+
+// A documentation line of a dictionary field (trailing blanks cut), "" when
+// the dictionary has none.
+std::string dict_field_doc(int dictionary, uint16_t field_id, int type, int line);
+
 // The DRILL-BACK text a dictionary field has in the dictionary's
 // documentation (type 5), for a field that has none of its own.
 void default_drill_back(uint32_t field);

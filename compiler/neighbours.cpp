@@ -1,20 +1,10 @@
-// The least these statement compilers need of their neighbours: no reports
-// and no display state.
+// The least these statement compilers need of their neighbours: no
+// accept-kind statement is compiled yet, so no field is accepted.
 #include "compiler/neighbours.h"
-
-#include "base/optable/optable.h"
-#include "compiler/areas.h"
-#include "compiler/diagnostics.h"
 
 namespace quo {
 
-uint32_t find_report(const char* name)
-{
-    error_by_number_ctx(117, name);
-    return 0;
-}
-
-void resolve_refresh_fields() {}
-void check_reports_defined() {}
+uint32_t find_accept(uint32_t, uint32_t, uint32_t, bool) { return 0; }
+int accept_from_display(const uint8_t*) { return -1; }
 
 }  // namespace quo

@@ -1,9 +1,8 @@
 // What these statement compilers use of the compilers built beside them:
 // objects and record-lock scopes (compiler/objects.h, compiler/locks.h),
-// reports, and the parts of the end-of-unit and end-of-program checks that
-// belong to the displays and reports. The last are the least these
-// compilers need; the statement compilers of those clauses give them their
-// full behaviour.
+// and the accepted fields of the ACCEPT statement, which REFRESH and the
+// data-grid displays look at. The last are the least these compilers need;
+// the ACCEPT compiler gives them their full behaviour.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +12,11 @@
 
 namespace quo {
 
-// The report record of a report name; 0 (reported) when there is none.
-uint32_t find_report(const char* name);
-
-// The display part of closing a unit: the REFRESH fields of its displays.
-void resolve_refresh_fields();
-// The end-of-program check of reports: every report referenced is defined.
-void check_reports_defined();
+// The newest accept-kind op at or before start whose field and object
+// prefix match (field 0: the newest at all); 0 when none.
+uint32_t find_accept(uint32_t start, uint32_t field, uint32_t object, bool include_hidden);
+// A displayed field of a data-grid row that becomes a display-only entry
+// field: 0 after its accept op was emitted, -1 when it stays a display item.
+int accept_from_display(const uint8_t* display_item);
 
 }  // namespace quo

@@ -798,6 +798,7 @@ void compile_object()
     object_clauses c;
     c.object = new_object(name.c_str());
     set_u16(obj(c.object), op_object::dict_index, -1);
+    set_u8(obj(c.object), op_object::version_char, ' ');
     while (true) {
         uint32_t t = get_token();
         if (is_statement_word(t))

@@ -11,6 +11,7 @@
 #include "compiler/control.h"
 #include "compiler/database.h"
 #include "compiler/diagnostics.h"
+#include "compiler/display.h"
 #include "compiler/end_checks.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
@@ -19,6 +20,7 @@
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program_entries.h"
+#include "compiler/report.h"
 #include "compiler/run.h"
 #include "compiler/select.h"
 #include "compiler/set.h"
@@ -173,6 +175,17 @@ enum class dispatch : uint8_t {
     database,
     select,
     reselect,
+    display,    // DISPLAY and PRINT
+    box,
+    box_character,
+    clear,
+    refresh,
+    message,    // MESSAGE and ABORT
+    acknowledge,
+    report,
+    skip,
+    need,
+    page,
     not_built,  // a statement of the compilers built beside these
 };
 
@@ -219,11 +232,20 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
              w.initialise, w.initialize, w.transaction, w.begin, w.commit, w.roll_back, w.locking_method,
              w.lock_method, w.audit, w.get, w.position, w.serial},
             dispatch::database, 0);
+        put({w.display, w.print}, dispatch::display, 0);
+        put({w.box}, dispatch::box, 0);
+        put({w.box_character}, dispatch::box_character, 0);
+        put({w.clear}, dispatch::clear, 0);
+        put({w.refresh}, dispatch::refresh, 0);
+        put({w.message, w.abort}, dispatch::message, 0);
+        put({w.acknowledge}, dispatch::acknowledge, 0);
+        put({w.report}, dispatch::report, 0);
+        put({w.skip}, dispatch::skip, 0);
+        put({w.need}, dispatch::need, 0);
+        put({w.page}, dispatch::page, 0);
         put({w.select}, dispatch::select, 0);
         put({w.re_select}, dispatch::reselect, 0);
-        put({w.accept, w.check_box, w.radio_button, w.display, w.print, w.clear, w.refresh, w.box,
-             w.box_character, w.message, w.abort, w.acknowledge, w.report, w.page, w.skip, w.need, w.confirm,
-             w.option, w.re_enter, w.back_to_detail},
+        put({w.accept, w.check_box, w.radio_button, w.confirm, w.option, w.re_enter, w.back_to_detail},
             dispatch::not_built, -1);
         return t;
     }();
@@ -353,6 +375,17 @@ void compile_statement()
     case dispatch::database: compile_database_statement(word); break;
     case dispatch::select: compile_select_block(); break;
     case dispatch::reselect: compile_reselect(); break;
+    case dispatch::display: compile_display_print(); break;
+    case dispatch::box: compile_box(); break;
+    case dispatch::box_character: compile_box_character(); break;
+    case dispatch::clear: compile_clear(); break;
+    case dispatch::refresh: compile_refresh(); break;
+    case dispatch::message: compile_message_abort(); break;
+    case dispatch::acknowledge: compile_acknowledge(); break;
+    case dispatch::report: compile_report(); break;
+    case dispatch::skip: compile_skip(); break;
+    case dispatch::need: compile_need(); break;
+    case dispatch::page: compile_page(); break;
     case dispatch::not_built: unknown_statement(); break;
     }
     // The next statement reads the dictionary afresh.
@@ -365,6 +398,7 @@ void begin_program()
     reset_expr_program();
     reset_field_state();
     reset_unit_state();
+    free_refresh_list();
     reset_lock_scopes();
     reset_select_compile_state();
     expr().debug = compiler().opt.debug;

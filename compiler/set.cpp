@@ -13,6 +13,7 @@
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/optable_writer.h"
+#include "compiler/report.h"
 #include "compiler/words.h"
 
 namespace quo {
@@ -279,6 +280,17 @@ void compile_string()
     }
     set_u24(code_at(op), op_args::string_op::field, field);
     set_u16(code_at(op), op_args::string_op::object_low16, static_cast<int>(object & 0xFFFF));
+    // The op keeps 16 bits of the prefix: they must tell its object from the
+    // other objects that hold the field, and from no prefix at all.
+    if (object) {
+        for (uint32_t l = u24_at(code_at(field), op_field::first_link); l; l = u24_at(code_at(l), op_obj_field::next_of_field)) {
+            uint32_t other = u24_at(code_at(l), op_obj_field::object);
+            if ((other != object && (other & 0xFFFF) == (object & 0xFFFF)) || (object & 0xFFFF) == 0) {
+                comp_error("Object prefix cannot be told from another object holding the field", name);
+                break;
+            }
+        }
+    }
     if (u16_at(code_at(field), op_field::type_word) & tw_numeric) {
         comp_error("Field must be alpha-numeric", name);
         skip_statement();

@@ -63,6 +63,22 @@ namespace quo {
     X(no_xterm, NO_XTERM) X(leave_files_open, LEAVE_FILES_OPEN) X(external, EXTERNAL) X(wait, WAIT)       \
     X(home, HOME) X(maximum_parameters, MAXIMUM_PARAMETERS) X(max_parameters, MAXIMUM_PARAMETERS)         \
     X(max_params, MAXIMUM_PARAMETERS) X(error, ERROR)                                                     \
+    /* display and report statements */                                                                   \
+    X(bitmap, BITMAP) X(blank_when_zero, BLANK_WHEN_ZERO) X(blank_decimals_when_zero, BLANK_DECIMALS_WHEN_ZERO) \
+    X(scale, SCALE) X(tag, TAG) X(column_title, COLUMN_TITLE) X(section, SECTION)                         \
+    X(no_new_line, NO_NEW_LINE) X(new_line, NEW_LINE) X(left, LEFT) X(right, RIGHT) X(centre, CENTER)     \
+    X(right_coordinate, RIGHT_COORD) X(centre_coordinate, CENTER_COORD) X(bold, BOLD) X(italic, ITALIC)  \
+    X(underline, UNDERLINE) X(inverse, INVERSE) X(dim, DIM) X(fixed_width_font, FIXED_WIDTH_FONT)        \
+    X(bell, BELL) X(blink, BLINK) X(data, DATA) X(sunken, SUNKEN) X(static_, STATIC)                      \
+    X(super_script, SUPER_SCRIPT) X(sub_script, SUB_SCRIPT) X(foreground, FOREGROUND) X(col, COL)         \
+    X(double_, DOUBLE) X(no_cross, NO_CROSS) X(absolute_coordinates, ABSOLUTE_COORDINATE)                 \
+    X(no_aspect_ratio, NO_ASPECT_RATIO) X(line, LINE) X(row, ROW) X(no_bell, NO_BELL) X(form, FORM)       \
+    X(header, HEADER) X(footer, FOOTER) X(length, LENGTH) X(depth, DEPTH) X(width, WIDTH)                 \
+    X(margin, MARGIN) X(direct, DIRECT) X(no_xml, NO_XML) X(spool_only, SPOOL_ONLY)                      \
+    X(full_xml, FULL_XML) X(full_page, FULL_PAGE) X(to_screen, TO_SCREEN) X(no_message, NO_MESSAGE)       \
+    X(name, NAME) X(style_class, STYLE_CLASS) X(can_hide, CAN_HIDE) X(hidden, HIDDEN)                     \
+    X(no_footer, NO_FOOTER) X(no_header, NO_HEADER) X(no, NO) X(down_arrow, DOWN_ARROW)                   \
+    X(help_key, HELP_KEY) X(left_arrow, LEFT_ARROW) X(right_arrow, RIGHT_ARROW) X(up_arrow, UP_ARROW)     \
     /* field and mode definitions */                                                                      \
     X(pic, PIC) X(picture, PIC) X(type, TYPE) X(occurs, OCCURS) X(times, TIMES)                           \
     X(upper_case, UPPER_CASE) X(lower_case, LOWER_CASE) X(justify, JUSTIFY)                               \

@@ -8,6 +8,7 @@
 #include "base/optable/optable.h"
 #include "data/access/am.h"
 #include "data/access/filedef.h"
+#include "data/access/remote.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -223,9 +224,14 @@ int open_dictionary(const char* location, int read_only)
         end_with("Too many dictionaries open");
     std::string loc = location ? location : "";
     uint32_t flags = 0;
+    int slot = 0;
     if (!loc.empty() && loc[0] == ':') {
         flags = amf::local_only;
         loc.erase(0, 1);
+    } else if (const char* path = server_for_name(loc.c_str(), &slot); path && slot >= 0) {
+        // a location host:path: the tables on that host's file server
+        flags = uint32_t(slot + 1) << 28;
+        loc = path;
     }
     for (int i = 0; i < s.count; ++i)
         if (s.dicts[i].location == loc)

@@ -15,6 +15,8 @@
 #include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
+#include "base/textwin/workstation.h"
+#include "data/access/remote.h"
 #include "data/access/sql_text.h"
 #include "data/audit.h"
 #include "data/fields.h"
@@ -252,23 +254,49 @@ const char* get_object_path(uint32_t object)
     return os().path;
 }
 
-// No remote file server is connected in this build: a leading ':' only
-// makes the object local.
-std::string object_file_name(uint32_t object)
+// The name handed to the driver. A name host:path goes to that host's
+// file server (connected on first use): the object carries the server's
+// number and the driver gets the path. A name starting with ':' stays on
+// this machine, without the ':'. The default server's connection is tried
+// first, once. refused (when given) is set when the name named a server
+// that no slot was left for.
+std::string object_file_name(uint32_t object, bool* refused)
 {
+    obj_info& oi = info_of(object);
     std::string name = get_object_path(object);
+    if (refused)
+        *refused = false;
+    if (remote().state == -1) {
+        int saved = iserrno;
+        server_connect(nullptr);
+        iserrno = saved;
+    }
+    oi.flags &= ~objf::server_bits;
+    int slot = 0;
+    if (const char* path = server_for_name(name.c_str(), &slot)) {
+        if (slot < 0) {
+            if (refused)
+                *refused = true;
+            return name;
+        }
+        oi.flags |= uint32_t(slot + 1) << 28;
+        return path;
+    }
     if (!name.empty() && name[0] == ':') {
-        obj_info& oi = info_of(object);
-        oi.flags &= ~objf::server_bits;
         oi.flags |= objf::local_only;
         name.erase(0, 1);
     }
     return name;
 }
 
+// I and D objects are tables of the relational database, unless they lie on
+// a file server that keeps them itself.
 void set_rdbms_held(obj_info& oi)
 {
-    if (oi.type_letter == 'I' || oi.type_letter == 'D')
+    bool on_server = !(oi.flags & objf::local_only) && ((oi.flags & objf::server_bits) || server_serves_all());
+    bool held = (oi.type_letter == 'I' || oi.type_letter == 'D') &&
+                (!on_server || server_provides_rdbms(server_slot_of(oi.flags)));
+    if (held)
         oi.flags |= objf::rdbms_held;
     else
         oi.flags &= ~objf::rdbms_held;
@@ -327,8 +355,11 @@ static int open_key_count(uint32_t object)
 int open_object_file(uint32_t object, intptr_t extra, uint32_t mode, int check, int link)
 {
     obj_info& oi = info_of(object);
-    std::string name = object_file_name(object);
+    bool refused = false;
+    std::string name = object_file_name(object, &refused);
     set_rdbms_held(oi);
+    if (refused)
+        return -1;
     uint32_t flags = am_object_flags(object);
     if (mode & openm::read_only)
         flags |= amf::read_only;
@@ -342,7 +373,7 @@ int open_object_file(uint32_t object, intptr_t extra, uint32_t mode, int check, 
         flags |= 0x4000;
     if (u16_at(object_rec(object), op_object::flags) & op_object::flag_no_rowid)
         flags |= amf::no_rowid;
-    if (link && !(oi.flags & objf::server_bits) && !is_mem_file(name.c_str()))
+    if (link && !server_serves_all() && !(oi.flags & objf::server_bits) && !is_mem_file(name.c_str()))
         flags |= amf::no_probe;
     int h = call_driver(object, am_open, flags, 0, name.data(), object_reclen(object), open_key_count(object), extra);
     if (h >= 0) {
@@ -392,8 +423,11 @@ int open_object_file(uint32_t object, intptr_t extra, uint32_t mode, int check, 
 int create_object_file(uint32_t object, uint32_t mode)
 {
     obj_info& oi = info_of(object);
-    std::string name = object_file_name(object);
+    bool refused = false;
+    std::string name = object_file_name(object, &refused);
     set_rdbms_held(oi);
+    if (refused)
+        return -1;
     uint32_t flags = am_object_flags(object) | amf::create;
     if (mode & openm::exclusive)
         flags |= amf::lock;
@@ -431,7 +465,8 @@ int open_object(uint32_t object, uint32_t name_expr, uint32_t mode, intptr_t ext
             goto failed;
         }
         uint32_t trans = oi.flags & objf::in_transaction;
-        oi.flags |= objf::reopened;
+        if (!servers_connected() || !servers_in_transaction())
+            oi.flags |= objf::reopened;
         oi.flags &= ~objf::in_transaction;
         close_object(object, 0);
         oi.flags |= trans;
@@ -452,6 +487,15 @@ int open_object(uint32_t object, uint32_t name_expr, uint32_t mode, intptr_t ext
             erase_object_file(object);
         oi.runtime_name = name;
         oi.has_runtime_name = true;
+    }
+    // A database the file server reports locked or read only: nothing is
+    // created, everything else is opened read only.
+    if (database_locked()) {
+        if (mode & openm::create) {
+            errno = iserrno = 113;
+            goto failed;
+        }
+        mode = (mode & ~(openm::create_missing | openm::create)) | openm::read_only;
     }
     {
         bool was_temporary = (oi.flags & objf::temporary) != 0;
@@ -719,6 +763,9 @@ void register_data_hooks()
 {
     set_close_lru_hook(close_lru_file);
     paths().close_lru_file = [] { return close_lru_file(0, 0); };  // a temporary file met too many open files
+    // the pause between a file server's connection attempts dispatches window messages
+    if (!remote().sleep)
+        remote().sleep = sleep_seconds;
     fatal_hooks& h = hooks();
     h.file_error_text = file_error_text;
     h.current_io_error = [] { return iserrno; };

@@ -77,8 +77,8 @@ struct obj_info {
     int16_t lookup_handle = -1;
     int16_t audit = 0;
     void* positioned_by = nullptr;
-    uint8_t* saved_record = nullptr;
-    void* pushed_records = nullptr;
+    std::vector<uint8_t> saved_image;   // SAVE's copy of the record (empty: none)
+    std::vector<std::vector<uint8_t>> pushed_images;  // PUSH's copies, newest last
     std::string runtime_name;           // empty: the definition's name
     bool has_runtime_name = false;
     std::vector<uint32_t> list_fields;  // the field list of the last positioning; {0}: whole record
@@ -182,7 +182,7 @@ int close_object(uint32_t object, int remember);
 int close_lru_file(int level, int database);
 int erase_object_file(uint32_t object);
 const char* get_object_path(uint32_t object);
-std::string object_file_name(uint32_t object);
+std::string object_file_name(uint32_t object, bool* refused = nullptr);
 void set_rdbms_held(obj_info& info);
 int get_object_info(uint32_t object, void* buffer, int extra);
 void build_key_descs(uint32_t object);

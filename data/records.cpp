@@ -15,6 +15,7 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "data/access/am_support.h"
+#include "data/access/remote.h"
 #include "data/audit.h"
 #include "data/fields.h"
 #include "data/objects.h"
@@ -503,6 +504,15 @@ int lookup_record(const uint8_t* op)
 
 // ---- changes ----------------------------------------------------------------
 
+// A database its file server reports locked or read only takes no change.
+static bool refuse_locked_database()
+{
+    if (!database_locked())
+        return false;
+    errno = iserrno = 101;
+    return true;
+}
+
 int insert_record(uint32_t object, uint32_t mode, uint8_t* record)
 {
     obj_info& oi = info_of(object);
@@ -510,6 +520,8 @@ int insert_record(uint32_t object, uint32_t mode, uint8_t* record)
         oi.saved_pos = rec_pos{};
     if (int r = frame(object); r < 0)
         return r;
+    if (refuse_locked_database())
+        return -1;
     record = record_or_own(object, record);
     join_transaction(oi);
     if (oi.lock_flags & (record_locked | app_locked)) {
@@ -598,6 +610,8 @@ static int verify_unlocked_row(uint32_t object, uint32_t list, const uint8_t* re
 int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list)
 {
     obj_info& oi = info_of(object);
+    if (refuse_locked_database())
+        return -1;
     if (oi.handle < 0 || (oi.flags & (objf::no_current | objf::extract_after))) {
         iserrno = 112;
         return -1;
@@ -651,6 +665,8 @@ int update_record(uint32_t object, uint32_t mode, uint8_t* record, uint32_t list
 int delete_record(uint32_t object)
 {
     obj_info& oi = info_of(object);
+    if (refuse_locked_database())
+        return -1;
     if (oi.handle < 0 || (oi.flags & (objf::no_current | objf::extract_after))) {
         iserrno = 112;
         return -1;
@@ -716,12 +732,17 @@ static int rdbms_call(int op)
     return find_am_driver('I')(op, 0, -1, nullptr, 0, nullptr, 0, nullptr, 0);
 }
 
+// The relational method takes part in a transaction when it is connected,
+// or when the default file server serves every file (its calls then go to
+// that server).
+static bool rdbms_in_play() { return db_connected() || server_serves_all(); }
+
 int begin_transaction(uint32_t list, int flags)
 {
-    if (!db_connected())
+    if (!rdbms_in_play() && !servers_connected())
         return 0;
     auto& t = rst().trans;
-    if (t.state) {
+    if (t.state || servers_in_transaction()) {
         rollback_transaction();
         iserrno = 10006;
         return -1;
@@ -730,8 +751,17 @@ int begin_transaction(uint32_t list, int flags)
     t.state = list ? -1 : 1;
     iserrno = -1;
     t.release = int16_t(flags & 1);
-    if (rdbms_call(am_begin) < 0) {
+    if (rdbms_in_play() && rdbms_call(am_begin) < 0) {
         t.state = 0;
+        return -1;
+    }
+    // then every file server; when one fails the database is rolled back
+    if (server_begin_all() < 0) {
+        int err = iserrno;
+        if (rdbms_in_play())
+            rdbms_call(am_rollback);
+        t.state = 0;
+        iserrno = err;
         return -1;
     }
     const uint8_t* code = current_data()->code;
@@ -752,15 +782,36 @@ int begin_transaction(uint32_t list, int flags)
     return 0;
 }
 
+// The end of a transaction on the relational method and on every file
+// server: the database's failure, else the servers'. Nothing ends it
+// without either (122).
+static int end_everywhere(int op)
+{
+    if (!rdbms_in_play() && !servers_connected()) {
+        if (op == am_rollback) {
+            iserrno = 122;
+            return -1;
+        }
+        return 0;
+    }
+    int r = rdbms_in_play() ? rdbms_call(op) : 0;
+    int err = iserrno;
+    int s = op == am_commit ? server_commit_all() : server_rollback_all();
+    if (r >= 0 && s < 0) {
+        r = s;
+        err = iserrno;
+    }
+    iserrno = r < 0 ? err : 0;
+    return r;
+}
+
 int commit_transaction()
 {
     auto& t = rst().trans;
     if (!t.state)
         return 0;
     t.state = 0;
-    if (!db_connected())
-        return 0;
-    int r = rdbms_call(am_commit);
+    int r = end_everywhere(am_commit);
     int err = iserrno;
     for (uint32_t o : current_data()->object_offsets) {
         if (!o)
@@ -782,11 +833,9 @@ int rollback_transaction()
     if (!t.state)
         return 0;
     t.state = 0;
-    if (!db_connected()) {
-        iserrno = 122;
+    int r = end_everywhere(am_rollback);
+    if (r < 0 && iserrno == 122)
         return -1;
-    }
-    int r = rdbms_call(am_rollback);
     int err = iserrno;
     for (uint32_t o : current_data()->object_offsets) {
         if (!o)
@@ -803,7 +852,7 @@ int rollback_transaction()
     return r;
 }
 
-int in_transaction() { return rst().trans.state != 0; }
+int in_transaction() { return rst().trans.state != 0 || servers_in_transaction(); }
 
 // ---- closing everything -----------------------------------------------------
 

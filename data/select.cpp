@@ -509,8 +509,9 @@ select_rec* new_select(uint32_t def, const std::vector<sort_column>* sort_column
         keep_field_lists(s);
         if ((s->flags & select_def::flag_distinct) && !(s->flags & selr::distinct_by_key))
             s->flags |= selr::sort_required;
-    } else if (s->order_by || (s->flags & select_def::flag_distinct)) {
-        s->flags |= selr::sort_required;
+    } else {
+        for (sel_order* o = s->order_by; o; o = o->next) s->sort_key.push_back(o->item);
+        if (s->order_by || (s->flags & select_def::flag_distinct)) s->flags |= selr::sort_required;
     }
     if (info_on() && (s->flags & selr::sort_required)) info_line("Sort required");
     lay_out(s);

@@ -161,7 +161,7 @@ struct sel_node {
     int16_t restart = 0;
     int16_t record_offset = -1;          // of a whole record in the select buffer
     int32_t estimate = 999;              // records, for planning
-    int32_t remembered_count = 0;        // a leader: the row count when its group was restarted
+    bool group_rows = false;             // a leader: its group gave a row since it was restarted
     uint16_t group = 1;
     uint16_t parent_group = 0;
     int16_t reclen = 0;

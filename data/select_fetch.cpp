@@ -650,7 +650,7 @@ int fetch_rows(select_rec* s, int direction)
             }
             if (n->restart) {
                 n->restart = 0;
-                if (n->leader == n) n->remembered_count = s->row_count;
+                if (n->leader == n) n->group_rows = false;
                 for (sel_item* part : n->key_parts) part->current_range = -1;
                 for (sel_item* i = n->items; i; i = i->next_of_object)
                     if (!i->ranges.empty()) load_bounds(i);
@@ -660,15 +660,16 @@ int fetch_rows(select_rec* s, int direction)
                 n->first_read = 1;
             }
             const bool node_forward = forward != ((n->flags & seln::backwards) != 0);
+            // The object is read by the chosen key.
+            obj_info& oi = info_of(n->object);
+            if (n->key > 0) oi.current_key = n->key;
             if (n->position >= 0 && !position_node(s, n, forward, work)) {
                 n->position = sel_node::pos_exhausted;
                 continue;
             }
             n->position = sel_node::pos_none;
-            // The object is read by the chosen key, and it must still be
-            // this select's: another statement may have moved it.
-            obj_info& oi = info_of(n->object);
-            if (n->key > 0) oi.current_key = n->key;
+            // The object must still be this select's: another statement
+            // may have moved it.
             if (!(s->flags & select_def::flag_screen) && oi.positioned_by != s)
                 fetch_io_error(s, "GET NEXT (SELECT)", n->object, 10002);
             // i. The next record in the node's direction.
@@ -709,12 +710,15 @@ int fetch_rows(select_rec* s, int direction)
                 if (n->flags & seln::one_row) n->position = sel_node::pos_exhausted;
                 continue;
             }
-            // k. The record is part of the row.
+            // k. The record is part of the row; the last node of an optional
+            // group marks that the group gave one.
             store_node_record(s, n, work);
+            if (n->leader && (!n->next || n->next->group != n->group)) n->leader->group_rows = true;
             n->position = (n->flags & seln::one_row) ? sel_node::pos_exhausted : sel_node::pos_none;
             if (n->next) {
                 n = n->next;
                 n->restart = 1;
+                n->position = sel_node::pos_none;
                 continue;
             }
             if (!finish_row(s, true)) continue;
@@ -731,8 +735,8 @@ int fetch_rows(select_rec* s, int direction)
             return 0;
         }
         // 7. An exhausted node.
-        if (n->leader == n && s->row_count == n->remembered_count) {
-            --n->remembered_count;
+        if (n->leader == n && !n->group_rows) {
+            n->group_rows = true;
             sel_node* after = n;
             for (sel_node* g = n; g && g->group == n->group; g = g->next) {
                 clear_node_values(s, g);

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <cstdio>
+#include <cstdlib>
 
 #include "base/fatal.h"
 #include "base/textwin/bridge.h"
@@ -38,7 +40,9 @@ constexpr int name_size = 64;
 // ---- the definition -----------------------------------------------------------
 
 // A definition being built: op-table records whose links are offsets from
-// the buffer's start (offset 0 is never a record).
+// the buffer's start (offset 0 is never a record). The object record comes
+// first, at def_object.
+constexpr uint32_t def_object = 4;
 struct def_builder {
     std::vector<uint8_t> buf = std::vector<uint8_t>(4, 0);
     uint32_t alloc(uint32_t n)
@@ -62,7 +66,7 @@ struct def_field {
 std::vector<uint8_t> gen_sort_ob(select_rec* s, const std::vector<sel_item*>& key, bool unique)
 {
     def_builder d;
-    const uint32_t object = d.alloc(op_object::size);
+    const uint32_t object = d.alloc(op_object::size);  // at def_object
     set_u16(d.p(object), op_object::record_size, uint16_t(std::max<int>(s->record_length, 4)));
     set_u16(d.p(object), op_object::flags, op_object::flag_whole_record);
     set_u8(d.p(object), op_object::file_type, 'M');
@@ -159,7 +163,8 @@ std::vector<uint8_t> gen_sort_ob(select_rec* s, const std::vector<sel_item*>& ke
 int sort_io(int op, uint32_t flags, int handle, void* buffer, int reclen, int keyno, const std::vector<uint8_t>& def)
 {
     push_op_image(def.data(), nullptr);
-    const int r = mem_file_io(op, flags | amf::local_only, handle, buffer, reclen, nullptr, keyno, def.data(), 0);
+    const int r =
+        mem_file_io(op, flags | amf::local_only, handle, buffer, reclen, nullptr, keyno, def.data() + def_object, 0);
     pop_op_image();
     return r;
 }

@@ -6,6 +6,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "data/access/db_handle.h"
+#include "data/access/remote.h"
 #include "data/objects.h"
 #include "data/records.h"
 #include "engine/calls.h"
@@ -165,7 +166,12 @@ int change_dir(const std::string& path)
         errno = ENOENT;
         return 0;
     }
-    if (::chdir(path.c_str()) != 0) return 0;
+    // With a default file server the directory is the server's (request 19).
+    if (server_serves_all()) {
+        if (server_change_dir(path.c_str()) < 0) return 0;
+    } else if (::chdir(path.c_str()) != 0) {
+        return 0;
+    }
     platform::set_env("CWD", path.c_str());
     return 1;
 }

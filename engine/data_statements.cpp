@@ -9,6 +9,7 @@
 #include "engine/code.h"
 #include "engine/data_link.h"
 #include "engine/executor.h"
+#include "engine/record_edits.h"
 
 #include <cerrno>
 
@@ -88,6 +89,27 @@ const uint8_t* checked_key_ref(uint32_t ref)
 
 // The statement's object at an operand position.
 uint32_t object_at(const uint8_t* op, int at) { return checked_object(u24_at(op, at)); }
+
+// The object prefix of STRING: the op keeps only the low 16 bits of its
+// offset, which must name exactly one of the objects holding the field.
+uint32_t string_object(uint32_t field, uint16_t low_bits)
+{
+    if (!low_bits) return 0;
+    uint32_t found = 0;
+    int guard = 0;
+    for (uint32_t l = u24_at(code_at(field, op_field::size), op_field::first_link); l; ++guard) {
+        if (guard > max_chain) ops_table_error();
+        const uint8_t* link = code_at(l, op_obj_field::size);
+        const uint32_t object = u24_at(link, op_obj_field::object);
+        if ((object & 0xFFFF) == low_bits) {
+            if (found && found != object) ops_table_error();
+            found = object;
+        }
+        l = u24_at(link, op_obj_field::next_of_field);
+    }
+    if (!found) ops_table_error();
+    return checked_object(found);
+}
 
 }  // namespace
 
@@ -237,12 +259,48 @@ uint32_t run_lock_method(uint32_t offset)
     return offset;
 }
 
-uint32_t run_unbuilt_statement(uint32_t offset)
+uint32_t run_serial(uint32_t offset)
 {
     const uint8_t* op = op_at(offset);
-    iserrno = 102;
-    rs().io_op = "SERIAL";
-    return finish_statement(offset, -1, error_block_of(op), "SERIAL", 0);
+    const error_block e = error_block_of(op);
+    const uint32_t block = u24_at(op, D::record);
+    checked_key_ref(u24_at(code_at(block, serial_block::size), serial_block::key));
+    if (serial_next(block, e.end != 0, e.list) != 0) return offset;
+    return e.end ? e.end : offset;
+}
+
+uint32_t run_string(uint32_t offset)
+{
+    using S = op_args::string_op;
+    const uint8_t* op = op_at(offset);
+    const uint32_t field = u24_at(op, S::field);
+    code_at(field, op_field::size);
+    string_edit(field, u24_at(op, S::subscript), u24_at(op, S::clauses), string_object(field, u16_at(op, S::object_low16)));
+    return offset;
+}
+
+uint32_t run_copy_fields(uint32_t offset)
+{
+    using C = op_args::copy_fields;
+    const uint8_t* op = op_at(offset);
+    const uint32_t target = u24_at(op, C::left), source = u24_at(op, C::right);
+    copy_record_fields(target ? checked_object(target) : 0, source ? checked_object(source) : 0);
+    return offset;
+}
+
+uint32_t run_record_image(uint32_t offset)
+{
+    using R = op_args::record_image;
+    const uint8_t* op = op_at(offset);
+    const uint32_t object = object_at(op, R::object);
+    const uint32_t list = u24_at(op, R::fields);
+    check_list(list);
+    switch (op[op_record::opcode]) {
+    case op_initialise: init_record(object, list); break;
+    case op_save: save_record(object, u16_at(op, R::flags) & 1); break;
+    default: restore_record(object, list, u16_at(op, R::flags)); break;
+    }
+    return offset;
 }
 
 }  // namespace quo

@@ -29,9 +29,9 @@ uint32_t run_commit_work(uint32_t op);
 uint32_t run_rollback_work(uint32_t op);
 uint32_t run_audit(uint32_t op);     // AUDIT ON ... [TO file], AUDIT OFF
 uint32_t run_lock_method(uint32_t op);
-// SERIAL, which no area carries out yet: it fails with error 102, handled
-// like any failure of a record statement (the other statements not built
-// yet end the run, engine/unbuilt.h).
-uint32_t run_unbuilt_statement(uint32_t op);
+uint32_t run_serial(uint32_t op);       // SERIAL: the next number of a counter record
+uint32_t run_string(uint32_t op);       // STRING editing of a text field
+uint32_t run_copy_fields(uint32_t op);  // SET o.* = *, * = o.*, a.* = b.*
+uint32_t run_record_image(uint32_t op); // INITIALISE, SAVE, PUSH, RESTORE, POP
 
 }  // namespace quo

@@ -8,6 +8,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/values/storage.h"
+#include "data/access/remote.h"
 #include "engine/builtins/dde_builtins.h"
 #include "engine/builtins/env_builtins.h"
 #include "engine/builtins/field_builtins.h"
@@ -21,6 +22,7 @@
 #include "engine/hooks.h"
 #include "engine/libraries.h"
 #include "engine/loader.h"
+#include "engine/quick_links.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "engine/version.h"
@@ -49,8 +51,11 @@ const char* program_name(const program_ctx* p)
 void write_trace_back()
 {
     const program_ctx* top = rs().top;
-    if (rs().current && top && !top->current_dir.empty())
-        error_printf(0, "CURRENT WORKING DIRECTORY: %s\n", top->current_dir.c_str());
+    if (rs().current && top && !top->current_dir.empty()) {
+        // a directory on the default file server is shown with its host
+        const std::string host = server_serves_all() ? remote().report_host + ":" : "";
+        error_printf(0, "CURRENT WORKING DIRECTORY: %s%s\n", host.c_str(), top->current_dir.c_str());
+    }
     error_window_line("\n");
     if (!top || !top->code) {
         error_printf(0, "NO ACTIVE PROCEDURE\n");
@@ -77,11 +82,8 @@ void write_trace_back()
         error_printf(2, "%s\n", name);
     }
     if (top->argv.size() > 1) {
-        std::string params;
-        for (size_t i = 1; i < top->argv.size(); ++i) params += (i > 1 ? " " : "") + top->argv[i];
-        if (params.size() > 60) params.resize(60);
         error_window_line("\n");
-        error_printf(0, "PARAMETERS: %s\n", params.c_str());
+        error_printf(0, "PARAMETERS: %s\n", format_params(60).c_str());
     }
     if (top->caller) error_printf(0, "CALLING PROGRAM: %s\n", program_name(top->caller));
 }
@@ -171,12 +173,7 @@ int run_engine(int argc, char** argv)
     o.language = platform::env_or_empty("QUOLANGUAGE");
 
     // The top program lives for the whole run.
-    program_ctx* top = top_program = new program_ctx;
-    top->top = top;
-    top->chain_head = top;
-    top->running_library = top;
-    rs().top = top;
-    set_current_program(top);
+    program_ctx* top = top_program = start_top_program();
     if (!o.data_area_name.empty()) {
         top->data_area_name = o.data_area_name.substr(0, 59);
         show_data_area(o.data_area_name.c_str(), is_beta_release());
@@ -195,7 +192,10 @@ int run_engine(int argc, char** argv)
     } else {
         misc_error("No default task known for user");
     }
-    top->current_dir = platform::current_dir();
+    // The file servers named by QUOSERVER, then the top program's directory:
+    // the default server's when it serves every file.
+    server_connect(nullptr);
+    top->current_dir = server_serves_all() ? server_working_dir() : platform::current_dir();
 
     if (started_with_interrupt()) terminate_program(SIGINT);
     if (load_program(name, false, true) < 0) terminate_program(-1);
@@ -220,6 +220,8 @@ void register_engine_hooks()
     if (!h.batch_mode) h.batch_mode = [] { return options().batch_mode; };
     h.make_running_current = make_running_current;
     h.write_trace_back = write_trace_back;
+    // A new working directory's database may be locked on its file server.
+    if (!engine().db_lock_notice) engine().db_lock_notice = [] { return show_db_lock_notice() == 0; };
     set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
     register_data_link();
     register_libraries();
@@ -228,6 +230,7 @@ void register_engine_hooks()
     register_field_builtins();
     register_dde_builtins();
     register_help();
+    register_quick_links();
     register_debugger();
 }
 

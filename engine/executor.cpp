@@ -609,12 +609,12 @@ int32_t execute_ops(uint32_t offset)
         case op_commit: after = run_commit_work(offset); break;
         case op_rollback: after = run_rollback_work(offset); break;
         case op_audit: after = run_audit(offset); break;        // AUDIT ON / OFF
-        case op_serial: after = run_unbuilt_statement(offset); break;  // fails with error 102
-        case op_initialise:  // statements not carried out yet: a fatal report
+        case op_serial: after = run_serial(offset); break;            // the next number of a counter record
+        case op_initialise:                                           // empty values, record images
         case op_save:
-        case op_restore:
-        case op_string:
-        case op_copy_fields: report_unbuilt_statement(offset);
+        case op_restore: after = run_record_image(offset); break;
+        case op_string: after = run_string(offset); break;            // text field edited in place
+        case op_copy_fields: after = run_copy_fields(offset); break;  // SET o.* = ...
         case op_reselect: run_reselect(); break;  // the running screen's select opened again
         case op_extract:  // EXTRACT and SELECT loops (engine/select_loops.h)
         case op_select: {

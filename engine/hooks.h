@@ -22,10 +22,6 @@ struct engine_hooks {
     // Pushes the value of a SELECT field (op 76) or of an aggregate (op 24);
     // the default pushes 0.
     void (*push_select_value)(uint32_t op) = nullptr;
-    // The value of a SELECT item in the current select's buffer: the item
-    // made from the sel_field record at that offset. Null when no select is
-    // current; the SELECT engine reports an item it does not hold.
-    uint8_t* (*select_item_data)(uint32_t sel_field) = nullptr;
     // The element of a field and the copy of it into the other records that
     // hold the field, for an area that keeps fields elsewhere; unset, the
     // engine's own (engine/fields.h) serve.
@@ -70,6 +66,13 @@ struct engine_hooks {
     // spool file; null when there is no such report.
     const char* (*report_output_name)(int report, bool* to_file) = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
+    // Around a run of another program in this process, the file of a
+    // program's report in progress is closed (it is opened again by its
+    // name when the report is used next).
+    void (*close_report_files)(program_ctx*) = nullptr;
+    // Mail: the message being built, set aside for another program run in
+    // this process and put back afterwards; gives the one it replaced.
+    void* (*swap_mail_context)(void* message) = nullptr;
     // The question whether to compile a program (or rebuild its .nls file),
     // under a heading; true for Yes. Without it nothing is compiled.
     bool (*ask_compile)(const char* heading, const char* name) = nullptr;

@@ -10,6 +10,7 @@
 #include "base/paths.h"
 #include "base/textwin/bridge.h"
 #include "base/settings.h"
+#include "data/access/remote.h"
 #include "engine/data_link.h"
 #include "engine/file_map.h"
 #include "engine/hooks.h"
@@ -317,8 +318,10 @@ int load_program(const std::string& given, bool quiet, bool full)
     note_program_start(p->path.c_str());
     if (rs().top) set_base_dir(rs().top->current_dir.c_str());
     if (!options().run_stats_file.empty() && p == rs().top) write_stats_start();
-    (void)full;
-    return 0;
+    // The top program: the default file server's database may be locked.
+    if (!full) return 0;
+    query_server_trans();
+    return show_db_lock_notice();
 }
 
 }  // namespace quo

@@ -34,4 +34,10 @@ int check_nls(bool remap);
 // Offers to rebuild the .nls file: 1 when it was rebuilt.
 int compile_nls();
 
+// The notice of the database's lock state as the default file server last
+// reported it (query_server_trans, data/access/remote.h): shown when the
+// state changed since the last notice, and always while it is locked. 0, or
+// -1 when the database is locked (the caller ends the run).
+int show_db_lock_notice();
+
 }  // namespace quo

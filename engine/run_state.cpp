@@ -15,6 +15,17 @@ engine_options& options() { return the_options; }
 void reset_run_state() { the_state = run_state(); }
 void reset_options() { the_options = engine_options(); }
 
+program_ctx* start_top_program()
+{
+    auto* top = new program_ctx;
+    top->top = top;
+    top->chain_head = top;
+    top->running_library = top;
+    rs().top = top;
+    set_current_program(top);
+    return top;
+}
+
 void set_current_program(program_ctx* program)
 {
     run_state& r = the_state;

@@ -69,7 +69,8 @@ struct program_ctx {
     std::vector<link_slot> link_slots;  // one per routine link slot, from header bytes 93-94
     std::vector<library_link> library_links;  // newest first
     std::vector<void*> report_info;     // one report_desc per report number
-    uint32_t current_report = 0;
+    uint32_t current_report = 0;        // the report record the last report operation used
+    uint32_t current_unnamed_report = 0;  // the unnamed report record last started
     uint32_t compile_stamp = 0;
     int16_t path_index = 0;
     void* debug_state = nullptr;
@@ -193,6 +194,9 @@ void reset_options();
 // operations and the top program's current activation, and the data layer
 // takes its objects (set_current_data).
 void set_current_program(program_ctx* program);
+// A new top program of a run (its own top, chain head and running
+// library), made current.
+program_ctx* start_top_program();
 // Gives a program a new code area (null: none), forgetting the operations
 // decoded from the old one.
 void set_program_code(program_ctx* program, const uint8_t* code, uint32_t code_size);

@@ -9,6 +9,7 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "data/access/odbc.h"
+#include "data/access/remote.h"
 #include "data/access/sql_text.h"
 #include "data/objects.h"
 #include "engine/code.h"
@@ -139,7 +140,9 @@ void show_status_window()
     line(w, 2, "USER    :", get_login_name());
     int last = 2;
     if (const program_ctx* top = r.top) {
-        line(w, 3, "CWD     :", top->current_dir);
+        // The server's name leads a directory that is the file server's.
+        const std::string& host = remote().report_host;
+        line(w, 3, "CWD     :", server_serves_all() && !host.empty() ? host + ":" + top->current_dir : top->current_dir);
         line(w, 4, "PROGRAM :", top->path);
         print_at(w, 0, 5, label_column, "PARAMS  :");
         set_window_cursor(w, 5, value_column);

@@ -10,6 +10,7 @@
 #include "base/values/stack.h"
 #include "data/objects.h"
 #include "data/access/db_handle.h"
+#include "data/access/remote.h"
 #include "data/records.h"
 #include "engine/builtins/env_builtins.h"
 #include "engine/calls.h"
@@ -138,6 +139,7 @@ void terminate_program(int status)
         case 2: exit_hook(); break;
         case 3:  // databases and the network
             if (!t.memory_fault) close_all_databases();
+            net_cleanup();
             break;
         case 4:  // the screen, then the result file
             if (engine().end_screen) engine().end_screen();
@@ -203,6 +205,7 @@ void free_programs()
     top->chain_head = top;
     top->running_library = top;
     set_current_program(top);
+    if (remote().state == 0) server_request('I', am_close_all, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr);
     if (top->caller) top->argv.clear();
     top->returned_values.clear();
     restore_program_env(top);

@@ -14,11 +14,6 @@ struct unbuilt_entry {
 };
 
 const unbuilt_entry unbuilt[] = {
-    {op_initialise, "INITIALISE"},
-    {op_save, "SAVE"},
-    {op_restore, "RESTORE"},
-    {op_string, "STRING"},
-    {op_copy_fields, "SET object.*"},
     // Carried out by the area that registers its hook.
     {op_extract, "EXTRACT"},
     {op_select, "SELECT"},

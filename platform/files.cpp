@@ -176,4 +176,6 @@ int open_own_log_file(const std::string& path, bool append)
     return fd;
 }
 
+int change_dir(const std::string& dir) { return ::chdir(dir.c_str()); }
+
 }  // namespace quo::platform

@@ -52,5 +52,7 @@ int list_directory(const std::string& dir, std::vector<std::string>& names);
 
 // The process's current working directory, "" when it cannot be found.
 std::string current_dir();
+// Makes dir the current working directory. 0, or -1 with errno.
+int change_dir(const std::string& dir);
 
 }  // namespace quo::platform

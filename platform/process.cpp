@@ -7,6 +7,7 @@
 #include <ctime>
 #include <map>
 #include <mutex>
+#include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -37,7 +38,8 @@ struct process_table {
     std::string opener;  // "" = xdg-open
 } table;
 
-int spawn(const char* file, const char* const* argv, const char* const* envp, bool search)
+int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int input_fd = -1,
+          int output_fd = -1)
 {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
@@ -47,6 +49,13 @@ int spawn(const char* file, const char* const* argv, const char* const* envp, bo
         return -1;
     }
     posix_spawn_file_actions_init(&actions);
+    if (input_fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, input_fd, 0);
+    if (output_fd >= 0) {
+        // Standard output and error go to the caller's pipe.
+        posix_spawn_file_actions_adddup2(&actions, output_fd, 1);
+        posix_spawn_file_actions_adddup2(&actions, output_fd, 2);
+    }
 
     // A started program takes interrupts and broken pipes the ordinary way,
     // whatever this process does with them while it waits.
@@ -115,11 +124,37 @@ int reap(int pid, int* status)
 
 int spawn_process(const char* path, const char* const* argv, const char* const* envp)
 {
+    return spawn_process_input(path, argv, envp, -1);
+}
+
+int spawn_process_input(const char* path, const char* const* argv, const char* const* envp, int input_fd)
+{
     if (!path || !*path || !argv || !argv[0]) {
         errno = EINVAL;
         return -1;
     }
-    return spawn(path, argv, envp, false);
+    return spawn(path, argv, envp, false, input_fd);
+}
+
+int spawn_process_output(const char* path, const char* const* argv, const char* const* envp, int* read_fd)
+{
+    if (!path || !*path || !argv || !argv[0] || !read_fd) {
+        errno = EINVAL;
+        return -1;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    const int pid = spawn(path, argv, envp, false, -1, fds[1]);
+    const int saved = errno;
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        errno = saved;
+        return -1;
+    }
+    *read_fd = fds[0];
+    return pid;
 }
 
 int open_document(const char* name, const char* const* envp)

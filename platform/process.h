@@ -19,6 +19,14 @@ namespace quo::platform {
 // null-terminated) and envp (null-terminated; null: this process's own
 // environment). The new process id, or -1 with errno.
 int spawn_process(const char* path, const char* const* argv, const char* const* envp);
+// The same with input_fd as the program's standard input (-1: this
+// process's own).
+int spawn_process_input(const char* path, const char* const* argv, const char* const* envp, int input_fd);
+
+// The same with the program's standard output and error going to a pipe
+// whose reading end (close-on-exec) comes back in *read_fd; the caller
+// reads it and closes it.
+int spawn_process_output(const char* path, const char* const* argv, const char* const* envp, int* read_fd);
 
 // Hands a document or an address to the desktop's opener ("xdg-open", found
 // along PATH) as its one argument. The opener's process id, or -1 with errno.

@@ -3,6 +3,7 @@
 // error, waits that never block.
 #include "engine/engine_main.h"
 #include "frontend/null/null_front_end.h"
+#include "screens/entries.h"
 
 #include "platform/stack.h"
 
@@ -12,6 +13,7 @@ int run(int argc, char** argv)
 {
     static quo::null_front_end front;
     quo::install_front_end(&front);
+    quo::register_screens();
     return quo::engine_main(argc, argv);
 }
 

@@ -9,6 +9,8 @@ packages=(
   cpp
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3 libsqlite3-dev
   postgresql
+  libxml2-dev libxslt1-dev libxml2-utils xsltproc cups-client
+  qt6-base-dev xvfb xauth fonts-liberation2
 )
 
 missing=()

@@ -201,7 +201,35 @@ std::vector<operand_desc> operands_of(unsigned code)
     case op_radio_button: return {{"block", accept::block, kind::ref}};
     case op_message:
     case op_abort: return {{"text", message::text, kind::chain}, {"mode", message::mode, kind::u16}};
-    case op_report: return {{"report", report::record, kind::ref}, {"error_end", report::error_end, kind::ref}};
+    case op_report:
+        return {{"report", report::record, kind::ref},
+                {"no_message", report::no_message, kind::u16},
+                {"error_end", report::error_end, kind::ref}};
+    case op_print_line: return {{"item", print_line::item, kind::ref}, {"report", print_line::report, kind::ref}};
+    case op_report_section:
+        return {{"section", report_section::section, kind::ref}, {"report", report_section::report, kind::ref}};
+    case op_page: return {{"report", page::report, kind::ref}, {"flags", page::flags, kind::u16}};
+    case op_skip:
+        return {{"count", skip::count, kind::operand}, {"to_line", skip::to_line, kind::u16},
+                {"report", skip::report, kind::ref}};
+    case op_need: return {{"count", need::count, kind::operand}, {"report", need::report, kind::ref}};
+    case op_report_finish: return {{"report", report_finish::report, kind::ref}};
+    case op_report_setting:
+        return {{"value", report_setting::value, kind::chain}, {"kind", report_setting::kind, kind::u16},
+                {"report", report_setting::report, kind::ref}};
+    case op_acknowledge:
+        return {{"prompt", acknowledge::prompt, kind::chain}, {"text", acknowledge::text, kind::ref}};
+    case op_box: return {{"record", box::record, kind::ref}, {"flags", box::flags, kind::u8}};
+    case op_clear:
+        return {{"first", clear::first, kind::ref}, {"flags", clear::flags, kind::u8},
+                {"second", clear::second, kind::ref}};
+    case op_refresh: return {{"accept", refresh::accept, kind::ref}, {"mode", refresh::mode, kind::u16}};
+    case op_box_character:
+        return {{"row", three_operands::first, kind::operand}, {"column", three_operands::second, kind::operand},
+                {"character", three_operands::third, kind::operand}};
+    case op_display_picture:
+        return {{"first", three_operands::first, kind::ref}, {"flags", three_operands::flags, kind::u8},
+                {"second", three_operands::second, kind::ref}, {"file", three_operands::third, kind::chain}};
     case op_open:
     case op_close:
     case op_get:

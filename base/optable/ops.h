@@ -248,6 +248,10 @@ struct message {                          // ops 32, 33
     static constexpr int text = 4;        // u24: message chain
     static constexpr int mode = 7;        // u16
 };
+struct acknowledge {                      // op 34
+    static constexpr int prompt = 4;      // u24: PROMPT chain, 0 the default prompt
+    static constexpr int text = 9;        // u24: message chain
+};
 struct option {                           // op 35
     static constexpr int block = 4;       // u24: option_block
     static constexpr int block_length = 7;

@@ -199,6 +199,108 @@ struct report_section_record {              // REPORT SECTION (17 bytes)
     static constexpr int colour_bg = 8;
     static constexpr int scale = 11;
     static constexpr int style_class = 14;
+    static constexpr uint16_t flag_hidden = 0x0001;
+    static constexpr uint16_t flag_can_hide = 0x0002;
+    static constexpr uint16_t flag_style_class = 0x0004;
+};
+
+// Report record flags (bytes 35-36). The runtime copies them into the
+// report's own flags without FILE and DIRECT.
+namespace report_flag {
+inline constexpr uint16_t no_xml = 0x0001;
+inline constexpr uint16_t spool_only = 0x0002;
+inline constexpr uint16_t full_xml = 0x0080;
+inline constexpr uint16_t full_page = 0x0200;
+inline constexpr uint16_t to_screen = 0x0400;
+inline constexpr uint16_t file = 0x0800;
+inline constexpr uint16_t direct = 0x1000;
+inline constexpr uint16_t undefined = 0x2000;  // referenced by name, no REPORT yet (compile time only)
+}  // namespace report_flag
+// PAGE flags (op 37 bytes 7-8).
+inline constexpr uint16_t page_no_footer = 0x0001;
+inline constexpr uint16_t page_no_header = 0x0002;
+// Literal LENGTH or DEPTH 0: no limit.
+inline constexpr uint32_t report_no_limit = 0x007FFF;
+
+// One DISPLAY item (18 bytes, 38 with attribute bit 0x0001) or PRINT item
+// (always 48 bytes; its first 39 bytes laid out the same).
+struct display_record {
+    static constexpr uint32_t short_size = 18;
+    static constexpr uint32_t long_size = 38;
+    static constexpr uint32_t print_size = 48;
+    static constexpr int row = 0;           // operand24
+    static constexpr int column = 3;        // operand24
+    static constexpr int value = 6;         // u24 value chain
+    static constexpr int picture = 9;       // u24 picture text (NUL-ended); bit 23: expression
+    static constexpr int attributes = 12;   // u16 (attr_* below)
+    static constexpr int type_word = 14;    // u16
+    static constexpr int kind = 16;         // u8 kind letter
+    static constexpr int width = 17;        // u8 display width, 0 when 256 or more
+    static constexpr int scale = 18;        // operand24 (long form)
+    static constexpr int colour_fg = 21;    // operand24
+    static constexpr int colour_bg = 24;
+    static constexpr int tag = 27;          // u16 DISPLAY: TAG number
+    static constexpr int title = 29;        // u24 DISPLAY: title chain
+    static constexpr int title_row = 32;    // operand24
+    static constexpr int title_column = 35; // operand24
+    static constexpr int font = 38;         // u8 PRINT: FONT number
+    static constexpr int section = 39;      // u24 PRINT: SECTION chain
+    static constexpr int print_tag = 42;    // u24 PRINT: TAG chain
+
+    // Attribute word; several bits mean one thing for DISPLAY, another for PRINT.
+    static constexpr uint16_t attr_long = 0x0001;
+    static constexpr uint16_t attr_justify_mask = 0x000E;
+    static constexpr uint16_t attr_right = 0x0004;
+    static constexpr uint16_t attr_right_coordinate = 0x0006;
+    static constexpr uint16_t attr_centre = 0x0008;
+    static constexpr uint16_t attr_centre_coordinate = 0x000A;
+    static constexpr uint16_t attr_left = 0x000C;
+    static constexpr uint16_t attr_italic = 0x0010;
+    static constexpr uint16_t attr_bold = 0x0020;
+    static constexpr uint16_t attr_blink = 0x0040;      // DISPLAY
+    static constexpr uint16_t attr_end_line = 0x0040;   // PRINT: end the line after this item
+    static constexpr uint16_t attr_underline = 0x0080;
+    static constexpr uint16_t attr_inverse = 0x0100;
+    static constexpr uint16_t attr_dim = 0x0200;        // DISPLAY: also the background mark
+    static constexpr uint16_t attr_sunken_part = 0x0400;
+    static constexpr uint16_t attr_fixed_font = 0x0800;
+    static constexpr uint16_t attr_prompt = 0x1000;     // DISPLAY
+    static constexpr uint16_t attr_static = 0x1000;     // PRINT
+    static constexpr uint16_t attr_data = 0x2000;       // DISPLAY
+    static constexpr uint16_t attr_superscript = 0x2000;// PRINT
+    static constexpr uint16_t attr_sunken = 0x2400;     // DISPLAY
+    static constexpr uint16_t attr_row_relative = 0x4000; // DISPLAY: positioned in a DETAIL or AFTER section
+    static constexpr uint16_t attr_subscript = 0x4000;  // PRINT
+    static constexpr uint16_t attr_bell = 0x8000;
+};
+
+// One part of a MESSAGE, ABORT or ACKNOWLEDGE text (13 bytes).
+struct message_part {
+    static constexpr uint32_t size = 13;
+    static constexpr int next = 0;
+    static constexpr int value = 3;         // u24 value chain
+    static constexpr int picture = 6;       // u24 picture text
+    static constexpr int type_word = 9;     // u16
+    static constexpr int kind = 11;         // u16 kind letter
+};
+
+// A BOX (21 bytes): two corners, colours and a title.
+struct box_record {
+    static constexpr uint32_t size = 21;
+    static constexpr int row1 = 0;          // operand24
+    static constexpr int column1 = 3;
+    static constexpr int row2 = 6;
+    static constexpr int column2 = 9;
+    static constexpr int colour_fg = 12;
+    static constexpr int title = 15;        // u24 title chain
+    static constexpr int colour_bg = 18;
+};
+
+// One corner of a CLEAR area or a bitmap (6 bytes).
+struct area_record {
+    static constexpr uint32_t size = 6;
+    static constexpr int row = 0;           // operand24
+    static constexpr int column = 3;
 };
 
 // A screen mode (37 bytes); the chain starts at header bytes 21-23.
@@ -330,6 +432,7 @@ struct run_block {                          // CALL, COMMAND, QUERY (17 bytes)
     static constexpr uint16_t new_process = no_wait | batch | leave_files_open | external;
 };
 struct string_clause {                      // STRING clause (14 bytes)
+    static constexpr uint32_t size = 14;
     static constexpr int next = 0;
     static constexpr int kind = 3;          // u16: 1 insert, 2 replace, 3 delete, 4 append
     static constexpr int text = 5;

@@ -101,6 +101,10 @@ public:
     virtual int screen_pixel_height() = 0;
     virtual void get_client_size(int& width, int& height) = 0;  // the main frame's client area
     virtual bool shift_down() = 0;  // Shift held while a key is queued
+    virtual bool ctrl_down() { return false; }
+    // Whether the key is still held (an auto-repeated key that was let go
+    // meanwhile is not queued).
+    virtual bool key_still_down(int vk) { return true; }
     // 1 unless the workstation setting says 0: programs found outside the
     // local install root may be copied in.
     virtual int copy_progs() = 0;

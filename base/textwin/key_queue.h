@@ -83,8 +83,39 @@ struct input_events {
     int clicked_row = 0;
     int clicked_column = 0;
     uint32_t clicked_control = 0;
+    // Read with key -29: 1 a line up, 2 a line down, 3 a page up, 4 a page
+    // down (scroll_direction).
+    int scroll_direction = 0;
+    // Set after a double click outside cell mode; cleared when a radio
+    // button or check box is made.
+    bool double_click = false;
 };
 input_events& events();
 void reset_input_events();
+
+// Input context of translate_key: what the window that got the key does
+// with it itself.
+namespace key_context {
+inline constexpr int window = 0;        // a window or button without text editing
+inline constexpr int single_line = 1;   // a one-line edit field
+inline constexpr int arrows_leave = 2;  // an edit field whose arrows leave it (object flag 0x10000000)
+inline constexpr int multi_line = 3;    // an edit field of two or more lines
+}  // namespace key_context
+
+// Turns a key going down (a virtual key of base/textwin/virtual_keys.h) into
+// a key code and queues it. 1 when the window must not handle the key any
+// further, 0 when it handles the key itself (letters and digits come as
+// characters; an edit field keeps its own keys and also sees Up and Down).
+// Keys with an action of the runtime (help, the command menu, print, exit
+// all ...) go through do_special_key first.
+int translate_key(int vk, int context, int repeat);
+
+// The keyboard macros, kept by the front end's settings: play_macro plays
+// the macro of a function key with the modifiers held now and gives 1, or
+// gives 0 when the key has none. Unset: no macros.
+struct key_translation_hooks {
+    int (*play_macro)(int vk) = nullptr;
+};
+key_translation_hooks& key_translation();
 
 }  // namespace quo

@@ -8,6 +8,7 @@
 #include "base/textwin/hooks.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/lists.h"
+#include "base/textwin/region_rows.h"
 #include "base/textwin/workstation.h"
 
 namespace quo {
@@ -103,6 +104,7 @@ void reset_text_windows()
     reset_textwin_hooks();
     reset_alarm_state();
     reset_grid_handover();
+    clear_column_marks();
 }
 
 }  // namespace quo

@@ -523,6 +523,10 @@ int free_screen_obj(screen_obj* object, int how)
             }
         delete object->pictures;
     }
+    delete object->columns;
+    // A picture whose control did not give its use back (one never shown).
+    if (object->picture)
+        gui_release_picture(object->picture);
     if (object->flags & obj_flag::owned_help)
         delete[] object->help_text;
     delete object;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "base/textwin/frontend.h"
 
@@ -92,6 +93,15 @@ struct button_pictures {
     std::string file_name;
 };
 
+// A scrolled region's column list: where its fields start (columns 1 to
+// 131, ascending; column 0 is never listed), built by save_column_marks
+// (base/textwin/region_rows.h), and the scroll bar the front end keeps for
+// the region. An empty list draws no separators.
+struct region_columns {
+    void* scroll_bar = nullptr;  // the front end's; never freed here
+    std::vector<uint8_t> starts;
+};
+
 struct screen_obj {
     screen_obj* newer = nullptr;  // towards the head (newest)
     screen_obj* older = nullptr;  // towards the tail
@@ -102,6 +112,8 @@ struct screen_obj {
     double real_width = 0, real_lines = 1, real_column = 0, real_row = 0;
     uint32_t flags = 0;
     button_pictures* pictures = nullptr;  // buttons only; owned
+    region_columns* columns = nullptr;    // scrolled regions only; owned
+    gui_picture* picture = nullptr;       // pictures (type 7): one use of the front end's cache
     const char* help_text = nullptr;      // owned only with obj_flag::owned_help
     uint16_t colour1 = 0, colour2 = 0;    // 0 the default
     int16_t percent = 0;  // share of the width (1-99; 0 all); regions and grids: the current row

@@ -1,5 +1,6 @@
 #include "data/access/am_support.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -46,6 +47,11 @@ uint32_t object_field_link(const uint8_t* img, const uint8_t* object, uint32_t f
     while (link && u24_at(img + link, op_obj_field::field) != field)
         link = u24_at(img + link, op_obj_field::next_of_object);
     return link;
+}
+
+uint32_t field_bytes(const uint8_t* img, uint32_t field)
+{
+    return uint32_t(u16_at(img + field, op_field::element_size)) * std::max<uint32_t>(1, u16_at(img + field, op_field::occurs));
 }
 
 void push_op_image(const uint8_t* code, uint8_t* data)

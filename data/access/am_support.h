@@ -10,6 +10,9 @@
 #include <cstdint>
 
 #include "base/alarm.h"
+#include "base/bytes.h"
+#include "base/optable/access.h"
+#include "base/optable/records.h"
 
 namespace quo {
 
@@ -31,6 +34,49 @@ const uint8_t* definition_image(const uint8_t* def);
 // The link record (op_obj_field) of field in object, resolved in img; 0
 // when the object has no such field.
 uint32_t object_field_link(const uint8_t* img, const uint8_t* object, uint32_t field);
+// The bytes a field takes in a record: its element size times its
+// occurrences (at least one).
+uint32_t field_bytes(const uint8_t* img, uint32_t field);
+
+// Calls fn(field, offset, bytes) for every field of a definition, in link
+// order (the relational row identity, field 0, is not a field); stops when
+// fn answers false.
+template <typename Fn>
+void for_each_object_field(const uint8_t* def, Fn fn)
+{
+    const uint8_t* img = definition_image(def);
+    for (uint32_t link = u24_at(def, op_object::first_field); link;
+         link = u24_at(img + link, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(img + link, op_obj_field::field);
+        if (f && !fn(f, uint32_t(u16_at(img + link, op_obj_field::offset)), field_bytes(img, f)))
+            return;
+    }
+}
+
+// Calls fn(offset, bytes) for every field of a rewrite's field list: a
+// chain of field nodes in the definition's image (a field the object does
+// not hold is passed over), or without a definition a run of big-endian
+// (offset, length) pairs after a 2-byte head, ending at a zero length.
+// Stops when fn answers false.
+template <typename Fn>
+void for_each_listed_field(const uint8_t* def, intptr_t list, Fn fn)
+{
+    if (def) {
+        const uint8_t* img = definition_image(def);
+        for (auto node = uint32_t(list); node; node = u24_at(img + node, field_list_entry::next)) {
+            uint32_t field = u24_at(img + node, field_list_entry::field);
+            uint32_t link = object_field_link(img, def, field);
+            if (link && !fn(uint32_t(u16_at(img + link, op_obj_field::offset)), field_bytes(img, field)))
+                return;
+        }
+        return;
+    }
+    for (const auto* p = reinterpret_cast<const uint8_t*>(list) + 2;; p += 4) {
+        uint32_t len = get_ube16(p + 2);
+        if (!len || !fn(uint32_t(get_ube16(p)), len))
+            return;
+    }
+}
 
 // ---- held signals --------------------------------------------------------
 // A driver call holds signals (base/alarm.h) from its start to its end, so

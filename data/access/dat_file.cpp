@@ -6,6 +6,7 @@
 #include "base/file_helpers.h"
 #include "data/access/plain_common.h"
 #include "data/access/plainfile.h"
+#include "data/access/remote.h"
 
 namespace quo {
 
@@ -74,9 +75,11 @@ int read_dat_record(int fd, uint32_t flags, char* record, off_t n)
 
 }  // namespace
 
-int dat_file_io(int op, uint32_t flags, int fd, void* buffer, int reclen, key_desc*, int keyno, const uint8_t*,
-                intptr_t)
+int dat_file_io(int op, uint32_t flags, int fd, void* buffer, int reclen, key_desc* keys, int keyno,
+                const uint8_t* def, intptr_t extra)
 {
+    if (int r; remote_call('C', op, flags, fd, buffer, reclen, keys, keyno, def, extra, r))
+        return r;
     held_section held;
     plain::enter();
     off_t n = reclen > 0 ? reclen : 1;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "data/access/am.h"
+#include "data/access/remote.h"
 #include "base/fatal.h"
 
 namespace quo {
@@ -13,7 +14,6 @@ namespace {
 struct db_state {
     db_handle* current = nullptr;
     int32_t identity = 0;
-    server_trans_state trans;
 };
 db_state& dbs()
 {
@@ -67,11 +67,7 @@ void close_all_databases()
     am_driver rdbms = find_am_driver('I');
     rdbms(am_shutdown, 0, -1, nullptr, 0, nullptr, 0, 0, 0);
     rdbms(am_close_all, 0, -1, nullptr, 0, nullptr, 0, 0, 0);
+    server_close_all();
 }
-
-server_trans_state& server_trans() { return dbs().trans; }
-
-// No remote file server is connected in this build: the state stays clear.
-void query_server_trans() { dbs().trans = server_trans_state{}; }
 
 }  // namespace quo

@@ -27,15 +27,7 @@ db_handle* new_db_handle(const char* name);
 int free_db_handle(db_handle* handle);
 
 // Shuts the relational method down (operation 15, then 21) and sends close
-// all to the remote file server.
+// all to the remote file servers (data/access/remote.h).
 void close_all_databases();
-
-// The remote file server's transaction state as last asked.
-struct server_trans_state {
-    int16_t state = 0;
-    char text[61] = "";
-};
-server_trans_state& server_trans();
-void query_server_trans();
 
 }  // namespace quo

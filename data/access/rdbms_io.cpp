@@ -11,6 +11,7 @@
 #include "base/paths_temp.h"
 #include "data/access/am_support.h"
 #include "data/access/odbc.h"
+#include "data/access/remote.h"
 #include "data/access/sql_dialect.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -555,15 +556,19 @@ int driver(int op, uint32_t flags, int handle, void* buffer, int reclen, int key
 
 }  // namespace
 
-int rdbms_io(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc*, int keyno, const uint8_t* def,
-             intptr_t extra)
+int rdbms_io(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
+             const uint8_t* def, intptr_t extra)
 {
+    if (int r; remote_call('I', op, flags, handle, buffer, reclen, keys, keyno, def, extra, r))
+        return r;
     return driver(op, flags, handle, buffer, reclen, keyno, def, extra, false);
 }
 
-int rdbms_io_key0(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc*, int keyno,
+int rdbms_io_key0(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
                   const uint8_t* def, intptr_t extra)
 {
+    if (int r; remote_call('D', op, flags, handle, buffer, reclen, keys, keyno, def, extra, r))
+        return r;
     return driver(op, flags, handle, buffer, reclen, keyno, def, extra, true);
 }
 

@@ -7,6 +7,7 @@
 #include "base/optable/records.h"
 #include "data/access/plain_common.h"
 #include "data/access/plainfile.h"
+#include "data/access/remote.h"
 
 namespace quo {
 
@@ -51,27 +52,10 @@ int region_locked(int fd, off_t offset, off_t length, bool for_write)
 
 void merge_changed_fields(uint8_t* old_record, const uint8_t* new_record, const uint8_t* def, intptr_t list)
 {
-    if (def) {
-        const uint8_t* img = definition_image(def);
-        for (auto node = uint32_t(list); node; node = u24_at(img + node, field_list_entry::next)) {
-            uint32_t field = u24_at(img + node, field_list_entry::field);
-            uint32_t link = object_field_link(img, def, field);
-            if (!link)
-                continue;
-            size_t off = u16_at(img + link, op_obj_field::offset);
-            size_t len = size_t(u16_at(img + field, op_field::element_size)) *
-                         std::max<size_t>(1, u16_at(img + field, op_field::occurs));
-            std::memcpy(old_record + off, new_record + off, len);
-        }
-        return;
-    }
-    const auto* pairs = reinterpret_cast<const uint8_t*>(list) + 2;
-    for (;; pairs += 4) {
-        uint16_t off = get_ube16(pairs), len = get_ube16(pairs + 2);
-        if (!len)
-            break;
+    for_each_listed_field(def, list, [&](uint32_t off, uint32_t len) {
         std::memcpy(old_record + off, new_record + off, len);
-    }
+        return true;
+    });
 }
 
 namespace {
@@ -200,9 +184,11 @@ int seq_rewrite(int fd, uint32_t flags, const char* record, off_t n, const uint8
 
 }  // namespace
 
-int seq_file_io(int op, uint32_t flags, int fd, void* buffer, int reclen, key_desc*, int keyno,
+int seq_file_io(int op, uint32_t flags, int fd, void* buffer, int reclen, key_desc* keys, int keyno,
                 const uint8_t* def, intptr_t extra)
 {
+    if (int r; remote_call('S', op, flags, fd, buffer, reclen, keys, keyno, def, extra, r))
+        return r;
     held_section held;
     plain::enter();
     auto* rec = static_cast<char*>(buffer);

@@ -8,6 +8,7 @@
 #include "base/optable/records.h"
 #include "data/access/plain_common.h"
 #include "data/access/plainfile.h"
+#include "data/access/remote.h"
 #include "data/access/textline.h"
 
 namespace quo {
@@ -223,20 +224,32 @@ int text_line_io(int mode, int op, uint32_t flags, int fd, void* buffer, int rec
     }
 }
 
-int text_file_io(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc*, int keyno,
-                 const uint8_t*, intptr_t)
+int text_file_io(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
+                 const uint8_t* def, intptr_t extra)
 {
+    if (int r; remote_call('T', op, flags, handle, buffer, reclen, keys, keyno, def, extra, r))
+        return r;
     return text_line_io(text_trimmed, op, flags, handle, buffer, reclen, keyno);
 }
 
-int text_file_io_raw(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc*, int keyno,
-                     const uint8_t*, intptr_t)
+int text_file_io_raw(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
+                     const uint8_t* def, intptr_t extra)
 {
+    if (int r; remote_call('t', op, flags, handle, buffer, reclen, keys, keyno, def, extra, r))
+        return r;
     return text_line_io(text_raw, op, flags, handle, buffer, reclen, keyno);
 }
 
 // E and P: a record is converted to and from one line around the text
-// operations.
+// operations, and around a request to a file server, which keeps both as
+// lines (request letter E).
+static int delim_lines_io(int op, uint32_t flags, int handle, void* buffer, int reclen, int keyno)
+{
+    if (int r; remote_call('E', op, flags, handle, buffer, reclen, nullptr, keyno, nullptr, 0, r))
+        return r;
+    return text_line_io(text_lines, op, flags, handle, buffer, reclen, keyno);
+}
+
 static int delim_file_io(bool csv, int op, uint32_t flags, int handle, void* buffer, int reclen, int keyno,
                          const uint8_t* def)
 {
@@ -244,10 +257,10 @@ static int delim_file_io(bool csv, int op, uint32_t flags, int handle, void* buf
     auto* rec = static_cast<uint8_t*>(buffer);
     if (op == am_write) {
         int len = csv ? join_csv_line(def, rec, line, sizeof line) : join_sep_line(def, rec, line, sizeof line);
-        return text_line_io(text_lines, op, flags, handle, line, len + 1, keyno);
+        return delim_lines_io(op, flags, handle, line, len + 1, keyno);
     }
     if (op == am_read) {
-        int len = text_line_io(text_lines, op, flags, handle, line, sizeof line, keyno);
+        int len = delim_lines_io(op, flags, handle, line, sizeof line, keyno);
         if (len < 0)
             return -1;
         if (csv)
@@ -256,7 +269,7 @@ static int delim_file_io(bool csv, int op, uint32_t flags, int handle, void* buf
             split_sep_line(def, rec, line, len);
         return 0;
     }
-    return text_line_io(text_lines, op, flags, handle, buffer, reclen, keyno);
+    return delim_lines_io(op, flags, handle, buffer, reclen, keyno);
 }
 
 int delim_file_io_e(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc*, int keyno,

@@ -31,21 +31,18 @@ template <typename Rec, typename Fn>
 void for_each_element(const uint8_t* def, Rec* record, Fn fn)
 {
     const uint8_t* img = definition_image(def);
-    for (uint32_t link = u24_at(def, op_object::first_field); link;
-         link = u24_at(img + link, op_obj_field::next_of_object)) {
-        uint32_t f = u24_at(img + link, op_obj_field::field);
-        if (!f)
-            continue;
+    for_each_object_field(def, [&](uint32_t f, uint32_t offset, uint32_t) {
         const uint8_t* field = img + f;
         uint16_t tw = u16_at(field, op_field::type_word);
         uint16_t size = u16_at(field, op_field::element_size);
         int occurs = std::max<int>(1, u16_at(field, op_field::occurs));
         char kind = char(u8_at(field, op_field::type_letter));
-        auto* base = record + u16_at(img + link, op_obj_field::offset);
+        auto* base = record + offset;
         for (int i = 0; i < occurs; ++i)
             if (!fn(base + i * size, tw, kind))
-                return;
-    }
+                return false;
+        return true;
+    });
 }
 
 bool is_calendar(uint16_t tw, char kind)

@@ -7,6 +7,7 @@
 #include "base/paths_listing.h"
 #include "base/settings.h"
 #include "data/access/db_handle.h"
+#include "data/access/remote.h"
 #include "data/access/odbc.h"
 #include "data/records.h"
 #include "engine/builtins/calling.h"
@@ -202,7 +203,6 @@ void do_find_param(int)
 
 void do_cd(bool close_all, bool local)
 {
-    (void)local;  // without a remote file server local_cd is cd
     const int i = first_arg(1);
     std::string path;
     for (char c : text_upto(i, max_path_text)) {
@@ -211,12 +211,18 @@ void do_cd(bool close_all, bool local)
     }
     drop_trailing(path, ' ');
     if (close_all && in_transaction()) misc_error("CD during TRANSACTION (transaction rolled back)");
+    // local_cd with a default file server: this process's own directory
+    // only; without one it is cd.
+    if (local && server_serves_all()) {
+        if (close_all) close_all_at_exit(0);
+        return give_number(i, !path.empty() && ::chdir(path.c_str()) == 0 ? 1 : 0, tw_done);
+    }
     if (!change_dir(path)) return give_number(i, 0, tw_done);
     if (close_all) close_all_at_exit(0);
     program_ctx* top = top_program();
     // The directory is kept whole: a relative name is worked out once, here.
     const std::string old = top ? top->current_dir : std::string();
-    const std::string now = platform::current_dir();
+    const std::string now = server_serves_all() ? server_working_dir() : platform::current_dir();
     if (top) top->current_dir = now;
     set_base_dir(now.c_str());
     query_server_trans();

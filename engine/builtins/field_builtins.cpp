@@ -3,6 +3,7 @@
 #include "base/fatal.h"
 #include "base/locale.h"
 #include "base/pictures.h"
+#include "data/select.h"
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
 #include "engine/builtins/str_work.h"
@@ -79,6 +80,30 @@ void take_top_into(int i)
     s.top = i;
 }
 
+// The value of a SELECT item in the current select's buffer: the item made
+// from the sel_field record at item, in the select's calculated list or in
+// the list of the object node the record names.
+uint8_t* select_item_data(uint32_t item, const uint8_t* rec)
+{
+    select_rec* s = sel_state().current;
+    if (!s) misc_error("Internal error 1 in get_fld_info");
+    sel_item* list = nullptr;
+    const bool calculated = u16_at(rec, sel_field::flags) & sel_field::flag_computed;
+    if (calculated) {
+        list = s->computed;
+    } else {
+        const uint32_t from = u24_at(rec, sel_field::object);
+        sel_node* n = s->nodes;
+        while (n && n->from != from) n = n->next;
+        if (!n) misc_error("Internal error 2 in get_fld_info");
+        list = n->items;
+    }
+    for (sel_item* i = list; i; i = calculated ? i->next_computed : i->next_of_object)
+        if (i->entry == item && i->buf_offset >= 0 && size_t(i->buf_offset) < size_t(s->buffer_length))
+            return s->buffer + i->buf_offset;
+    misc_error("Internal error 3 in get_fld_info");
+}
+
 }  // namespace
 
 field_info_registers& field_info() { return registers; }
@@ -90,13 +115,11 @@ void get_fld_info(int index, bool select_data)
     uint8_t* item_data = nullptr;
     if (ref & select_item_bit) {
         const uint32_t item = ref & ~select_item_bit;
-        const uint8_t* rec = code_at(item, 25);  // a sel_field
+        const uint8_t* rec = code_at(item, sel_field::size);
         field = u24_at(rec, sel_field::field);
-        // Byte 23 bit 2: an item that is not read from the select buffer.
-        if (select_data && !(rec[sel_field::flags] & 0x04)) {
-            item_data = engine().select_item_data ? engine().select_item_data(item) : nullptr;
-            if (!item_data) misc_error("Internal error 1 in get_fld_info");
-        }
+        // The program's own field is not read from the select buffer.
+        if (select_data && !(u16_at(rec, sel_field::flags) & sel_field::flag_host))
+            item_data = select_item_data(item, rec);
     }
     const uint8_t* f = checked_field(field);
     registers.occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;

@@ -9,6 +9,7 @@
 #include "base/textwin/key_queue.h"
 #include "base/textwin/windows.h"
 #include "base/textwin/workstation.h"
+#include "frontend/core/special_key_tools.h"
 
 namespace quo {
 
@@ -666,6 +667,12 @@ int scripted_front_end::select_screen_view(screen_window*, int n)
 void scripted_front_end::set_caret_pos(screen_window*, int row, int column)
 {
     note("caret " + std::to_string(row) + "," + std::to_string(column));
+}
+
+void scripted_front_end::run_command_menu()
+{
+    note("run_command_menu");
+    quo::run_command_menu();
 }
 
 void scripted_front_end::set_current_row(win_rec*, screen_obj*, int row) { marked_row = row; }

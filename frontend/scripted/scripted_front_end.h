@@ -172,7 +172,9 @@ public:
     void say_no_mail_desk() override { note("say_no_mail_desk"); }
     void run_f6_tool() override { note("run_f6_tool"); }
     void run_print_manager() override { note("run_print_manager"); }
-    void run_command_menu() override { note("run_command_menu"); }
+    // The hot key command menu is the real one: it runs in the runtime's
+    // windows, which the script answers.
+    void run_command_menu() override;
     void record_macro_key(int) override {}
 
     screen_window* new_screen_window(win_rec* window) override;

@@ -13,6 +13,7 @@
 #include "data/access/am.h"
 #include "data/access/memfile.h"
 #include "data/dictionary.h"
+#include "data/dictionary_rows.h"
 
 namespace quo::testing {
 
@@ -21,39 +22,6 @@ inline int tables_on_memory_files(int op, uint32_t flags, int handle, void* buff
 {
     return mem_file_io(op, flags, handle, buffer, reclen, keys, keyno, def, extra);
 }
-
-// The offset of a column of a dictionary table, from its definition.
-inline int dict_table_column(dict_table table, const char* name)
-{
-    const uint8_t* def = dict_definition(table);
-    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object))
-        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + u24_at(def + l, op_obj_field::field), op_field::name)), name))
-            return u16_at(def + l, op_obj_field::offset);
-    ADD_FAILURE() << name;
-    return 0;
-}
-
-// One row of a dictionary table, filled column by column.
-class dict_row {
-public:
-    explicit dict_row(dict_table table) : table_(table), bytes_(size_t(dict_record_size(table)), 0) {}
-    dict_row& text(const char* column, const std::string& value)
-    {
-        std::memcpy(bytes_.data() + dict_table_column(table_, column), value.data(), value.size());
-        return *this;
-    }
-    dict_row& number(const char* column, int value, int element = 0)
-    {
-        put_be16(bytes_.data() + dict_table_column(table_, column) + 2 * element, value);
-        return *this;
-    }
-    dict_table table() const { return table_; }
-    uint8_t* data() { return bytes_.data(); }
-
-private:
-    dict_table table_;
-    std::vector<uint8_t> bytes_;
-};
 
 class DictionaryCompileTest : public CompileTest {
 protected:
@@ -114,40 +82,16 @@ protected:
     // The rows of the four tables an object's description is made of.
     void put_object(int d, const char* name, int id, int recsize, char type, const char* file = "", char filler = ' ')
     {
-        put(d, dict_row(dict_object_table)
-                   .text("obj_name", name)
-                   .number("obj_id", id)
-                   .number("obj_recsize", recsize)
-                   .text("obj_file", file)
-                   .text("obj_type", std::string(1, type))
-                   .text("obj_version", " ")
-                   .text("obj_filler1", std::string(1, filler)));
+        put(d, object_row(name, id, recsize, type, file, filler));
     }
     void put_field(int d, const char* name, int id, int desc, char type, int size, int occurs = 1, const char* column = "")
     {
-        put(d, dict_row(dict_field_table)
-                   .text("fld_name", name)
-                   .number("fld_id", id)
-                   .number("fld_desc", desc)
-                   .text("fld_type", std::string(1, type))
-                   .number("fld_size", size)
-                   .number("fld_occurs", occurs)
-                   .text("fld_col_name", column));
+        put(d, field_row(name, id, desc, type, size, occurs, column));
     }
-    void put_record(int d, int object, int field, int offset)
-    {
-        put(d, dict_row(dict_record_table).number("obj_id", object).number("fld_id", field).number("rec_offset", offset));
-    }
-    // key_flags: 1 duplicates allowed, 2 database-only, 4 compressed.
+    void put_record(int d, int object, int field, int offset) { put(d, record_row(object, field, offset)); }
     void put_key(int d, int object, int index, int flags, std::vector<int> fields, const std::string& desc = "")
     {
-        dict_row row(dict_key_table);
-        row.number("obj_id", object).number("index_no", index).number("key_flags", flags).number("num_fields",
-                                                                                              int(fields.size()));
-        for (size_t i = 0; i < fields.size(); ++i)
-            row.number("k_fld_id", fields[i], int(i));
-        row.text("k_desc_flag", desc);
-        put(d, row);
+        put(d, key_row(object, index, flags, fields, desc));
     }
 };
 

@@ -165,4 +165,25 @@ TEST_F(ChildCall, ProcessesWithAnErrorBlock)
     EXPECT_EQ(captured().find("Error executing QUERY"), std::string::npos) << captured();
 }
 
+TEST_F(ChildCall, ACallDuringATransactionEndsTheRun)
+{
+    // Every object is closed for the child, as CLOSE ALL does: an open
+    // transaction on the database is rolled back and the run ends.
+    std::filesystem::create_directories(dir / "data");
+    platform::unset_env("QUODATABASE");
+    const uint32_t name = b.field("name", 8, 'A');
+    const uint32_t table = b.object("table", 'I', "calltab", {name});
+    b.key(table, {name});
+    b.open_op(body, table, 0x0010);
+    b.work_op(body, op_begin, {table});
+    b.assign(body, name, b.text_value("row"));
+    b.insert_op(body, table);
+    b.run_op(body, op_call, b.text_value("child"));
+    b.assign(body, flag, b.value(1));
+    run();
+    EXPECT_TRUE(ended);
+    EXPECT_NE(captured().find("CLOSE ALL during TRANSACTION (transaction rolled back)"), std::string::npos)
+        << captured();
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include "base/login.h"
 #include "base/paths.h"
 #include "base/settings.h"
+#include "base/textwin/frontend.h"
+#include "base/textwin/screen.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am.h"
@@ -146,6 +148,25 @@ protected:
         };
         run();
         run_hook = nullptr;
+    }
+
+    // The run goes on interactively on a front end of the test's own (the
+    // scripted one): the text windows take their messages and the screen
+    // starts; the engine's hooks are registered again over them.
+    void go_interactive(front_end& fe)
+    {
+        options().batch_mode = false;
+        install_front_end(&fe);
+        register_text_windows();
+        messages_state().batch_mode = false;
+        init_screen();
+        register_engine_hooks();
+    }
+    // The end of it: no windows and no front end.
+    void end_interactive()
+    {
+        reset_text_windows();
+        install_front_end(nullptr);
     }
 
     // A field's stored value after the run.

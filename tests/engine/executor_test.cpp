@@ -175,9 +175,8 @@ TEST_F(EngineTest, NestingPastTheStackEndsWithItsOwnReport)
 // naming it; the loops and program runs do while no area registered them.
 TEST_F(EngineTest, StatementsNotBuiltEndTheRunNamingThemselves)
 {
-    for (unsigned opcode : {unsigned(op_initialise), unsigned(op_save), unsigned(op_restore), unsigned(op_string),
-                            unsigned(op_copy_fields), unsigned(op_extract), unsigned(op_select),
-                            unsigned(op_command), unsigned(op_call), unsigned(op_query)}) {
+    for (unsigned opcode : {unsigned(op_extract), unsigned(op_select), unsigned(op_command), unsigned(op_call),
+                            unsigned(op_query)}) {
         SetUp();
         engine().data_loop = nullptr;
         engine().run_program = nullptr;

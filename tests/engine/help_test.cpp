@@ -39,21 +39,14 @@ protected:
         set_u24(b.at(0), op_table_header::dict_location_0, b.text(location));
         run();
         ASSERT_FALSE(ended) << captured();
-        // Interactive, on the scripted front end.
-        options().batch_mode = false;
-        install_front_end(&fe);
-        register_text_windows();
-        messages_state().batch_mode = false;
-        init_screen();
-        register_help();
+        go_interactive(fe);
         fe.snap_at_waits = true;
         fe.on_snap = [this](const std::string& s) { snaps.push_back(s); };
     }
     void TearDown() override
     {
         close_dictionaries();
-        reset_text_windows();
-        install_front_end(nullptr);
+        end_interactive();
         reset_help_state();
         EngineTest::TearDown();
     }

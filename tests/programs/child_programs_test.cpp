@@ -46,7 +46,7 @@ TEST_F(ChildPrograms, TheChildStatusFollowsHowTheChildEnded)
                       "call 'three' returning n\n"
                       "set s1 = exit_status()\n"
                       "set m = 7\n"
-                      "call 'bad' returning m\n"
+                      "call 'bad' parameters 'x', 'y' returning m\n"
                       "set s2 = exit_status()\n"
                       "call 'missing'\n"
                       "set s3 = exit_status()\n"
@@ -54,6 +54,7 @@ TEST_F(ChildPrograms, TheChildStatusFollowsHowTheChildEnded)
     ASSERT_EQ(run_main("parent"), 0) << out;
     EXPECT_EQ(values, (lines{"42", "3", "7", "-2", "-2"})) << out;
     EXPECT_NE(out.find("SUBSCRIPTING ERROR"), std::string::npos) << out;
+    EXPECT_NE(out.find("PARAMETERS:  1) x  2) y\n"), std::string::npos) << out;
     EXPECT_NE(out.find("Can't find 'missing.op6'"), std::string::npos) << out;
 }
 
@@ -79,16 +80,15 @@ TEST_F(ChildPrograms, ANewEngineGetsAFreshValuesFileThatIsGoneAfterwards)
                       "call 'kid' parameters 'one two' external returning a b\n"
                       "end\n");
     extra_env_ = {"RECORDER_VALUES=12\\nok\\n"};
-    // The parent runs on the engine of the build; its CALL starts bin/quospl.
-    ASSERT_EQ(run_main("parent"), 0) << out;
+    // The parent runs on the engine of the build; its CALL starts bin/quospl
+    // with the input time-out and the data area the parent was given.
+    ASSERT_EQ(run_main("parent", {}, {"-t", "5", "-d", "acme"}), 0) << out;
     const lines argv = recorded();
-    ASSERT_EQ(argv.size(), 5u);
+    ASSERT_EQ(argv.size(), 9u);
     EXPECT_EQ(argv[0], "-p");
     EXPECT_EQ(fs::path(argv[1]).parent_path(), root_);
     EXPECT_EQ(fs::path(argv[1]).filename().string().substr(0, 3), "Ret");
-    EXPECT_EQ(argv[2], "-b");
-    EXPECT_EQ(argv[3], "kid");
-    EXPECT_EQ(argv[4], "one two");
+    EXPECT_EQ(lines(argv.begin() + 2, argv.end()), (lines{"-t", "5", "-b", "-d", "acme", "kid", "one two"}));
     EXPECT_FALSE(fs::exists(argv[1]));
     EXPECT_EQ(values, (lines{"12", "ok"})) << out;
 

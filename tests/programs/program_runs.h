@@ -30,11 +30,14 @@ protected:
         ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
     }
 
-    // Runs a program; its returned values in values, its batch output in out.
-    int run_main(const std::string& name, std::vector<std::string> args = {})
+    // Runs a program (with more of the engine's options before its name);
+    // its returned values in values, its batch output in out.
+    int run_main(const std::string& name, std::vector<std::string> args = {}, std::vector<std::string> options = {})
     {
         fs::remove(root_ / "values.txt");
-        args.insert(args.begin(), {"-b", "-p", (root_ / "values.txt").string(), name});
+        args.insert(args.begin(), name);
+        args.insert(args.begin(), options.begin(), options.end());
+        args.insert(args.begin(), {"-b", "-p", (root_ / "values.txt").string()});
         const int status = run_program("quospl", args, out);
         values.clear();
         std::istringstream in(read_all(root_ / "values.txt"));

@@ -13,6 +13,9 @@
 //   # file: path          after the run, the file (or "missing") is appended
 //   # stdout              after the run, its standard output is appended
 //   # needs: sqlite       skipped without the SQLite ODBC driver
+//   # copy: name path mode  before the run, scripted/<name> is copied to
+//                         path under the scratch directory, with the octal
+//                         mode
 // The scratch directory shows as $ROOT (its last name alone, as in the
 // embedded database's table names, as $ROOTNAME), the operator's name as
 // $USER.
@@ -40,6 +43,7 @@ struct scripted_case {
     bool with_stdout = false;
     bool needs_sqlite = false;
     std::vector<std::string> files;
+    std::vector<std::vector<std::string>> copies;  // name, path, mode
 };
 
 std::vector<std::string> words(const std::string& s)
@@ -83,6 +87,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.needs_sqlite = words(value).at(0) == "sqlite";
         else if (key == "file")
             c.files.push_back(words(value).at(0));
+        else if (key == "copy")
+            c.copies.push_back(words(value));
     }
     if (c.run_args.empty())
         c.run_args.push_back(fs::path(c.program).stem().string());
@@ -103,6 +109,13 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     for (const std::string& p : c.also)
         write(p, read_all(scripted_dir() / p));
     write(c.program, read_all(scripted_dir() / c.program));
+    for (const std::vector<std::string>& copy : c.copies) {
+        ASSERT_EQ(copy.size(), 3u) << "# copy: name path mode";
+        const fs::path to = root_ / copy[1];
+        fs::create_directories(to.parent_path());
+        fs::copy_file(scripted_dir() / copy[0], to, fs::copy_options::overwrite_existing);
+        fs::permissions(to, static_cast<fs::perms>(std::stoi(copy[2], nullptr, 8)));
+    }
     for (std::string e : c.env) {
         for (size_t at; (at = e.find("$ROOT")) != std::string::npos;)
             e.replace(at, 5, root_.string());

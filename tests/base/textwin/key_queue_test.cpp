@@ -10,17 +10,6 @@ using quo::test::textwin_test;
 namespace {
 class KeyQueue : public textwin_test {};
 
-// The keys still queued, oldest first, taken without a wait.
-std::vector<int> drain()
-{
-    std::vector<int> out;
-    key_queue& q = keys();
-    while (q.read != q.write) {
-        out.push_back(q.slots[q.read]);
-        q.read = (q.read + 1) % key_queue::size;
-    }
-    return out;
-}
 }  // namespace
 
 TEST_F(KeyQueue, NinetyNineKeysFitAndTheHundredthIsDropped)
@@ -28,7 +17,7 @@ TEST_F(KeyQueue, NinetyNineKeysFitAndTheHundredthIsDropped)
     for (int i = 0; i < 99; ++i)
         ASSERT_EQ(put_key('a', 0), 1) << i;
     EXPECT_EQ(put_key('b', 0), 0);
-    const std::vector<int> queued = drain();
+    const std::vector<int> queued = test::drain_keys();
     EXPECT_EQ(queued.size(), 99u);
     EXPECT_EQ(queued.back(), 'a');
     // The ring wraps: after emptying, another 99 fit again.

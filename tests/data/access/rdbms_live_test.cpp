@@ -23,6 +23,7 @@
 #include "data/access/odbc.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "other_session.h"
 #include "rdbms_fixtures.h"
 
 extern char** environ;
@@ -58,47 +59,6 @@ std::string run_client(const std::vector<std::string>& args, const std::string& 
     ss << in.rdbuf();
     return ss.str();
 }
-
-// A second session on the same database, through ODBC directly.
-struct other_session {
-    SQLHENV env = nullptr;
-    SQLHDBC dbc = nullptr;
-    bool ok = false;
-    explicit other_session(const std::string& connection)
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
-        SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
-        std::string c = connection;
-        ok = SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(c.data()), SQL_NTS, nullptr, 0,
-                                            nullptr, SQL_DRIVER_NOPROMPT));
-    }
-    ~other_session()
-    {
-        if (ok) {
-            SQLEndTran(SQL_HANDLE_DBC, dbc, SQL_ROLLBACK);
-            SQLDisconnect(dbc);
-        }
-        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, env);
-    }
-    bool exec(const std::string& sql)
-    {
-        SQLHSTMT st = nullptr;
-        SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
-        SQLRETURN r = SQLExecDirect(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql.c_str())), SQL_NTS);
-        if (SQL_SUCCEEDED(r))
-            while (SQL_SUCCEEDED(SQLFetch(st))) {
-            }
-        SQLFreeHandle(SQL_HANDLE_STMT, st);
-        return SQL_SUCCEEDED(r) || r == SQL_NO_DATA;
-    }
-    void autocommit(bool on)
-    {
-        SQLSetConnectAttr(dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF),
-                          0);
-    }
-};
 
 uint16_t number(int digits, int decimals = 0, bool is_signed = true)
 {
@@ -483,7 +443,7 @@ TEST_P(rdbms_live, a_row_locked_by_another_session_is_waited_for_and_then_report
 {
     fill_grid(1, 3);
     EXPECT_EQ(read_code("C0102"), grid(1, 2));
-    other_session other(connection_for_other_session());
+    test::other_session other(connection_for_other_session());
     ASSERT_TRUE(other.ok);
     if (GetParam() == backend::sqlite)
         ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
@@ -566,7 +526,7 @@ TEST_P(rdbms_live, database_errors_map_onto_file_errors)
     // An update or delete of a row another session deleted meanwhile changes
     // nothing: it fails rather than losing the change.
     EXPECT_EQ(read_code("C0101"), grid(1, 1));
-    other_session other(connection_for_other_session());
+    test::other_session other(connection_for_other_session());
     ASSERT_TRUE(other.ok);
     ASSERT_TRUE(other.exec("delete from \"" + table + "\""));
     auto r = rec(grid(1, 1));

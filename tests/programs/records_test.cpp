@@ -1,0 +1,145 @@
+// Record programs whose results lie outside their returned values: the
+// bytes of the text files they write, and objects taken from a dictionary
+// on the installation's database, whose broken layouts end the compile.
+#include "program_runs.h"
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "data/access/am.h"
+#include "data/access/filedef.h"
+#include "data/access/odbc.h"
+#include "data/access/rdbms_io.h"
+#include "data/dictionary.h"
+#include "data/dictionary_rows.h"
+#include "platform/env.h"
+
+namespace quo::testing {
+namespace {
+
+class RecordPrograms : public ProgramRuns {};
+
+TEST_F(RecordPrograms, TextFilesAreWrittenByteForByte)
+{
+    compile("files", "object tl type text file 'lines.txt' record ln pic x(12) end-record\n"
+                     "object fx type fixed-length-text file 'fixed.txt' record fl pic x(4) end-record\n"
+                     "object ext type external separator ';' file 'ext.txt' record e_a pic x(4) e_n pic 9(3)\n"
+                     "  end-record\n"
+                     "object csvf type csv file 'data.csv' record c_a pic x(4) c_n pic 9(3) end-record\n"
+                     "procedure main\n"
+                     "open tl create truncate\nset ln = 'first line'\ninsert tl\nset ln = ' '\ninsert tl\n"
+                     "set ln = 'last'\ninsert tl\n"
+                     "open fx create truncate\nset fl = 'ab'\ninsert fx\n"
+                     "open ext create truncate\nset e_a = 'ab'\nset e_n = 12\ninsert ext\n"
+                     "open csvf create truncate\nset c_a = 'x y'\nset c_n = 5\ninsert csvf\n"
+                     "end\n");
+    ASSERT_EQ(run_main("files"), 0) << out;
+    EXPECT_EQ(read_all(root_ / "lines.txt"), "first line\r\n\r\nlast\r\n");
+    EXPECT_EQ(read_all(root_ / "fixed.txt"), "ab  \r\n");
+    EXPECT_EQ(read_all(root_ / "ext.txt"), "ab;12\r\n");
+    EXPECT_EQ(read_all(root_ / "data.csv"), "\"x y\",5\r\n");
+}
+
+// A dictionary at root/dict/ whose tables are tables of the installation's
+// embedded database, written here through the data layer as every program
+// reaches them, and then named to quocmp and quospl by QUODICT.
+class DictionaryPrograms : public ProgramRuns {
+protected:
+    std::string location;
+
+    void SetUp() override
+    {
+        if (find_sqlite_driver().empty())
+            GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+        ProgramRuns::SetUp();
+        platform::set_env("QUOLAN", root_.c_str());
+        platform::unset_env("QUODATABASE");
+        reset_install_roots();
+        reset_rdbms_state();
+        reset_odbc_state();
+        hooks().show_message = [](const char*) {};
+    }
+    void TearDown() override
+    {
+        reset_rdbms_state();
+        reset_odbc_state();
+        hooks() = fatal_hooks{};
+        platform::unset_env("QUOLAN");
+        reset_install_roots();
+        ProgramRuns::TearDown();
+    }
+
+    // A new dictionary with the rows given; the connection is closed again
+    // so that the programs find the database free.
+    void make_dictionary(const std::string& name, std::vector<dict_row> rows)
+    {
+        location = (root_ / name).string() + "/";
+        for (int t = 0; t < dict_table_count; ++t) {
+            std::string file = location + dict_letters(dict_table(t)) + "4";
+            int h = file_io(am_open, amf::create, 0, file.data(), 0, nullptr, 0, dict_definition(dict_table(t)));
+            ASSERT_GE(h, 0) << file << " " << iserrno;
+            for (dict_row& row : rows) {
+                if (row.table() == dict_table(t))
+                    ASSERT_EQ(file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(row.table())), 0)
+                        << iserrno;
+            }
+            file_io(am_close, 0, h, nullptr, 0, nullptr, 0, dict_definition(dict_table(t)));
+        }
+        reset_rdbms_state();
+        reset_odbc_state();
+        extra_env_ = {"QUODICT=" + location};
+    }
+
+    // cust (id 7): c_no 4 digits, c_name 10 characters; key c_no.
+    std::vector<dict_row> customer(int name_offset = 2, int recsize = 12, int name_desc = 10)
+    {
+        return {object_row("cust", 7, recsize, 'M', "dcust"),
+                field_row("c_no", 1, 0x2080, 'N', 2),
+                field_row("c_name", 2, name_desc, name_desc == 10 ? 'A' : 'D', name_desc == 10 ? 10 : 2),
+                record_row(7, 1, 0),
+                record_row(7, 2, name_offset),
+                key_row(7, 1, 0, {1})};
+    }
+
+    // quocmp with the dictionary: its exit status, its output in out.
+    int compile_with_dictionary(const std::string& name, const std::string& text)
+    {
+        write(name + ".spl", text);
+        return run({"-l", name + ".spl"}, out);
+    }
+};
+
+TEST_F(DictionaryPrograms, AnObjectFromTheDictionaryIsWrittenAndRead)
+{
+    make_dictionary("dict", customer());
+    ASSERT_EQ(compile_with_dictionary("dictobj", "procedure main returning n pic x(10) k pic 9(4)\n"
+                                                 "open cust create\nset c_no = 3\nset c_name = 'from dict'\n"
+                                                 "insert cust\nset c_name = ' '\nset c_no = 0\n"
+                                                 "get cust key is 3\nset n = c_name\nset k = c_no\nend\n"),
+              0)
+        << out;
+    EXPECT_EQ(run_main("dictobj"), 0) << out;
+    EXPECT_EQ(values, (lines{"from dict", "3"}));
+}
+
+TEST_F(DictionaryPrograms, BrokenLayoutsEndTheCompileWithTheirMessage)
+{
+    struct row {
+        int name_offset, recsize, name_desc;
+        const char* message;
+    };
+    const row rows[] = {
+        {3, 12, 10, "dict_err: rec offsets invalid for object cust"},
+        {2, 14, 10, "dict_err: record size wrong for object 'cust'"},
+        {2, 4, 0x2081, "dict_err: definition of field 'c_name' invalid"},
+    };
+    int n = 0;
+    for (const row& r : rows) {
+        make_dictionary("dict" + std::to_string(++n), customer(r.name_offset, r.recsize, r.name_desc));
+        EXPECT_EQ(compile_with_dictionary("broken", "procedure main\ninsert cust\nend\n"), 1) << r.message;
+        EXPECT_NE(out.find(r.message), std::string::npos) << r.message << "\n" << out;
+        EXPECT_FALSE(fs::exists(root_ / "broken.op6")) << r.message;
+    }
+}
+
+}  // namespace
+}  // namespace quo::testing
