@@ -16,11 +16,8 @@
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
 #include "compiler/program.h"
-<<<<<<< HEAD
-#include "compiler/select.h"
-=======
 #include "compiler/report.h"
->>>>>>> main
+#include "compiler/select.h"
 #include "compiler/units.h"
 #include "compiler/words.h"
 #include "data/dictionary.h"
