@@ -338,7 +338,7 @@ uint32_t compile_select(bool is_screen, bool parenthesised, uint32_t union_head,
     }
     sc().current = def;
     clause_state saved = save_clause();
-    diag_line("SELECT at line %d", lex.token_line);
+    diag_line("SELECT at line %d", lex.current_line);
 
     // The SELECT list, with aggregates accumulated by the select itself.
     sc().section_aggrs = select_list_aggrs;

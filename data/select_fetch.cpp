@@ -606,6 +606,9 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     else
         mode = node_forward ? getm::after : getm::before;
     mode |= (uint32_t(n->exact_parts) << 24) & recm::exact_parts;
+    // Whole records are read: a field list that an earlier select or GET
+    // left on the object does not limit this one.
+    if (!n->field_list) remember_field_list(info_of(n->object), 0);
     const int r = start_object(n->object, mode, work, n->field_list);
     n->state = 0;
     if (r < 0) {
