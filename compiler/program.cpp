@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "base/optable/optable.h"
+#include "compiler/accept.h"
 #include "compiler/areas.h"
+#include "compiler/buttons.h"
 #include "compiler/calls.h"
 #include "compiler/control.h"
 #include "compiler/database.h"
@@ -21,6 +23,7 @@
 #include "compiler/optable_writer.h"
 #include "compiler/program_entries.h"
 #include "compiler/report.h"
+#include "compiler/screen_flow.h"
 #include "compiler/run.h"
 #include "compiler/select.h"
 #include "compiler/set.h"
@@ -186,6 +189,13 @@ enum class dispatch : uint8_t {
     skip,
     need,
     page,
+    accept,
+    check_box,
+    radio_button,
+    confirm,
+    option,
+    re_enter,
+    back_to_detail,
     not_built,  // a statement of the compilers built beside these
 };
 
@@ -243,10 +253,15 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
         put({w.skip}, dispatch::skip, 0);
         put({w.need}, dispatch::need, 0);
         put({w.page}, dispatch::page, 0);
+        put({w.accept}, dispatch::accept, 0);
+        put({w.check_box}, dispatch::check_box, 0);
+        put({w.radio_button}, dispatch::radio_button, 0);
+        put({w.confirm}, dispatch::confirm, 0);
+        put({w.option}, dispatch::option, 0);
+        put({w.re_enter}, dispatch::re_enter, 0);
+        put({w.back_to_detail}, dispatch::back_to_detail, 0);
         put({w.select}, dispatch::select, 0);
         put({w.re_select}, dispatch::reselect, 0);
-        put({w.accept, w.check_box, w.radio_button, w.confirm, w.option, w.re_enter, w.back_to_detail},
-            dispatch::not_built, -1);
         return t;
     }();
     return table;
@@ -386,6 +401,13 @@ void compile_statement()
     case dispatch::skip: compile_skip(); break;
     case dispatch::need: compile_need(); break;
     case dispatch::page: compile_page(); break;
+    case dispatch::accept: compile_accept(); break;
+    case dispatch::check_box: compile_check_box(); break;
+    case dispatch::radio_button: compile_radio_button(); break;
+    case dispatch::confirm: compile_confirm(); break;
+    case dispatch::option: compile_option(); break;
+    case dispatch::re_enter: compile_re_enter(); break;
+    case dispatch::back_to_detail: compile_back_to_detail(); break;
     case dispatch::not_built: unknown_statement(); break;
     }
     // The next statement reads the dictionary afresh.
@@ -399,6 +421,7 @@ void begin_program()
     reset_field_state();
     reset_unit_state();
     free_refresh_list();
+    reset_accept_state();
     reset_lock_scopes();
     reset_select_compile_state();
     expr().debug = compiler().opt.debug;

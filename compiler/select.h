@@ -25,8 +25,10 @@ void compile_reselect();
 uint32_t compile_select(bool is_screen, bool parenthesised, uint32_t union_head, uint32_t screen_name);
 
 // The select of a SCREEN with a PRIMARY object: made after the clause,
-// completed at the end of the heading (conv_primary); the heading's WHEN
-// goes into its WHERE (conv_primary_when 1, true when taken).
+// completed at the end of the heading or of a look-up screen's clauses
+// (conv_primary, nothing when none was made); the heading's WHEN goes
+// into its WHERE (conv_primary_when 1, true when taken). The select the
+// compiler was on before is current again afterwards.
 void make_primary_select();
 void conv_primary();
 bool conv_primary_when(bool with_when);
@@ -39,7 +41,9 @@ int resolve_select_field(const char* name);
 // An aggregate function compiled by the expression compiler: its sel_aggr,
 // 0 after an error.
 uint32_t put_aggr(uint32_t function_code, uint32_t argument_chain, bool distinct);
-// Whether a select delivers a field (with an object: from that object).
+// Whether a select delivers a field (with an object prefix: from that
+// object); the two-argument form asks the current unit's select.
 bool field_in_select(uint32_t select, uint32_t object, uint32_t field);
+bool field_in_select(uint32_t field, uint32_t object);
 
 }  // namespace quo

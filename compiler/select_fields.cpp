@@ -9,6 +9,7 @@
 #include "compiler/fields.h"
 #include "compiler/lexer.h"
 #include "compiler/objects.h"
+#include "compiler/program.h"
 #include "compiler/select.h"
 #include "compiler/select_internal.h"
 #include "compiler/words.h"
@@ -445,6 +446,13 @@ bool field_in_select(uint32_t def, uint32_t object, uint32_t field)
             return true;
     }
     return false;
+}
+
+bool field_in_select(uint32_t field, uint32_t object)
+{
+    uint32_t unit = program().current_unit;
+    uint32_t def = unit ? u24_at(code_at(unit), proc_header::select) : 0;
+    return def && field_in_select(def, object, field);
 }
 
 }  // namespace quo

@@ -40,6 +40,8 @@ struct select_compile_state {
     bool item_aggregate = false;
     bool item_plain_name = false;
     uint16_t join_groups = 0;       // the join-group counter of the FROM list being read
+    uint32_t primary_select = 0;    // made by make_primary_select, until conv_primary
+    uint32_t before_primary = 0;    // the select current before it
 };
 select_compile_state& sc();
 clause_state save_clause();

@@ -84,12 +84,12 @@ primary_key key_of_screen(uint32_t unit, bool all_parts)
 uint16_t unit_word(int field) { return u16_at(code_at(program().current_unit), field); }
 void set_unit_word(int field, uint16_t v) { set_u16(code_at(program().current_unit), field, v); }
 
-constexpr uint16_t primary_different = 0x0100;
-constexpr uint16_t primary_same = 0x0200;
-constexpr uint16_t start_on_current = 0x0020;
-constexpr uint16_t review_bottom_to_top = 0x0002;
-constexpr uint16_t review_from_end = 0x0004;
-constexpr uint16_t review_from_start = 0x0010;
+constexpr uint16_t primary_different = proc_header::unit_primary_different;
+constexpr uint16_t primary_same = proc_header::unit_primary_same;
+constexpr uint16_t start_on_current = proc_header::unit_start_on_current;
+constexpr uint16_t review_bottom_to_top = proc_header::screen_bottom_to_top;
+constexpr uint16_t review_from_end = proc_header::screen_from_end;
+constexpr uint16_t review_from_start = proc_header::screen_from_start;
 
 // The equality of a key field with the host field of the same name.
 void put_same_fld(uint32_t field)
@@ -188,14 +188,16 @@ void make_primary_select()
     set_u16(code_at(from), sel_object::join_group, 1);
     set_u24(code_at(def), select_def::first_object, from);
     set_u16(code_at(def), select_def::object_count, 1);
+    sc().before_primary = sc().current;
+    sc().primary_select = def;
     sc().current = def;
 }
 
 bool conv_primary_when(bool with_when)
 {
     const word_codes& w = words();
-    uint32_t def = sc().current;
-    if (!def)
+    uint32_t def = sc().primary_select;
+    if (!def || def != sc().current)
         return false;
     if (u24_at(code_at(def), select_def::where))
         comp_fatal("Internal error in conv_primary_when", "");
@@ -240,8 +242,8 @@ bool conv_primary_when(bool with_when)
 
 void conv_primary()
 {
-    uint32_t def = sc().current;
-    if (!def)
+    uint32_t def = sc().primary_select;
+    if (!def || def != sc().current)
         return;
     uint32_t unit = program().current_unit;
     uint32_t from = first_from(def);
@@ -283,7 +285,8 @@ void conv_primary()
         set_unit_word(proc_header::screen_flags,
                       (unit_word(proc_header::screen_flags) & ~review_from_end) | review_bottom_to_top);
     set_u24(code_at(unit), proc_header::select, def);
-    sc().current = 0;
+    sc().current = sc().before_primary;
+    sc().primary_select = sc().before_primary = 0;
 }
 
 void compile_reselect()

@@ -573,13 +573,23 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
         free_scroll_log(oi.log);
         oi.log = nullptr;
     }
-    // h. The parts beyond the key length, and the start.
+    // h. The parts beyond the key length, and the start. From the current
+    // values the leading carried parts position the object too.
+    int length = n->key_length;
+    if (s->flags & selr::repositioned) {
+        int carried = 0;
+        for (sel_item* part : n->key_parts) {
+            if (carried >= length && !(part->flags & seli::carried)) break;
+            carried += item_bytes(part);
+        }
+        length = std::max(length, carried);
+    }
     int used = 0;
     int exact = 0;
     bool exact_run = true;
     for (int q = 0; q < parts; ++q) {
         sel_item* part = n->key_parts[size_t(q)];
-        if (used >= n->key_length) {
+        if (used >= length) {
             const bool up = part_up(part);
             fill_extreme(n, part, work + part->rec_offset, n->state == 1 ? !up : up);
         } else if (exact_run && n->state == 1) {
@@ -606,9 +616,8 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     else
         mode = node_forward ? getm::after : getm::before;
     mode |= (uint32_t(n->exact_parts) << 24) & recm::exact_parts;
-    // Whole records are read: a field list that an earlier select or GET
-    // left on the object does not limit this one.
-    if (!n->field_list) remember_field_list(info_of(n->object), 0);
+    // The reads that follow take the node's fields (all of them for none).
+    remember_field_list(oi, n->field_list);
     const int r = start_object(n->object, mode, work, n->field_list);
     n->state = 0;
     if (r < 0) {

@@ -169,18 +169,24 @@ INSTANTIATE_TEST_SUITE_P(kinds, Aggregates, every_kind(), kind_name);
 
 TEST_P(Aggregates, GroupByGivesTheFiveAggregatesOfEachGroup)
 {
-    chain d;
-    five(d);
-    b.group_by(def, {ekind});
-    b.select_op(body, def, d);
-    run();
-    ASSERT_FALSE(ended) << captured();
-    EXPECT_EQ(texts(words), (std::vector<std::string>{"A", "B"}));
-    EXPECT_EQ(numbers(counts), (std::vector<double>{8, 4}));
-    EXPECT_EQ(numbers(sums), (std::vector<double>{16, 10}));
-    EXPECT_EQ(numbers(avgs), (std::vector<double>{2, 2.5}));
-    EXPECT_EQ(numbers(mins), (std::vector<double>{0, 1}));
-    EXPECT_EQ(numbers(maxs), (std::vector<double>{4, 4}));
+    // Grouped in memory, and (with room for one group only) sorted first.
+    for (size_t held : {size_t(20000), size_t(1)}) {
+        TearDown();
+        SetUp();
+        sel_state().groups_in_memory = held;
+        chain d;
+        five(d);
+        b.group_by(def, {ekind});
+        b.select_op(body, def, d);
+        run();
+        ASSERT_FALSE(ended) << captured();
+        EXPECT_EQ(texts(words), (std::vector<std::string>{"A", "B"})) << held;
+        EXPECT_EQ(numbers(counts), (std::vector<double>{8, 4})) << held;
+        EXPECT_EQ(numbers(sums), (std::vector<double>{16, 10})) << held;
+        EXPECT_EQ(numbers(avgs), (std::vector<double>{2, 2.5})) << held;
+        EXPECT_EQ(numbers(mins), (std::vector<double>{0, 1})) << held;
+        EXPECT_EQ(numbers(maxs), (std::vector<double>{4, 4})) << held;
+    }
 }
 
 TEST_P(Aggregates, HavingDropsTheGroupsItRejects)

@@ -22,7 +22,7 @@ protected:
         for (const char* tool : {"lp", "sendmail", "quoprint"})
             fs::copy_file(tools / tool, root_ / "bin" / tool);
         extra_env_ = {"REPORTDIR=" + (root_ / "rep").string(), "QUOXMLREPORTS=no",
-                      "PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin",
+                      "PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin", "QUOLP=" + (root_ / "bin" / "lp").string(),
                       "QUOSENDMAIL=" + (root_ / "bin" / "sendmail").string()};
     }
     void set_env(const std::string& name, const std::string& value)
@@ -224,6 +224,20 @@ TEST_F(ReportRuns, XmlItemNamesAndSectionPaths)
     EXPECT_NE(out.find("Only sub-sections allowed in PRINT (a/b)"), std::string::npos) << out;
 }
 
+TEST_F(ReportRuns, AChildProgramInThisProcessHasItsOwnReportsAndMail)
+{
+    compile("child", "define ok pic 9\nprocedure main\nreport no-message file 'child.txt' no-xml\n"
+                     "print 'child line'\nreport finish\nset ok = mail_start('child mail')\nend\n");
+    ASSERT_EQ(run_body("report no-message file 'parent.txt' no-xml\nprint 'before'\nset ok = mail_start('parent')\n"
+                       "call 'child'\nprint 'after'\nreport finish\nset ok = mail_send('me', 1, 0)\n",
+                       "define ok pic 9\n"),
+              0)
+        << out;
+    EXPECT_EQ(read_all(root_ / "parent.txt"), "before\nafter\n");
+    EXPECT_EQ(read_all(root_ / "child.txt"), "child line\n");
+    EXPECT_NE(read_all(root_ / "mail-1.eml").find("Subject: parent\n"), std::string::npos);
+}
+
 class PrinterRuns : public ReportRuns {
 protected:
     void SetUp() override
@@ -283,6 +297,27 @@ TEST_F(PrinterRuns, SpoolerTemplatesFailuresAndSecurity)
     run_body("report direct to 'guarded' no-xml no-message\nprint 'x'\nreport finish\n");
     EXPECT_NE(out.find("Sorry, level 5 security required for printer 'guarded'"), std::string::npos) << out;
     EXPECT_NE(out.find("Spooling instead!"), std::string::npos);
+}
+
+TEST_F(PrinterRuns, XmlReportsPrintAsHtml)
+{
+    fs::create_symlink(fs::path(bin_) / "quoxmlspool", root_ / "bin" / "quoxmlspool");
+    write("lib/printers", read_all(root_ / "lib" / "printers") + "xmlq,\n\tsysname=quotest, xmlspool=fit-to-page\n");
+    set_env("QUOXMLREPORTS", "spool");
+    ASSERT_EQ(run_body("report 'To HTML' direct to 'office' no-message\nprint 'first <b>'\nreport finish\n"
+                       "report 'Spooled' direct to 'xmlq' no-message\nprint 'second'\nreport finish\n"),
+              0)
+        << out;
+    auto lp = calls("lp-calls.txt");
+    ASSERT_EQ(lp.size(), 2u) << out;
+    EXPECT_EQ((std::vector<std::string>(lp[0].begin(), lp[0].end() - 1)),
+              (std::vector<std::string>{"-d", "quotest", "-n", "1"}));
+    EXPECT_EQ((std::vector<std::string>(lp[1].begin(), lp[1].end() - 1)),
+              (std::vector<std::string>{"-d", "quotest", "-n", "1", "-o", "fit-to-page"}));
+    EXPECT_NE(read_all(root_ / "lp-1.out").find("first &lt;b&gt;"), std::string::npos);
+    EXPECT_NE(read_all(root_ / "lp-2.out").find("second"), std::string::npos);
+    // Printed reports leave no files behind.
+    EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(PrinterRuns, UnknownPrinterSpoolsInstead)

@@ -66,11 +66,11 @@ TEST(MailTest, ProgramsRunInThisProcessKeepTheirMessages)
 {
     reset_mail_state();
     ASSERT_EQ(start_mail("caller"), 0);
-    void* caller = swap_mail_context(nullptr);
+    set_mail_aside();
     EXPECT_EQ(add_mail_text("x"), -1) << "the child has no message";
     ASSERT_EQ(start_mail("child"), 0);
-    void* child = swap_mail_context(caller);
-    delete static_cast<mail_message*>(child);
+    take_mail_back();
+    ASSERT_NE(mail().message, nullptr);
     EXPECT_EQ(mail().message->subject, "caller");
     reset_mail_state();
 }

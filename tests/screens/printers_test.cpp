@@ -17,6 +17,7 @@ using namespace std::string_literals;
 #include "base/textwin/screen.h"
 #include "platform/env.h"
 #include "screens/printers.h"
+#include "screens/report_output.h"
 
 namespace quo::testing {
 namespace {
@@ -176,6 +177,26 @@ TEST_F(PrinterTest, ALockedDeviceIsTriedFiveTimes)
     EXPECT_EQ(open_printer_default("plain", 0, 80, nullptr, 0, 0, 0, nullptr), -1);
     EXPECT_EQ(waits, 5);
     EXPECT_TRUE(fs::exists(root_ / "dev.lock")) << "someone else's lock stays";
+}
+
+TEST_F(PrinterTest, AReportForAHeldPrinterIsSpooled)
+{
+    std::ofstream(root_ / "dev.lock") << "";
+    printers().wait_seconds = [](int) {};
+    platform::set_env("REPORTDIR", root_.c_str());
+    reset_report_output_state();
+    report_desc r;
+    r.flags = rflag::text | rflag::direct;
+    r.printer_name = "plain";
+    r.width = 80;
+    ASSERT_EQ(open_report_output(r, "held"), 0);
+    EXPECT_EQ(r.printer_copy, nullptr);
+    EXPECT_FALSE(r.flags & rflag::direct);
+    EXPECT_NE(shown().find("Spooling instead!"), std::string::npos) << shown();
+    EXPECT_EQ(fs::path(r.spool_name).parent_path(), root_);
+    close_report(r);
+    reset_report_output_state();
+    platform::unset_env("REPORTDIR");
 }
 
 TEST_F(PrinterTest, SlavePrintingIsRefused)
