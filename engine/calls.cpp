@@ -352,7 +352,7 @@ int run_procedure_body(uint32_t unit)
     activation* a = rs().current_activation;
     if (a) {
         a->flags |= act_row_pass;
-        a->flags &= ~(act_finish | 0x0100u);
+        a->flags &= ~(act_finish | act_ok_pressed);
     }
     struct clear_row_pass {
         activation* a;

@@ -140,6 +140,10 @@ int run_engine(int argc, char** argv)
             }
         }
     }
+    // The files written when the run ends are named from the directory the
+    // engine started in: the program may change directory on the way.
+    for (std::string* file : {&o.params_file, &o.result_file})
+        if (!file->empty() && (*file)[0] != '/') *file = platform::current_dir() + "/" + *file;
 
     // The text windows take the messages and batch mode over.
     messages_state().batch_mode = o.batch_mode;
