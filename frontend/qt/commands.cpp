@@ -1,3 +1,4 @@
+#include "base/textwin/frontend.h"
 #include "frontend/qt/commands.h"
 
 #include <QApplication>
@@ -126,7 +127,7 @@ bool data_area_named() { return gui().main_frame && !gui().main_frame->data_area
 void key_to_focus(int qt_key, const QString& text = QString())
 {
     if (!waiting()) {
-        QApplication::beep();
+        installed_front_end()->message_beep();
         return;
     }
     restore_focus();
@@ -142,7 +143,7 @@ void queue_key(int code, uint32_t bits)
     if (keys().input_mode & bits)
         put_key(code, 0);
     else
-        QApplication::beep();
+        installed_front_end()->message_beep();
 }
 
 void about_box()

@@ -5,6 +5,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "frontend/core/control_geometry.h"
+#include "base/textwin/frontend.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
@@ -173,7 +174,7 @@ void copy_control_text(screen_obj* o, bool press)
     }
     QClipboard* clipboard = QApplication::clipboard();
     if (!clipboard) {
-        QApplication::beep();
+        installed_front_end()->message_beep();
         return;
     }
     clipboard->setText(to_qt(l->control_text()));

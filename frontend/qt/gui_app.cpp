@@ -9,8 +9,10 @@
 #include <map>
 #include <vector>
 
+#include "base/programs.h"
 #include "base/settings.h"
 #include "base/textwin/bridge.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "frontend/core/cell_metrics.h"
@@ -34,8 +36,15 @@ CGuiApp the_app;
 std::exception_ptr kept_exit;
 std::map<QWidget*, int> busy;
 std::vector<QWidget*> doomed;
-QTimer* duty_timer = nullptr;
-QTimer* sleep_timer = nullptr;
+// The application's own timers and the watch for quit requests, made at
+// the start and gone before the application is.
+struct app_objects {
+    std::unique_ptr<QTimer> duty_timer;
+    std::unique_ptr<QTimer> sleep_timer;
+    std::unique_ptr<QTimer> raise_timer;
+    std::unique_ptr<QObject> quit_filter;
+};
+app_objects objects;
 
 // Quit requests of the desktop end the waits (get_key gives -1).
 class quit_watch : public QObject {
@@ -122,6 +131,10 @@ bool CGuiApp::init_instance()
     load_registry_env();
     const QScreen* screen = QGuiApplication::primaryScreen();
     set_default_fonts(screen ? screen->geometry().width() : 1024);
+    app_schemes& s = schemes();
+    s.default_scheme.capture_colour_scheme();
+    s.data_area.capture_colour_scheme();
+    s.default_in_force = 1;
     load_registry_settings();
     measure_system();
     init_font_metrics();
@@ -133,14 +146,19 @@ bool CGuiApp::init_instance()
     g.main_frame->setWindowTitle(to_qt(messages_state().product_title));
     g.main_frame->setWindowIcon(QIcon(make_resource_image(128, Qt::white)));
     g.main_frame->place_main_window(0);
-    if (!duty_timer) {
+    if (!objects.duty_timer) {
         // Wakes the pump now and then, so that signals recorded while it
         // waits are acted on soon.
-        duty_timer = new QTimer(qApp);
-        duty_timer->start(100);
-        sleep_timer = new QTimer(qApp);
-        sleep_timer->setSingleShot(true);
-        qApp->installEventFilter(new quit_watch);
+        objects.duty_timer = std::make_unique<QTimer>();
+        objects.duty_timer->start(100);
+        objects.sleep_timer = std::make_unique<QTimer>();
+        objects.sleep_timer->setSingleShot(true);
+        objects.raise_timer = std::make_unique<QTimer>();
+        objects.raise_timer->setSingleShot(true);
+        QObject::connect(objects.raise_timer.get(), &QTimer::timeout,
+                         [] { in_runtime(nullptr, [] { raise_front_end(); }); });
+        objects.quit_filter = std::make_unique<quit_watch>();
+        qApp->installEventFilter(objects.quit_filter.get());
     }
     return true;
 }
@@ -158,14 +176,33 @@ void CGuiApp::on_idle()
         f->update_panes();
 }
 
+namespace {
+// The tests' look at each wait, once, when it first pumps.
+void announce_wait()
+{
+    gui_state& g = gui();
+    const key_queue& q = keys();
+    if (!g.at_wait || (g.wait_announced && q.wait_number == g.last_wait) || q.input_mode == 0)
+        return;
+    g.last_wait = q.wait_number;
+    g.wait_announced = true;
+    const char* kind = q.input_mode == input_mode::push_button ? "button"
+                       : q.input_mode == input_mode::button_menu ? "button menu"
+                       : q.input_mode == input_mode::field_edit ? "field"
+                                                                  : "key";
+    g.at_wait(kind);
+}
+}  // namespace
+
 int CGuiApp::pump_message_step()
 {
     if (gui().quit_seen)
         return exit_instance();
     on_idle();
+    announce_wait();
     if (const long long due = workstation().sleep_due) {
         const long long wait = due - timer_now_ms();
-        sleep_timer->start(static_cast<int>(std::clamp<long long>(wait, 0, 1 << 30)));
+        objects.sleep_timer->start(static_cast<int>(std::clamp<long long>(wait, 0, 1 << 30)));
     }
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     delete_doomed_widgets();
@@ -267,26 +304,59 @@ void delete_doomed_widgets()
     }
 }
 
-int run_windowed(int argc, char** argv, int (*main)(int, char**))
+namespace {
+std::unique_ptr<QApplication> own_application;
+front_end* previous_front_end = nullptr;
+}  // namespace
+
+bool start_windowed(char* program_name)
 {
     // Qt sees only the program's name: the command line is the program's.
     static int qt_argc = 1;
-    static char* qt_argv[2] = {argv[0], nullptr};
-    std::unique_ptr<QApplication> own;
+    static char default_name[] = "quolan";
+    static char* qt_argv[2] = {nullptr, nullptr};
+    qt_argv[0] = program_name ? program_name : default_name;
     if (!QApplication::instance())
-        own = std::make_unique<QApplication>(qt_argc, qt_argv);
+        own_application = std::make_unique<QApplication>(qt_argc, qt_argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     qApp->setQuitOnLastWindowClosed(false);
     static qt_front_end front;
-    front_end* previous = install_front_end(&front);
+    previous_front_end = install_front_end(&front);
+    return app().init_instance();
+}
+
+void end_windowed()
+{
+    destroy_browser_view();
+    delete gui().main_frame;
+    gui() = gui_state{};
+    resources().clear();
+    clear_font_table();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    objects = app_objects{};
+    install_front_end(previous_front_end);
+    previous_front_end = nullptr;
+    // An application made here goes on the thread that made it.
+    own_application.reset();
+}
+
+void start_raise_timer(int ms)
+{
+    if (!objects.raise_timer)
+        return;
+    objects.raise_timer->stop();
+    if (ms > 0)
+        objects.raise_timer->start(ms);
+}
+
+int run_windowed(int argc, char** argv, int (*main)(int, char**))
+{
     int result = -1;
-    if (app().init_instance()) {
+    if (start_windowed(argc > 0 ? argv[0] : nullptr)) {
         QTimer::singleShot(0, qApp, [argc, argv, main] { call_main_and_exit(argc, argv, main); });
         result = QApplication::exec();
     }
-    delete gui().main_frame;
-    gui() = gui_state{};
-    install_front_end(previous);
+    end_windowed();
     return result;
 }
 

@@ -57,9 +57,12 @@ struct gui_state {
     // The control shown pressed by a text copy, and the widget repainted for it.
     control* pressed = nullptr;
     QWidget* pressed_widget = nullptr;
+    int beeps = 0;  // counted, for the tests
     // Called at the start of each wait that reaches the front end (tests
     // drive the windows from it); kind names the wait.
     std::function<void(const char* kind)> at_wait;
+    uint32_t last_wait = 0;
+    bool wait_announced = false;
 };
 gui_state& gui();
 
@@ -72,6 +75,13 @@ windowed_program& windowed();
 
 // Runs main(argc, argv) under the windowed front end; main's result.
 int run_windowed(int argc, char** argv, int (*main)(int, char**));
+// The two halves of run_windowed around main: the application made (an
+// existing one is used) and the front end installed; then everything put
+// back. Tests host their own code between them.
+bool start_windowed(char* program_name);
+void end_windowed();
+// The one-shot timer after which the front end calls raise_front_end.
+void start_raise_timer(int ms);
 
 class CGuiApp {
 public:

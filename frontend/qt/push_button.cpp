@@ -342,8 +342,6 @@ int CPushButton::accept_push_button()
     widget->update();
     if (q.read != q.write)
         q.event_flags |= key_event::character;
-    if (g.at_wait)
-        g.at_wait("button");
     const uint32_t mine = ++q.wait_number;
     // The mode goes back to 0 however the wait ends.
     struct reset_mode {

@@ -110,18 +110,7 @@ int qt_front_end::set_main_timer(int ms)
     return 0;
 }
 
-void qt_front_end::set_raise_timer(int ms)
-{
-    static QTimer* timer = nullptr;
-    if (!timer) {
-        timer = new QTimer(qApp);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, [] { in_runtime(nullptr, [] { raise_front_end(); }); });
-    }
-    timer->stop();
-    if (ms > 0)
-        timer->start(ms);
-}
+void qt_front_end::set_raise_timer(int ms) { start_raise_timer(ms); }
 
 void qt_front_end::post_raise_child()
 {
@@ -268,7 +257,11 @@ void qt_front_end::message_box(const char* title, const char* text)
     box.exec();
 }
 
-void qt_front_end::message_beep() { QApplication::beep(); }
+void qt_front_end::message_beep()
+{
+    ++gui().beeps;
+    QApplication::beep();
+}
 
 gui_picture* qt_front_end::load_picture(const char* file_name) { return resources().load_picture(file_name); }
 void qt_front_end::release_picture(gui_picture* pic) { resources().release_picture(pic); }
@@ -310,8 +303,6 @@ void qt_front_end::take_keyboard_focus(screen_window* sw)
         if (s->caret_shown && gui().caret_owner != s)
             s->show_caret();
     }
-    if (gui().at_wait)
-        gui().at_wait("key");
 }
 
 int qt_front_end::select_screen_view(screen_window* sw, int n) { return wnd(sw)->select_screen_view(n); }

@@ -15,6 +15,7 @@
 #include "base/textwin/workstation.h"
 #include "base/alarm.h"
 #include "frontend/core/cell_metrics.h"
+#include "base/textwin/frontend.h"
 #include "frontend/qt/bars.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/gui_app.h"
@@ -312,13 +313,13 @@ void CScreenWnd::command(int id)
         if (current && waiting)
             put_key(key::escape, 0);
         else
-            QApplication::beep();
+            installed_front_end()->message_beep();
         break;
     case cmd_ok:
         if (current && waiting)
             translate_key(0x73, key_context::window, 0);  // F4
         else
-            QApplication::beep();
+            installed_front_end()->message_beep();
         break;
     case cmd_copy:
         // The copy targets come with fields and grids in a window.

@@ -439,7 +439,7 @@ void CScreenWnd::destroy_window()
 void hide_for_browser()
 {
     gui_state& g = gui();
-    for_each_window(screen().std_window, [](win_rec* w) {
+    for_each_window(screen().root, [](win_rec* w) {
         if (CScreenWnd* s = screen_of(w)) {
             s->hidden_before_browser = s->hidden;
             if (s->shown())
@@ -460,7 +460,7 @@ void restore_after_browser()
         if (!g.browser->hidden)
             g.browser->lower();
     }
-    for_each_window(screen().std_window, [](win_rec* w) {
+    for_each_window(screen().root, [](win_rec* w) {
         if (CScreenWnd* s = screen_of(w); s && !s->hidden_before_browser && s->created)
             s->show_screen_window(1);
     });
@@ -492,7 +492,7 @@ void reset_colour_brushes(int repaint)
 {
     if (!repaint)
         return;
-    for_each_window(screen().std_window, [](win_rec* w) {
+    for_each_window(screen().root, [](win_rec* w) {
         CScreenWnd* s = screen_of(w);
         if (!s || !s->surface)
             return;

@@ -23,7 +23,7 @@ CTreeFrame::CTreeFrame(QWidget* parent) : QMdiSubWindow(parent)
     setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 }
 
-bool CTreeFrame::tree_shown() const { return isVisible(); }
+bool CTreeFrame::tree_shown() const { return !isHidden(); }
 
 void CTreeFrame::closeEvent(QCloseEvent* event)
 {
