@@ -60,20 +60,7 @@ uint32_t unit_operand(int field)
 // A literal operand other than 0.
 bool literal_set(uint32_t operand) { return operand != 0 && !(operand & operand_expr_bit); }
 
-void optional_is()
-{
-    if (get_token() != words().is)
-        push_back_token();
-}
-
-// The chain of one op of a kind, with no successor.
-bool lone_op(uint32_t chain, int opcode)
-{
-    if (!chain)
-        return false;
-    const uint8_t* op = code_at(chain);
-    return u24_at(op, op_record::next) == 0 && op[op_record::opcode] == opcode;
-}
+void optional_is() { skip_optional(words().is); }
 
 // The type word of a value as the display and message records keep it: a
 // lone field's own, 0 for a text, else a number with one digit more.
@@ -546,7 +533,7 @@ int compile_display_item(uint8_t* rec, int opcode)
                 error_by_number(9);
             else if (!whole_number_token(1, 15, font))
                 error_by_number(10);
-            else
+            else if (print)  // a DISPLAY item's record has no font byte (error 41 above)
                 rec[D::font] = static_cast<uint8_t>(font);
         } else if (t == w.section) {
             only(print);

@@ -929,6 +929,14 @@ uint32_t check_subscript(uint32_t subscript, int occurs)
     return subscript;
 }
 
+bool lone_op(uint32_t chain, int opcode)
+{
+    if (!chain)
+        return false;
+    const uint8_t* op = code_at(chain);
+    return u24_at(op, op_record::next) == 0 && op[op_record::opcode] == opcode;
+}
+
 void emit_debug_op(uint32_t verb_code)
 {
     if (!g_expr.debug)

@@ -128,6 +128,9 @@ int compile_num_operand(uint32_t& out, int32_t limit);
 uint32_t compile_subscript();
 uint32_t check_subscript(uint32_t subscript, int occurs);
 
+// True for a chain of one op of that opcode.
+bool lone_op(uint32_t chain, int opcode);
+
 // Emits an op 81 statement mark with the verb code (only with -d).
 void emit_debug_op(uint32_t verb_code);
 

@@ -10,6 +10,7 @@
 #include "base/verbs.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/display.h"
 #include "compiler/expr.h"
 #include "compiler/helpers.h"
 #include "compiler/helpers.h"
@@ -17,6 +18,7 @@
 #include "compiler/neighbours.h"
 #include "compiler/program.h"
 #include "compiler/report.h"
+#include "compiler/select.h"
 #include "compiler/units.h"
 #include "compiler/words.h"
 #include "data/dictionary.h"
@@ -652,8 +654,27 @@ uint32_t get_field(const char* name, uint32_t* object_out)
     return field;
 }
 
+uint32_t expect_field(uint32_t* object_out, bool clause_only)
+{
+    if (object_out)
+        *object_out = 0;
+    if (get_token() != tok_name) {
+        error_by_number(13);
+        clause_only ? skip_to_clause() : skip_statement();
+        return 0;
+    }
+    char name[lex_token_size];
+    std::strcpy(name, lexer().token_text);
+    const uint32_t field = get_field(name, object_out);
+    if (!field)
+        clause_only ? skip_to_clause() : skip_statement();
+    return field;
+}
+
 int compile_field_operand(const char* name)
 {
+    if (expr().inside_select)
+        return resolve_select_field(name);
     char copy[lex_token_size];
     std::strcpy(copy, name);
     uint32_t object = 0;
@@ -826,6 +847,10 @@ void compile_mode()
                 error_by_number(10);
             else
                 set_u8(code_at(mode), icon ? mode_record::icon : mode_record::security, static_cast<unsigned>(v));
+        } else if (t == w.colour) {
+            if (u24_at(code_at(mode), mode_record::colour_fg) || u24_at(code_at(mode), mode_record::colour_bg))
+                error_by_number(41);
+            colour_into_record(mode, mode_record::colour_fg, mode_record::colour_bg, false);
         } else {
             error_by_number(5);
             skip_statement();

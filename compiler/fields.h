@@ -38,6 +38,10 @@ uint32_t define_field(const char* name, bool local);
 // allowed).
 uint32_t get_field(const char* name, uint32_t* object_out);
 uint32_t find_field(const char* name);
+// The field named by the next token (a name, else message 13), with its
+// object prefix: 0 after a failure, the rest of the statement skipped (of
+// the clause only, with clause_only).
+uint32_t expect_field(uint32_t* object_out, bool clause_only = false);
 void merge_field_type(uint32_t field);
 // Gives a field its storage when it has none.
 void give_field_storage(uint32_t field);

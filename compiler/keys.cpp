@@ -39,15 +39,6 @@ bool indexed_or_memory(uint32_t object)
 }
 const char* name_of_field(uint32_t field) { return area_text(u24_at(code_at(field), op_field::name)); }
 
-// The object's key of an index number, or 0.
-uint32_t find_key(uint32_t object, int number)
-{
-    for (uint32_t k = u24_at(code_at(object), op_object::first_key); k; k = u24_at(code_at(k), op_key::next))
-        if (code_at(k)[op_key::index_number] == number)
-            return k;
-    return 0;
-}
-
 struct key_part {
     uint32_t field;
     bool descending;
@@ -127,6 +118,14 @@ uint32_t new_key_ref(uint32_t op, int at)
 }
 
 }  // namespace
+
+uint32_t find_key(uint32_t object, int number)
+{
+    for (uint32_t k = u24_at(code_at(object), op_object::first_key); k; k = u24_at(code_at(k), op_key::next))
+        if (code_at(k)[op_key::index_number] == number)
+            return k;
+    return 0;
+}
 
 void init_key_ref(uint32_t ref)
 {
@@ -297,14 +296,17 @@ void compile_next_prev(key_clauses& k)
         error_by_number(41);
     add_flags(k, lex.token_code == w.next ? key_ref::key_next : key_ref::key_previous);
     uint32_t t = get_token();
-    if (t == w.same) {
-        add_flags(k, key_ref::key_same);
-    } else if (t == w.different) {
-        add_flags(k, key_ref::key_different);
-    } else {
+    if (t != w.same && t != w.different) {
         push_back_token();
         return;
     }
+    compile_same_diff(k, t == w.same);
+}
+
+void compile_same_diff(key_clauses& k, bool same)
+{
+    lexer_state& lex = lexer();
+    add_flags(k, same ? key_ref::key_same : key_ref::key_different);
     uint32_t object = object_of(k);
     if (!indexed_or_memory(object))
         error_by_number(50);

@@ -19,6 +19,8 @@ struct key_clauses {
 };
 
 void init_key_ref(uint32_t ref);
+// The object's key of an index number, or 0.
+uint32_t find_key(uint32_t object, int number);
 // KEY [IS] value ...; 0, or -1 when the statement was skipped.
 int compile_key_is(key_clauses& k);
 // [ON] INDEX n | INDEX field [DESCENDING] ...: the next word is INDEX.
@@ -26,6 +28,8 @@ void compile_on_index(key_clauses& k);
 void match_index_fields(key_clauses& k);
 // NEXT or PREVIOUS [SAME | DIFFERENT [field ...]].
 void compile_next_prev(key_clauses& k);
+// SAME or DIFFERENT just read: the flag and the list of fields after it.
+void compile_same_diff(key_clauses& k, bool same);
 // The SAME or DIFFERENT list against the index: its length into byte 3.
 void check_same_diff(key_clauses& k);
 // field ... FROM|IN object: the field_list_entry chain at target+at; the

@@ -530,6 +530,14 @@ int skip_to_clause()
     return -1;
 }
 
+bool skip_optional(uint32_t word)
+{
+    if (get_token() == word)
+        return true;
+    push_back_token();
+    return false;
+}
+
 void push_source_state()
 {
     lexer_state& lex = g_lexer;

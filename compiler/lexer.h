@@ -87,6 +87,8 @@ inline void set_raw_mode() { lexer().prev_state = prev_raw_mode; }
 // other token, so that the token after it is read normally.
 uint32_t get_raw_token();
 bool token_pushed_back();
+// Takes the next token when it is the word (IS, WITH ...); true when it was.
+bool skip_optional(uint32_t word);
 
 int skip_statement();
 int skip_to_clause();

@@ -280,6 +280,19 @@ void add_object_usage(uint32_t object, uint16_t bits)
     set_u16(obj(object), op_object::flags, object_flags(object) | bits);
 }
 
+uint32_t expect_object(uint32_t t, bool whole_statement)
+{
+    if (t != tok_name) {
+        error_by_number(11);
+        skip_to_clause();
+        return 0;
+    }
+    const uint32_t object = find_or_load_object(lexer().token_text);
+    if (!object)
+        whole_statement ? skip_statement() : skip_to_clause();
+    return object;
+}
+
 uint32_t find_program_object(const char* name)
 {
     for (uint32_t o = u24_at(code_at(0), op_table_header::first_object); o; o = u24_at(obj(o), op_object::next))

@@ -28,6 +28,10 @@ void compile_object();
 // dictionary; 0 (reported as message 15) when there is none. The caller
 // skips its statement.
 uint32_t find_or_load_object(const char* name);
+// The object named by the token t (a name, else message 11 and the clause
+// skipped); 0 after a failure, the clause (or with whole_statement the
+// statement) skipped.
+uint32_t expect_object(uint32_t t, bool whole_statement);
 // The program's object of that name (30 characters), without loading.
 uint32_t find_program_object(const char* name);
 

@@ -6,7 +6,9 @@
 #include <unordered_map>
 
 #include "base/optable/optable.h"
+#include "compiler/accept.h"
 #include "compiler/areas.h"
+#include "compiler/buttons.h"
 #include "compiler/calls.h"
 #include "compiler/control.h"
 #include "compiler/database.h"
@@ -21,7 +23,9 @@
 #include "compiler/optable_writer.h"
 #include "compiler/program_entries.h"
 #include "compiler/report.h"
+#include "compiler/screen_flow.h"
 #include "compiler/run.h"
+#include "compiler/select.h"
 #include "compiler/set.h"
 #include "compiler/state.h"
 #include "compiler/units.h"
@@ -172,6 +176,8 @@ enum class dispatch : uint8_t {
     image,
     object,
     database,
+    select,
+    reselect,
     display,    // DISPLAY and PRINT
     box,
     box_character,
@@ -183,6 +189,13 @@ enum class dispatch : uint8_t {
     skip,
     need,
     page,
+    accept,
+    check_box,
+    radio_button,
+    confirm,
+    option,
+    re_enter,
+    back_to_detail,
     not_built,  // a statement of the compilers built beside these
 };
 
@@ -240,9 +253,15 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
         put({w.skip}, dispatch::skip, 0);
         put({w.need}, dispatch::need, 0);
         put({w.page}, dispatch::page, 0);
-        put({w.accept, w.check_box, w.radio_button, w.select, w.re_select, w.confirm, w.option, w.re_enter,
-             w.back_to_detail},
-            dispatch::not_built, -1);
+        put({w.accept}, dispatch::accept, 0);
+        put({w.check_box}, dispatch::check_box, 0);
+        put({w.radio_button}, dispatch::radio_button, 0);
+        put({w.confirm}, dispatch::confirm, 0);
+        put({w.option}, dispatch::option, 0);
+        put({w.re_enter}, dispatch::re_enter, 0);
+        put({w.back_to_detail}, dispatch::back_to_detail, 0);
+        put({w.select}, dispatch::select, 0);
+        put({w.re_select}, dispatch::reselect, 0);
         return t;
     }();
     return table;
@@ -264,7 +283,7 @@ void install_compiler_hooks()
     h.field_operand = compile_field_operand;
     h.name_argument = compile_name_argument;
     h.mode_value = mode_value_hook;
-    h.put_aggregate = nullptr;
+    h.put_aggregate = put_aggr;
 }
 
 uint32_t add_mode_text_op(const char* text, char kind)
@@ -369,6 +388,8 @@ void compile_statement()
         break;
     case dispatch::object: compile_object(); break;
     case dispatch::database: compile_database_statement(word); break;
+    case dispatch::select: compile_select_block(); break;
+    case dispatch::reselect: compile_reselect(); break;
     case dispatch::display: compile_display_print(); break;
     case dispatch::box: compile_box(); break;
     case dispatch::box_character: compile_box_character(); break;
@@ -380,6 +401,13 @@ void compile_statement()
     case dispatch::skip: compile_skip(); break;
     case dispatch::need: compile_need(); break;
     case dispatch::page: compile_page(); break;
+    case dispatch::accept: compile_accept(); break;
+    case dispatch::check_box: compile_check_box(); break;
+    case dispatch::radio_button: compile_radio_button(); break;
+    case dispatch::confirm: compile_confirm(); break;
+    case dispatch::option: compile_option(); break;
+    case dispatch::re_enter: compile_re_enter(); break;
+    case dispatch::back_to_detail: compile_back_to_detail(); break;
     case dispatch::not_built: unknown_statement(); break;
     }
     // The next statement reads the dictionary afresh.
@@ -393,7 +421,9 @@ void begin_program()
     reset_field_state();
     reset_unit_state();
     free_refresh_list();
+    reset_accept_state();
     reset_lock_scopes();
+    reset_select_compile_state();
     expr().debug = compiler().opt.debug;
     alloc_code(op_table_header::size);
     alloc_data(2);

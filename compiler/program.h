@@ -26,6 +26,8 @@ struct program_state {
     uint32_t current_unit = 0;      // proc_header
     uint32_t main_unit = 0;
     uint32_t accept_chain = 0;      // head of the unit's accepted fields (saved around blocks)
+    int menu_options = 0;           // OPTIONs of the current MENU unit
+    bool menu_bitmaps = false;      // one of them has a bitmap
 };
 
 program_state& program();

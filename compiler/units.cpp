@@ -2,20 +2,25 @@
 #include "compiler/units.h"
 
 #include <cstring>
+#include <utility>
 #include <string>
 
 #include "base/dates.h"
 #include "base/optable/optable.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/display.h"
 #include "compiler/end_checks.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
 #include "compiler/helpers.h"
+#include "compiler/keys.h"
 #include "compiler/lexer.h"
 #include "compiler/neighbours.h"
+#include "compiler/objects.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program.h"
+#include "compiler/select.h"
 #include "compiler/words.h"
 
 namespace quo {
@@ -391,7 +396,14 @@ void compile_review(uint32_t unit)
 {
     const word_codes& w = words();
     lexer_state& lex = lexer();
-    if (get_token() != w.occurs) {
+    uint32_t t = get_token();
+    if (t == w.colour) {
+        if (u24_at(code_at(unit), proc_header::review_fg) || u24_at(code_at(unit), proc_header::review_bg))
+            error_by_number(41);
+        colour_into_record(unit, proc_header::review_fg, proc_header::review_bg, false);
+        return;
+    }
+    if (t != w.occurs) {
         comp_error("REVIEW/DATA-GRID requires OCCURS factor", lex.token_text);
         push_back_token();
         return;
@@ -451,10 +463,25 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
     lexer_state& lex = lexer();
     bool seen_params = false, seen_returning = false, exported = false, override_given = false;
     bool seen_title = false, seen_position = false, seen_button = false, seen_window = false;
-    bool seen_when = false;
+    bool seen_when = false, seen_primary = false, seen_select = false;
     uint16_t marks = 0;
     while (true) {
         uint32_t t = get_token();
+        if (t == w.select && kind == proc_header::kind_screen) {
+            // The rows the screen scrolls through.
+            if (seen_primary || seen_select || seen_when || (unit_word(unit, proc_header::screen_flags) & 0x0004))
+                error_by_number(41);
+            seen_select = true;
+            accept_token();
+            uint32_t select = compile_select(true, false, 0, u24_at(code_at(unit), proc_header::name));
+            set_u24(code_at(unit), proc_header::select, select);
+            set_u16(code_at(select), select_def::flags,
+                    u16_at(code_at(select), select_def::flags) | select_def::flag_screen);
+            uint32_t first = u24_at(code_at(select), select_def::first_object);
+            if (u16_at(code_at(select), select_def::object_count) == 1 && first)
+                set_u24(code_at(unit), proc_header::primary_object, u24_at(code_at(first), sel_object::object));
+            continue;
+        }
         if (is_statement_word(t)) {
             // A negative WINDOW-POSITION on a WINDOW without coordinates
             // takes the window to the bottom right.
@@ -476,7 +503,8 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
                 skip_statement();
                 return;
             }
-            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window))
+            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window) ||
+                (t == w.review_from_end && seen_select))
                 error_by_number(41);
             marks |= fc->mark;
             or_unit_word(unit, fc->field, fc->bits);
@@ -550,11 +578,12 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
             if (t == w.allow || t == w.allowed) {
                 compile_allow(unit);
             } else if (t == w.when) {
-                if (seen_when)
+                if (seen_when || seen_select)
                     error_by_number(41);
                 seen_when = true;
+                // A PRIMARY screen's select takes the condition as its WHERE.
                 uint32_t chain = 0;
-                if (compile_chain(chain, true) == 0)
+                if (!conv_primary_when(true) && compile_chain(chain, true) == 0)
                     set_u24(code_at(unit), proc_header::when, chain);
             } else {
                 if (t == w.data_grid)
@@ -593,6 +622,27 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
             uint32_t operand = 0;
             if (compile_num_operand(operand, -1) == 0 && menu)
                 set_u24(code_at(unit), proc_header::button_size, operand);
+        } else if (t == w.colour) {
+            // A single colour is the background.
+            if (u24_at(code_at(unit), proc_header::colour_fg) || u24_at(code_at(unit), proc_header::colour_bg))
+                error_by_number(41);
+            uint32_t fg = 0, bg = 0;
+            if (compile_colour_clause(fg, &bg, false, false) == 0) {
+                if (!bg)
+                    std::swap(fg, bg);
+                set_u24(code_at(unit), proc_header::colour_fg, fg);
+                set_u24(code_at(unit), proc_header::colour_bg, bg);
+            }
+        } else if (t == w.primary) {
+            if (kind != proc_header::kind_screen) {
+                error_by_number(5);
+                skip_statement();
+                return;
+            }
+            if (seen_primary || seen_select)
+                error_by_number(41);
+            seen_primary = true;
+            parse_primary_clause(unit);
         } else if (t == w.help || t == w.tool_tip) {
             if (get_token() != w.key) {
                 error_by_number(0);
@@ -615,7 +665,83 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
     }
 }
 
+// A screen of records finds them by key only when an ACCEPT of its DETAIL
+// enters a key field: the fields of the PRIMARY object's index (of the
+// first object's index 1 for a SELECT screen). Without one "find" goes and
+// word 66 says so.
+void check_find_mode(uint32_t unit)
+{
+    const uint8_t* rec = code_at(unit);
+    uint32_t object = u24_at(rec, proc_header::primary_object);
+    int index = rec[proc_header::primary_index] ? rec[proc_header::primary_index] : 1;
+    if (!object) {
+        const uint32_t select = u24_at(rec, proc_header::select);
+        const uint32_t first = select ? u24_at(code_at(select), select_def::first_object) : 0;
+        if (!first)
+            return;
+        object = u24_at(code_at(first), sel_object::object);
+        index = 1;
+    }
+    const uint32_t key = find_key(object, index);
+    for (uint32_t op = u24_at(rec, proc_header::detail_chain); op; op = u24_at(code_at(op), op_record::next)) {
+        if (code_at(op)[op_record::opcode] != op_accept || !key)
+            continue;
+        const uint32_t block = u24_at(code_at(op), op_args::accept::block);
+        const uint32_t field = block ? u24_at(code_at(block), accept_block::field) : 0;
+        for (uint32_t p = u24_at(code_at(key), op_key::first_part); p; p = u24_at(code_at(p), op_key_field::next))
+            if (field && u24_at(code_at(p), op_key_field::field) == field)
+                return;
+    }
+    remove_allowed_mode(unit, "find");
+    or_unit_word(unit, proc_header::unit_flags, 0x0008);
+}
+
 }  // namespace
+
+void parse_primary_clause(uint32_t unit)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    uint32_t t = get_token();
+    if (t == w.same) {
+        or_unit_word(unit, proc_header::unit_flags, proc_header::unit_primary_same);
+        t = get_token();
+    } else if (t == w.is) {
+        t = get_token();
+    }
+    const uint32_t object = expect_object(t, true);
+    if (!object)
+        return;
+    if (u16_at(code_at(object), op_object::flags) & op_object::flag_no_rowid)
+        comp_error("PRIMARY objects cannot be NO-ROWID", lex.token_text);
+    set_u24(code_at(unit), proc_header::primary_object, object);
+    // The index and key fields through a key_ref of their own.
+    key_clauses k;
+    k.ref = alloc_code(key_ref::size);
+    set_u24(code_at(k.ref), key_ref::object, object);
+    init_key_ref(k.ref);
+    while (true) {
+        t = get_token();
+        if (t == w.on) {
+            compile_on_index(k);
+        } else if (t == w.same || t == w.different) {
+            or_unit_word(unit, proc_header::unit_flags, t == w.same ? proc_header::unit_primary_same : 0x0100);
+            compile_same_diff(k, t == w.same);
+            check_same_diff(k);
+        } else {
+            push_back_token();
+            break;
+        }
+    }
+    const uint8_t* ref = code_at(k.ref);
+    const unsigned index = ref[key_ref::index_number] ? ref[key_ref::index_number] : 1;
+    set_u8(code_at(unit), proc_header::primary_index, index);
+    set_u8(code_at(unit), proc_header::primary_key_parts, ref[key_ref::key_parts]);
+    if (k.on_index && (u16_at(ref, key_ref::flags) & key_ref::key_partial))
+        or_unit_word(unit, proc_header::unit_flags, 0x0080);
+    if (diag().error_count == 0)
+        make_primary_select();
+}
 
 unit_state& units() { return g_units; }
 void reset_unit_state() { g_units = unit_state{}; }
@@ -626,26 +752,7 @@ uint32_t declare_unit(const char* name, bool defining)
 {
     uint32_t unit = find_unit(name);
     if (!unit) {
-        unit = alloc_code(proc_header::size);
-        char cut[31];
-        std::strncpy(cut, name, 30);
-        cut[30] = '\0';
-        set_u24(code_at(unit), proc_header::name, save_string(cut));
-        uint8_t* header = code_at(0);
-        uint16_t number = u16_at(header, op_table_header::unit_count);
-        set_u16(code_at(unit), proc_header::unit_number, number);
-        set_u16(header, op_table_header::unit_count, number + 1);
-        if (expr().debug) {
-            link_by_name(unit);
-        } else {
-            // Referenced-only units follow the defined ones.
-            uint32_t last = 0;
-            for (uint32_t u = u24_at(header, op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
-                last = u;
-            link_after(unit, last);
-        }
-        if (!defining)
-            set_u16(code_at(unit), proc_header::screen_flags, proc_header::screen_referenced);
+        unit = new_unit(name, defining);
     } else if (!defining) {
         or_unit_word(unit, proc_header::screen_flags, proc_header::screen_referenced);
     }
@@ -654,6 +761,31 @@ uint32_t declare_unit(const char* name, bool defining)
         link_after(unit, g_units.last_defined);
         g_units.last_defined = unit;
     }
+    return unit;
+}
+
+uint32_t new_unit(const char* name, bool defining)
+{
+    const uint32_t unit = alloc_code(proc_header::size);
+    char cut[31];
+    std::strncpy(cut, name, 30);
+    cut[30] = '\0';
+    set_u24(code_at(unit), proc_header::name, save_string(cut));
+    uint8_t* header = code_at(0);
+    uint16_t number = u16_at(header, op_table_header::unit_count);
+    set_u16(code_at(unit), proc_header::unit_number, number);
+    set_u16(header, op_table_header::unit_count, number + 1);
+    if (expr().debug) {
+        link_by_name(unit);
+    } else {
+        // Referenced-only units follow the defined ones.
+        uint32_t last = 0;
+        for (uint32_t u = u24_at(header, op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
+            last = u;
+        link_after(unit, last);
+    }
+    if (!defining)
+        set_u16(code_at(unit), proc_header::screen_flags, proc_header::screen_referenced);
     return unit;
 }
 
@@ -743,6 +875,9 @@ void compile_unit_heading()
         close_unit(false);
     reset_lock_scopes();
     ps.current_unit = unit;
+    ps.accept_chain = 0;
+    ps.menu_options = 0;
+    ps.menu_bitmaps = false;
     uint8_t* header = code_at(0);
     if (!ps.main_unit || !std::strcmp(name, "main")) {
         ps.main_unit = unit;
@@ -780,12 +915,26 @@ void compile_unit_heading()
         swap_leading_screen_modes(unit);
     if ((u16_at(rec, proc_header::screen_flags) & 0x001E) && !(u16_at(rec, proc_header::screen_flags) & 0x0001))
         comp_warning("REVIEW options on non-REVIEW screen", "");
+    // How the screen uses its PRIMARY object goes into the object's flags;
+    // a PRIMARY screen is driven through a select over the object.
+    if (uint32_t object = u24_at(code_at(unit), proc_header::primary_object)) {
+        if (!u24_at(code_at(unit), proc_header::allowed_modes))
+            fields().mode_usage |= 0x2700;
+        add_object_usage(object, fields().mode_usage);
+        conv_primary();
+    }
     compile_sections(unit, kind, end_word);
     check_local_fields(unit);
-    if (kind == proc_header::kind_screen && !(u16_at(code_at(unit), proc_header::screen_flags) & 0x0001)) {
-        remove_allowed_mode(unit, "next-scr");
-        remove_allowed_mode(unit, "prev-scr");
+    if (kind == proc_header::kind_screen) {
+        if (!(u16_at(code_at(unit), proc_header::screen_flags) & 0x0001)) {
+            remove_allowed_mode(unit, "next-scr");
+            remove_allowed_mode(unit, "prev-scr");
+        }
+        check_find_mode(unit);
     }
+    if (kind == proc_header::kind_menu && ps.menu_options >= 26 && !ps.menu_bitmaps &&
+        !(u16_at(code_at(unit), proc_header::unit_flags) & 0x4008))
+        comp_warning("Popup menus only support 25 items", text_at(u24_at(code_at(unit), proc_header::name)));
 }
 
 }  // namespace quo

@@ -21,6 +21,12 @@ void compile_unit_heading();
 // for a reference (which marks the unit as referenced).
 uint32_t declare_unit(const char* name, bool defining);
 bool unit_exists(const char* name);
+// A new unit of the name, whatever units bear it already: numbered and
+// linked into the unit chain (after the defined units unless defining).
+uint32_t new_unit(const char* name, bool defining);
+// The PRIMARY clause of a SCREEN heading (PRIMARY just read): the object,
+// its index and key fields; the screen's select is made from it.
+void parse_primary_clause(uint32_t unit);
 // The next routine link slot number for a unit that has none yet.
 void give_link_slot(uint32_t unit);
 

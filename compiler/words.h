@@ -119,7 +119,25 @@ namespace quo {
     X(text, TEXT) X(into, INTO) X(from, FROM) X(work, WORK) X(free_locks, FREE_LOCKS)                     \
     X(leaving, LEAVING) X(wait_with_timeout, WAIT_WITH_TIMEOUT) X(off, OFF) X(lookup, LOOK_UP)            \
     X(first, FIRST) X(last, LAST) X(read_only, READ_ONLY) X(temporary, TEMP) X(permanent, PERMANENT)      \
-    X(create, CREATE) X(truncate, TRUNCATE) X(private_, PRIVATE) X(index_on_close, INDEX_ON_CLOSE)
+    X(create, CREATE) X(truncate, TRUNCATE) X(private_, PRIVATE) X(index_on_close, INDEX_ON_CLOSE)      \
+    /* field entry, look-ups, CONFIRM and OPTION */                                                       \
+    X(validations, VALIDATION) X(before_accept, BEFORE_ACCEPT) X(end_before_accept, END_BEFORE_ACCEPT)    \
+    X(before_check_box, BEFORE_CHECK_BOX) X(end_before_check_box, END_BEFORE_CHECK_BOX)                   \
+    X(before_radio_button, BEFORE_RADIO_BUTTON) X(end_before_radio_button, END_BEFORE_RADIO_BUTTON)       \
+    X(values, VALUES) X(value_title, VALUE_TITLE) X(optional, OPTIONAL) X(suppress, SUPPRESS)             \
+    X(show_value, SHOW_VALUE) X(no_clear, NO_CLEAR) X(blank, BLANK) X(auto_return, AUTO_RETURN)           \
+    X(edit, EDIT) X(fill, FILL) X(spaces, SPACE) X(zeros, ZERO) X(leading, LEADING) X(trailing, TRAILING) \
+    X(with, WITH) X(timeout, TIME_OUT) X(help_context, HELP_CONTEXT) X(help_screen, HELP_SCREEN)          \
+    X(showing, SHOWING) X(using_, USING) X(disallowed, DISALLOW) X(auto_, AUTO) X(no_prompt, NO_PROMPT)   \
+    X(no_window, NO_WINDOW) X(confirmed, CONFIRMED) X(not_confirmed, NOT_CONFIRMED)                       \
+    X(default_button, DEFAULT_BUTTON) X(hot_key, HOT_KEY) X(text_position, TEXT_POSITION) X(log, LOG)     \
+    X(bitmap_pushed, BITMAP_PUSHED) X(bitmap_focus, BITMAP_FOCUS) X(bitmap_greyed, BITMAP_GRAYED)         \
+    X(bitmap_hover, BITMAP_HOVER) X(level, LEVEL) X(primary, PRIMARY) X(yes, YES) X(local_yes, LOCAL_YES) \
+    X(local_no, LOCAL_NO)   \
+    /* SELECT */                                                                                          \
+    X(group, GROUP) X(having, HAVING) X(order, ORDER) X(union_, UNION) X(distinctrow, DISTINCTROW)        \
+    X(for_update, FOR_UPDATE) X(end_select, END_SELECT) X(join, JOIN) X(inner, INNER) X(outer, OUTER)     \
+    X(oj, OJ) X(asc, ASC) X(ascending, ASCEND)
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;

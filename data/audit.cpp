@@ -18,6 +18,7 @@
 #include "base/values/storage.h"
 #include "data/access/am_support.h"
 #include "data/access/plainfile.h"
+#include "data/access/remote.h"
 #include "data/fields.h"
 #include "data/objects.h"
 
@@ -29,6 +30,7 @@ constexpr int line_size = 512;
 
 struct audit_state {
     int fd = -1;
+    uint32_t flags = 0;  // the log's access-method flags: 0, local only, or a file server's number
 };
 
 audit_state& aus()
@@ -75,21 +77,32 @@ int write_line(const std::string& text)
 {
     char line[line_size] = {};
     std::snprintf(line, sizeof line, "%s", text.c_str());
-    return text_file_io(am_write, amf::local_only, aus().fd, line, line_size, nullptr, 0, nullptr, 0);
+    return text_file_io(am_write, aus().flags, aus().fd, line, line_size, nullptr, 0, nullptr, 0);
 }
 
 void open_log(int kind, uint32_t object, const uint8_t* record, const uint8_t* before)
 {
+    // ":" or "!" first: on this machine; host:path of a connected file
+    // server: on that server; otherwise as every file goes.
     std::string name = current_data()->audit_file;
-    if (!name.empty() && (name[0] == ':' || name[0] == '!'))
+    uint32_t flags = 0;
+    int slot = 0;
+    if (!name.empty() && (name[0] == ':' || name[0] == '!')) {
         name.erase(0, 1);
-    int fd = text_file_io(am_open, amf::local_only, 0, name.data(), line_size, nullptr, 0, nullptr, 0);
+        flags = amf::local_only;
+    } else if (const char* path = connected_server_for_name(name.c_str(), &slot)) {
+        flags = uint32_t(slot + 1) << 28;
+        name = path;
+    }
+    aus().flags = flags;
+    int fd = text_file_io(am_open, flags, 0, name.data(), line_size, nullptr, 0, nullptr, 0);
     if (fd < 0 && iserrno == 2)
-        fd = text_file_io(am_open, amf::local_only | amf::create, 0, name.data(), line_size, nullptr, 0, nullptr, 0);
+        fd = text_file_io(am_open, flags | amf::create, 0, name.data(), line_size, nullptr, 0, nullptr, 0);
     if (fd < 0)
         misc_error("Can't open audit log file '%s' (errno=%d)", name.c_str(), iserrno);
     aus().fd = fd;
-    if (change_hooks_active())
+    const bool local = (flags & amf::local_only) || (!(flags & amf::server_bits) && !server_serves_all());
+    if (change_hooks_active() && local)
         hook_log_open(fd, name.c_str(), 84);
     uint32_t secs = local_time_secs();
     char letter = kind == 7 ? 'I' : kind == 8 ? 'U' : kind == 9 ? 'D' : '?';
@@ -201,7 +214,7 @@ int write_audit_lines(int kind, uint32_t object, uint32_t field, const uint8_t* 
     if (kind == 0) {
         int r = 0;
         if (aus().fd >= 0) {
-            text_file_io(am_close, amf::local_only, aus().fd, nullptr, 0, nullptr, 0, nullptr, 0);
+            text_file_io(am_close, aus().flags, aus().fd, nullptr, 0, nullptr, 0, nullptr, 0);
             if (change_hooks_active())
                 r = hook_log_close(aus().fd, 84);
         }

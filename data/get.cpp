@@ -133,6 +133,8 @@ std::string get_name(uint16_t mode)
 
 }  // namespace
 
+int is_same(uint32_t object, int count) { return same_key(object, count, work_record(), object_record(object)) ? 1 : 0; }
+
 bool get_error_handling_active() { return gs().error_handling; }
 void set_database_kind_hook(database_kind_fn fn) { gs().kind = fn; }
 

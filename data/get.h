@@ -66,6 +66,10 @@ struct screen_list_start {
 // list; direction > 0 forward, < 0 backward, 0 as the object allows.
 int position_screen_list(const screen_list_start& screen, int direction);
 
+// Whether the object's record holds the key values of the record in the
+// work record over the first count parts of its current key (all when
+// count <= 0): 1 or 0.
+int is_same(uint32_t object, int count);
 // Set while a GET with error handling runs.
 bool get_error_handling_active();
 

@@ -418,6 +418,7 @@ int read_by_position(uint32_t object, uint32_t list, int reread)
         return -1;
     }
     oi.saved_pos = global_pos;
+    oi.flags &= ~objf::no_current;  // the object stands on the record at the position
     (void)list;
     return 0;
 }
@@ -880,6 +881,10 @@ int close_program_objects(int final)
             std::free(oi.keys);
             oi.keys = nullptr;
             oi.nkeys = 0;
+            // A Quick Links record made for an object that was never open
+            // (a closing frees it otherwise) goes with the program.
+            std::free(oi.quick_links[0]);
+            oi.quick_links[0] = nullptr;
         }
     return bits;
 }

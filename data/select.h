@@ -244,6 +244,7 @@ struct select_state {
     select_rec* current = nullptr;       // the select whose row push_sel_field reads
     int info_level = 0;                  // the SELECT information window: 0 off, 1 on, -1 every order tried
     bool exhaustive_plan = false;        // plan every order (no pruning, no greedy search): tests
+    size_t groups_in_memory = 20000;     // groups held while grouping without a sort of the rows
     int32_t write_sequence = 0;          // sort file writes, process-wide
 };
 select_state& sel_state();

@@ -352,7 +352,7 @@ int run_procedure_body(uint32_t unit)
     activation* a = rs().current_activation;
     if (a) {
         a->flags |= act_row_pass;
-        a->flags &= ~(act_finish | 0x0100u);
+        a->flags &= ~(act_finish | act_ok_pressed);
     }
     struct clear_row_pass {
         activation* a;
@@ -375,7 +375,9 @@ int run_procedure_body(uint32_t unit)
                 if (n < 0) return -1;
                 off = uint32_t(n);
             } else {
-                off = u24_at(op_at(uint32_t(r)), op_record::next);
+                // Passed over with the ON ERROR statements of an ACCEPT.
+                const uint32_t error_end = code == op_accept ? u24_at(op_at(uint32_t(r)), op_args::accept::error_end) : 0;
+                off = u24_at(op_at(error_end ? error_end : uint32_t(r)), op_record::next);
             }
         } else if (code == op_confirm) {
             const int64_t n = engine().run_confirm ? engine().run_confirm(unit, uint32_t(r)) : 0;

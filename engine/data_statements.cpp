@@ -6,6 +6,7 @@
 #include "data/get.h"
 #include "data/objects.h"
 #include "data/records.h"
+#include "data/select_sync.h"
 #include "engine/code.h"
 #include "engine/data_link.h"
 #include "engine/executor.h"
@@ -181,7 +182,7 @@ uint32_t run_insert(uint32_t offset)
     const uint8_t* op = op_at(offset);
     const uint32_t object = object_at(op, D::record);
     rs().io_op = "INSERT";
-    return finish_statement(offset, insert_record(object, 0, nullptr), error_block_of(op), "INSERT", object, false);
+    return finish_statement(offset, insert_in_select(object), error_block_of(op), "INSERT", object, false);
 }
 
 uint32_t run_update(uint32_t offset)
@@ -192,7 +193,7 @@ uint32_t run_update(uint32_t offset)
     const uint32_t fields = u24_at(op, U::fields);
     check_field_list(fields, object);
     rs().io_op = "UPDATE";
-    const int r = update_record(object, u16_at(op, U::flags) & recm::lock, nullptr, fields);
+    const int r = update_in_select(object, u16_at(op, U::flags) & recm::lock, fields);
     return finish_statement(offset, r, error_block_of(op, U::error_end, U::error_list), "UPDATE", object, false);
 }
 
@@ -201,7 +202,7 @@ uint32_t run_delete(uint32_t offset)
     const uint8_t* op = op_at(offset);
     const uint32_t object = object_at(op, D::record);
     rs().io_op = "DELETE";
-    return finish_statement(offset, delete_record(object), error_block_of(op), "DELETE", object, false);
+    return finish_statement(offset, delete_in_select(object), error_block_of(op), "DELETE", object, false);
 }
 
 uint32_t run_unlock(uint32_t offset)

@@ -142,6 +142,10 @@ int parse_engine_options(int argc, char** argv)
             }
         }
     }
+    // The files written when the run ends are named from the directory the
+    // engine started in: the program may change directory on the way.
+    for (std::string* file : {&o.params_file, &o.result_file})
+        if (!file->empty() && (*file)[0] != '/') *file = platform::current_dir() + "/" + *file;
 
     return arg;
 }

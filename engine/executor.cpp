@@ -400,9 +400,9 @@ int32_t run_field_chain(uint32_t unit, uint32_t start, int mode)
             off = uint32_t(n);
             continue;
         }
-        // Without a screen the field is passed over, with its ON ERROR block.
-        const uint8_t* block = code_at(u24_at(op_at(uint32_t(r)), op_args::accept::block), 12);
-        const uint32_t error_end = u24_at(block, 9);
+        // Without a screen the field is passed over, with the ON ERROR
+        // statements that follow an ACCEPT.
+        const uint32_t error_end = code == op_accept ? u24_at(op_at(uint32_t(r)), op_args::accept::error_end) : 0;
         off = next_of(error_end ? error_end : uint32_t(r));
     }
     return 0;

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 namespace quo {
 
@@ -67,16 +66,6 @@ struct engine_hooks {
     // spool file; null when there is no such report.
     const char* (*report_output_name)(int report, bool* to_file) = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
-    // Reports. The file a report writes to, for spool_file_name (a report
-    // record of the current program, 0 its current report; "" when it is
-    // not started). Around a run of another program in this process, the
-    // file of a program's report in progress is closed (it is opened again
-    // by its name when the report is used next).
-    std::string (*report_file)(uint32_t report) = nullptr;
-    void (*close_report_files)(program_ctx*) = nullptr;
-    // Mail: the message being built, set aside for another program run in
-    // this process and put back afterwards; gives the one it replaced.
-    void* (*swap_mail_context)(void* message) = nullptr;
     // The question whether to compile a program (or rebuild its .nls file),
     // under a heading; true for Yes. Without it nothing is compiled.
     bool (*ask_compile)(const char* heading, const char* name) = nullptr;
@@ -123,5 +112,17 @@ inline engine_hooks engine_hook_table;
 }  // namespace detail
 inline engine_hooks& engine() { return detail::engine_hook_table; }
 void reset_engine_hooks();
+
+// Puts an area's routine into a hook that several areas share: the routine
+// found there is kept in other, for the area's routine to call too. A
+// routine already in place is left as it is.
+using program_hook = void (*)(program_ctx*);
+inline void chain_program_hook(program_hook& slot, program_hook mine, program_hook& other)
+{
+    if (slot == mine)
+        return;
+    other = slot;
+    slot = mine;
+}
 
 }  // namespace quo

@@ -5,6 +5,7 @@
 #include "base/pictures.h"
 #include "data/objects.h"
 #include "data/records.h"
+#include "data/select.h"
 #include "engine/code.h"
 #include "engine/hooks.h"
 #include "engine/run_state.h"
@@ -254,8 +255,9 @@ void write_run_stats()
 {
     program_ctx* top = rs().top;
     if (!top) return;
-    // The run's objects are closed first, as at the end of the run; a child
-    // run in this process leaves its caller's alone.
+    // The run's selects are freed and its objects closed first, as at the
+    // end of the run; a child run in this process leaves its caller's alone.
+    free_all_selects();
     if (!top->caller || in_transaction()) close_all_at_exit(1);
     if (options().run_stats_level >= 0) {
         for (program_ctx* p = top->chain_head ? top->chain_head : top; p; p = p->next) {

@@ -205,6 +205,9 @@ void free_programs()
     top->chain_head = top;
     top->running_library = top;
     set_current_program(top);
+    // Without a default file server the first server's connection ends
+    // here (a caller of a child run in this process connects it again for
+    // its next file there, its objects having been closed for the call).
     if (remote().state == 0) server_request('I', am_close_all, 0, 0, nullptr, 0, nullptr, 0, 0, nullptr);
     if (top->caller) top->argv.clear();
     top->returned_values.clear();

@@ -641,6 +641,17 @@ void* swap_mail_context(void* message)
     return previous;
 }
 
+void set_mail_aside() { g_mail.set_aside.push_back(swap_mail_context(nullptr)); }
+
+void take_mail_back()
+{
+    if (g_mail.set_aside.empty())
+        return;
+    free_mail();
+    swap_mail_context(g_mail.set_aside.back());
+    g_mail.set_aside.pop_back();
+}
+
 void register_mail_builtins()
 {
     set_builtin_handler(builtin_code("mail_start"), bi_mail_start);
@@ -653,7 +664,6 @@ void register_mail_builtins()
     set_builtin_handler(builtin_code("mail_read"), bi_mail_read);
     set_builtin_handler(builtin_code("mail_read_line"), bi_mail_read_line);
     set_builtin_handler(builtin_code("mail_at_end"), bi_mail_at_end);
-    engine().swap_mail_context = swap_mail_context;
 }
 
 }  // namespace quo

@@ -41,6 +41,7 @@ struct mail_reading {
 struct mail_state {
     mail_message* message = nullptr;
     mail_reading* reading = nullptr;
+    std::vector<void*> set_aside;  // the callers' messages while their children run
 };
 mail_state& mail();
 void reset_mail_state();
@@ -59,6 +60,11 @@ int mail_text_done();
 // The message of another program run in this process: the caller's is set
 // aside and given back.
 void* swap_mail_context(void* message);
+// Around a child program run in this process: the caller's message set
+// aside before it, and back afterwards (what the child left unsent is
+// dropped).
+void set_mail_aside();
+void take_mail_back();
 
 // The MIME form of a message for its recipients (To: or, sent before, Cc:).
 std::string build_mime_message(const mail_message& m, const std::vector<std::string>& recipients, bool receipt);

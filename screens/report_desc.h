@@ -132,6 +132,12 @@ struct report_desc {
     uint32_t tag_counter = 0;
 
     report_line& buffer() { return lines[size_t(current)]; }
+
+    // Made and ended where the sections are known (screens/xml_report.cpp).
+    report_desc();
+    report_desc(report_desc&&) noexcept;
+    report_desc& operator=(report_desc&&) noexcept;
+    ~report_desc();
 };
 
 }  // namespace quo

@@ -290,6 +290,8 @@ int open_report_output(report_desc& r, const char* title)
             r.viewer_time = 0;
         }
     }
+    if (title)
+        r.title = std::string(title).substr(0, 59);
     win_rec* window = (r.flags & rflag::text) ? g_output.report_window : nullptr;
     if (r.length <= 0)
         r.length = window ? int16_t(std::max(0, window->lines - 1)) : 0;

@@ -29,6 +29,7 @@
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/display_items.h"
+#include "screens/mail.h"
 #include "screens/entries.h"
 #include "screens/report_builtins.h"
 #include "screens/report_desc.h"
@@ -90,9 +91,12 @@ std::string chain_text(uint32_t chain, size_t size)
 report_desc& resolve(uint32_t& report)
 {
     program_ctx& p = program();
-    if (report == 0)
+    if (report == 0) {
         report = p.current_unnamed_report;
-    if (report == 0 || report != p.current_report)
+        if (report == 0)
+            misc_error("There is no active unnamed report");
+    }
+    if (report != p.current_report)
         start_report(report, true, false, false);
     return *slot_of(report);
 }
@@ -771,10 +775,10 @@ void unload_reports(program_ctx* program)
 
 void close_report_files(program_ctx* program)
 {
-    if (!program || !program->current_report)
+    if (!program || !program->current_report || !program->code ||
+        !code_fits(program->code_size, program->current_report, R::size))
         return;
-    const uint8_t* rec = program->code + program->current_report;
-    const uint16_t n = u16_at(rec, R::number);
+    const uint16_t n = u16_at(program->code + program->current_report, R::number);
     if (n < program->report_info.size())
         if (report_desc* r = static_cast<report_desc*>(program->report_info[n]);
             r && r->handle > 0 && !r->file_closed) {
@@ -798,22 +802,53 @@ report_desc* find_report_desc(uint32_t report)
     return n < p->report_info.size() ? static_cast<report_desc*>(p->report_info[n]) : nullptr;
 }
 
-std::string report_file_name(uint32_t report)
+const char* report_output_name(int report, bool* to_file)
 {
-    report_desc* r = find_report_desc(report);
+    report_desc* r = find_report_desc(report < 0 ? 0 : uint32_t(report));
     if (!r)
-        return "";
-    if ((r->flags & rflag::direct) && r->printer_copy)
-        return r->printer_copy->output_name;
-    return r->spool_name;
+        return nullptr;
+    const bool direct = (r->flags & rflag::direct) && r->printer_copy;
+    if (to_file)
+        *to_file = direct;
+    return direct ? r->printer_copy->output_name.c_str() : r->spool_name.c_str();
 }
+
+namespace {
+
+// The routines other areas registered around a child program, called too.
+void (*other_suspend)(program_ctx*) = nullptr;
+void (*other_resume)(program_ctx*) = nullptr;
+
+// Before a child program runs in this process: each program of the
+// caller's chain closes its report file; the caller's mail is set aside
+// once, with its top program.
+void suspend_for_child(program_ctx* p)
+{
+    if (other_suspend)
+        other_suspend(p);
+    close_report_files(p);
+    if (p == p->top)
+        set_mail_aside();
+}
+
+void resume_after_child(program_ctx* p)
+{
+    if (other_resume)
+        other_resume(p);
+    if (p == p->top)
+        take_mail_back();
+}
+
+}  // namespace
 
 void register_reports()
 {
     screen_entries().report_statement = run_report_statement;
     screen_entries().unload_reports = unload_reports;
-    engine().close_report_files = close_report_files;
-    engine().report_file = report_file_name;
+    engine_hooks& e = engine();
+    e.report_output_name = report_output_name;
+    chain_program_hook(e.suspend_for_child, suspend_for_child, other_suspend);
+    chain_program_hook(e.resume_after_child, resume_after_child, other_resume);
     register_report_builtins();
 }
 

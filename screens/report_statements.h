@@ -48,9 +48,10 @@ void close_report_files(program_ctx* program);
 // The started report of a record of the current program (0: the current
 // report), null when it is not started.
 report_desc* find_report_desc(uint32_t report);
-// The file a report writes to, for spool_file_name: the printer's output
-// when it prints directly, else its spool file; "" when not started.
-std::string report_file_name(uint32_t report);
+// The file a report writes to, for spool_file_name (report -1: the
+// current one): the printer's output file when it prints directly (with
+// to_file set), else its spool file; null when it is not started.
+const char* report_output_name(int report, bool* to_file);
 
 // Registers the report ops, the report part of unloading, the report
 // built-in functions and the mail functions.

@@ -106,6 +106,11 @@ bool hidden(const xml_section& s) { return s.flags & (xml_section::hidden | xml_
 
 }  // namespace
 
+report_desc::report_desc() = default;
+report_desc::report_desc(report_desc&&) noexcept = default;
+report_desc& report_desc::operator=(report_desc&&) noexcept = default;
+report_desc::~report_desc() = default;
+
 int get_xml_report_mode()
 {
     std::string v = platform::env_or_empty("QUOXMLREPORTS").substr(0, 29);

@@ -1,6 +1,8 @@
 // XSL and CSS style sheets of XML reports.
 #include "screens/xsl_sheets.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -219,10 +221,21 @@ std::string drill_arguments(const drill_link& link, bool full)
     return out;
 }
 
+// The mode of a report's style sheet: a spool's own (0600), or for a FILE
+// report that of a new file, as the report file gets at its close.
+int sheet_mode(const report_desc& r)
+{
+    if (!(r.flags & rflag::plain_file))
+        return 0600;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return int(0666 & ~mask);
+}
+
 int create_sheet(report_desc& r, const sheet& s)
 {
     const std::string path = with_extension(r.spool_name, ".xsl");
-    if (platform::replace_file(path, s.text, 0600) != 0) {
+    if (platform::replace_file(path, s.text, sheet_mode(r)) != 0) {
         show_message_fmt("Could not create XSL file '%s' (errno=%d)", path.c_str(), errno);
         return -1;
     }
@@ -361,7 +374,7 @@ void copy_custom_xsl(report_desc& r, const std::string& source)
         return;
     }
     const std::string target = with_extension(r.spool_name, ".xsl");
-    if (platform::replace_file(target, data, 0600) != 0)
+    if (platform::replace_file(target, data, sheet_mode(r)) != 0)
         show_message_fmt("Can't create '%s' (errno=%d)", target.c_str(), errno);
 }
 

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# make demo: runs the sample application, a loan schedule, through the
-# compiler and the engine of the build tree. The installation it runs in is
-# made under the build directory: bin/ points at the built programs and
-# lib/quouser registers the operator who runs the demo.
+# make demo: runs the sample application through the compiler and the
+# engine of the build tree: order entry on the embedded database
+# (customers, orders and order lines), and the sales report printed from
+# it as a text file and as an XML report with its style sheet, turned into
+# HTML. The installation it runs in is made under the build directory:
+# bin/ points at the built programs and lib/quouser registers the operator
+# who runs the demo.
 set -euo pipefail
 build=${1:-build}
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -14,16 +17,21 @@ for program in "$build"/bin/quo*; do
 done
 echo "$(id -un):9:E:demo::::::4:" > "$root/lib/quouser"
 export QUOLAN=$root
-unset NETQUOLAN QUODATABASE
+unset NETQUOLAN QUODATABASE QUOXMLREPORTS
 
 cd "$root/work"
-cp "$top/tests/programs/loan.spl" .
-echo "== quocmp -n loan.spl"
-"$root/bin/quocmp" -n loan.spl
-echo "== quospl -b -p values.txt loan"
-rm -f values.txt
-"$root/bin/quospl" -b -p values.txt loan
+cp "$top/tests/programs/orders.spl" .
+echo "== quocmp -n orders.spl"
+"$root/bin/quocmp" -n orders.spl
+echo "== quospl -b -p values.txt orders"
+rm -f values.txt orders.txt orders.xml orders.xsl orders.html
+"$root/bin/quospl" -b -p values.txt orders
 mapfile -t values < values.txt
-printf "\nA loan of %s at 6%% a year over 12 months:\n" "$(echo ${values[0]})"
-printf '  monthly instalment %s\n  last instalment    %s\n  interest in all    %s\n' \
-  "${values[1]}" "${values[2]}" "${values[3]}"
+printf '\n%s customers, %s orders of %s lines entered into %s\n' \
+  "$(echo ${values[0]})" "$(echo ${values[1]})" "$(echo ${values[2]})" "$root/data/quolan.db"
+printf '\n== orders.txt (the text report)\n'
+cat orders.txt
+if command -v xsltproc > /dev/null; then
+  xsltproc orders.xml > orders.html
+  printf '\n== orders.xml with orders.xsl, as HTML: %s (%s bytes)\n' "$root/work/orders.html" "$(wc -c < orders.html)"
+fi

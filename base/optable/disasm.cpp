@@ -197,8 +197,13 @@ std::vector<operand_desc> operands_of(unsigned code)
                 {"no_match_after", switch_op::no_match, kind::ref}};
     case op_case: return {{"values", case_op::values, kind::ref}, {"next_case", case_op::next_case, kind::ref}};
     case op_accept:
-    case op_check_box:
-    case op_radio_button: return {{"block", accept::block, kind::ref}};
+        return {{"block", accept::block, kind::ref},
+                {"length", accept::block_length, kind::u16},
+                {"error_end", accept::error_end, kind::ref}};
+    case op_check_box: return {{"block", accept::block, kind::ref}};
+    case op_option: return {{"block", option::block, kind::ref}, {"length", option::block_length, kind::u16}};
+    case op_re_enter: return {{"mode", re_enter::mode, kind::u16}, {"resume_after", re_enter::resume, kind::ref}};
+    case op_radio_button: return {{"value", accept::block, kind::ref}, {"group", accept::radio_group, kind::ref}};
     case op_message:
     case op_abort: return {{"text", message::text, kind::chain}, {"mode", message::mode, kind::u16}};
     case op_report:

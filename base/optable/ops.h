@@ -220,8 +220,10 @@ struct one_record {                       // ops 24, 26, 33, 43, 49, 60, 61: a r
     static constexpr int record = 4;      // op 24: its sel_aggr; op 49: its extract_block
 };
 struct accept {                           // ops 25, 83, 84
-    static constexpr int block = 4;       // u24: accept_block (its bytes 9-11: ON ERROR end)
-    static constexpr int block_length = 7;
+    static constexpr int block = 4;       // u24: accept_block, check_box_block or radio_value
+    static constexpr int block_length = 7;// u16 (op 25): the accept_block's stored length
+    static constexpr int error_end = 9;   // u24 (op 25): the last op of its ON ERROR statements
+    static constexpr int radio_group = 12;// u24 (op 84): the statement's radio_block
 };
 struct print_line {                       // op 27
     static constexpr int item = 4;        // u24: print record
@@ -306,6 +308,9 @@ struct do_unit {                          // ops 57, 58
     static constexpr int initial_mode = 12; // u24: 6-byte entry, mode_record at 3
     static constexpr int params = 15;     // u24: param_link chain of argument chains (op 58)
     static constexpr int returning = 18;  // u24: param_link chain of fields (op 58)
+};
+struct confirm {                          // op 60
+    static constexpr int block = 4;       // u24: confirm_block
 };
 struct re_enter {                         // op 59
     static constexpr int mode = 7;        // u16: 0 none, 1 OPTIONAL, 2 AUTO

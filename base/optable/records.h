@@ -61,10 +61,14 @@ struct proc_header {
     static constexpr uint16_t unit_leave_parent = 0x0010;
     static constexpr uint16_t unit_start_on_current = 0x0020;
     static constexpr uint16_t unit_stop_exit_all = 0x0040;
+    static constexpr uint16_t unit_primary_different = 0x0100;
     static constexpr uint16_t unit_primary_same = 0x0200;
     static constexpr uint16_t unit_stay_in_correct = 0x2000;
     static constexpr uint16_t unit_always_show = 0x4000;
     static constexpr uint16_t screen_review = 0x0001;
+    static constexpr uint16_t screen_bottom_to_top = 0x0002;  // REVIEW-BOTTOM-TO-TOP
+    static constexpr uint16_t screen_from_end = 0x0004;       // REVIEW-FROM-END
+    static constexpr uint16_t screen_from_start = 0x0010;     // REVIEW-FROM-START
     static constexpr uint16_t screen_data_grid = 0x0080;
     static constexpr uint16_t screen_referenced = 0x8000;
     static constexpr uint16_t entry_no_ok_cancel = 0x0001;
@@ -272,6 +276,195 @@ struct display_record {
     static constexpr uint16_t attr_row_relative = 0x4000; // DISPLAY: positioned in a DETAIL or AFTER section
     static constexpr uint16_t attr_subscript = 0x4000;  // PRINT
     static constexpr uint16_t attr_bell = 0x8000;
+};
+
+// What an ACCEPT says of its field (op 25 bytes 4-6; the op's bytes 7-8
+// give the stored length, 26 to 89: a reader takes min(length, 89) bytes
+// and counts the rest as zero). The columns of a generated look-up screen
+// and the entry fields made from displayed fields use the same block.
+struct accept_block {
+    static constexpr uint32_t size = 89;
+    static constexpr uint32_t min_size = 26;
+    static constexpr int row = 0;             // operand24
+    static constexpr int column = 3;          // operand24
+    static constexpr int previous = 6;        // u24 previous accept-kind op of the unit
+    static constexpr int field = 9;           // u24 op_field
+    static constexpr int subscript = 12;      // u24 chain
+    static constexpr int picture = 15;        // u24 text; bit 23: an expression chain
+    static constexpr int entry_flags = 18;    // u16 (entry_* below)
+    static constexpr int attributes = 20;     // u16, the display attribute word
+    static constexpr int type_word = 22;      // u16 of the entry
+    static constexpr int width = 24;          // u16 display width
+    static constexpr int help = 26;           // u24 HELP / TOOL-TIP chain
+    static constexpr int title = 29;          // u24 TITLE chain
+    static constexpr int default_value = 32;  // u24 DEFAULT chain
+    static constexpr int validations = 35;    // u24 first op of VALIDATIONS
+    static constexpr int allowed = 38;        // u24 first value_range
+    static constexpr int when = 41;           // u24 condition chain
+    static constexpr int on_keys = 44;        // u24 first on_key_entry
+    static constexpr int title_row = 47;      // operand24
+    static constexpr int title_column = 50;   // operand24
+    static constexpr int disallowed = 53;     // u24 first value_range
+    static constexpr int fill = 56;           // u8 fill character, 0 none
+    static constexpr int object = 57;         // u24 op_object of an object prefix
+    static constexpr int lookup = 60;         // u24 key_ref
+    static constexpr int before_accept = 63;  // u24 first op of BEFORE-ACCEPT
+    static constexpr int colour_fg = 66;      // operand24
+    static constexpr int colour_bg = 69;      // operand24
+    static constexpr int timeout = 72;        // operand24 seconds
+    static constexpr int help_screen = 75;    // u24 proc_header of the look-up screen
+    static constexpr int tag = 78;            // u16
+    static constexpr int help_file = 80;      // u24 HELP-CONTEXT file chain
+    static constexpr int help_number = 83;    // operand24 HELP-CONTEXT number
+    static constexpr int scale = 86;          // operand24
+
+    static constexpr uint16_t entry_optional = 0x0001;  // also DEFAULT, SUPPRESS, READ-ONLY
+    static constexpr uint16_t entry_upper = 0x0002;
+    static constexpr uint16_t entry_lower = 0x0004;
+    static constexpr uint16_t entry_lookup_not = 0x0008;
+    static constexpr uint16_t entry_picture_dr = 0x0010;  // run time: the picture property
+    static constexpr uint16_t entry_justify = 0x0020;
+    static constexpr uint16_t entry_show_value = 0x0040;
+    static constexpr uint16_t entry_from_display = 0x0080;
+    static constexpr uint16_t entry_no_clear = 0x0100;
+    static constexpr uint16_t entry_blank = 0x0200;
+    static constexpr uint16_t entry_auto_return = 0x0400;
+    static constexpr uint16_t entry_conditional = 0x0800;
+    static constexpr uint16_t entry_detail = 0x1000;    // in the DETAIL or AFTER section
+    static constexpr uint16_t entry_suppress = 0x2000;
+    static constexpr uint16_t entry_read_only = 0x4000;
+};
+
+// One value of an ALLOWED or DISALLOWED list (12 bytes, in source order).
+struct value_range {
+    static constexpr uint32_t size = 12;
+    static constexpr int next = 0;
+    static constexpr int low = 3;             // u24 value chain
+    static constexpr int high = 6;            // u24 TO chain, 0 a single value
+    static constexpr int title = 9;           // u24 VALUE-TITLE chain
+};
+
+// One ON key clause of an ACCEPT (8 bytes, newest first).
+struct on_key_entry {
+    static constexpr uint32_t size = 8;
+    static constexpr int next = 0;
+    static constexpr int chain = 3;           // u24 first op of its statements
+    static constexpr int key = 6;             // s16 key code: -5 help, -7 up, -8 down, -9 right, -10 left
+};
+
+// A CHECK-BOX (op 83 bytes 4-6; 44 bytes).
+struct check_box_block {
+    static constexpr uint32_t size = 44;
+    static constexpr int row = 0;
+    static constexpr int column = 3;
+    static constexpr int previous = 6;
+    static constexpr int field = 9;
+    static constexpr int object = 12;
+    static constexpr int subscript = 15;
+    static constexpr int flags = 18;          // u16: 0x1000 DETAIL or AFTER, 0x4000 READ-ONLY
+    static constexpr int help = 20;
+    static constexpr int title = 23;
+    static constexpr int default_value = 26;
+    static constexpr int checked = 29;        // u24 VALUES chain: the value when checked
+    static constexpr int unchecked = 32;      // u24 the value when not checked
+    static constexpr int validations = 35;
+    static constexpr int before = 38;         // u24 BEFORE-CHECK-BOX chain
+    static constexpr int when = 41;
+};
+
+// A RADIO-BUTTON statement (32 bytes), shared by its ops 84 (one per value:
+// op bytes 4-6 the radio_value, bytes 12-14 this block).
+struct radio_block {
+    static constexpr uint32_t size = 32;
+    static constexpr int first_op = 0;        // u24 the statement's first op 84
+    static constexpr int previous = 3;
+    static constexpr int field = 6;
+    static constexpr int object = 9;
+    static constexpr int subscript = 12;
+    static constexpr int flags = 15;          // u16 as check_box_block
+    static constexpr int help = 17;
+    static constexpr int default_value = 20;
+    static constexpr int validations = 23;
+    static constexpr int before = 26;         // u24 BEFORE-RADIO-BUTTON chain
+    static constexpr int when = 29;
+};
+
+// One button of a RADIO-BUTTON (15 bytes).
+struct radio_value {
+    static constexpr uint32_t size = 15;
+    static constexpr int row = 0;             // operand24, 0: the row after the last positioned button
+    static constexpr int column = 3;
+    static constexpr int value = 6;           // u24 value chain
+    static constexpr int title = 9;           // u24 TITLE / VALUE-TITLE chain
+};
+
+// Flags of check boxes and radio buttons.
+inline constexpr uint16_t button_detail = 0x1000;
+inline constexpr uint16_t button_read_only = 0x4000;
+
+// A CONFIRM (op 60 bytes 4-6; 30 bytes).
+struct confirm_block {
+    static constexpr uint32_t size = 30;
+    static constexpr int row = 0;             // operand24
+    static constexpr int column = 3;
+    static constexpr int flags = 6;           // u16 (flag_* below)
+    static constexpr int prompt = 8;          // u16 text item number of PROMPT
+    static constexpr int default_answer = 10; // u16 'Y' or 'N', 0 none
+    static constexpr int when = 12;
+    static constexpr int before = 15;
+    static constexpr int confirmed = 18;
+    static constexpr int not_confirmed = 21;
+    static constexpr int after = 24;
+    static constexpr int back_target = 27;    // u24 the unit's latest accept-kind op before it
+    static constexpr uint16_t flag_auto = 0x8000;
+    static constexpr uint16_t flag_no_prompt = 0x4000;
+    static constexpr uint16_t flag_no_window = 0x2000;
+    static constexpr uint16_t flag_window = 0x1000;
+};
+
+// A screen or menu OPTION (op 35 bytes 4-6, length at 7-8; 67 bytes).
+struct option_block {
+    static constexpr uint32_t size = 67;
+    static constexpr int row = 0;             // operand24
+    static constexpr int column = 3;
+    static constexpr int text = 6;            // u24 option text chain
+    static constexpr int help = 9;            // u24 HELP / TOOL-TIP chain
+    static constexpr int when = 12;
+    static constexpr int security = 15;       // u16
+    static constexpr int log = 17;            // u24 LOG text chain
+    static constexpr int flags = 20;          // u8 (flag_* below)
+    static constexpr int icon = 21;           // operand24
+    static constexpr int bitmap = 24;         // u24 chain, or the foreground colour operand
+    static constexpr int bitmap_pushed = 27;  // u24 chain, or the background colour operand
+    static constexpr int bitmap_focus = 30;
+    static constexpr int to_row = 33;         // operand24 of TO @
+    static constexpr int to_column = 36;
+    static constexpr int scale_value = 39;    // u16 literal SCALE
+    static constexpr int default_button = 41; // operand24
+    static constexpr int bitmap_greyed = 44;
+    static constexpr int block = 47;          // u24 the OPTION's statements (SCREEN units)
+    static constexpr int text_position = 50;  // operand24
+    static constexpr int bitmap_colour = 53;  // operand24: COLOUR after BITMAP
+    static constexpr int scale = 56;          // operand24
+    static constexpr int styles = 59;         // u16 (style_* below)
+    static constexpr int bitmap_hover = 61;
+    static constexpr int hot_key = 64;        // operand24
+    static constexpr uint8_t flag_bitmap = 0x01;
+    static constexpr uint8_t flag_to = 0x02;
+    static constexpr uint8_t flag_literal_scale = 0x04;
+    static constexpr uint8_t flag_colours = 0x08;
+    static constexpr uint8_t flag_icon = 0x10;
+    static constexpr uint8_t flag_default_button = 0x20;
+    static constexpr uint8_t flag_sizes = 0x40;
+    static constexpr uint8_t flag_styles = 0x80;
+    static constexpr uint16_t style_bitmap_hover = 0x01;
+    static constexpr uint16_t style_no_aspect_ratio = 0x02;
+    static constexpr uint16_t style_absolute = 0x04;
+    static constexpr uint16_t style_hidden = 0x08;
+    static constexpr uint16_t style_hot_key = 0x10;
+    static constexpr uint16_t style_underline = 0x20;
+    static constexpr uint16_t style_bold = 0x40;
+    static constexpr uint16_t style_italic = 0x80;
 };
 
 // One part of a MESSAGE, ABORT or ACKNOWLEDGE text (13 bytes).

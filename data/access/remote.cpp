@@ -101,7 +101,7 @@ void drop_connection(server_slot& s)
 
 // One request out: the header and the body in one write, the body
 // compressed when that makes it shorter. 0, or -1 with errno.
-int send_request(server_slot& s, request_header h, const std::vector<uint8_t>& body)
+int send_request(server_slot& s, request_header h, const std::vector<uint8_t>& body, long long deadline)
 {
     std::vector<uint8_t> out(size_t(request_header_size) + body.size());
     int n = int(body.size());
@@ -115,15 +115,14 @@ int send_request(server_slot& s, request_header h, const std::vector<uint8_t>& b
             std::memcpy(out.data() + request_header_size, body.data(), size_t(n));
     }
     encode_request_header(h, out.data());
-    return platform::send_all(s.socket, out.data(), out.size(), reply_deadline());
+    return platform::send_all(s.socket, out.data(), out.size(), deadline);
 }
 
 // One reply in, its body expanded: at most bound bytes (an encoded body is
 // shorter than what it stands for). 0; -1 with errno for a connection that
 // broke or timed out, EPROTO for a body that does not keep to the bound.
-int receive_reply(server_slot& s, int bound, reply_header& h, std::vector<uint8_t>& body)
+int receive_reply(server_slot& s, int bound, reply_header& h, std::vector<uint8_t>& body, long long deadline)
 {
-    long long deadline = reply_deadline();
     uint8_t head[reply_header_size];
     if (platform::receive_all(s.socket, head, sizeof head, deadline) < 0)
         return -1;
@@ -158,9 +157,10 @@ int receive_reply(server_slot& s, int bound, reply_header& h, std::vector<uint8_
 int plain_exchange(server_slot& s, const request_header& h, const std::vector<uint8_t>& body, int bound,
                    reply_header& reply, std::vector<uint8_t>& answer)
 {
-    if (send_request(s, h, body) < 0)
+    long long deadline = reply_deadline();
+    if (send_request(s, h, body, deadline) < 0)
         return -1;
-    return receive_reply(s, bound, reply, answer);
+    return receive_reply(s, bound, reply, answer, deadline);
 }
 
 // A NUL-ended text of at most max characters filling the body exactly.
@@ -233,7 +233,7 @@ int tcp_connect(const char* host, int port)
     if (greeted && s.socket >= 0) {
         request_header h;
         h.op = am_close_all;
-        send_request(s, h, {});
+        send_request(s, h, {}, reply_deadline());
     }
     drop_connection(s);
     char what[120];
@@ -568,7 +568,8 @@ bool reply_fits(int letter, int op, int keyno, int length, const request_plan& p
     case op_get_env:
         return is_text_body(body, max_path_text) && body[0] == '/';
     case op_working_dir:
-        return n == 0 || is_text_body(body, size_t(std::max(length, 1) - 1));
+    case am_temp_name:
+        return (op == op_working_dir && n == 0) || is_text_body(body, size_t(std::max(length, 1) - 1));
     default:
         return n <= plan.bound;
     }
@@ -668,7 +669,8 @@ int server_request(int letter, int op, uint32_t flags, int handle, void* buffer,
     h.flags = (op == am_erase || op == am_exists || op == am_temp_name) ? uint16_t(letter) : uint16_t(flags);
     h.keyno = int16_t(keyno);
     exchange_hold hold;
-    if (send_request(s, h, plan.body) < 0)
+    const long long deadline = reply_deadline();
+    if (send_request(s, h, plan.body, deadline) < 0)
         connection_lost(s, hold, "SERVER WRITE", errno);
 
     if (op == am_close_all) {
@@ -684,7 +686,7 @@ int server_request(int letter, int op, uint32_t flags, int handle, void* buffer,
 
     reply_header reply;
     std::vector<uint8_t> body;
-    if (receive_reply(s, plan.bound, reply, body) < 0)
+    if (receive_reply(s, plan.bound, reply, body, deadline) < 0)
         connection_lost(s, hold, "SERVER READ", errno);
     bool ok = reply.result >= 0;
     if (reply.result < -1 || (ok && !reply_fits(letter, op, keyno, length, plan, reply, body)))

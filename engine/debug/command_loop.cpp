@@ -519,14 +519,8 @@ void register_debugger()
     e.statement_mark = debug_statement_mark;
     e.debug_loop = [](uint32_t statement, const char* command) { debug_command_loop(statement, command); };
     e.debug_help = debug_help;
-    if (e.suspend_for_child != suspend_for_child) {
-        other_suspend = e.suspend_for_child;
-        e.suspend_for_child = suspend_for_child;
-    }
-    if (e.resume_after_child != resume_after_child) {
-        other_resume = e.resume_after_child;
-        e.resume_after_child = resume_after_child;
-    }
+    chain_program_hook(e.suspend_for_child, suspend_for_child, other_suspend);
+    chain_program_hook(e.resume_after_child, resume_after_child, other_resume);
     e.reset_debug_env = reset_debug_env;
     e.drop_local_watches = drop_local_watches;
     hooks().enter_debugger = enter_after_report;

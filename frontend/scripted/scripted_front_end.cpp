@@ -501,6 +501,15 @@ std::string scripted_front_end::screen_text() const
     std::vector<win_rec*> windows;
     if (screen().root)
         collect_windows(screen().root, windows);
+    // The branches under the root in the order they came to the front.
+    auto stamp = [this](const win_rec* w) -> uint64_t {
+        while (w && w->parent && w->parent != screen().root)
+            w = w->parent;
+        const auto it = raised_.find(w);
+        return it == raised_.end() ? 0 : it->second;
+    };
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&](const win_rec* a, const win_rec* b) { return stamp(a) < stamp(b); });
     for (win_rec* w : windows) {
         int row = 0, column = 0;
         for (const win_rec* p = w; p && p != screen().root; p = p->parent) {
@@ -640,7 +649,16 @@ int scripted_front_end::create_screen_window(screen_window* sw, const char* titl
     if (!w->created)
         note("open " + w->title);
     w->created = true;
+    raise(w->window);
     return 1;
+}
+
+void scripted_front_end::raise(const win_rec* window)
+{
+    while (window && window->parent && window->parent != screen().root)
+        window = window->parent;
+    if (window)
+        raised_[window] = ++raise_count_;
 }
 
 int scripted_front_end::update_screen_window(screen_window* sw, int option, uint32_t flags, int, int, int)
@@ -656,6 +674,7 @@ void scripted_front_end::activate_screen_window(screen_window* sw, int)
     win_rec* w = static_cast<window_of*>(sw)->window;
     screen().active = w;
     screen().focus = w;
+    raise(w);
 }
 
 int scripted_front_end::select_screen_view(screen_window*, int n)
@@ -835,6 +854,9 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     if (!window || !window->screen_wnd)
         return key::home;
     key_queue& q = quo::keys();
+    // A control that takes the input activates its window.
+    screen().active = window;
+    raise(window);
     window->current_obj = object;
     q.input_mode = input_mode::field_edit;
     q.event_flags = 0;
@@ -1004,6 +1026,8 @@ int scripted_front_end::run_button_menu(win_rec* window, uint32_t button_id)
     screen_obj* current = by_id ? by_id : focused ? focused : highlighted ? highlighted : first_shown;
     if (!current)
         return gui_wait_key(window);
+    screen().active = window;
+    raise(window);
     window->current_obj = current;
     if (quo::keys().read != quo::keys().write)
         return get_key();
@@ -1024,6 +1048,8 @@ int scripted_front_end::accept_push_button(control* c)
     win_rec* window = object ? object->window : nullptr;
     if (!window || !window->screen_wnd)
         return key::home;
+    screen().active = window;
+    raise(window);
     window->current_obj = object;
     const int result = control_wait(input_mode::push_button, [this, object](const step& s) {
         screen_obj* target = s.kind == step::click ? target_of(s) : nullptr;

@@ -83,7 +83,13 @@ protected:
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        std::vector<std::string> env_text{"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+        // An extra entry of the same name takes the place of a default one.
+        std::vector<std::string> env_text;
+        for (const std::string& d : {"QUOLAN=" + root_.string(), std::string("PATH=/usr/bin:/bin"), "TMP=" + root_.string()}) {
+            const std::string name = d.substr(0, d.find('=') + 1);
+            if (std::none_of(extra_env_.begin(), extra_env_.end(), [&](const std::string& e) { return e.rfind(name, 0) == 0; }))
+                env_text.push_back(d);
+        }
         env_text.insert(env_text.end(), extra_env_.begin(), extra_env_.end());
         std::vector<char*> env;
         for (std::string& e : env_text)

@@ -148,14 +148,19 @@ protected:
         }
     }
 
+    // field <op> value, as a value chain.
+    chain arithmetic(uint32_t field, unsigned op, double value)
+    {
+        chain c;
+        b.push(c, field);
+        b.number(c, value);
+        b.emit(c, op);
+        return c;
+    }
     // SET cnt = cnt + 1; SET list[cnt] = value
     void keep(chain& c, uint32_t list, const chain& value)
     {
-        chain plus;
-        b.push(plus, cnt);
-        b.number(plus, 1);
-        b.emit(plus, op_add);
-        b.assign(c, cnt, plus);
+        b.assign(c, cnt, arithmetic(cnt, op_add, 1));
         chain sub;
         b.push(sub, cnt);
         b.assign(c, list, value, sub);

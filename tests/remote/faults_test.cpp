@@ -90,6 +90,7 @@ TEST_F(BadReplies, EachEndsTheRunWithServerReadAndDeliversNothing)
         {"a key of nine parts", 4, reply_of(0, 0, key9), key_info},
         {"a key part outside the record", 4, reply_of(0, 0, key_outside), key_info},
         {"a temporary name longer than the buffer", 4, reply_of(0, 0, bytes(reclen + 1, 'n')), temp_name},
+        {"a temporary name without its end", 4, reply_of(0, 0, bytes(reclen, 'n')), temp_name},
         {"a reason without its end", 4, reply_of(0, 0, {0, 2, 'a', 'b'}), lock_state},
         {"a reason of 61 characters", 4, reply_of(0, 0, long_reason), lock_state},
         {"an open handle below -1", 2, reply_of(-5, 0, {}), nullptr},

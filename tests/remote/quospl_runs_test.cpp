@@ -78,7 +78,7 @@ protected:
         extra_env_ = {"QUOSERVERPORT=" + std::to_string(server.port())};
         extra_env_.insert(extra_env_.end(), settings.begin(), settings.end());
         fs::remove(root_ / "values.txt");
-        int status = run_program("quospl", {"-b", "-p", "values.txt", "prog"}, out);
+        int status = run_program("quospl", {"-b", "-p", (root_ / "values.txt").string(), "prog"}, out);
         values.clear();
         std::istringstream in(read_all(root_ / "values.txt"));
         for (std::string line; std::getline(in, line);)
@@ -114,6 +114,7 @@ TEST_F(RemoteRuns, ATextObjectNamedForAHostLivesOnThatHostsServer)
   record o_no pic 9(4) o_name pic x(10) end-record
 procedure main returning a pic x(10) b pic x(10) c pic x(10) d pic x(10)
   open orders create
+  audit on orders to "localhost:audit.log"
   set o_no = 1
   set o_name = "one"
   insert orders
@@ -137,6 +138,8 @@ end
     EXPECT_EQ(values, (lines{"one", "two", "three", "two"}));
     EXPECT_EQ(read_all(served() / "orders.txt"), std::string("\0\1one\r\n\0\2two\r\n\0\3three\r\n", 23));
     EXPECT_FALSE(fs::exists(root_ / "orders.txt"));
+    EXPECT_NE(read_all(served() / "audit.log").find("|I|"), std::string::npos) << "the audit log of a connected host";
+    EXPECT_FALSE(fs::exists(root_ / "audit.log"));
 }
 
 TEST_F(RemoteRuns, WithADefaultServerEveryFileIsThereButALocalOne)
@@ -167,23 +170,56 @@ end
     EXPECT_FALSE(fs::exists(root_ / "data" / "c.txt"));
 }
 
-TEST_F(RemoteRuns, CdChangesTheServersDirectory)
+// cd changes the server's directory, local_cd this process's own.
+TEST_F(RemoteRuns, CdChangesTheServersDirectoryAndLocalCdThisOne)
 {
     const char* source = R"(object a type text file 'a.txt' record t pic x(10) end-record
-procedure main returning ok pic 9 bad pic 9
+object l type text file ':l.txt' record m pic x(10) end-record
+procedure main returning ok pic 9 bad pic 9 here pic 9
   set bad = cd("nowhere")
   set ok = cd("srv")
   open a create
   set t = "after cd"
   insert a
+  set here = local_cd("mine")
+  open l create
+  set m = "local"
+  insert l
 end
 )";
     fs::create_directories(served() / "srv");
     fs::create_directories(root_ / "srv");
+    fs::create_directories(root_ / "mine");
     ASSERT_EQ(run_with_server(source, {}, {"QUOSERVER=localhost"}), 0) << out;
-    EXPECT_EQ(values, (lines{"1", "0"}));
+    EXPECT_EQ(values, (lines{"1", "0", "1"}));
     EXPECT_EQ(read_all(served() / "srv" / "a.txt"), "after cd\r\n");
-    EXPECT_FALSE(fs::exists(root_ / "srv" / "a.txt")) << "this process's directory is left as it was";
+    EXPECT_FALSE(fs::exists(root_ / "srv" / "a.txt")) << "cd left this process's directory as it was";
+    EXPECT_EQ(read_all(root_ / "mine" / "l.txt"), "local\r\n");
+}
+
+// A child program run in the same engine ends the first server's
+// connection with its run; its caller's file there goes on where it was.
+TEST_F(RemoteRuns, AChildProgramsEndLeavesTheCallersRemoteFileWhereItWas)
+{
+    write("child.spl", "procedure main\nend\n");
+    ASSERT_EQ(run({"-ln", "child.spl"}, out), 0) << out;
+    const char* source = R"(object orders type text file 'localhost:orders.txt'
+  record o_name pic x(10) end-record
+procedure main returning a pic x(10) b pic x(10)
+  open orders create
+  set o_name = "one"
+  insert orders
+  set o_name = "two"
+  insert orders
+  get orders first
+  set a = o_name
+  call 'child'
+  get orders next
+  set b = o_name
+end
+)";
+    ASSERT_EQ(run_with_server(source, {}), 0) << out;
+    EXPECT_EQ(values, (lines{"one", "two"}));
 }
 
 constexpr const char* items = R"(object items type isam file 'localhost:items'

@@ -158,6 +158,10 @@ std::string isam_store::schema_of(const std::string& path, bool attach)
         return "";
     }
     attached_.push_back(path);
+    // A file server keeps its writes in the system's cache as a file's
+    // writes are kept: no wait for the disk at every statement.
+    run("pragma " + schema + ".synchronous = off");
+    run("pragma " + schema + ".journal_mode = memory");
     return schema;
 }
 

@@ -354,6 +354,8 @@ bool test_file_server::serve_request(connection& c)
         std::lock_guard<std::mutex> lock(seen_mutex_);
         seen_[c.seen_index].requests.push_back(h.op);
         seen_[c.seen_index].flags.push_back(h.flags);
+        seen_[c.seen_index].request_bytes.push_back(request_header_size + n);
+        seen_[c.seen_index].reply_bytes.push_back(0);
     }
     const connection_faults& f = c.faults;
     if (h.op == am_close_all)
@@ -709,6 +711,10 @@ bool test_file_server::serve_request(connection& c)
     }
     if (f.mutate_request == number && f.mutate)
         f.mutate(bytes);
+    {
+        std::lock_guard<std::mutex> lock(seen_mutex_);
+        seen_[c.seen_index].reply_bytes.back() = int(bytes.size());
+    }
     if (f.late_request == number) {
         c.late = bytes;
         c.late_due = f.late_ms < 0 ? 0 : platform::monotonic_ms() + f.late_ms;

@@ -12,6 +12,11 @@
 //
 // Faults are set per connection (by its number, from 1) and let the tests
 // see what the client does with a server that misbehaves.
+//
+// As a thread of a client test it shares the access methods' process-wide
+// state (iserrno, the global position, the held section) with the client,
+// which waits for each reply: one of the two works at a time, and what the
+// server leaves in that state is its own, not a delivery to the client.
 #pragma once
 
 #include <cstdint>
@@ -54,6 +59,8 @@ struct seen_connection {
     std::string login, host;
     std::vector<int> requests;            // the operation of each request
     std::vector<uint16_t> flags;          // and its header's flags
+    std::vector<int> request_bytes;       // the bytes of each request and of its reply
+    std::vector<int> reply_bytes;         // (0: none was sent)
     bool ended = false;
 };
 
