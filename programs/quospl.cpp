@@ -10,6 +10,7 @@
 #include "frontend/qt/gui_app.h"
 #include "platform/env.h"
 #include "platform/stack.h"
+#include "screens/entries.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool display_available()
 int run(int argc, char** argv)
 {
     quo::parse_engine_options(argc, argv);
+    quo::register_screens();
     if (quo::options().batch_mode) {
         static quo::null_front_end front;
         quo::install_front_end(&front);
