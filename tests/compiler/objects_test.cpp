@@ -153,10 +153,10 @@ TEST_F(ObjectTest, FlagsSeparatorAndTypeLetters)
     EXPECT_EQ(code_at(object("e"))[op_object::version_char], 'v');
     EXPECT_EQ(flags(object("e")), 0x0010 | 0x0040 | 0x0020 | 0x0002);
     EXPECT_EQ(code_at(object("s"))[op_object::separator], ';');
-    // A NO-FIELD-JOINS record gives its fields no value place.
+    // A field that only a NO-FIELD-JOINS record holds works in that record.
     EXPECT_EQ(u24_at(code_at(u24_at(code_at(u24_at(code_at(object("e")), op_object::first_field)), op_obj_field::field)),
                      op_field::value),
-              0u);
+              u24_at(code_at(object("e")), op_object::record));
 }
 
 TEST_F(ObjectTest, LikeCopiesAProgramObject)

@@ -250,6 +250,26 @@ TEST_P(Aggregates, WithoutGroupByOneRowAlsoOverNoRows)
     }
 }
 
+TEST_P(Aggregates, MaxAndMinOfTextsFollowTheTextOrder)
+{
+    // SELECT hi = MAX(kind), lo = MIN(kind)
+    const uint32_t hi = b.field("hi", 1, 'A');
+    const uint32_t lo = b.field("lo", 1, 'A');
+    set_u16(b.at(ekind), sel_field::flags, sel_field::flag_made | sel_field::flag_aggregate_arg);
+    set_u16(b.at(ek), sel_field::flags, sel_field::flag_made);
+    set_u16(b.at(en), sel_field::flags, sel_field::flag_made);
+    const aggregate_item h = aggregate(hi, sel_aggr::max, ekind);
+    const aggregate_item l = aggregate(lo, sel_aggr::min, ekind);
+    for (uint32_t a : {h.aggregate, l.aggregate}) set_u16(b.at(a), sel_aggr::type_word, 1);
+    chain d;
+    keep(d, words, entry_value(h.entry));
+    keep(d, words, entry_value(l.entry));
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(texts(words), (std::vector<std::string>{"B", "A"}));
+}
+
 TEST_P(Aggregates, DistinctAggregatesTakeEachValueOnce)
 {
     // SELECT kind, c = COUNT(DISTINCT n), s = SUM(DISTINCT n) GROUP BY kind
