@@ -71,6 +71,9 @@ struct engine_hooks {
     // with *to_file set when it writes to a file of its own rather than a
     // spool file; null when there is no such report.
     const char* (*report_output_name)(int report, bool* to_file) = nullptr;
+    // Forgets the last spool file made, whose name a local change of
+    // directory leaves pointing elsewhere.
+    void (*forget_last_spool)() = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
     // The question whether to compile a program (or rebuild its .nls file),
     // under a heading; true for Yes. Without it nothing is compiled.

@@ -153,8 +153,8 @@ struct engine_options {
     int16_t no_index_check = 0;         // -c
     std::string data_area_name;         // -d
     char group_code = 0;                // -g
-    std::string params_file;            // -p: the return-values file
-    std::string result_file;            // -r: the result file
+    std::string params_file;            // -p: the return-values file (absolute)
+    std::string result_file;            // -r: the result file (absolute)
     int16_t lower_level = -1;           // -s
     int16_t input_timeout = 0;          // -t, minutes
     bool key_logging = false;           // -l
