@@ -51,6 +51,12 @@ struct engine_hooks {
     void (*custom_window_size)(activation*, double* lines, double* columns) = nullptr;
     void (*close_window)(activation*) = nullptr;
     int (*run_screen)(uint32_t unit) = nullptr;
+    // The unit's screen modes, set up once its window is open: the DO's
+    // call flags, its mode list and its INITIAL-MODE entry (0 none).
+    void (*init_screen_modes)(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode) = nullptr;
+    // A chain that may hold accept ops, run as the screens do (mode 2:
+    // fields entered; 0: as the current screen mode says).
+    int32_t (*run_field_chain)(uint32_t unit, uint32_t start, int mode) = nullptr;
     int (*run_menu)(uint32_t unit) = nullptr;
     void (*free_screen_state)(activation*) = nullptr;
     // Ends the screen at the end of a run (end_screen); stop_input is what

@@ -66,6 +66,7 @@ struct screen_act {
     // The sort columns the data grid handed over (empty: the select's own order).
     std::vector<sort_column> sort_keys;
     bool owns_window = false;     // the unit's window is its own (freed when it ends)
+    uint32_t initial_mode = 0;    // the mode_record the screen runs first (INITIAL-MODE), 0 none
 };
 
 // The activation's screen state, made on first use; null for a null activation.
