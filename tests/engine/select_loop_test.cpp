@@ -248,6 +248,17 @@ TEST_F(Extracts, AStopAtTheFirstRecordRunsNothingAndKeepsTheRecord)
     EXPECT_EQ(number(after), 9);
 }
 
+TEST_F(Extracts, WithALockEachRecordIsReadAgainLocked)
+{
+    // EXTRACT item LOCK WHEN k > 1: candidates unlocked, the accepted ones
+    // read again with the lock.
+    b.extract_op(body, item, key_ref::key_next | key_ref::key_lock, {}, 1, field_is(k, 1, cmp_greater), {},
+                 keep_k());
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(numbers(seen), (std::vector<double>{2, 3}));
+}
+
 TEST_F(Extracts, TheLastRecordReadStaysAlsoWhenTheSelectionSkippedIt)
 {
     // WHEN k < 3 over 1, 2, 3: the record buffer ends on 3.
