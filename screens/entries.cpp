@@ -4,7 +4,9 @@
 #include "base/optable/ops.h"
 #include "engine/code.h"
 #include "engine/hooks.h"
+#include "screens/customisation.h"
 #include "screens/drivers.h"
+#include "screens/grid_filters.h"
 #include "screens/report_statements.h"
 
 namespace quo {
@@ -60,6 +62,8 @@ void register_screens()
     register_screen_entries();
     register_reports();
     register_screen_drivers();
+    register_customisation();
+    register_grid_filters();
 }
 
 }  // namespace quo
