@@ -276,11 +276,12 @@ char* scramble_bytes(const char* key, const char* text, size_t len, char* out)
         auto c = static_cast<unsigned char>(text[i]);
         unsigned char v = c;
         if (c != '\n' && c != ' ' && c != '\t') {
+            // r - c - constant is its own inverse over all 256 bytes; a
+            // result that would be a blank, tab or newline keeps the input,
+            // which maps back the same way. (Moving results by 26 to keep
+            // them out of or among the lower-case letters would lose the
+            // inverse: a lower-case letter could then come back as another.)
             v = uint8_t(r - c - k.char_constant);
-            if (c > 'z' && v >= 'a' && v <= 'z')
-                v = uint8_t(v + 26);
-            else if (c >= 'a' && c <= 'z' && v > 'z')
-                v = uint8_t(v - 26);
             if (v == '\n' || v == ' ' || v == '\t')
                 v = c;
         }

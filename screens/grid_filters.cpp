@@ -3,8 +3,10 @@
 
 #include <csignal>
 #include <cstring>
+#include <optional>
 #include <strings.h>
 
+#include "base/alarm.h"
 #include "base/dates.h"
 #include "base/helpers.h"
 #include "base/message_numbers.h"
@@ -182,6 +184,22 @@ bool poll_cancel()
 {
     if (long_op_active() > 0 && platform::take_recorded_signal(SIGINT)) set_cancel_requested(true);
     return cancel_requested();
+}
+
+namespace {
+void interrupt_cancels(int) { set_cancel_requested(true); }
+}  // namespace
+
+long_scan::long_scan() : saved_active_(long_op_active())
+{
+    long_op_active() = 1;
+    saved_handler_ = set_signal_handler(SIGINT, interrupt_cancels);
+}
+
+long_scan::~long_scan()
+{
+    set_signal_handler(SIGINT, saved_handler_);
+    long_op_active() = saved_active_;
 }
 
 uint32_t rgb555(uint32_t c) { return ((c >> 3) & 31) << 10 | ((c >> 11) & 31) << 5 | ((c >> 19) & 31) | 0x8000; }
@@ -482,11 +500,11 @@ int fetch_filtered_row(select_rec* select, int direction)
     if (!select || !a) return -1;
     if (a->flags & filter_flag::dropped) return -1;
     screen_act* s = find_screen_of(a);
-    const int16_t saved_long_op = long_op_active();
     const bool timed = s && !s->column_filters.empty() && !(a->flags & filter_flag::suspended);
+    std::optional<long_scan> scan;
     std::time_t start = 0;
     if (timed) {
-        long_op_active() = 1;
+        scan.emplace();
         set_cancel_requested(false);
         start = platform::current_time();
     }
@@ -499,10 +517,8 @@ int fetch_filtered_row(select_rec* select, int direction)
         if (check_row_filters(select) == 0) break;
         if (!timed) continue;
         if (rows % rows_per_pump == 0) pump_messages();
-        if (long_op_active() > 0 && platform::take_recorded_signal(SIGINT)) {
-            set_cancel_requested(true);
-            interrupted = true;
-        }
+        // The interrupt key is a Cancel even before the window is up.
+        if (poll_cancel() && !progress) interrupted = true;
         if ((progress || interrupted) && cancel_requested()) {
             result = 0;
             break;
@@ -512,7 +528,7 @@ int fetch_filtered_row(select_rec* select, int direction)
             progress = true;
         }
     }
-    long_op_active() = saved_long_op;
+    scan.reset();
     if (progress || interrupted) {
         if (progress) {
             clear_message_line();
