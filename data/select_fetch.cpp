@@ -489,7 +489,7 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     auto part_up = [&](const sel_item* part) { return node_forward != ((part->flags & seli::descending_part) != 0); };
     // Which parts hold a start value; the others take an extreme at the end.
     std::vector<bool> given(size_t(parts), false);
-    // c. The current record's key values before the position (all of the
+    // The current record's key values before the position (all of the
     // key length's when going past a DISTINCT prefix).
     {
         int offset = 0;
@@ -503,7 +503,7 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
             offset += bytes;
         }
     }
-    // d. Start values from the position on: the partner's value of a
+    // Start values from the position on: the partner's value of a
     // joined part, a ranged part's bound in the reading direction.
     if (n->state == 1) {
         for (int p = from; p < parts; ++p) {
@@ -555,7 +555,7 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     }
     n->first_read = 0;
     obj_info& oi = info_of(n->object);
-    // f. From the current field values.
+    // From the current field values.
     if (s->flags & selr::repositioned) {
         const uint8_t* rec = object_record(n->object);
         for (sel_item* i = n->items; i; i = i->next_of_object)
@@ -567,12 +567,12 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
         }
         n->state = (s->flags & selr::skip_current) ? 2 : 1;
     }
-    // g. An object read through a select keeps no scroll log of its own.
+    // An object read through a select keeps no scroll log of its own.
     if (oi.log) {
         free_scroll_log(oi.log);
         oi.log = nullptr;
     }
-    // h. The parts without a start value take the near end of their type
+    // The parts without a start value take the near end of their type
     // for a start at or after the key, the far end for a start past it;
     // the leading parts of one exact value are handed to the reads.
     for (int q = 0; q < parts; ++q) {
@@ -616,10 +616,7 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     return true;
 }
 
-}  // namespace
-
-namespace sel {
-
+// The rows read from the objects in plan order.
 int fetch_rows(select_rec* s, int direction)
 {
     const bool forward = direction == seld::next || direction == seld::first;
@@ -673,7 +670,7 @@ int fetch_rows(select_rec* s, int direction)
             // may have moved it.
             if (!(s->flags & select_def::flag_screen) && oi.positioned_by != s)
                 fetch_io_error(s, "GET NEXT (SELECT)", n->object, 10002);
-            // i. The next record in the node's direction.
+            // The next record in the node's direction.
             const uint32_t mode = (node_forward ? recm::next : recm::previous) |
                                   ((uint32_t(n->exact_parts) << 24) & recm::exact_parts);
             const int r = read_object(n->object, mode, work, n->field_list);
@@ -711,7 +708,7 @@ int fetch_rows(select_rec* s, int direction)
                 if (n->flags & seln::one_row) n->position = sel_node::pos_exhausted;
                 continue;
             }
-            // k. The record is part of the row; the last node of an optional
+            // The record is part of the row; the last node of an optional
             // group marks that the group gave one.
             store_node_record(s, n, work);
             if (n->leader && (!n->next || n->next->group != n->group)) n->leader->group_rows = true;
@@ -735,7 +732,8 @@ int fetch_rows(select_rec* s, int direction)
             }
             return 0;
         }
-        // 7. An exhausted node.
+        // An exhausted node: an optional group that gave no row gives its
+        // cleared row, else the reading steps back to the node before.
         if (n->leader == n && !n->group_rows) {
             n->group_rows = true;
             sel_node* after = n;
@@ -756,7 +754,7 @@ int fetch_rows(select_rec* s, int direction)
         }
         n = n->prev;
     }
-    // 8. No node left.
+    // No node left: the end in this direction.
     s->flags |= forward ? selr::after_last : selr::before_first;
     if ((s->flags & selr::grouped) && !(s->flags & selr::sort_required)) {
         if (!(s->flags & selr::first_pending)) {
@@ -776,10 +774,6 @@ int fetch_rows(select_rec* s, int direction)
     if (iserrno != 2 && iserrno != 13) iserrno = 110;
     return -1;
 }
-
-}  // namespace sel
-
-namespace {
 
 // UNION: the members are selects of their own, read one after the other;
 // each row goes into the union's buffer pairwise by selected items.

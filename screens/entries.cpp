@@ -6,7 +6,6 @@
 #include "engine/hooks.h"
 #include "screens/customisation.h"
 #include "screens/drivers.h"
-#include "screens/grid_filters.h"
 #include "screens/report_statements.h"
 
 namespace quo {
@@ -63,7 +62,6 @@ void register_screens()
     register_reports();
     register_screen_drivers();
     register_customisation();
-    register_grid_filters();
 }
 
 }  // namespace quo

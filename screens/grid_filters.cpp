@@ -563,6 +563,4 @@ bool highlight_colours(int32_t column_id, uint16_t& text_colour, uint16_t& backg
     return found;
 }
 
-void register_grid_filters() { sel_hooks().row_filter = check_row_filters; }
-
 }  // namespace quo

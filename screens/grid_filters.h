@@ -105,7 +105,4 @@ private:
     void (*saved_handler_)(int);
 };
 
-// Puts check_row_filters into the SELECT engine's row filter.
-void register_grid_filters();
-
 }  // namespace quo

@@ -11,6 +11,9 @@
 #include "base/textwin/menus.h"
 #include "base/textwin/windows.h"
 #include "base/values/stack.h"
+#include "base/textwin/entry.h"
+#include "base/textwin/keys.h"
+#include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/fields.h"
@@ -63,7 +66,7 @@ std::string button_label(const std::string& text, bool screen_unit)
     const size_t first = out.find_first_not_of(' ');
     if (first != std::string::npos) {
         if (out[first] >= 'a' && out[first] <= 'z') out[first] = char(out[first] - 'a' + 'A');
-        out.insert(first, "&");
+        out.insert(first, 1, '&');
     }
     return out;
 }
@@ -192,8 +195,48 @@ int64_t enter_fields(uint32_t unit, uint32_t op, int entry_mode, bool* changed, 
         if (changed && r >= 0) *changed = true;
         return r;
     }
-    const uint32_t error_end = opcode_at(op) == op_accept ? u24_at(op_at(op), op_args::accept::error_end) : 0;
-    return next_of(error_end ? error_end : op);
+    // Each field of the run of accept ops in turn; Escape leaves.
+    for (;;) {
+        const uint32_t error_end = opcode_at(op) == op_accept ? u24_at(op_at(op), op_args::accept::error_end) : 0;
+        const int r = opcode_at(op) == op_accept ? enter_one_field(unit, op) : 0;
+        if (r == key::home || r == key::page_up) return -1;
+        if (r > 0 && changed) *changed = true;
+        const uint32_t next = next_of(error_end ? error_end : op);
+        if (!next) return 0;
+        const int32_t at = execute_ops(next);
+        if (at <= 0) return at;
+        if (!is_accept_op(opcode_at(uint32_t(at)))) return at;
+        op = uint32_t(at);
+    }
+}
+
+int enter_one_field(uint32_t unit, uint32_t op)
+{
+    win_rec* w = unit_window();
+    activation* a = rs().current_activation;
+    if (!w || opcode_at(op) != op_accept) return key::home;
+    const uint32_t block = u24_at(op_at(op), op_args::accept::block);
+    const uint8_t* b = code_at(block, accept_block::min_size);
+    const uint32_t field = u24_at(b, accept_block::field);
+    if (!field) return 0;
+    show_accept_field(unit, op);
+    const uint8_t* f = code_at(field, op_field::size);
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    const char kind = char(f[op_field::type_letter]);
+    screen_obj* shown = find_screen_obj(w, obj_type::edit_field, block, -1, -1);
+    const int width = shown ? shown->width : 10;
+    char text[256] = {};
+    if (shown) get_obj_text(shown, text, sizeof text - 1);
+    const double row = get_real_operand(u24_at(b, accept_block::row)) + (a ? a->row_offset : 0);
+    const double column = get_real_operand(u24_at(b, accept_block::column)) + (a ? a->col_offset : 0);
+    const int length = is_numeric_type(tw) ? std::max(width, 20) : std::min<int>(tw, 255);
+    const int r = accept_text_real(w, 0, row - 1, column - 1, text, length, 0, 1, width, 0, 0, 0);
+    if (r > 0) {
+        store_text_value(std::string(text, size_t(r)), field_address(field, 0, 0), tw, uint8_t(kind));
+        join_field(field, 0);
+    }
+    if (r >= 0) show_accept_field(unit, op);
+    return r;
 }
 
 void show_accept_field(uint32_t unit, uint32_t op)

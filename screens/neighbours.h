@@ -45,6 +45,9 @@ void scroll_region_up(uint32_t unit, int first);
 // Field entry from an accept op (ENTRY, CORRECT): the op to go on from, 0
 // the chain's end, -1 escaped. changed is set when a value was stored.
 int64_t enter_fields(uint32_t unit, uint32_t op, int entry_mode, bool* changed, bool moving_back, bool clicked);
+// Enters one accept op's field: above 0 the length of a changed text (the
+// value stored), 0 Enter on an unchanged one, below 0 the key that ended it.
+int enter_one_field(uint32_t unit, uint32_t op);
 // Shows an accept op's field without entering it.
 void show_accept_field(uint32_t unit, uint32_t op);
 // CONFIRM of a pass or a menu option: the op to go on from, 0, -1 (No or

@@ -71,6 +71,7 @@ struct screen_act {
     filter_list column_filters;
     filter_list custom_filters;
     bool owns_window = false;     // the unit's window is its own (freed when it ends)
+    uint32_t initial_mode = 0;    // the mode_record the screen runs first (INITIAL-MODE), 0 none
 };
 
 // The activation's screen state, made on first use; null for a null activation.

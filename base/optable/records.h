@@ -642,7 +642,8 @@ struct select_def {                         // 44 bytes
     static constexpr int first_object = 9;  // u24 sel_object
     static constexpr int first_field = 12;  // u24 sel_field
     static constexpr int order_by = 15;     // u24 sel_field_link chain
-    static constexpr int group_by = 18;     // the same offset as order_by: one list for both
+    static constexpr int group_by = 18;     // u24 sel_field_link chain; ORDER BY holds its offset when it
+                                            // orders by the groups (one list for both)
     static constexpr int where = 21;        // u24 condition chain
     static constexpr int having = 24;       // u24 condition chain
     static constexpr int first_aggr = 27;   // u24 sel_aggr, newest first

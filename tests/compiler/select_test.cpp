@@ -3,11 +3,12 @@
 // key ranges (through the lines of option -x 1), UNION, the select of a
 // PRIMARY screen and RE-SELECT.
 #include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "compile_fixture.h"
+#include "dictionary_fixture.h"
 
 namespace quo::testing {
 namespace {
@@ -19,6 +20,7 @@ const char* const objects =
     "  arr pic 9(2) occurs 3 dt type date end-record key k\n"
     "object y type memory file 'y' record k yk pic 9(4) kind pic x(2) end-record key yk\n"
     "object z type text file 'z' record zk pic 9(4) end-record\n"
+    "object w type memory file 'w' no-field-joins record wf pic 9(4) end-record key wf\n"
     "define h pic 9(4)\ndefine tot pic 9(6)\ndefine n pic 9(4)\ndefine q pic x(10)\n";
 
 class SelectTest : public CompileTest {
@@ -228,6 +230,7 @@ TEST_F(SelectTest, MessagesOfTheClauseTheListAndTheFromList)
         {"select :h from x\ndetail\nset n = 1\nend-select", "Can't SELECT host fields - ':h'"},
         {"select * , a from x\ndetail\nset n = 1\nend-select", "Not valid when SELECT * used - 'a'"},
         {"select x.tot = a from x\ndetail\nset n = 1\nend-select", "Object prefix not allowed - 'x.tot'"},
+        {"select w.wf = a from x\ndetail\nset n = 1\nend-select", "Invalid host field"},
         {"select tot = s from x\ndetail\nset n = 1\nend-select", "Mixed numeric and alpha operands in expression"},
         {"select tot = arr + 1 from x\ndetail\nset n = 1\nend-select", "Can't reference entire array here - 'arr'"},
         {"select k from x where x.k = 1 and k = 2\ndetail\nset n = 1\nend-select",
@@ -317,6 +320,11 @@ TEST_F(SelectTest, FieldsHeldByTwoObjectsJoinThem)
     EXPECT_EQ(entries(def), (lines{"y.k", "x.k"}));
     for (uint32_t from : froms(def))
         EXPECT_EQ(u16_at(code_at(from), sel_object::flags), sel_object::flag_all_fields | sel_object::flag_in_from);
+    // object.* gives one object its whole record.
+    ASSERT_TRUE(compile_clause("select x.*, y.kind from x, y"));
+    def = main_select();
+    EXPECT_EQ(u16_at(code_at(froms(def)[0]), sel_object::flags), sel_object::flag_all_fields | sel_object::flag_in_from);
+    EXPECT_EQ(u16_at(code_at(froms(def)[1]), sel_object::flags), sel_object::flag_in_from);
     // A LEFT OUTER JOIN object opens group 2 attached to group 1; its ON
     // pair rings the two entries.
     ASSERT_TRUE(compile_clause("select x.a, y.kind from x left outer join y on x.k = y.k", 1));
@@ -430,9 +438,9 @@ TEST_F(SelectTest, TheSelectAtLineListing)
 {
     ASSERT_TRUE(compile_main("set n = 1\nselect k from x where a = 5\ndetail\nset n = 0\nend-select", 1));
     lines got = diag_lines();
-    auto at = std::find(got.begin(), got.end(), "SELECT at line 11");
+    auto at = std::find(got.begin(), got.end(), "SELECT at line 12");
     ASSERT_NE(at, got.end()) << diag_text();
-    EXPECT_EQ(lines(at, at + 5), (lines{"SELECT at line 11", "Range list : a", " RANGE 1", "  >= 5", "  <= 5"}));
+    EXPECT_EQ(lines(at, at + 5), (lines{"SELECT at line 12", "Range list : a", " RANGE 1", "  >= 5", "  <= 5"}));
 }
 
 TEST_F(SelectTest, AScreensSelect)
@@ -455,6 +463,11 @@ TEST_F(SelectTest, AScreensSelect)
     EXPECT_EQ(u16_at(code_at(def), select_def::flags) & select_def::flag_for_update, 0);
     uint32_t member = u24_at(code_at(def), select_def::next_member);
     EXPECT_EQ(u16_at(code_at(member), select_def::flags) & select_def::flag_for_update, 0);
+    // In a UNION every field of a whole record is an entry of its own, in
+    // record order, so that the members match item by item.
+    const lines whole{"x.k", "x.a", "x.b", "x.s", "x.d", "x.arr", "x.dt"};
+    EXPECT_EQ(entries(member), whole);
+    EXPECT_EQ(entries(u24_at(code_at(member), select_def::next_member)), whole);
     // The screen's RE-SELECT.
     ASSERT_TRUE(compile(std::string(objects) + "screen s select * from x\nre-select\nend\n"));
     EXPECT_EQ(errors(), 0) << diag_text();
@@ -534,8 +547,28 @@ TEST_F(SelectTest, APrimaryScreenReadsThroughASelectOfItsOwn)
 TEST_F(SelectTest, RESelectOutsideAScreenIsStillCompiled)
 {
     compile_main("re-select");
-    EXPECT_TRUE(said("line 10: ERROR  Statement only valid in a SCREEN - 're-select'")) << diag_text();
+    EXPECT_TRUE(said("line 11: ERROR  Statement only valid in a SCREEN - 're-select'")) << diag_text();
     EXPECT_NE(main_op(op_reselect), 0u);
+}
+
+// A dictionary field that no FROM object holds is the program's own: the
+// compiler asks for the ":" that says so.
+class SelectDictionaryTest : public DictionaryCompileTest {};
+
+TEST_F(SelectDictionaryTest, AHostFieldWithoutItsColonIsWarnedAbout)
+{
+    int d = make_dictionary();
+    put_field(d, "d_amt", 1, 0x2080, 'N', 2);
+    const std::string program = "object x type memory file 'x' record k pic 9(4) end-record key k\n"
+                                "procedure main\ndefine n pic 9(4)\nselect k from x where k = @\n"
+                                "detail\nset n = k\nend-select\nend\n";
+    auto with = [&](const char* value) { return std::regex_replace(program, std::regex("@"), value); };
+    ASSERT_TRUE(compile(with("d_amt")));
+    EXPECT_NE(diag_text().find("WARNING  Host fields should have a colon (:) prefix - 'd_amt'"), std::string::npos)
+        << diag_text();
+    again();
+    ASSERT_TRUE(compile(with(":d_amt")));
+    EXPECT_EQ(diag_text().find("Host fields should have"), std::string::npos) << diag_text();
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include "base/optable/disasm.h"
 #include "data/fields.h"
 
+#include <functional>
+
 using namespace quo;
 using namespace quo::testing;
 
@@ -105,6 +107,63 @@ TEST_F(Sections, AnAfterGroupsAggregatesStartAgainAfterItsBlock)
     EXPECT_EQ(numbers(sums), (std::vector<double>{3, 3}));
 }
 
+TEST_F(Sections, ALoopInsideAnotherLeavesTheOuterRowItsValues)
+{
+    // SELECT k FROM item: DETAIL: SELECT code FROM codes WHERE code = 2:
+    // mark I; END; keep the outer k after the inner loop.
+    const uint32_t seen = b.field("seen", digits_4, 'N', 10);
+    const uint32_t code = b.field("code", digits_4, 'N');
+    const uint32_t codes = object("codes", {code}, {{code}});
+    fill(codes, {code}, {{"1"}, {"2"}, {"3"}});
+    const uint32_t inner = b.select_def();
+    const uint32_t ec = b.entry(inner, code, b.from(inner, codes), sel_field::flag_selected);
+    chain where;
+    compare_entry(where, ec, 2, cmp_equal);
+    b.where(inner, where);
+    chain d;
+    b.select_op(d, inner, mark("I"));
+    keep(d, seen, entry_value(ek));
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    // One row of the inner loop per outer row (both count in cnt).
+    EXPECT_EQ(numbers(seen), (std::vector<double>{0, 1, 0, 2, 0, 3}));
+}
+
+TEST_F(Sections, DamagedRecordsAndPushesOutsideASelectEndTheRun)
+{
+    struct damage {
+        const char* what;
+        std::function<void()> apply;
+        const char* report;
+    };
+    const damage cases[] = {
+        {"a ring that leaves the entries", [this] { set_u24(b.at(ek), sel_field::ring_next, 7); },
+         "Internal error in operations table - aborting"},
+        {"an entry of an object outside the FROM list",
+         [this] { set_u24(b.at(ek), sel_field::object, ek); },
+         "Internal error in operations table - aborting"},
+        {"an aggregate number beyond the count",
+         [this] {
+             const uint32_t a = b.aggregate(def, sel_aggr::count);
+             set_u16(b.at(a), sel_aggr::number, 5);
+         },
+         "Internal error in operations table - aborting"},
+        {"a SELECT field pushed outside any select",
+         [this] { b.assign(body, after, entry_value(ek)); },
+         "Internal error 1 in push_sel_field"},
+    };
+    for (const damage& d : cases) {
+        TearDown();
+        SetUp();
+        d.apply();
+        b.select_op(body, def, mark("D"));
+        run();
+        EXPECT_TRUE(ended) << d.what;
+        EXPECT_NE(captured().find(d.report), std::string::npos) << d.what << "\n" << captured();
+    }
+}
+
 TEST_F(Sections, AGetThatMovesTheObjectEndsTheLoop)
 {
     chain d = mark("D");
@@ -187,6 +246,17 @@ TEST_F(Extracts, AStopAtTheFirstRecordRunsNothingAndKeepsTheRecord)
     EXPECT_EQ(numbers(seen), std::vector<double>{});
     EXPECT_EQ(marked(), "");
     EXPECT_EQ(number(after), 9);
+}
+
+TEST_F(Extracts, WithALockEachRecordIsReadAgainLocked)
+{
+    // EXTRACT item LOCK WHEN k > 1: candidates unlocked, the accepted ones
+    // read again with the lock.
+    b.extract_op(body, item, key_ref::key_next | key_ref::key_lock, {}, 1, field_is(k, 1, cmp_greater), {},
+                 keep_k());
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(numbers(seen), (std::vector<double>{2, 3}));
 }
 
 TEST_F(Extracts, TheLastRecordReadStaysAlsoWhenTheSelectionSkippedIt)

@@ -250,6 +250,62 @@ TEST_P(Aggregates, WithoutGroupByOneRowAlsoOverNoRows)
     }
 }
 
+TEST_P(Aggregates, GroupsComeInTheOrderOfOrderBy)
+{
+    // GROUP BY kind ORDER BY kind DESC; GROUP BY kind, n ORDER BY n
+    for (bool by_n : {false, true}) {
+        TearDown();
+        SetUp();
+        chain d;
+        five(d);
+        const uint32_t list = b.field("list", digits_4, 'N', 40);
+        chain sub;
+        b.push(sub, cnt);
+        b.assign(d, list, entry_value(en), sub);
+        set_u16(b.at(en), sel_field::flags, sel_field::flag_made | sel_field::flag_aggregate_arg | sel_field::flag_selected);
+        if (by_n) {
+            b.group_by(def, {ekind, en});
+            b.order_by(def, {en});
+        } else {
+            set_u16(b.at(ekind), sel_field::flags,
+                    uint16_t(u16_at(b.at(ekind), sel_field::flags) | sel_field::flag_descending));
+            b.group_by(def, {ekind});
+            b.order_by(def, {ekind});
+        }
+        b.select_op(body, def, d);
+        run();
+        ASSERT_FALSE(ended) << captured();
+        if (!by_n) {
+            EXPECT_EQ(texts(words), (std::vector<std::string>{"B", "A"}));
+            EXPECT_EQ(numbers(counts), (std::vector<double>{4, 8}));
+        } else {
+            EXPECT_EQ(texts(words), (std::vector<std::string>{"A", "A", "B", "A", "B", "A", "B", "A", "B"}));
+            EXPECT_EQ(numbers(list), (std::vector<double>{0, 1, 1, 2, 2, 3, 3, 4, 4}));
+            EXPECT_EQ(numbers(counts), (std::vector<double>{2, 1, 1, 2, 1, 1, 1, 2, 1}));
+        }
+    }
+}
+
+TEST_P(Aggregates, MaxAndMinOfTextsFollowTheTextOrder)
+{
+    // SELECT hi = MAX(kind), lo = MIN(kind)
+    const uint32_t hi = b.field("hi", 1, 'A');
+    const uint32_t lo = b.field("lo", 1, 'A');
+    set_u16(b.at(ekind), sel_field::flags, sel_field::flag_made | sel_field::flag_aggregate_arg);
+    set_u16(b.at(ek), sel_field::flags, sel_field::flag_made);
+    set_u16(b.at(en), sel_field::flags, sel_field::flag_made);
+    const aggregate_item h = aggregate(hi, sel_aggr::max, ekind);
+    const aggregate_item l = aggregate(lo, sel_aggr::min, ekind);
+    for (uint32_t a : {h.aggregate, l.aggregate}) set_u16(b.at(a), sel_aggr::type_word, 1);
+    chain d;
+    keep(d, words, entry_value(h.entry));
+    keep(d, words, entry_value(l.entry));
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(texts(words), (std::vector<std::string>{"B", "A"}));
+}
+
 TEST_P(Aggregates, DistinctAggregatesTakeEachValueOnce)
 {
     // SELECT kind, c = COUNT(DISTINCT n), s = SUM(DISTINCT n) GROUP BY kind
