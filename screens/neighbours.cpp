@@ -66,7 +66,7 @@ std::string button_label(const std::string& text, bool screen_unit)
     const size_t first = out.find_first_not_of(' ');
     if (first != std::string::npos) {
         if (out[first] >= 'a' && out[first] <= 'z') out[first] = char(out[first] - 'a' + 'A');
-        out.insert(first, "&");
+        out.insert(first, 1, '&');
     }
     return out;
 }

@@ -69,7 +69,7 @@ struct item {
     std::string code;
     int grp = 0;
     int seq = 0;
-    std::string name;
+    std::string name{};
     double amount = 0;
     int due = 0;
     bool operator==(const item&) const = default;
@@ -217,7 +217,7 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
     }
     static item grid(int grp, int seq)
     {
-        char code[9];
+        char code[24];
         std::snprintf(code, sizeof code, "C%02d%02d", grp, seq);
         return {code, grp, seq, "name " + std::string(1, char('a' + (grp * 7 + seq) % 26)), grp * 10.25 + seq, 40000 + seq};
     }
