@@ -15,6 +15,7 @@
 #include "engine/code.h"
 #include "engine/operands.h"
 #include "engine/quick_links.h"
+#include "screens/grid_filters.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_modes.h"
@@ -126,6 +127,9 @@ int run_scroll_screen(uint32_t unit)
             a->select = new_select(def, nullptr, false);
     }
     select_rec* s = static_cast<select_rec*>(a->select);
+    if (s && a->custom_group) apply_custom_filters();
+    if (s && grid_handover().filters.count() > 0) apply_column_filters();
+    s = static_cast<select_rec*>(a->select);
     if (s && (options & proc_header::screen_data_grid) && (a->flags & act_has_find)) mark_sort_columns(unit);
     // A screen that enters its fields in its own window shows OK and Cancel.
     if (!(entry & proc_header::entry_no_ok_cancel) && !(options & (proc_header::screen_review | proc_header::screen_data_grid)) &&
