@@ -106,7 +106,9 @@ int find_by_key(uint32_t unit)
             break;
         }
     }
-    const bool positioned = reverse_select(s, 0, 1, 1) == 0;
+    // The first row at or after the key the fields now hold.
+    mark_sel_current(s);
+    const bool positioned = fetch_filtered_row(s, review_of(unit).reverse ? seld::previous : seld::next) == 0;
     s->flags |= selr::found_by_find;
     if (win_rec* w = static_cast<win_rec*>(a->window)) set_region_scroll_pos(w, nullptr, 50);
     if (positioned) return 1;

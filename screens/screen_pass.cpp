@@ -276,6 +276,12 @@ int write_pass_record(uint32_t unit, int flags)
     case 0x8004:
         r = insert_in_select(object);
         what = message_text(10059);
+        if (r == 0 && (info_of(object).flags & objf::insert_unfetched)) {
+            // A table does not stand on the row it took: it is read by its
+            // key, so that the screen goes on from it.
+            std::memcpy(work_record(), object_record(object), size_t(object_reclen(object)));
+            read_object_equal(object, 0, work_record(), 0);
+        }
         break;
     case 0x0004:
     case 0x0006:

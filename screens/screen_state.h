@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/select.h"
+#include "screens/filter_node.h"
 
 namespace quo {
 
@@ -65,6 +66,10 @@ struct screen_act {
     int32_t help_context = 0;     // the help-context word, saved around a find
     // The sort columns the data grid handed over (empty: the select's own order).
     std::vector<sort_column> sort_keys;
+    // The data grid's column filters and highlight rules, and the filters of
+    // the screen's customisation.
+    filter_list column_filters;
+    filter_list custom_filters;
     bool owns_window = false;     // the unit's window is its own (freed when it ends)
     uint32_t initial_mode = 0;    // the mode_record the screen runs first (INITIAL-MODE), 0 none
 };

@@ -112,6 +112,8 @@ int run_scroll_screen(uint32_t unit)
         return 0;
     }
     const review_area r = review_of(unit);
+    st.first_line_base = a->row_offset;
+    if (r.region) create_scroll_region(unit);
     const uint16_t options = u16_at(u, proc_header::screen_flags);
     const uint16_t kind = u16_at(u, proc_header::unit_flags);
     const uint16_t entry = u16_at(u, proc_header::entry_flags);
@@ -129,13 +131,19 @@ int run_scroll_screen(uint32_t unit)
     if (!(entry & proc_header::entry_no_ok_cancel) && !(options & (proc_header::screen_review | proc_header::screen_data_grid)) &&
         w && w->lines > 3)
         a->flags |= act_ok_cancel;
-    if (s && (kind & proc_header::unit_start_on_current)) reverse_select(s, 0, 1, 1);
+    bool on_row = false;
+    if (s && (kind & proc_header::unit_start_on_current)) {
+        // On the first row at or after the record the object holds.
+        mark_sel_current(s);
+        on_row = fetch_filtered_row(s, r.reverse ? seld::previous : seld::next) == 0;
+        if (!on_row) open_select(s, 0, 0, 0);
+    }
     int result = 0;
     if (st.initial_mode) {
         result = run_line_action(unit, st.initial_mode);
-    } else if (!r.region) {
-        // The first record of the list.
-        if (s && scroll_next_row(unit)) display_screen(unit, detail);
+    } else if (!r.region && s) {
+        // The first record of the list, or the one it starts on.
+        if (on_row || scroll_next_row(unit)) display_screen(unit, detail);
     }
     if (s) load_quick_links(s, 0, false);
     bool reentered = false;

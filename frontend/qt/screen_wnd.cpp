@@ -94,7 +94,10 @@ void CScreenWnd::rebuild_title()
 
 std::string CScreenWnd::build_screen_key(bool with_view) const
 {
-    std::string key = std::string(screen_settings_key) + "\\" + (window ? window->screen_name : std::string());
+    std::string key = screen_settings_key;
+    key += '\\';
+    if (window)
+        key += window->screen_name;
     if (with_view && !view_name.empty())
         key += "\\" + view_name;
     for (char& c : key)
@@ -432,6 +435,7 @@ void CScreenWnd::destroy_window()
     destroy_widget(outer());
     mdi_frame = nullptr;
     surface = nullptr;
+    caret = nullptr;
     created = 0;
     window = nullptr;
 }

@@ -139,8 +139,9 @@ TEST_P(SelectProgram, GivesTheSameResultsOnEveryKind)
     for (const std::string& t : want.output)
         EXPECT_NE(("\n" + out + "\n").find("\n" + t + "\n"), std::string::npos) << t << "\n" << out;
     EXPECT_EQ(values, want.values) << out;
-    if (!want.read_object.empty())
+    if (!want.read_object.empty()) {
         EXPECT_EQ(reads_of(want.read_object), k == kind::text ? want.text_reads : want.keyed_reads);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SelectProgram,
