@@ -113,6 +113,8 @@ int run_scroll_screen(uint32_t unit)
         return 0;
     }
     const review_area r = review_of(unit);
+    st.first_line_base = a->row_offset;
+    if (r.region) create_scroll_region(unit);
     const uint16_t options = u16_at(u, proc_header::screen_flags);
     const uint16_t kind = u16_at(u, proc_header::unit_flags);
     const uint16_t entry = u16_at(u, proc_header::entry_flags);
