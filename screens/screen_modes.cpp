@@ -24,6 +24,7 @@
 #include "screens/custom_triggers.h"
 #include "screens/customisation.h"
 #include "screens/find_key.h"
+#include "screens/grid_aggregates.h"
 #include "screens/grid_export.h"
 #include "screens/grid_filters.h"
 #include "screens/menu_run.h"
@@ -711,15 +712,20 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
                 refill(unit, true);
             }
             break;
+        case key::aggregates:
+            if (login().user_flags & no_column_sort) {
+                refuse("Sorry, you do not have Column Sort/Filter/Aggregate privilege");
+            } else if (r.region) {
+                // The scan leaves the select at its end.
+                show_column_aggregates();
+                refill(unit, true);
+                report_at_end();
+            }
+            break;
         case key::export_columns:
         case key::grid_report:
         case key::custom_process:
-            if (!s || !(options & proc_header::screen_data_grid)) {
-                ring_bell();
-            } else {
-                export_data_grid(key, nullptr);
-                restart_list(unit, false);
-            }
+            if (export_data_grid(key, nullptr) == 0) refill(unit, true);
             break;
         case -46: refuse("Sorry, column highlights are not supported in this version"); break;
         case key::interrupted:
@@ -734,8 +740,6 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
                 if (choose_mode_by_letter(key) == 1) result = run_current_mode(unit, 0);
                 redisplay = before != st.current_mode || result != 0;
             } else {
-                // The data grid's filter, export, aggregates, report and
-                // custom process are not offered: the bell.
                 ring_bell();
             }
             break;

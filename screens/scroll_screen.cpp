@@ -125,11 +125,11 @@ int run_scroll_screen(uint32_t unit)
             apply_sort_columns();
         else
             a->select = new_select(def, nullptr, false);
+        // The site's filters, and a stored view's filters handed over.
+        if (a->select && a->custom_group) apply_custom_filters();
+        if (a->select && grid_handover().filters.count() > 0) apply_column_filters();
     }
     select_rec* s = static_cast<select_rec*>(a->select);
-    if (s && a->custom_group) apply_custom_filters();
-    if (s && grid_handover().filters.count() > 0) apply_column_filters();
-    s = static_cast<select_rec*>(a->select);
     if (s && (options & proc_header::screen_data_grid) && (a->flags & act_has_find)) mark_sort_columns(unit);
     // A screen that enters its fields in its own window shows OK and Cancel.
     if (!(entry & proc_header::entry_no_ok_cancel) && !(options & (proc_header::screen_review | proc_header::screen_data_grid)) &&
