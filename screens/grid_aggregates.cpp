@@ -90,6 +90,7 @@ bool compute_column_aggregates(int32_t column_id, column_aggregates& out)
     const std::time_t start = platform::current_time();
     open_select(s, 0, 0, 1);
     std::optional<long_scan> scan(std::in_place);
+    scan->take_interrupt();
     set_cancel_requested(false);
     bool progress = false, cancelled = false;
     double minimum = 0, maximum = 0, total = 0;

@@ -42,11 +42,6 @@ constexpr uint16_t export_privilege = 0x0020;
 constexpr uint32_t export_flags = 0x2002;
 constexpr uint32_t export_for_program = 0x20000;
 
-void note_write(ssize_t written, size_t wanted)
-{
-    if (written != ssize_t(wanted) && !g_export.write_error) g_export.write_error = written < 0 ? errno : EIO;
-}
-
 const char* heading_attributes(char kind, bool right_justified)
 {
     switch (kind) {
@@ -164,14 +159,30 @@ int create_export_file()
     g_export.fd = fd;
     g_export.file_name = name;
     g_export.write_error = 0;
+    g_export.pending.clear();
     return fd;
 }
+
+namespace {
+
+constexpr size_t export_block = 1 << 16;
+
+void flush_export()
+{
+    if (g_export.fd < 0 || g_export.pending.empty()) return;
+    if (!g_export.write_error && platform::write_fully(g_export.fd, g_export.pending) != 0)
+        g_export.write_error = errno ? errno : EIO;
+    g_export.pending.clear();
+}
+
+}  // namespace
 
 int write_export_line(const std::string& line)
 {
     if (g_export.fd < 0) return -1;
-    const std::string bytes = line + "\r\n";
-    note_write(platform::write_fully(g_export.fd, bytes) == 0 ? ssize_t(bytes.size()) : -1, bytes.size());
+    g_export.pending += line;
+    g_export.pending += "\r\n";
+    if (g_export.pending.size() >= export_block) flush_export();
     return g_export.write_error ? -1 : 0;
 }
 
@@ -200,6 +211,7 @@ void write_grid_cell(int key, const std::string& text, char kind, bool right_jus
 
 void finish_export(bool run, int key, const std::vector<std::string>* words)
 {
+    flush_export();
     if (g_export.fd >= 0) {
         if (::close(g_export.fd) != 0 && !g_export.write_error) g_export.write_error = errno;
         g_export.fd = -1;

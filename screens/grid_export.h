@@ -46,6 +46,7 @@ struct grid_export_state {
     std::vector<column> columns;
     bool active = false;
     int write_error = 0;        // errno of the first write that failed, 0 none
+    std::string pending;        // lines not yet written to the file
 };
 grid_export_state& grid_export();
 void reset_grid_export();
@@ -61,7 +62,9 @@ void write_grid_cell(int key, const std::string& text, char kind, bool right_jus
 // Clears the columns' written marks before a row.
 void start_grid_row();
 
-// The file, and a line of it. -1 with errno on failure.
+// The file, and a line of it (written in blocks; every block's write is
+// checked, and the first failure is kept for finish_export). -1 once a
+// write has failed.
 int create_export_file();
 int write_export_line(const std::string& line);
 // Closes the file and, when run is set, starts the program for the key on

@@ -90,19 +90,23 @@ bool cancel_requested();
 void set_cancel_requested(bool on);
 int16_t& long_op_active();
 bool poll_cancel();
-// A long scan while it lives: long_op_active is 1 and the interrupt key is
-// taken as a Cancel (its handler only records it) instead of asking
-// whether to end the program; both as they were afterwards.
+// A long scan while it lives: long_op_active is 1, and once take_interrupt
+// has been called the interrupt key is taken as a Cancel (its handler only
+// records it) instead of asking whether to end the program; both as they
+// were afterwards. (Changing the handler costs two system calls, so a scan
+// that ends soon never does.)
 class long_scan {
 public:
     long_scan();
     ~long_scan();
+    void take_interrupt();
     long_scan(const long_scan&) = delete;
     long_scan& operator=(const long_scan&) = delete;
 
 private:
     int16_t saved_active_;
-    void (*saved_handler_)(int);
+    bool handler_set_ = false;
+    void (*saved_handler_)(int) = nullptr;
 };
 
 }  // namespace quo
