@@ -5,6 +5,7 @@
 #include "engine/code.h"
 #include "engine/hooks.h"
 #include "screens/report_statements.h"
+#include "screens/screen_runtime.h"
 
 namespace quo {
 
@@ -58,6 +59,7 @@ void register_screens()
 {
     register_screen_entries();
     register_reports();
+    register_field_entry();
 }
 
 }  // namespace quo

@@ -15,7 +15,7 @@ namespace quo {
 
 class scripted_front_end::window_of : public screen_window {
 public:
-    window_of(scripted_front_end* o, win_rec* w) : owner(o), window(w) {}
+    window_of(scripted_front_end* o, win_rec* w) : owner(o), window(w), front(++o->front_count_) {}
     void destroy_window() override
     {
         if (created)
@@ -26,6 +26,8 @@ public:
     win_rec* window;
     std::string title;
     bool created = false;
+    // Made or given the input: the later, the more in front it stands.
+    uint64_t front = 0;
 };
 
 class scripted_front_end::control_of : public control {
@@ -156,7 +158,7 @@ screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label
         std::reverse(windows.begin() + 1, windows.end());
     for (win_rec* w : windows)
         for (screen_obj* o = w->newest_obj; o; o = o->older)
-            if (o->ctrl && !(o->flags & obj_flag::disabled) && shown_text_of(fe, o) == label)
+            if (o->ctrl && !(o->flags & (obj_flag::hidden | obj_flag::disabled)) && shown_text_of(fe, o) == label)
                 return o;
     return nullptr;
 }
@@ -431,7 +433,7 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
         // and nothing on the screen.
         if (!o->ctrl)
             continue;
-        if (o->flags & obj_flag::disabled && o->type != obj_type::button)
+        if (o->flags & obj_flag::hidden && o->type != obj_type::button)
             continue;
         const int width = o->width;
         const std::string text = text_of(o);
@@ -501,6 +503,12 @@ std::string scripted_front_end::screen_text() const
     std::vector<win_rec*> windows;
     if (screen().root)
         collect_windows(screen().root, windows);
+    // A window made or given the input later stands in front, as a window
+    // system shows the one that has the input.
+    std::stable_sort(windows.begin(), windows.end(), [](const win_rec* a, const win_rec* b) {
+        auto front = [](const win_rec* w) { return w->screen_wnd ? static_cast<window_of*>(w->screen_wnd)->front : 0; };
+        return front(a) < front(b);
+    });
     for (win_rec* w : windows) {
         int row = 0, column = 0;
         for (const win_rec* p = w; p && p != screen().root; p = p->parent) {
@@ -656,6 +664,14 @@ void scripted_front_end::activate_screen_window(screen_window* sw, int)
     win_rec* w = static_cast<window_of*>(sw)->window;
     screen().active = w;
     screen().focus = w;
+    static_cast<window_of*>(sw)->front = ++front_count_;
+}
+
+void scripted_front_end::bring_to_front(win_rec* window)
+{
+    screen().active = window;
+    if (window && window->screen_wnd)
+        static_cast<window_of*>(window->screen_wnd)->front = ++front_count_;
 }
 
 int scripted_front_end::select_screen_view(screen_window*, int n)
@@ -836,6 +852,7 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
         return key::home;
     key_queue& q = quo::keys();
     window->current_obj = object;
+    bring_to_front(window);
     q.input_mode = input_mode::field_edit;
     q.event_flags = 0;
     editing_ = ctl;
@@ -1005,6 +1022,7 @@ int scripted_front_end::run_button_menu(win_rec* window, uint32_t button_id)
     if (!current)
         return gui_wait_key(window);
     window->current_obj = current;
+    bring_to_front(window);
     if (quo::keys().read != quo::keys().write)
         return get_key();
     return control_wait(input_mode::button_menu, [this, window](const step& s) {
@@ -1025,6 +1043,7 @@ int scripted_front_end::accept_push_button(control* c)
     if (!window || !window->screen_wnd)
         return key::home;
     window->current_obj = object;
+    bring_to_front(window);
     const int result = control_wait(input_mode::push_button, [this, object](const step& s) {
         screen_obj* target = s.kind == step::click ? target_of(s) : nullptr;
         if (!target)

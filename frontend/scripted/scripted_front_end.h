@@ -294,6 +294,8 @@ private:
     // The control exists and shows text; with focus its object becomes its
     // window's current object.
     int mark_created(control* c, const char* text, int focus = 0);
+    // The window has the input: it becomes the active one, in front.
+    void bring_to_front(win_rec* window);
     int update_any(control* c, int option, uint32_t flags, double row, double column, const char* text);
 
     std::deque<step> script_;
@@ -310,6 +312,7 @@ private:
     size_t boxes_snapped_ = 0;       // log lines already looked at for message boxes
     uint32_t wait_snapped_ = 0;      // the wait number of the last wait snapped
     bool wait_snapped_any_ = false;
+    uint64_t front_count_ = 0;
 };
 
 }  // namespace quo
