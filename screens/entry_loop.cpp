@@ -35,9 +35,15 @@ bool form_entry(uint32_t unit)
     return unit && (u16_at(unit_rec(unit), proc_header::entry_flags) & proc_header::entry_form);
 }
 uint32_t next_of(uint32_t op) { return op ? u24_at(op_at(op), op_record::next) : 0; }
+// The op after a field: after an ACCEPT's ON ERROR statements; after the
+// last button of a radio group, which is entered as one field.
 uint32_t after_field(uint32_t op)
 {
     const uint8_t* o = op_at(op);
+    if (o[op_record::opcode] == op_radio_button) {
+        const std::vector<uint32_t> group = radio_group_ops(u24_at(o, op_args::accept::radio_group));
+        return next_of(group.empty() ? op : group.back());
+    }
     const uint32_t end = o[op_record::opcode] == op_accept ? u24_at(o, op_args::accept::error_end) : 0;
     return next_of(end ? end : op);
 }

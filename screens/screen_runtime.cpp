@@ -40,6 +40,11 @@ const uint8_t* unit_rec(uint32_t unit) { return code_at(unit, proc_header::size)
 int64_t engine_enter_fields(uint32_t unit, uint32_t op, int mode)
 {
     activation* a = rs().current_activation;
+    // The prompts of the unit's fields stand before its first field.
+    if (screen_activation* s = screen_of(a); s && !s->prompts_shown) {
+        s->prompts_shown = true;
+        display_prompts(unit);
+    }
     int bits = mode ? mode : current_mode_flags(a);
     if (bits & 0x0006) {
         bool entered = false;

@@ -36,6 +36,7 @@ struct screen_activation {
     int16_t scroll_row = 0;    // the review row shown or entered, from 0
     int16_t option_width = 0;  // the option buttons' width once computed
     bool searching = false;    // a field's look-up screen runs
+    bool prompts_shown = false;  // the DETAIL chain's prompts stand on the window
 };
 
 // The activation's screen state, made on first use (null activation: none).

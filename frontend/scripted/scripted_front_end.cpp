@@ -455,7 +455,9 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
             const bool checked = o->flags & obj_flag::chosen;
             std::string mark = o->type == obj_type::radio_button ? (checked ? "(*) " : "( ) ")
                                                                  : (checked ? "[x] " : "[ ] ");
-            put_text(canvas, o->row, o->column, mark + shown_label(text), width);
+            // The control is as wide as its mark and label.
+            const std::string shown = mark + shown_label(text);
+            put_text(canvas, o->row, o->column, shown, static_cast<int>(shown.size()));
             break;
         }
         case obj_type::box: {
