@@ -1,9 +1,11 @@
 # make test : installs what is missing, builds everything, runs every test.
 # make demo : the same set-up, then runs the sample application.
+# make test-sanitized : the same suite built with AddressSanitizer and
+#   UndefinedBehaviorSanitizer in build-sanitize; any finding fails it.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo clean
+.PHONY: all deps configure build test test-sanitized demo clean
 
 all: build
 
@@ -18,6 +20,9 @@ build: configure
 
 test: build
 	@cd $(BUILD) && ctest -j $(JOBS) --output-on-failure --timeout 300
+
+test-sanitized: deps
+	@bash scripts/test-sanitized.sh build-sanitize $(JOBS)
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)

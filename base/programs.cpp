@@ -231,7 +231,10 @@ int find_program(const char* name, const char* path, char* out)
     if (!name || !*name) return 0;
     std::string wanted = name;
     std::replace(wanted.begin(), wanted.end(), '\\', '/');
-    if (wanted.front() == '/') return platform::path_exists(wanted) && copy_name(wanted, out) ? 1 : 0;
+    // A name with a directory in it is a path, absolute or from the current
+    // directory, as a shell takes it: "./x" is never one found along PATH.
+    if (wanted.find('/') != std::string::npos)
+        return platform::path_exists(wanted) && copy_name(wanted, out) ? 1 : 0;
 
     std::string dirs = path && *path ? path : default_program_path;
     for (size_t start = 0; start <= dirs.size();) {

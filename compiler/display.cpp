@@ -533,7 +533,7 @@ int compile_display_item(uint8_t* rec, int opcode)
                 error_by_number(9);
             else if (!whole_number_token(1, 15, font))
                 error_by_number(10);
-            else
+            else if (print)  // a DISPLAY item's record has no font byte (error 41 above)
                 rec[D::font] = static_cast<uint8_t>(font);
         } else if (t == w.section) {
             only(print);

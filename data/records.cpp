@@ -881,6 +881,10 @@ int close_program_objects(int final)
             std::free(oi.keys);
             oi.keys = nullptr;
             oi.nkeys = 0;
+            // A Quick Links record made for an object that was never open
+            // (a closing frees it otherwise) goes with the program.
+            std::free(oi.quick_links[0]);
+            oi.quick_links[0] = nullptr;
         }
     return bits;
 }

@@ -50,6 +50,10 @@ constexpr uint32_t reverse = 0x02000000;        // the reading direction is turn
 constexpr uint32_t skip_current = 0x04000000;   // the next start goes strictly past the current row
 constexpr uint32_t distinct_by_key = 0x08000000;// DISTINCT follows from the key order
 constexpr uint32_t grouped = 0x10000000;        // GROUP BY or aggregates: rows pass the group step
+// Kept by the scrolled screens (a FOR UPDATE select, select_def's 0x0080,
+// reloads a row by re-reading its object's current record):
+constexpr uint32_t restart_at_end = 0x01000000; // the next end report starts the select again at its first row
+constexpr uint32_t found_by_find = 0x20000000;  // positioned by a find
 }  // namespace selr
 
 // What get_sel_status answers.
@@ -244,6 +248,7 @@ struct select_state {
     select_rec* current = nullptr;       // the select whose row push_sel_field reads
     int info_level = 0;                  // the SELECT information window: 0 off, 1 on, -1 every order tried
     bool exhaustive_plan = false;        // plan every order (no pruning, no greedy search): tests
+    size_t groups_in_memory = 20000;     // groups held while grouping without a sort of the rows
     int32_t write_sequence = 0;          // sort file writes, process-wide
 };
 select_state& sel_state();

@@ -13,6 +13,8 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 
@@ -220,6 +222,13 @@ int sort_handle(select_rec* s)
     if (h < 0) misc_error("Can't re-open sort file '%s' (error=%d)", s->sort_name.c_str(), iserrno);
     s->sort_handle = int16_t(h);
     s->flags |= selr::row_invalid;
+    // The reading goes on from the last record read.
+    if (!rec_pos_is_zero(s->sort_pos)) {
+        const rec_pos saved = global_pos;
+        global_pos = s->sort_pos;
+        sort_io(am_set_pos, 0, h, nullptr, 0, 1, file_def(s));
+        global_pos = saved;
+    }
     return h;
 }
 
@@ -268,6 +277,16 @@ struct progress {
 
 bool is_screen_select(select_rec* s) { return sel_hooks().screen_select && sel_hooks().screen_select() == s; }
 
+// The sort file is built: its rows are the select's from its first on.
+int finish_sort_file(select_rec* s)
+{
+    s->sort_pos = rec_pos{};
+    s->flags &= ~(selr::ends | selr::sort_required);
+    s->flags |= selr::sorted | selr::first_pending;
+    sort_io(am_start, amf::first, s->sort_handle, s->buffer, s->record_length, 1, file_def(s));
+    return 0;
+}
+
 // Regroups a sorted grouped select: each run of rows with equal GROUP BY
 // values becomes one row of a new file.
 int regroup(select_rec* s, progress& pr, bool quiet)
@@ -315,6 +334,84 @@ int regroup(select_rec* s, progress& pr, bool quiet)
     return 0;
 }
 
+// The key of a group: its GROUP BY values, compared as group breaks
+// compare them.
+struct group_key_less {
+    const std::vector<const sel_item*>* items;
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        size_t at = 0;
+        for (const sel_item* i : *items) {
+            const int n = item_bytes(i);
+            if (const int c = compare_keys(a.data() + at, b.data() + at, n, i->type_word)) return c < 0;
+            at += size_t(n);
+        }
+        return false;
+    }
+};
+
+// A group of the rows read so far: its last row and its aggregates.
+struct group_entry {
+    std::vector<uint8_t> row;
+    std::vector<aggr_slot> slots;
+};
+
+// Grouping without sorting the rows: each row adds to the aggregates of its
+// group, found by its GROUP BY values, and becomes the group's last row;
+// the groups (their HAVING holding) are then written in their order to the
+// groups' file. 1 done, 0 more groups than are held in memory (the rows are
+// to be sorted instead), -1 a failure.
+int group_in_memory(select_rec* s, progress& pr, bool quiet)
+{
+    std::vector<const sel_item*> items;
+    for (sel_order* o = s->group_by; o; o = o->next) {
+        if (o->item->buf_offset < 0) return 0;
+        items.push_back(o->item);
+    }
+    std::map<std::string, group_entry, group_key_less> groups(group_key_less{&items});
+    std::string key;
+    while (fetch_plain(s, seld::next) == 0) {
+        key.clear();
+        for (const sel_item* i : items)
+            key.append(reinterpret_cast<const char*>(s->buffer + i->buf_offset), size_t(item_bytes(i)));
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            if (groups.size() >= sel_state().groups_in_memory) return 0;
+            group_entry g;
+            g.slots = s->aggregates;
+            for (aggr_slot& slot : g.slots) {
+                slot.count = 0;
+                slot.seen.clear();
+            }
+            it = groups.emplace(key, std::move(g)).first;
+        }
+        group_entry& g = it->second;
+        for (aggr_slot& slot : g.slots)
+            if (slot.def && u24_at(at(slot.def), sel_aggr::next_in_section) == sel_aggr::select_list)
+                proc_aggr(s, slot);
+        g.row.assign(s->buffer, s->buffer + s->buffer_length);
+        if (pr.cancelled()) {
+            show_message_text("Reverting to default sort order!");
+            return -1;
+        }
+    }
+    if (s->group_def.empty()) s->group_def = gen_sort_ob(s, s->sort_key, (s->flags & select_def::flag_distinct) != 0);
+    std::string name;
+    const int h = create_sort_file(s, s->group_def, name, quiet);
+    if (h < 0) return -1;
+    s->sort_handle = int16_t(h);
+    s->sort_name = name;
+    s->group_file = true;
+    for (auto& [k, g] : groups) {
+        std::memcpy(s->buffer, g.row.data(), g.row.size());
+        s->aggregates.swap(g.slots);
+        int r = emit_group(s);
+        s->aggregates.swap(g.slots);
+        if (r == 0 && write_sort_record(s, am_write, quiet) < 0) return -1;
+    }
+    return 1;
+}
+
 // Reads every row through the plan into a new sort file.
 int build_sort_file(select_rec* s, bool quiet)
 {
@@ -322,6 +419,15 @@ int build_sort_file(select_rec* s, bool quiet)
     pr.screen = is_screen_select(s);
     pr.start = std::time(nullptr);
     s->group_file = false;
+    if ((s->flags & selr::grouped) && s->group_by && !s->regroup_reorders) {
+        const int r = group_in_memory(s, pr, quiet);
+        if (r < 0) return -1;
+        if (r > 0) return finish_sort_file(s);
+        // Too many groups to hold: the rows are read again and sorted.
+        s->flags &= ~selr::ends;
+        s->flags |= selr::first_pending | selr::group_changed;
+        s->row_count = 0;
+    }
     if (s->sort_def.empty())
         s->sort_def = gen_sort_ob(s, s->sort_key,
                                   (s->flags & select_def::flag_distinct) && !(s->flags & selr::grouped));
@@ -338,10 +444,7 @@ int build_sort_file(select_rec* s, bool quiet)
         }
     }
     if ((s->flags & selr::grouped) && regroup(s, pr, quiet) < 0) return -1;
-    s->flags &= ~(selr::ends | selr::sort_required);
-    s->flags |= selr::sorted | selr::first_pending;
-    sort_io(am_start, amf::first, s->sort_handle, s->buffer, s->record_length, 1, file_def(s));
-    return 0;
+    return finish_sort_file(s);
 }
 
 // Re-reads the object of a FOR UPDATE row at the position the row carries.
@@ -458,6 +561,7 @@ int open_select(select_rec* s, int rerun, int reverse, int quiet)
     s->union_member = 0;
     sel_state().current = s;
     if (!rerun && (s->flags & selr::sorted)) {
+        s->sort_pos = rec_pos{};
         sort_io(am_start, reverse ? amf::last : amf::first, sort_handle(s), s->buffer, s->record_length, 1, file_def(s));
         return 0;
     }
@@ -546,27 +650,42 @@ void mark_sel_current(select_rec* s)
 
 namespace {
 
-// Whether the row just fetched has other ORDER BY values than the objects'
-// records hold now.
-bool order_values_differ(select_rec* s)
+// The ORDER BY values the objects' records hold now, one after the other.
+std::string order_values_now(select_rec* s)
 {
+    std::string out;
     for (sel_order* o = s->order_by; o; o = o->next) {
         const sel_item* i = o->item;
-        if (i->buf_offset < 0) continue;
         const uint8_t* now = i->node ? object_record(i->node->object) + i->rec_offset
                                      : field_data_addr(nullptr, i->field, 0, 0, 0);
-        if (item_values_differ(i, s->buffer + i->buf_offset, now)) return true;
+        out.append(reinterpret_cast<const char*>(now), size_t(item_bytes(i)));
+    }
+    return out;
+}
+
+// Whether the row just fetched has other ORDER BY values than those held
+// when the turn began.
+bool order_values_differ(select_rec* s, const std::string& held)
+{
+    size_t at = 0;
+    for (sel_order* o = s->order_by; o; o = o->next) {
+        const sel_item* i = o->item;
+        const int n = item_bytes(i);
+        if (i->buf_offset >= 0 && at + size_t(n) <= held.size() &&
+            item_values_differ(i, s->buffer + i->buf_offset, reinterpret_cast<const uint8_t*>(held.data() + at)))
+            return true;
+        at += size_t(n);
     }
     return false;
 }
 
-int fetch_filtered(select_rec* s, int direction, bool filter)
+int fetch_filtered(select_rec* s, int direction, bool filter, const std::string& held)
 {
     for (;;) {
         if (fetch_select(s, direction) < 0) return -1;
         load_sel_row(s);
         if (!filter || !sel_hooks().row_filter || sel_hooks().row_filter(s) == 0) return 0;
-        if (order_values_differ(s)) return -1;
+        if (order_values_differ(s, held)) return -1;
     }
 }
 
@@ -601,6 +720,7 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
             }
         }
     }
+    const std::string held = order_values_now(s);
     mark_sel_current(s);
     if (search) {
         // Where the object now stands: read it on in the select's direction.
@@ -608,7 +728,7 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
         if (read_object(object, direction == seld::next ? recm::next : recm::previous, nullptr, 0) < 0)
             return reverse_select(s, 1, 0, filter);
         obj_info& oi = info_of(object);
-        if (order_values_differ(s) ||
+        if (order_values_now(s) != held ||
             call_driver(object, am_get_pos, am_object_flags(object), oi.handle, nullptr, 0, oi.current_key) < 0) {
             s->flags |= selr::skip_current;
         } else {
@@ -616,7 +736,7 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
             have_pos = true;
         }
     }
-    int r = fetch_filtered(s, direction, filter != 0);
+    int r = fetch_filtered(s, direction, filter != 0, held);
     s->flags &= ~(selr::repositioned | selr::skip_current);
     if (r < 0) return -1;
     if (have_pos) {
@@ -624,14 +744,14 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
             rec_pos here{};
             std::memcpy(&here, s->buffer, sizeof here);
             if (std::memcmp(&here, &wanted, sizeof here) == 0) return 0;
-            if (order_values_differ(s)) {
+            if (order_values_differ(s, held)) {
                 mark_sel_current(s);
-                return fetch_filtered(s, direction, filter != 0);
+                return fetch_filtered(s, direction, filter != 0, held);
             }
-            if (fetch_filtered(s, direction, filter != 0) < 0) return -1;
+            if (fetch_filtered(s, direction, filter != 0, held) < 0) return -1;
         }
     }
-    if (!flip && order_values_differ(s)) {
+    if (!flip && order_values_differ(s, held)) {
         mark_sel_current(s);
         s->flags |= selr::skip_current;
         return -1;

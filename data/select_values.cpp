@@ -127,6 +127,11 @@ int group_step(select_rec* s, bool at_end)
     for (aggr_slot& slot : s->aggregates)
         if (slot.def && u24_at(at(slot.def), sel_aggr::next_in_section) == sel_aggr::select_list) proc_aggr(s, slot);
     if (!group_break && !at_end) return -1;
+    return emit_group(s);
+}
+
+int emit_group(select_rec* s)
+{
     for (sel_item* c = s->computed; c; c = c->next_computed)
         if (c->flags & seli::from_aggregates) compute_item(s, c, s->buffer);
     if (uint32_t having = u24_at(at(s->def), select_def::having); having && !select_condition_holds(having)) return -1;
@@ -139,10 +144,7 @@ int emit_empty_group(select_rec* s)
     reset_sel_aggrs(s, 0, 1);
     for (sel_item* i = s->items; i; i = i->next)
         if (i->buf_offset >= 0) init_field(s->buffer + i->buf_offset, i->type_word, i->kind, i->occurs);
-    for (sel_item* c = s->computed; c; c = c->next_computed)
-        if (c->flags & seli::from_aggregates) compute_item(s, c, s->buffer);
-    if (uint32_t having = u24_at(at(s->def), select_def::having); having && !select_condition_holds(having)) return -1;
-    return 0;
+    return emit_group(s);
 }
 
 }  // namespace sel

@@ -36,7 +36,7 @@ bool entry_or_correct(int flags) { return flags != confirm_for_menu && (flags & 
 
 const char* mode_name(activation* a)
 {
-    const screen_mode* m = current_mode(a);
+    const mode_entry* m = current_mode(a);
     return m ? m->name.c_str() : "";
 }
 
@@ -196,7 +196,7 @@ int confirm_cancel_entry()
 int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t option_op)
 {
     activation* a = rs().current_activation;
-    screen_activation* s = screen_of(a);
+    screen_act* s = screen_of(a);
     const bool menu = mode_flags == confirm_for_menu;
     const uint32_t block_offset = u24_at(op_at(confirm_op), op_args::confirm::block);
     auto block = [&] { return code_at(block_offset, C::size); };

@@ -260,7 +260,7 @@ uint32_t find_clicked_item(uint32_t unit, uint32_t chain, uint32_t fallback, int
 uint32_t resolve_pending_move(bool& clicked)
 {
     activation* a = current();
-    screen_activation* s = screen_of(a);
+    screen_act* s = screen_of(a);
     input_events& ev = events();
     if (!s || !s->current_accept)
         return 0;
@@ -329,10 +329,12 @@ uint32_t resolve_pending_move(bool& clicked)
     return result;
 }
 
-int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool& entered, bool moving_back, bool clicked)
+int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entered_out, bool moving_back, bool clicked)
 {
+    bool ignored = false;
+    bool& entered = entered_out ? *entered_out : ignored;
     activation* a = current();
-    screen_activation* s = screen_of(a);
+    screen_act* s = screen_of(a);
     field_entry_state& fe = field_entry();
     input_events& ev = events();
     const bool sequential = entry_mode != 0;

@@ -22,7 +22,7 @@ namespace quo {
 // CORRECT. entered is set when a value was stored or a look-up or ON-key
 // chain ran; moving_back passes fields that cannot be entered on to their
 // previous field; clicked: the first field was chosen by a click.
-int64_t enter_fields(uint32_t unit, uint32_t op, int entry_mode, bool& entered, bool moving_back = false,
+int64_t enter_fields(uint32_t unit, uint32_t op, int entry_mode, bool* entered, bool moving_back = false,
                      bool clicked = false);
 
 // The accept op a pending event of the current field leads to, or 0.

@@ -38,7 +38,7 @@ activation* current() { return rs().current_activation; }
 bool no_output()
 {
     const activation* a = current();
-    return a && (a->flags & act_no_output);
+    return a && (a->flags & act_output_suppressed);
 }
 const uint8_t* unit_rec(uint32_t unit) { return code_at(unit, proc_header::size); }
 uint32_t next_of(uint32_t op) { return op ? u24_at(op_at(op), op_record::next) : 0; }
@@ -124,7 +124,7 @@ screen_obj* show_option_button(const option_button& b)
     const size_t first = label.find_first_not_of(' ');
     label.erase(0, first == std::string::npos ? label.size() : first);
     double width = b.width != 0 ? std::fabs(b.width) : double(visible_text_length(label));
-    const screen_activation* s = screen_of(current());
+    const screen_act* s = screen_of(current());
     if (b.width == 0 && s && s->option_width > 0)
         width = std::min(width, double(s->option_width));
     width = std::max(width, 1.0);
@@ -161,7 +161,7 @@ std::string find_option_picture(uint32_t file_name)
     return name;
 }
 
-void display_menu_option(uint32_t block, bool disabled, int width_sign, const std::string& help)
+void display_menu_option(uint32_t block, bool disabled, int width_sign, const std::string& help, int state)
 {
     activation* a = current();
     if (!a)
@@ -177,7 +177,7 @@ void display_menu_option(uint32_t block, bool disabled, int width_sign, const st
     button.id = block;
     button.help = help;
     button.styles = styles;
-    button.mark = disabled ? 99 : 0;
+    button.mark = disabled ? 99 : state;
     button.screen_unit = (u16_at(unit_rec(a->unit), proc_header::unit_flags) & proc_header::kind_mask) ==
                          proc_header::kind_screen;
     if (flags & O::flag_to) {
@@ -241,7 +241,7 @@ void display_menu_options(uint32_t unit)
     activation* a = current();
     if (!a || no_output())
         return;
-    screen_activation* s = screen_of(a);
+    screen_act* s = screen_of(a);
     win_rec* w = unit_window();
     const uint8_t* u = unit_rec(unit);
     const uint16_t unit_flags = u16_at(u, proc_header::unit_flags);

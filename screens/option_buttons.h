@@ -13,8 +13,10 @@ namespace quo {
 struct screen_obj;
 
 void display_menu_options(uint32_t unit);
-// One option; disabled: greyed (shown only when its text is not blank).
-void display_menu_option(uint32_t option_block, bool disabled, int width_sign, const std::string& help);
+// One option; disabled: greyed (shown only when its text is not blank);
+// state 1 current, -1 pressed, 0 plain.
+void display_menu_option(uint32_t option_block, bool disabled, int width_sign, const std::string& help,
+                         int state = 0);
 
 // What a button looks like (show_option_button).
 struct option_button {

@@ -54,7 +54,7 @@ bool is_data_grid(uint32_t unit) { return screen_options(unit) & proc_header::sc
 bool no_output()
 {
     const activation* a = current();
-    return a && (a->flags & act_no_output);
+    return a && (a->flags & act_output_suppressed);
 }
 uint32_t unit_kind(uint32_t unit) { return u16_at(unit_rec(unit), proc_header::unit_flags) & proc_header::kind_mask; }
 
@@ -490,7 +490,7 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
         if (screen_obj* column = find_grid_column(w, grid, int(wcol))) {
             uint16_t cfg = fg ? fg : 0x4000, cbg = bg ? bg : 0x4000;
             get_highlight_colours(acc.block_offset, cfg, cbg);
-            const screen_activation* s = screen_of(a);
+            const screen_act* s = screen_of(a);
             gui_change_obj(column, 0, 0, s->scroll_row + 1, column->real_column, cfg, cbg, text.c_str());
         }
         return;
@@ -662,7 +662,7 @@ int display_item(uint32_t unit, uint32_t record, bool refresh, bool measure_only
         if (screen_obj* col = find_grid_column(w, grid, int(wcol))) {
             uint16_t cfg = fg ? fg : 0x4000, cbg = bg ? bg : 0x4000;
             get_highlight_colours(record, cfg, cbg);
-            const screen_activation* s = screen_of(a);
+            const screen_act* s = screen_of(a);
             gui_change_obj(col, 0, 0, s->scroll_row + 1, col->real_column, cfg, cbg, text.c_str());
         }
     } else if (wrow >= 0 && wcol >= 0 && (wrow < w->lines || (w->flags & win_flag::full_screen))) {
@@ -680,7 +680,7 @@ int display_item(uint32_t unit, uint32_t record, bool refresh, bool measure_only
 int display_screen(uint32_t unit, uint32_t start)
 {
     activation* a = current();
-    screen_activation* s = screen_of(a);
+    screen_act* s = screen_of(a);
     // Fields show their values, not an entry state, unless the mode is a
     // finding or paging one.
     std::unique_ptr<modes_set_aside> aside;
@@ -720,7 +720,7 @@ int display_screen(uint32_t unit, uint32_t start)
         display_menu_options(unit);
     screen_parts().custom_display(0);
     if (start == u24_at(unit_rec(unit), proc_header::detail_chain) && has_region(unit) && a &&
-        !(a->flags & (act_page_fill | act_no_output)))
+        !(a->flags & (act_page_fill | act_output_suppressed)))
         screen_parts().mark_review_row(unit);
     return result;
 }
@@ -1005,7 +1005,7 @@ void scroll_region(uint32_t unit, bool up, bool from_current)
     screen_obj* region = region_object(unit);
     if (!region || no_output())
         return;
-    const screen_activation* s = screen_of(a);
+    const screen_act* s = screen_of(a);
     const uint8_t* u = unit_rec(unit);
     const int rows = u16_at(u, proc_header::review_rows), lines = u16_at(u, proc_header::review_lines);
     if (region->type == obj_type::data_grid) {

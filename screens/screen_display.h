@@ -53,7 +53,7 @@ int display_item(uint32_t unit, uint32_t record, bool refresh, bool measure_only
 
 // CLEAR: the fields and items of the DETAIL block blanked (refresh < 0:
 // only the column spans of the review area marked), or an area.
-void clear_screen_items(uint32_t unit, int refresh);
+void clear_screen_items(uint32_t unit, int refresh = 1);
 void clear_area(uint32_t first, uint32_t second, unsigned prompt_data_bits, bool exclusive_end, bool refresh);
 
 // The scroll region or data grid of the current unit's review area.

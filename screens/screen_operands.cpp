@@ -44,8 +44,8 @@ double map_scroll_row(uint32_t unit, uint32_t row_operand)
         if (row >= first && row < first + lines * rows) {
             if (row >= first + lines)
                 row = first;
-            const screen_activation* s = screen_of(a);
-            row += lines * s->scroll_row;
+            const screen_act* s = screen_of(a);
+            row += lines * std::max<int>(s->scroll_row, 0);
             answer = 1;
         } else if (current_mode_flags(a) & 0x0180) {
             return -1;
@@ -90,7 +90,7 @@ int visible_text_length(const std::string& text)
 
 std::string get_option_text(uint32_t option_block, const item_custom* custom, bool no_width)
 {
-    const screen_activation* s = screen_of(rs().current_activation);
+    const screen_act* s = screen_of(rs().current_activation);
     const int width = no_width || !s || s->option_width <= 0 ? 0 : s->option_width;
     if (!custom || !custom->has_text)
         return get_text_operand(u24_at(code_at(option_block, option_block::size), option_block::text), width);

@@ -1,5 +1,6 @@
 #include "screens/screen_runtime.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -41,14 +42,13 @@ int64_t engine_enter_fields(uint32_t unit, uint32_t op, int mode)
 {
     activation* a = rs().current_activation;
     // The prompts of the unit's fields stand before its first field.
-    if (screen_activation* s = screen_of(a); s && !s->prompts_shown) {
+    if (screen_act* s = screen_of(a); s && !s->prompts_shown) {
         s->prompts_shown = true;
         display_prompts(unit);
     }
     int bits = mode ? mode : current_mode_flags(a);
     if (bits & 0x0006) {
-        bool entered = false;
-        return enter_fields(unit, op, bits & 0x0002, entered);
+        return enter_fields(unit, op, bits & 0x0002, nullptr);
     }
     acc_field acc;
     get_acc(op, acc, true);
@@ -59,107 +59,6 @@ int64_t engine_enter_fields(uint32_t unit, uint32_t op, int mode)
 }
 
 int64_t engine_run_confirm(uint32_t unit, uint32_t op) { return run_confirm(op, unit, 0x0002); }
-
-// The window steps of a procedure call: the unit's own window from its
-// corners, else its caller's, else the first unit's window of 23 by 80.
-void open_window_for(activation* a)
-{
-    forget_scroll_row();
-    const uint8_t* u = unit_rec(a->unit);
-    const uint16_t unit_flags = u16_at(u, proc_header::unit_flags);
-    const uint16_t screen_flags = u16_at(u, proc_header::screen_flags);
-    const unsigned kind = unit_flags & proc_header::kind_mask;
-    activation* previous = a->previous;
-    win_rec* parent = previous ? static_cast<win_rec*>(previous->window) : nullptr;
-    if (!parent && rs().top && rs().top->caller && rs().top->caller->current_activation)
-        parent = static_cast<win_rec*>(rs().top->caller->current_activation->window);
-    if (!parent)
-        parent = screen().root;
-
-    uint32_t flags = 0x42000;
-    if (kind == proc_header::kind_screen) {
-        flags = 0x62000;
-        if (screen_flags & proc_header::screen_review)
-            flags |= 0x40;
-        if (u24_at(u, proc_header::select) && (screen_flags & proc_header::screen_data_grid))
-            flags |= 0x10000;
-    } else if (kind == proc_header::kind_menu) {
-        flags = (unit_flags & proc_header::unit_tree_menu) ? 0x4B000
-                : (unit_flags & proc_header::unit_always_show) ? 0x63000
-                                                                : 0x43000;
-    }
-    if (unit_flags & proc_header::unit_always_show)
-        flags |= 0x800;
-    const uint32_t placement = u24_at(u, proc_header::window_position);
-    const double placement_value = placement ? get_real_value(placement) : 0;
-    if (placement_value < 0)
-        flags |= win_flag::full_screen;
-
-    win_rec* w = nullptr;
-    bool shared = false;
-    if (a->window_lines > 0) {
-        w = new_window_real(parent, flags, a->window_lines, a->window_columns, a->window_top, a->window_left);
-        if (w && w->row + w->lines < a->window_top + a->window_lines)
-            a->flags |= act_own_window;
-        if (u24_at(u, proc_header::relative_row))
-            a->row_offset = get_count_operand(u24_at(u, proc_header::relative_row)) - 1;
-        if (u24_at(u, proc_header::relative_col))
-            a->col_offset = get_count_operand(u24_at(u, proc_header::relative_col)) - 1;
-    } else if (previous && previous->window) {
-        w = static_cast<win_rec*>(previous->window);
-        shared = true;
-        a->row_offset = previous->row_offset;
-        a->col_offset = previous->col_offset;
-        a->flags |= previous->flags & act_inherited;
-    } else {
-        w = new_window_real(screen().root, flags, 23, 80, 0, 0);
-        if (!w)
-            misc_error("Can't allocate initial window (%s)", std::strerror(errno));
-        a->flags |= act_own_window;
-    }
-    if (!w)
-        misc_error("Can't define new window - aborting");
-    a->window = w;
-    if (!shared) {
-        w->colour1 = uint16_t(get_int_operand(u24_at(u, proc_header::colour_fg), 0));
-        w->colour2 = uint16_t(get_int_operand(u24_at(u, proc_header::colour_bg), 0));
-        if (placement_value >= 1 && placement_value <= 9)
-            w->placement = int16_t(placement_value);
-        const std::string name = code_text(u24_at(u, proc_header::name));
-        set_screen_name(w, rs().current ? rs().current->path.c_str() : "", name.c_str());
-        std::string title;
-        if (const uint32_t t = u24_at(u, proc_header::title))
-            title = get_text_operand(t, 0);
-        if (open_window(w, title.empty() ? nullptr : title.c_str()) < 0)
-            misc_error("Can't activate new window - aborting");
-    } else if (const uint32_t missing = (flags & ~(0x40000000u | 0x800u)) & ~w->flags) {
-        set_window_flags(w, 0, missing, -1, -1, 0);
-    }
-    // A review area must fit in the window.
-    if (screen_flags & proc_header::screen_review) {
-        const double last = a->row_offset + u16_at(u, proc_header::review_first_row) +
-                            double(u16_at(u, proc_header::review_lines)) * u16_at(u, proc_header::review_rows);
-        const double limit = w->lines + w->row + ((a->flags & act_own_window) || (screen_flags & 0x0080) ? 1 : 0);
-        if (last > limit + 1)
-            misc_error("Review area too large for window");
-    }
-    stand_in_screen_modes(a);
-}
-
-void close_window_for(activation* a)
-{
-    const uint8_t* u = unit_rec(a->unit);
-    const bool own = u24_at(u, proc_header::window_row1) || !a->previous;
-    if (own && a->window && (!a->previous || a->previous->window != a->window)) {
-        ack_message();
-        free_window(static_cast<win_rec*>(a->window));
-        a->window = nullptr;
-    }
-    if (a->previous && messages_state().no_input_mode < 0 &&
-        (u16_at(unit_rec(a->previous->unit), proc_header::unit_flags) & proc_header::unit_stop_exit_all))
-        end_exit_all();
-    update_screen();
-}
 
 bool ask_to_compile(const char* heading, const char* name)
 {
@@ -184,7 +83,7 @@ void push_text_result(const std::string& s)
 
 void do_mode_name(int)
 {
-    const screen_mode* m = current_mode(rs().current_activation);
+    const mode_entry* m = current_mode(rs().current_activation);
     push_text_result(m ? m->name : std::string("show"));
 }
 
@@ -193,15 +92,16 @@ void do_review_row(int)
     const activation* a = rs().current_activation;
     double row = 0;
     if (a && (code_at(a->unit, proc_header::size)[proc_header::unit_flags + 1] & 0x01)) {
-        const screen_activation* s = screen_of(const_cast<activation*>(a));
-        row = u16_at(unit_rec(a->unit), proc_header::review_first_row) + s->scroll_row + a->row_offset;
+        const screen_act* s = screen_of(const_cast<activation*>(a));
+        row = u16_at(unit_rec(a->unit), proc_header::review_first_row) + std::max<int>(s->scroll_row, 0) +
+              a->row_offset;
     }
     push_number(row);
 }
 
 double screen_mode_value()
 {
-    const screen_mode* m = current_mode(rs().current_activation);
+    const mode_entry* m = current_mode(rs().current_activation);
     return m ? double(m->record) : -1;
 }
 
@@ -209,7 +109,7 @@ void do_screen_mode(int) { push_number(screen_mode_value()); }
 
 void do_search_mode(int)
 {
-    const screen_activation* s = screen_of(rs().current_activation);
+    const screen_act* s = screen_of(rs().current_activation);
     push_number(s && s->searching ? 0 : screen_mode_value());
 }
 
@@ -276,9 +176,6 @@ uint32_t run_display_statement(uint32_t op)
     return op;
 }
 
-void open_unit_window(activation* a) { open_window_for(a); }
-void close_unit_window(activation* a) { close_window_for(a); }
-
 void register_field_entry()
 {
     screen_entries().display_statement = run_display_statement;
@@ -286,9 +183,6 @@ void register_field_entry()
     e.enter_fields = engine_enter_fields;
     e.run_confirm = engine_run_confirm;
     e.build_message_text = build_message_text;
-    e.open_window = open_unit_window;
-    e.close_window = close_unit_window;
-    e.free_screen_state = free_screen_activation;
     e.end_screen = [] { end_screen(); };
     e.stop_input = stop_field_input;
     e.ask_compile = ask_to_compile;

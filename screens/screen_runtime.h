@@ -1,8 +1,7 @@
 // The screens' part of the engine: the display, message and field-state
 // operations the executor hands on (the screens' display_statement entry),
 // the engine hooks the field entry fills (enter_fields, run_confirm,
-// build_message_text), a unit's window (open_window and close_window, with
-// the window steps of a procedure call), the end of the screen, and the
+// build_message_text), the end of the screen, and the
 // screen-state built-in functions (mode_name, review_row, screen_mode,
 // search_mode, mouse_column, mouse_row, wait_for_input).
 #pragma once
@@ -15,9 +14,6 @@ struct activation;
 
 // The display-kind ops: the op after which execution continues.
 uint32_t run_display_statement(uint32_t op);
-
-void open_unit_window(activation* a);
-void close_unit_window(activation* a);
 
 // Registers everything above (called by register_screens).
 void register_field_entry();

@@ -11,6 +11,8 @@ packages=(
   postgresql
   libxml2-dev libxslt1-dev libxml2-utils xsltproc cups-client
   qt6-base-dev xvfb xauth fonts-liberation2
+  # bench/programs: the same loops in Lua and Python, bc for the ratios
+  lua5.4 python3 bc
 )
 
 missing=()

@@ -255,7 +255,9 @@ void free_window(win_rec* window)
     set_window_flags(window, 0, win_flag::root_or_freed, -1, -1, 0);
     while (window->oldest_obj)
         free_screen_obj(window->oldest_obj, 0);
-    if (!batch())
+    // A window the front end holds goes from it also when batch output has
+    // been turned on since it was opened.
+    if (!batch() || window->screen_wnd)
         gui_close_window(window);
     // Without a front end (batch) nobody else moves the active window off a
     // window that is going away.

@@ -15,7 +15,7 @@ namespace quo {
 
 class scripted_front_end::window_of : public screen_window {
 public:
-    window_of(scripted_front_end* o, win_rec* w) : owner(o), window(w), front(++o->front_count_) {}
+    window_of(scripted_front_end* o, win_rec* w) : owner(o), window(w) {}
     void destroy_window() override
     {
         if (created)
@@ -26,8 +26,6 @@ public:
     win_rec* window;
     std::string title;
     bool created = false;
-    // Made or given the input: the later, the more in front it stands.
-    uint64_t front = 0;
 };
 
 class scripted_front_end::control_of : public control {
@@ -505,12 +503,15 @@ std::string scripted_front_end::screen_text() const
     std::vector<win_rec*> windows;
     if (screen().root)
         collect_windows(screen().root, windows);
-    // A window made or given the input later stands in front, as a window
-    // system shows the one that has the input.
-    std::stable_sort(windows.begin(), windows.end(), [](const win_rec* a, const win_rec* b) {
-        auto front = [](const win_rec* w) { return w->screen_wnd ? static_cast<window_of*>(w->screen_wnd)->front : 0; };
-        return front(a) < front(b);
-    });
+    // The branches under the root in the order they came to the front.
+    auto stamp = [this](const win_rec* w) -> uint64_t {
+        while (w && w->parent && w->parent != screen().root)
+            w = w->parent;
+        const auto it = raised_.find(w);
+        return it == raised_.end() ? 0 : it->second;
+    };
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&](const win_rec* a, const win_rec* b) { return stamp(a) < stamp(b); });
     for (win_rec* w : windows) {
         int row = 0, column = 0;
         for (const win_rec* p = w; p && p != screen().root; p = p->parent) {
@@ -650,7 +651,16 @@ int scripted_front_end::create_screen_window(screen_window* sw, const char* titl
     if (!w->created)
         note("open " + w->title);
     w->created = true;
+    raise(w->window);
     return 1;
+}
+
+void scripted_front_end::raise(const win_rec* window)
+{
+    while (window && window->parent && window->parent != screen().root)
+        window = window->parent;
+    if (window)
+        raised_[window] = ++raise_count_;
 }
 
 int scripted_front_end::update_screen_window(screen_window* sw, int option, uint32_t flags, int, int, int)
@@ -666,14 +676,7 @@ void scripted_front_end::activate_screen_window(screen_window* sw, int)
     win_rec* w = static_cast<window_of*>(sw)->window;
     screen().active = w;
     screen().focus = w;
-    static_cast<window_of*>(sw)->front = ++front_count_;
-}
-
-void scripted_front_end::bring_to_front(win_rec* window)
-{
-    screen().active = window;
-    if (window && window->screen_wnd)
-        static_cast<window_of*>(window->screen_wnd)->front = ++front_count_;
+    raise(w);
 }
 
 int scripted_front_end::select_screen_view(screen_window*, int n)
@@ -853,8 +856,10 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     if (!window || !window->screen_wnd)
         return key::home;
     key_queue& q = quo::keys();
+    // A control that takes the input activates its window.
+    screen().active = window;
+    raise(window);
     window->current_obj = object;
-    bring_to_front(window);
     q.input_mode = input_mode::field_edit;
     q.event_flags = 0;
     editing_ = ctl;
@@ -1023,8 +1028,9 @@ int scripted_front_end::run_button_menu(win_rec* window, uint32_t button_id)
     screen_obj* current = by_id ? by_id : focused ? focused : highlighted ? highlighted : first_shown;
     if (!current)
         return gui_wait_key(window);
+    screen().active = window;
+    raise(window);
     window->current_obj = current;
-    bring_to_front(window);
     if (quo::keys().read != quo::keys().write)
         return get_key();
     return control_wait(input_mode::button_menu, [this, window](const step& s) {
@@ -1044,8 +1050,9 @@ int scripted_front_end::accept_push_button(control* c)
     win_rec* window = object ? object->window : nullptr;
     if (!window || !window->screen_wnd)
         return key::home;
+    screen().active = window;
+    raise(window);
     window->current_obj = object;
-    bring_to_front(window);
     const int result = control_wait(input_mode::push_button, [this, object](const step& s) {
         screen_obj* target = s.kind == step::click ? target_of(s) : nullptr;
         if (!target)

@@ -91,8 +91,9 @@ public:
     // The same as one text, lines joined by '\n', trailing blanks and empty
     // lines cut.
     std::string picture_text(const win_rec* window) const;
-    // The screen: the standard window and every window above it at its
-    // absolute place, older windows first, each covering what lies under it.
+    // The screen: every window at its absolute place, each covering what
+    // lies under it: the branches under the root in the order they came to
+    // the front (opened, or took the input), older windows first.
     std::string screen_text() const;
     // The text of an object's control ("" when it has none).
     std::string text_of(const screen_obj* object) const;
@@ -279,6 +280,12 @@ private:
     class control_of;
 
     void note(const std::string& line) { log_.push_back(line); }
+    // A window comes to the front with the windows opened in it, as one
+    // that opens or takes the input does: the stamps order the branches
+    // under the root when the screen is drawn.
+    void raise(const win_rec* window);
+    std::map<const win_rec*, uint64_t> raised_;
+    uint64_t raise_count_ = 0;
     // Takes the first step off the script; the one that empties it calls
     // on_script_end.
     step take_step();
@@ -294,8 +301,6 @@ private:
     // The control exists and shows text; with focus its object becomes its
     // window's current object.
     int mark_created(control* c, const char* text, int focus = 0);
-    // The window has the input: it becomes the active one, in front.
-    void bring_to_front(win_rec* window);
     int update_any(control* c, int option, uint32_t flags, double row, double column, const char* text);
 
     std::deque<step> script_;
@@ -312,7 +317,6 @@ private:
     size_t boxes_snapped_ = 0;       // log lines already looked at for message boxes
     uint32_t wait_snapped_ = 0;      // the wait number of the last wait snapped
     bool wait_snapped_any_ = false;
-    uint64_t front_count_ = 0;
 };
 
 }  // namespace quo

@@ -31,6 +31,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
@@ -52,6 +53,9 @@ protected:
     chain body;
     int status = 0;
     bool ended = false;
+    // The top programs run() made; a test may read the fields of any of
+    // them until it ends.
+    std::vector<std::unique_ptr<program_ctx>> tops;
     std::function<void()> run_hook;  // called once the top program is made
 
     void SetUp() override
@@ -113,7 +117,7 @@ protected:
     {
         b.set_chain(main_unit, proc_header::detail_chain, body);
         const std::string path = b.write(dir.string(), "prog");
-        auto* top = new program_ctx;
+        auto* top = tops.emplace_back(std::make_unique<program_ctx>()).get();
         top->top = top;
         top->chain_head = top;
         top->running_library = top;

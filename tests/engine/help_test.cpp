@@ -64,6 +64,7 @@ protected:
         const int h = file_io(am_open, amf::create, 0, name.data(), reclen, keys, 1, def);
         ASSERT_GE(h, 0) << iserrno;
         file_io(am_close, 0, h, nullptr, reclen, keys, 1, def);
+        std::free(keys);
         dictionaries().mask = dict_mask::doc;
         ASSERT_EQ(open_dictionary(location.c_str(), 0), 0);
         for (int line = 1; line <= n; ++line) {
