@@ -434,9 +434,11 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
 
     rs().current_activation = &a;
     if (rs().top) rs().top->current_activation = &a;
+    if (engine().custom_unit) engine().custom_unit(&a, 0);
     place_unit_window(unit, &a);
     if (engine().open_window) engine().open_window(&a);
     if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
+    if (engine().custom_unit) engine().custom_unit(&a, 1);
     rs().child_status = 0;
     a.counters[0] = 0;
 
@@ -450,6 +452,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
         }
     }
 
+    if (engine().custom_unit) engine().custom_unit(&a, 2);
     rs().child_status = a.exit_status;
     if (a.previous && a.trace) a.previous->trace = a.trace;
     rs().current_activation = a.previous;

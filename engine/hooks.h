@@ -49,6 +49,13 @@ struct engine_hooks {
     // columns above 0 replace the ones its corners give (before the window
     // is checked against the screen).
     void (*custom_window_size)(activation*, double* lines, double* columns) = nullptr;
+    // The site customisation of a program whose table has just been read
+    // (the program is current).
+    void (*load_customisation)(program_ctx*) = nullptr;
+    // A unit's customisation: stage 0 when its activation is made (its
+    // group is found), 1 once its window is open, 2 when it ends (the
+    // screen_load and screen_exit triggers).
+    void (*custom_unit)(activation*, int stage) = nullptr;
     void (*close_window)(activation*) = nullptr;
     int (*run_screen)(uint32_t unit) = nullptr;
     // The unit's screen modes, set up once its window is open: the DO's

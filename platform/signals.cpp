@@ -119,6 +119,13 @@ int take_signal()
     return 0;
 }
 
+bool take_recorded_signal(int sig)
+{
+    if (sig < 1 || sig > 64) return false;
+    const unsigned long long bit = 1ull << (sig - 1);
+    return (recorded.fetch_and(~bit) & bit) != 0;
+}
+
 void set_signals_held(bool on) { held.store(on); }
 
 void clear_recorded_signals() { recorded.store(0); }

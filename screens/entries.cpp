@@ -4,6 +4,7 @@
 #include "base/optable/ops.h"
 #include "engine/code.h"
 #include "engine/hooks.h"
+#include "screens/customisation.h"
 #include "screens/drivers.h"
 #include "screens/report_statements.h"
 #include "screens/screen_runtime.h"
@@ -62,6 +63,7 @@ void register_screens()
     register_reports();
     register_screen_drivers();
     register_field_entry();
+    register_customisation();
 }
 
 }  // namespace quo

@@ -78,15 +78,6 @@ review_area review_of(uint32_t unit)
     return r;
 }
 
-int check_row_filters(select_rec*) { return 0; }
-
-int fetch_filtered_row(select_rec* s, int direction)
-{
-    if (!s || fetch_select(s, direction) != 0) return -1;
-    load_sel_row(s);
-    return 0;
-}
-
 void mark_current_row(uint32_t unit)
 {
     if (activation* a = act()) a->flags &= ~act_page_fill;

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "screens/grid_filters.h"
+
 namespace quo {
 
 struct select_rec;
@@ -66,10 +68,6 @@ void ask_reposition();
 // shows its first page or record.
 int reselect_screen(uint32_t unit, int key);
 
-// The next or previous row of the select that passes the grid's filters,
-// loaded into the records: 0 when a row came.
-int fetch_filtered_row(select_rec* select, int direction);
-// The grid's row filters: 0 the row passes.
-int check_row_filters(select_rec* select);
+// fetch_filtered_row and check_row_filters: screens/grid_filters.h.
 
 }  // namespace quo

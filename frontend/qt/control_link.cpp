@@ -38,6 +38,12 @@ public:
 
 link_widget::link_widget(CControlLink* l, QWidget* parent) : QWidget(parent), link(l) {}
 
+link_widget::~link_widget()
+{
+    if (link && link->widget == this)
+        link->widget = nullptr;
+}
+
 CControlLink::CControlLink(screen_obj* o) : object(o)
 {
     if (gui().pressed == this)

@@ -55,6 +55,8 @@ public:
 class link_widget : public QWidget {
 public:
     link_widget(CControlLink* link, QWidget* parent);
+    // A widget deleted with its parent (a region's field) tells its control.
+    ~link_widget() override;
     CControlLink* link;
 };
 

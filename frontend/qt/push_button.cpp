@@ -46,6 +46,12 @@ public:
         this->setAutoExclusive(false);
         this->setFocusPolicy(Qt::StrongFocus);
     }
+    // Deleted with its parent (a region): the control forgets it.
+    ~mark_widget() override
+    {
+        if (button && button->widget == this)
+            button->widget = nullptr;
+    }
     CPushButton* button;
 
 protected:
@@ -141,12 +147,10 @@ void set_click_target(const screen_obj* o)
 
 CPushButton::~CPushButton()
 {
-    if (widget) {
-        if (auto* c = dynamic_cast<check_widget*>(widget))
-            c->button = nullptr;
-        else if (auto* r = dynamic_cast<radio_widget*>(widget))
-            r->button = nullptr;
-    }
+    if (auto* c = dynamic_cast<check_widget*>(widget))
+        c->button = nullptr;
+    else if (auto* r = dynamic_cast<radio_widget*>(widget))
+        r->button = nullptr;
 }
 
 std::string CPushButton::control_text() const

@@ -435,6 +435,7 @@ void CScreenWnd::destroy_window()
     destroy_widget(outer());
     mdi_frame = nullptr;
     surface = nullptr;
+    caret = nullptr;
     created = 0;
     window = nullptr;
 }

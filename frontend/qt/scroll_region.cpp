@@ -172,6 +172,8 @@ CScrollRegion::~CScrollRegion()
     if (object && object->columns)
         object->columns->scroll_bar = nullptr;
     bar = nullptr;  // a child of the widget: it goes with it
+    // The fields inside the region are children of its widget: they go
+    // with it and their controls forget them (see link_widget).
 }
 
 int CScrollRegion::create_scroll_ctrl(int force)
