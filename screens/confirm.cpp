@@ -30,9 +30,10 @@ namespace {
 
 using C = confirm_block;
 
-constexpr int mode_entry = 0x0002, mode_correct = 0x0004, mode_remove = 0x0008, mode_process = 0x4000;
+constexpr int mode_entry_bit = mode_flag::entry, mode_correct = mode_flag::correct, mode_remove = mode_flag::remove,
+              mode_process = mode_flag::process;
 
-bool entry_or_correct(int flags) { return flags != confirm_for_menu && (flags & (mode_entry | mode_correct)); }
+bool entry_or_correct(int flags) { return flags != confirm_for_menu && (flags & (mode_entry_bit | mode_correct)); }
 
 const char* mode_name(activation* a)
 {

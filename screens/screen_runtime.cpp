@@ -14,6 +14,7 @@
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
 #include "engine/builtins/str_work.h"
+#include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
@@ -127,6 +128,21 @@ void do_wait_for_input(int)
     push_number(k);
 }
 
+// A SCREEN unit stands on its window before it runs: the scroll region or
+// data grid of its review area, then the prompts of its fields.
+int (*g_run_screen)(uint32_t unit) = nullptr;
+int show_and_run_screen(uint32_t unit)
+{
+    activation* a = rs().current_activation;
+    if (u16_at(unit_rec(unit), proc_header::screen_flags) & (proc_header::screen_review | proc_header::screen_data_grid))
+        create_scroll_region();
+    if (screen_act* s = screen_of(a)) {
+        s->prompts_shown = true;
+        display_prompts(unit);
+    }
+    return g_run_screen ? g_run_screen(unit) : run_procedure_body(unit);
+}
+
 void stop_field_input()
 {
     field_entry().in_entry = false;
@@ -180,6 +196,10 @@ void register_field_entry()
 {
     screen_entries().display_statement = run_display_statement;
     engine_hooks& e = engine();
+    if (e.run_screen != show_and_run_screen) {
+        g_run_screen = e.run_screen;
+        e.run_screen = show_and_run_screen;
+    }
     e.enter_fields = engine_enter_fields;
     e.run_confirm = engine_run_confirm;
     e.build_message_text = build_message_text;
