@@ -527,7 +527,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             int row = 0, column = 0;
             win_rec* w = unit_window();
             click_cell(w, row, column);
-            const uint16_t lines = u16_at(unit_rec(unit), proc_header::review_lines);
+            const int lines = review_row_lines(unit);
             const double wrow = acc.row - (w ? w->row : 0) - 1 + double(s->scroll_row) * lines;
             const double wcol = acc.column - (w ? w->column : 0) - 1;
             if (ev.clicked_control == acc.block_offset ||

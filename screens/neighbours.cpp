@@ -1,6 +1,8 @@
 // The drivers' forms of the display and field entry (screens/neighbours.h).
 #include "screens/neighbours.h"
 
+#include "base/textwin/windows.h"
+
 #include "base/optable/optable.h"
 #include "engine/code.h"
 #include "engine/operands.h"
@@ -43,6 +45,16 @@ screen_obj* show_option_button(win_rec* window, double row, double column, doubl
     b.screen_unit = screen_unit;
     b.mode_button = true;
     return show_option_button(b);
+}
+
+void create_scroll_region(uint32_t unit)
+{
+    // The unit's runner may find the region already made before it ran.
+    win_rec* w = unit_window();
+    const bool grid = u16_at(code_at(unit, proc_header::size), proc_header::screen_flags) & proc_header::screen_data_grid;
+    const uint32_t id = uint32_t(u16_at(code_at(unit, proc_header::size), proc_header::unit_number)) + 1;
+    if (w && find_screen_obj(w, grid ? obj_type::data_grid : obj_type::scroll_region, id, -1, -1)) return;
+    create_scroll_region();
 }
 
 int enter_one_field(uint32_t unit, uint32_t op)

@@ -32,6 +32,10 @@ screen_obj* show_option_button(win_rec* window, double row, double column, doubl
                                int state, int kind, uint32_t id, int style, uint16_t foreground, uint16_t background,
                                const std::string& help, bool screen_unit);
 
+// The scroll region (or data grid) of a unit with a review area, on the
+// current activation's window.
+void create_scroll_region(uint32_t unit);
+
 // Enters one accept op's field: 1 a value stored, 0 left unchanged, below
 // 0 the key that ended it.
 int enter_one_field(uint32_t unit, uint32_t op);

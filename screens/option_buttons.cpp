@@ -314,7 +314,7 @@ screen_obj* display_picture(uint32_t first, uint32_t second, uint32_t file_name,
     }
     const std::string name = trimmed(eval_text(file_name, 260).substr(0, 259));
     const double wrow = row - w->row - 1, wcol = column - w->column - 1;
-    if (screen_obj* old = find_screen_obj_real(w, obj_type::label, 0, wrow, wcol, -1, -1, 0))
+    if (screen_obj* old = find_screen_obj_real(w, obj_type::label, 0, wrow, wcol, 0, 0, 0))
         free_screen_obj(old, 0);
     uint32_t flags = 0;
     if (background)

@@ -498,7 +498,7 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
     const bool read_only = acc.flags & B::entry_read_only;
     const int type = read_only ? obj_type::text : obj_type::edit_field;
     if (blank) {
-        screen_obj* o = find_screen_obj_real(w, obj_type::edit_field, 0, wrow, wcol, -1, -1, 0);
+        screen_obj* o = find_screen_obj_real(w, obj_type::edit_field, 0, wrow, wcol, 0, 0, 0);
         if (!o)
             return;
         if (!when) {
@@ -858,7 +858,7 @@ void clear_screen_items(uint32_t unit, int refresh)
                 continue;
             }
             const int type = (acc.flags & B::entry_read_only) ? obj_type::text : obj_type::edit_field;
-            screen_obj* o = find_screen_obj_real(w, type, 0, window_row(w, acc.row), window_column(w, acc.column), -1, -1, 0);
+            screen_obj* o = find_screen_obj_real(w, type, 0, window_row(w, acc.row), window_column(w, acc.column), 0, 0, 0);
             if (o)
                 change_screen_obj(o, 0, 0, -1, -1, "");
             else
@@ -883,7 +883,7 @@ void clear_screen_items(uint32_t unit, int refresh)
                     screen_parts().mark_column_span(window_column(w, column), width);
                 continue;
             }
-            if (screen_obj* o = find_screen_obj_real(w, 0, 0, window_row(w, row), window_column(w, column), -1, -1, 0))
+            if (screen_obj* o = find_screen_obj_real(w, 0, 0, window_row(w, row), window_column(w, column), 0, 0, 0))
                 if (o->type == obj_type::edit_field || o->type == obj_type::text)
                     change_screen_obj(o, 0, 0, -1, -1, "");
         } else if (c == op_clear && refresh < 0) {
@@ -972,7 +972,7 @@ screen_obj* create_scroll_region()
     if (!w)
         return nullptr;
     const uint16_t options = u16_at(u, proc_header::screen_flags);
-    const int rows = u16_at(u, proc_header::review_rows), lines = u16_at(u, proc_header::review_lines);
+    const int rows = u16_at(u, proc_header::review_rows), lines = review_row_lines(unit);
     const bool grid = options & proc_header::screen_data_grid;
     uint32_t flags = grid ? 0x400000 : 0x0002;
     if (options & 0x0020)
@@ -1007,7 +1007,7 @@ void scroll_region(uint32_t unit, bool up, bool from_current)
         return;
     const screen_act* s = screen_of(a);
     const uint8_t* u = unit_rec(unit);
-    const int rows = u16_at(u, proc_header::review_rows), lines = u16_at(u, proc_header::review_lines);
+    const int rows = u16_at(u, proc_header::review_rows), lines = review_row_lines(unit);
     if (region->type == obj_type::data_grid) {
         gui_shift_grid_rows(region, up && !from_current ? 1 : s->scroll_row + 1, rows, up ? 1 : 0);
     } else {

@@ -27,6 +27,8 @@ const uint8_t* unit_record(uint32_t unit) { return code_at(unit, proc_header::si
 
 }  // namespace
 
+int review_row_lines(uint32_t unit) { return std::max<int>(1, u16_at(unit_record(unit), proc_header::review_lines)); }
+
 double map_scroll_row(uint32_t unit, uint32_t row_operand)
 {
     activation* a = rs().current_activation;
@@ -39,7 +41,7 @@ double map_scroll_row(uint32_t unit, uint32_t row_operand)
     int answer = 0;
     if (a->flags & act_row_pass) {
         const long first = u16_at(u, proc_header::review_first_row);
-        const long lines = u16_at(u, proc_header::review_lines);
+        const long lines = review_row_lines(unit);
         const long rows = u16_at(u, proc_header::review_rows);
         if (row >= first && row < first + lines * rows) {
             if (row >= first + lines)
@@ -68,7 +70,7 @@ int in_scroll_region(double row)
     if (!(u16_at(u, proc_header::screen_flags) & (proc_header::screen_review | proc_header::screen_data_grid)))
         return 0;
     const long first = u16_at(u, proc_header::review_first_row);
-    const long span = long(u16_at(u, proc_header::review_lines)) * u16_at(u, proc_header::review_rows);
+    const long span = long(review_row_lines(a->unit)) * u16_at(u, proc_header::review_rows);
     const long r = whole - a->row_offset;
     const int answer = r >= first && r < first + span ? 1 : 0;
     g_remembered = {a, whole, answer};

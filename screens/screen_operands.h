@@ -16,6 +16,8 @@ struct win_rec;
 // in the current review row; -1 outside the area while a NEXT-SCR or
 // PREV-SCR mode runs a row pass. unit 0: the activation's.
 double map_scroll_row(uint32_t unit, uint32_t row_operand);
+// The screen lines of one review row (a unit made without the count has 1).
+int review_row_lines(uint32_t unit);
 // 1 when a screen row lies in the current unit's review area; the answer
 // map_scroll_row recorded for the row it gave last.
 int in_scroll_region(double row);

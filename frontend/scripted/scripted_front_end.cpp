@@ -144,6 +144,14 @@ std::string shown_text_of(const scripted_front_end& fe, const screen_obj* o)
                : text;
 }
 
+// A label without the blanks that pad it to the width of its neighbours.
+std::string without_blanks(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label)
 {
     std::vector<win_rec*> windows;
@@ -156,7 +164,8 @@ screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label
         std::reverse(windows.begin() + 1, windows.end());
     for (win_rec* w : windows)
         for (screen_obj* o = w->newest_obj; o; o = o->older)
-            if (o->ctrl && !(o->flags & (obj_flag::hidden | obj_flag::disabled)) && shown_text_of(fe, o) == label)
+            if (o->ctrl && !(o->flags & (obj_flag::hidden | obj_flag::disabled)) &&
+                without_blanks(shown_text_of(fe, o)) == label)
                 return o;
     return nullptr;
 }
@@ -437,7 +446,8 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
         const std::string text = text_of(o);
         switch (o->type) {
         case obj_type::edit_field: {
-            std::string shown = text.substr(0, std::min<size_t>(text.size(), width));
+            // The cells the text leaves empty, trailing blanks included.
+            std::string shown = without_blanks(text.substr(0, std::min<size_t>(text.size(), width)));
             shown.resize(width, '_');
             put_text(canvas, o->row, o->column, shown, width);
             break;
