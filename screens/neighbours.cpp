@@ -174,6 +174,40 @@ int display_screen(uint32_t unit, uint32_t chain)
     return 0;
 }
 
+void create_scroll_region(uint32_t unit)
+{
+    win_rec* w = unit_window();
+    const uint8_t* u = code_at(unit, proc_header::size);
+    const uint16_t options = u16_at(u, proc_header::screen_flags);
+    if (!w || !(options & proc_header::screen_review)) return;
+    const int type = (options & proc_header::screen_data_grid) ? obj_type::data_grid : obj_type::scroll_region;
+    if (find_screen_obj(w, type, unit + 1, -1, -1)) return;
+    activation* a = rs().current_activation;
+    const int lines = std::max<int>(1, u16_at(u, proc_header::review_lines));
+    const int rows = u16_at(u, proc_header::review_rows);
+    const int first = std::max<int>(1, u16_at(u, proc_header::review_first_row)) + (a ? a->row_offset : 0);
+    if (screen_obj* o = new_screen_obj(type, w, unit + 1, 0, rows * lines, w->width, first - 1, 0))
+        show_screen_obj(o, nullptr, 0);
+}
+
+double item_row(uint32_t unit, uint32_t operand)
+{
+    activation* a = rs().current_activation;
+    double row = get_real_operand(operand);
+    const uint8_t* u = code_at(unit, proc_header::size);
+    const screen_act* st = find_screen_of(a);
+    if (a && st && (a->flags & act_row_pass) && (u16_at(u, proc_header::screen_flags) & proc_header::screen_review)) {
+        const int first = u16_at(u, proc_header::review_first_row);
+        const int lines = std::max<int>(1, u16_at(u, proc_header::review_lines));
+        const int rows = u16_at(u, proc_header::review_rows);
+        if (row >= first && row < first + lines * rows) {
+            if (row >= first + lines) row = first;
+            row += lines * std::max<int>(0, st->scroll_row);
+        }
+    }
+    return row + (a ? a->row_offset : 0);
+}
+
 void clear_screen_items(uint32_t unit)
 {
     (void)unit;
@@ -223,12 +257,12 @@ int enter_one_field(uint32_t unit, uint32_t op)
     const uint8_t* f = code_at(field, op_field::size);
     const uint16_t tw = u16_at(f, op_field::type_word);
     const char kind = char(f[op_field::type_letter]);
-    screen_obj* shown = find_screen_obj(w, obj_type::edit_field, block, -1, -1);
+    const double row = item_row(unit, u24_at(b, accept_block::row));
+    const double column = get_real_operand(u24_at(b, accept_block::column)) + (a ? a->col_offset : 0);
+    screen_obj* shown = find_screen_obj_real(w, obj_type::edit_field, block, row - 1, column - 1, 0, 0, 0);
     const int width = shown ? shown->width : 10;
     char text[256] = {};
     if (shown) get_obj_text(shown, text, sizeof text - 1);
-    const double row = get_real_operand(u24_at(b, accept_block::row)) + (a ? a->row_offset : 0);
-    const double column = get_real_operand(u24_at(b, accept_block::column)) + (a ? a->col_offset : 0);
     const int length = is_numeric_type(tw) ? std::max(width, 20) : std::min<int>(tw, 255);
     const int r = accept_text_real(w, 0, row - 1, column - 1, text, length, 0, 1, width, 0, 0, 0);
     if (r > 0) {
@@ -268,9 +302,11 @@ void show_accept_field(uint32_t unit, uint32_t op)
     text[n] = 0;
     const int width = std::max<int>(1, u16_at(b, accept_block::width) ? u16_at(b, accept_block::width)
                                                                       : (is_numeric_type(tw) ? n : tw));
-    const double row = get_real_operand(u24_at(b, accept_block::row)) + (a ? a->row_offset : 0);
+    const double row = item_row(unit, u24_at(b, accept_block::row));
     const double column = get_real_operand(u24_at(b, accept_block::column)) + (a ? a->col_offset : 0);
-    screen_obj* o = find_screen_obj(w, obj_type::edit_field, block, -1, -1);
+    // One object per field and row.
+    screen_obj* o = find_screen_obj_real(w, obj_type::edit_field, block, row - 1, column - 1, 0, 0, 0);
+    if (o && (o->real_row != row - 1 || o->real_column != column - 1)) o = nullptr;
     if (!o) o = new_screen_obj_real(obj_type::edit_field, w, block, 0, 1, width, row - 1, column - 1, 0, 0, 0);
     if (o) show_screen_obj(o, text, 0);
 }

@@ -35,6 +35,11 @@ screen_obj* show_option_button(win_rec* window, double row, double column, doubl
 // The display pass of a unit's ops from an offset: the interactive opcode
 // met (20 BREAK, 21 CONTINUE, 61 EXIT), or 0.
 int display_screen(uint32_t unit, uint32_t chain);
+// The scroll region (or data grid) of a unit with a review area.
+void create_scroll_region(uint32_t unit);
+// The window row (from 1) of an item's row operand: inside the review area
+// it moves to the current review row.
+double item_row(uint32_t unit, uint32_t row_operand);
 // Clears the shown values of the screen's fields and display items.
 void clear_screen_items(uint32_t unit);
 // Shows the prompts of a chain (before its first field is entered).

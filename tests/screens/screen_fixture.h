@@ -76,6 +76,20 @@ protected:
     // The screen: item (k, name) with rows, its select ordered by k, the
     // modes find, next, prev, entry, correct, remove, and the fields k and
     // name on rows 2 and 3. entry_options: FORM-ENTRY and the like.
+    // The review screen: the same object and select, OCCURS rows of the
+    // fields from row 2 (a data grid when grid), and the modes next-scr,
+    // prev-scr, find, next and prev.
+    void make_review(kind_of_object kind, int count, int occurs, bool grid = false)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int i = 1; i <= count; ++i) rows.push_back({std::to_string(i), "n" + std::to_string(i)});
+        review = occurs;
+        review_grid = grid;
+        make(kind, rows);
+    }
+    int review = 0;
+    bool review_grid = false;
+
     void make(kind_of_object kind, const std::vector<std::vector<std::string>>& rows, uint16_t entry_options = 0)
     {
         use_backend(kind);
@@ -89,6 +103,14 @@ protected:
         set_u24(b.at(screen_unit), proc_header::primary_object, item);
         set_u8(b.at(screen_unit), proc_header::primary_index, 1);
         set_u16(b.at(screen_unit), proc_header::entry_flags, entry_options);
+        if (review) {
+            set_u16(b.at(screen_unit), proc_header::screen_flags,
+                    proc_header::screen_review | (review_grid ? proc_header::screen_data_grid : 0));
+            set_u16(b.at(screen_unit), proc_header::review_rows, uint16_t(review));
+            set_u16(b.at(screen_unit), proc_header::review_first_row, 2);
+            allow(mode("next-scr", "Next-scr", 0x4080));
+            allow(mode("prev-scr", "Prev-scr", 0x4100));
+        }
         for (auto [word, prompt, flags] :
              std::initializer_list<std::tuple<const char*, const char*, uint16_t>>{{"find", "Find", 0x4010},
                                                                                   {"next", "Next", 0x4020},
@@ -113,8 +135,8 @@ protected:
                 proc_header::kind_screen | proc_header::unit_start_on_current);
         set_u24(b.at(screen_unit), proc_header::select, def);
         chain detail;
-        k_block = accept(detail, k, 2, 10, 4);
-        name_block = accept(detail, name, 3, 10, 10);
+        k_block = accept(detail, k, 2, review ? 2 : 10, 4);
+        name_block = accept(detail, name, review ? 2 : 3, 10, 10);
         b.set_chain(screen_unit, proc_header::detail_chain, detail);
         fill(item, {k, name}, rows);
         b.assign(body, k, b.value(0));  // the record the screen starts on
