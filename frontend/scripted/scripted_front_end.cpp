@@ -626,7 +626,12 @@ void scripted_front_end::message_box(const char* title, const char* text)
     note("message_box " + std::string(title ? title : "") + ": " + std::string(text ? text : ""));
 }
 
-void scripted_front_end::show_progress_window(int code) { note("progress " + std::to_string(code)); }
+void scripted_front_end::show_progress_window(int code)
+{
+    note("progress " + std::to_string(code));
+    if (on_progress)
+        on_progress(code);
+}
 void scripted_front_end::close_progress_window() {}
 
 int scripted_front_end::choose_color(uint32_t& rgb)
