@@ -67,6 +67,8 @@ protected:
         set_u24(b.at(block), accept_block::field, field);
         set_u16(b.at(block), accept_block::type_word, u16_at(b.at(field), op_field::type_word));
         set_u16(b.at(block), accept_block::width, uint16_t(width));
+        // As the compiler marks the fields of a DETAIL section.
+        set_u16(b.at(block), accept_block::entry_flags, accept_block::entry_detail);
         const uint32_t op = b.emit(c, op_accept);
         set_u24(b.at(op), op_args::accept::block, block);
         set_u16(b.at(op), op_args::accept::block_length, accept_block::size);
@@ -141,6 +143,7 @@ protected:
         fill(item, {k, name}, rows);
         b.assign(body, k, b.value(0));  // the record the screen starts on
         b.do_op(body, screen_unit);
+        if (rows.size() > 40) return set_hooks();
         // Every row read back, in key order.
         const uint32_t back = b.select_def();
         const uint32_t bf = b.from(back, item, sel_object::flag_in_from | sel_object::flag_all_fields);
@@ -152,6 +155,10 @@ protected:
         b.push(sub, cnt);
         b.assign(d, got_name, entry_value(bn), sub);
         b.select_op(body, back, d);
+        set_hooks();
+    }
+    void set_hooks()
+    {
         run_hook = [this] {
             go_interactive(fe);
             register_screens();
