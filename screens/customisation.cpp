@@ -804,27 +804,39 @@ named_field find_field_by_name(const std::string& reference)
 
 namespace {
 
-// The item_custom the display code takes, made once per entry.
-const item_custom* item_custom_of(uint32_t record)
+// An entry as the display and field entry take it, kept in the entry and
+// made again at each lookup (a trigger may have changed its default).
+const item_custom* view_of(custom_entry* e)
 {
-    custom_entry* e = find_item_entry(current_custom_screen(), record);
     if (!e) return nullptr;
-    if (!e->item_view_made) {
-        item_custom& c = e->item_view;
-        c.row = uint32_t(e->row > 0 ? e->row : 0);
-        c.column = uint32_t(e->column > 0 ? e->column : 0);
-        c.scale = e->scale;
-        c.fg = e->foreground;
-        c.bg = e->background;
-        if (e->has_picture) c.picture = e->picture;
-        c.text = e->text;
-        c.has_text = e->has_text;
-        c.attributes = uint16_t(e->attributes);
-        c.suppress = (e->flags & custom_flag::suppress) != 0;
-        e->item_view_made = true;
+    item_custom& c = e->item_view;
+    c = item_custom{};
+    c.row = uint32_t(e->row > 0 ? e->row : 0);
+    c.column = uint32_t(e->column > 0 ? e->column : 0);
+    c.scale = e->scale;
+    c.fg = e->foreground;
+    c.bg = e->background;
+    if (e->has_picture) c.picture = e->picture;
+    c.text = e->text;
+    c.has_text = e->has_text;
+    c.attributes = uint16_t(e->attributes);
+    c.suppress = (e->flags & custom_flag::suppress) != 0;
+    c.read_only = (e->flags & custom_flag::read_only) != 0;
+    if (e->has_title) c.title = e->title;
+    c.help = e->help_line;
+    c.has_help = e->has_help_line;
+    if (e->has_default) c.default_text = e->default_text;
+    c.special_default = (e->flags & custom_flag::default_field) != 0;
+    if (e->flags & (custom_flag::allowed | custom_flag::disallowed)) {
+        c.list = e->run;
+        c.allowed_list = (e->flags & custom_flag::allowed) != 0;
+        c.disallowed_list = (e->flags & custom_flag::disallowed) != 0;
     }
-    return &e->item_view;
+    return &c;
 }
+
+const item_custom* item_custom_of(uint32_t record) { return view_of(find_item_entry(current_custom_screen(), record)); }
+const item_custom* field_custom_of(uint32_t op) { return view_of(find_field_entry(current_custom_screen(), op)); }
 
 void unload_custom(program_ctx* program) { free_customisation(program); }
 
@@ -844,6 +856,7 @@ void register_customisation()
     engine().custom_window_size = custom_window_size;
     screen_entries().unload_custom = unload_custom;
     display_items().find_item_custom = item_custom_of;
+    display_items().find_field_custom = field_custom_of;
     register_custom_triggers();
 }
 

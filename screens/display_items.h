@@ -35,10 +35,10 @@ struct item_custom {
 
 struct display_item_state {
     // The customisation entry of an item record, or of an entry field by its
-    // block's offset; null without one (and always null until the
+    // accept-kind op; null without one (and always null until the
     // customisation part registers).
     const item_custom* (*find_item_custom)(uint32_t record) = nullptr;
-    const item_custom* (*find_field_custom)(uint32_t block) = nullptr;
+    const item_custom* (*find_field_custom)(uint32_t op) = nullptr;
 };
 display_item_state& display_items();
 void reset_display_item_state();

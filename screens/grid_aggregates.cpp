@@ -180,7 +180,7 @@ void show_column_aggregates()
                           MSG_AGGREGATE_AVERAGE};
     for (int line = 1; line <= 5; ++line) {
         const std::string label = message_text(labels[line - 1]);
-        print_at(w, 0x820010, line, std::max<int>(0, 13 - int(label.size())), label.c_str());
+        print_at(w, 0x820010, line, 13, label.c_str());  // aligned on its right edge
     }
     char rows[32];
     std::snprintf(rows, sizeof rows, "%8u", agg.rows);

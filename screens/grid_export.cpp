@@ -24,7 +24,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/grid_filters.h"
-#include "screens/neighbours.h"
+#include "screens/screen_display.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -209,6 +209,32 @@ void write_grid_cell(int key, const std::string& text, char kind, bool right_jus
     write_export_line("<" + element + ">" + xml_escape(text) + "</" + element + ">");
 }
 
+void write_grid_heading(uint32_t op, int key, const std::string& title, char kind)
+{
+    if (g_export.fd < 0 || !op) return;
+    bool right = false;
+    std::string name;
+    const unsigned code = opcode_at(op);
+    auto right_aligned = [](uint16_t attributes) {
+        const uint16_t justify = attributes & display_record::attr_justify_mask;
+        return justify == display_record::attr_right || justify == display_record::attr_right_coordinate;
+    };
+    if (code == op_accept) {
+        const uint8_t* o = op_at(op);
+        const uint32_t length = std::min<uint32_t>(u16_at(o, op_args::accept::block_length), accept_block::size);
+        const uint8_t* b = code_at(u24_at(o, op_args::accept::block), std::max<uint32_t>(length, accept_block::min_size));
+        const uint8_t fill = length > uint32_t(accept_block::fill) ? b[accept_block::fill] : 0;
+        right = right_aligned(u16_at(b, accept_block::attributes)) ||
+                ((u16_at(b, accept_block::entry_flags) & accept_block::entry_justify) && fill == ' ');
+        if (const uint32_t field = u24_at(b, accept_block::field))
+            name = code_text(u24_at(code_at(field, op_field::size), op_field::name));
+    } else if (code == op_display_item) {
+        const uint32_t record = u24_at(op_at(op), op_args::one_record::record);
+        right = right_aligned(u16_at(code_at(record, display_record::short_size), display_record::attributes));
+    }
+    write_grid_cell(key, title, kind ? kind : 'A', right, name.empty() ? nullptr : name.c_str());
+}
+
 void finish_export(bool run, int key, const std::vector<std::string>* words)
 {
     flush_export();
@@ -306,7 +332,7 @@ int export_data_grid(int key, const std::vector<std::string>* words)
     }
     const uint32_t detail = u24_at(code_at(unit, proc_header::size), proc_header::detail_chain);
     write_export_line("<row>");
-    display_prompt_chain(unit, detail);
+    display_prompts(unit);
     write_export_line("</row>");
 
     if (mode_entry* next = next_mode_of(s)) s->current_mode = next;

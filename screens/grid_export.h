@@ -59,6 +59,11 @@ int export_data_grid(int key, const std::vector<std::string>* words);
 // One cell: a heading (kind its value's kind letter) or a value (kind 0) of
 // the column with that key; field_name for the column of an accept field.
 void write_grid_cell(int key, const std::string& text, char kind, bool right_justified, const char* field_name);
+// The heading of a grid column (its key the column in the window) for the
+// ACCEPT or DISPLAY op that makes it: its kind letter, right-justified for
+// a text aligned right (or an ACCEPT JUSTIFY-filled with blanks), and the
+// field's name for an ACCEPT.
+void write_grid_heading(uint32_t op, int key, const std::string& title, char kind);
 // Clears the columns' written marks before a row.
 void start_grid_row();
 

@@ -233,8 +233,10 @@ bool find_grid_column(uint32_t unit, int32_t column_id, const char* field_name, 
             continue;
         }
         if (!c.field) continue;
+        // A grid hands over the id of its column's object, the op's offset;
+        // the screen code names a column by its block or record.
         const bool match = field_name ? strncasecmp(field_name_of(c.field).c_str(), field_name, 30) == 0
-                                      : c.id == column_id;
+                                      : c.id == column_id || int32_t(op) == column_id;
         if (match) {
             out = c;
             return true;

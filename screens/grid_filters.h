@@ -34,7 +34,8 @@ inline constexpr uint32_t row_marked = 0x10000;  // the row just tested is marke
 // A column of the screen that can be sorted, filtered or aggregated: an
 // ACCEPT of a field without subscript (its id the accept block's offset),
 // or a DISPLAY item that shows one field without subscript (its id the
-// display record's offset).
+// display record's offset). A column is found by that id or by its op's
+// offset, the id of the grid column's object.
 struct grid_column {
     uint32_t op = 0;           // the op 25 or 26
     uint32_t field = 0;        // its op_field

@@ -10,6 +10,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/drawing.h"
+#include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
@@ -22,6 +23,8 @@
 #include "screens/accept_fields.h"
 #include "screens/display_items.h"
 #include "screens/field_entry.h"
+#include "screens/grid_export.h"
+#include "screens/grid_filters.h"
 #include "screens/option_buttons.h"
 #include "screens/screen_operands.h"
 #include "screens/screen_parts.h"
@@ -158,10 +161,15 @@ void show_grid_column(uint32_t unit, uint32_t op, const std::string& title, doub
                       uint16_t type_word, uint32_t flags, const std::string& help)
 {
     win_rec* w = unit_window();
-    if (!w || no_output())
+    if (!w)
         return;
-    const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
     const int col = int(window_column(w, column));
+    if (no_output()) {
+        // An export takes the grid's headings.
+        write_grid_heading(op, col, title, kind);
+        return;
+    }
+    const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
     screen_obj* o = find_grid_column(w, grid, col);
     if (!o) {
         uint32_t align = 0;
@@ -474,8 +482,12 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
         attributes |= D::attr_row_relative;
     const bool in_region = unit && has_region(unit) && in_scroll_region(acc.row);
     uint32_t flags = map_display_attrs(attributes, false, in_region) | edit_object_flags(acc);
-    if (no_output())
+    if (no_output()) {
+        // An export takes the grid's values.
+        if (unit && is_data_grid(unit) && in_region)
+            write_grid_cell(int(wcol), text, 0, false, nullptr);
         return;
+    }
     uint16_t fg = uint16_t(acc.fg), bg = uint16_t(acc.bg);
     if (flags & 0x2000) {
         uint16_t rfg = 0, rbg = 0;
@@ -655,8 +667,11 @@ int display_item(uint32_t unit, uint32_t record, bool refresh, bool measure_only
         if (const uint32_t c = u24_at(rec, D::colour_bg))
             bg = uint16_t(get_int_operand(c, 0));
     }
-    if (no_output())
+    if (no_output()) {
+        if (is_data_grid(unit) && in_region)
+            write_grid_cell(int(wcol), text, 0, false, nullptr);
         return width;
+    }
     if (is_data_grid(unit) && in_region) {
         const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
         if (screen_obj* col = find_grid_column(w, grid, int(wcol))) {
@@ -716,6 +731,9 @@ int display_screen(uint32_t unit, uint32_t start)
         }
     }
     aside.reset();
+    // The grid shows whether the filters mark the row.
+    if (grid_rows && s && (a->flags & filter_flag::marking) && !(a->flags & act_output_suppressed))
+        mark_grid_row(unit_window(), nullptr, s->scroll_row + 1, (a->flags & filter_flag::row_marked) ? 1 : 0);
     if (options_met)
         display_menu_options(unit);
     screen_parts().custom_display(0);
@@ -756,7 +774,10 @@ void display_prompts(uint32_t unit)
 
 void display_prompt_chain(uint32_t unit, uint32_t first)
 {
-    if (no_output())
+    // While the output is suppressed only a data grid export takes its
+    // column headings.
+    const bool exporting = no_output();
+    if (exporting && !grid_export().active)
         return;
     win_rec* w = unit_window();
     const bool grid = is_data_grid(unit);
@@ -769,6 +790,8 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
                 continue;
             const std::string title = accept_title(acc);
             const bool in_region = has_region(unit) && in_scroll_region(acc.row);
+            if (exporting && !(grid && in_region))
+                continue;
             if (grid && in_region) {
                 uint32_t attributes = acc.attributes & 0x0A1C;
                 if (acc.flags & B::entry_detail)
@@ -804,6 +827,8 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
             double row = get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
             const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
             const bool in_region = has_region(unit) && in_scroll_region(row);
+            if (exporting && !(grid && in_region))
+                continue;
             if (grid && in_region) {
                 int width = rec[D::width];
                 if (!width)
@@ -818,7 +843,7 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
         }
     }
     // A data grid shows its stored layout once its columns stand.
-    if (grid && w) {
+    if (grid && w && !exporting) {
         for (screen_obj* o = w->newest_obj; o; o = o->older)
             if (o->type == obj_type::data_grid && (o->flags & 0x400000)) {
                 load_initial_view(w);

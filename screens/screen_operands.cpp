@@ -10,6 +10,7 @@
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/display_items.h"
+#include "screens/grid_filters.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -135,6 +136,13 @@ void display_text_area(win_rec* window, uint32_t title_operand, double row1, dou
     draw_box_real(window, title.c_str(), style, r1, c1, r2 - r1 + 1, c2 - c1 + 1, fg, bg);
 }
 
-void get_highlight_colours(uint32_t, uint16_t&, uint16_t&) {}
+void get_highlight_colours(uint32_t item_id, uint16_t& fg, uint16_t& bg)
+{
+    uint16_t text = 0, background = 0;
+    if (highlight_colours(int32_t(item_id), text, background)) {
+        fg = text;
+        bg = background;
+    }
+}
 
 }  // namespace quo
