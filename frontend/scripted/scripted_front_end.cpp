@@ -122,14 +122,20 @@ void collect_windows(win_rec* w, std::vector<win_rec*>& out)
     }
 }
 
-screen_obj* find_object(uint32_t id)
+// The active window, then every window from the root.
+std::vector<win_rec*> active_first_windows()
 {
     std::vector<win_rec*> windows;
     if (screen().active)
         windows.push_back(screen().active);
     if (screen().root)
         collect_windows(screen().root, windows);
-    for (win_rec* w : windows)
+    return windows;
+}
+
+screen_obj* find_object(uint32_t id)
+{
+    for (win_rec* w : active_first_windows())
         for (screen_obj* o = w->newest_obj; o; o = o->older)
             if (o->id == id)
                 return o;
@@ -155,11 +161,7 @@ std::string without_blanks(std::string text)
 
 screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label)
 {
-    std::vector<win_rec*> windows;
-    if (screen().active)
-        windows.push_back(screen().active);
-    if (screen().root)
-        collect_windows(screen().root, windows);
+    std::vector<win_rec*> windows = active_first_windows();
     // Newest windows first after the active one: a pop-up covers its parent.
     if (windows.size() > 1)
         std::reverse(windows.begin() + 1, windows.end());
@@ -317,12 +319,7 @@ int32_t scripted_front_end::grid_column_id(const std::string& reference) const
 {
     if (!reference.empty() && reference.find_first_not_of("0123456789") == std::string::npos)
         return int32_t(std::stol(reference));
-    std::vector<win_rec*> windows;
-    if (screen().active)
-        windows.push_back(screen().active);
-    if (screen().root)
-        collect_windows(screen().root, windows);
-    for (win_rec* w : windows)
+    for (win_rec* w : active_first_windows())
         for (screen_obj* o = w->newest_obj; o; o = o->older)
             if (o->type == obj_type::grid_column && o->ctrl && without_blanks(text_of(o)) == reference)
                 return int32_t(o->id);
