@@ -372,8 +372,9 @@ std::string scripted_front_end::snap_text(const std::string& label)
         if (is_open(w) && !title_of(w).empty())
             titles += (titles.empty() ? "" : " | ") + title_of(w);
     out += "windows: " + titles + "\n";
-    // The rows of data grids that the filters mark.
-    for (win_rec* w : windows)
+    // The rows of data grids that the filters mark, while the grid marks
+    // rows.
+    for (win_rec* w : grid_handover().highlight_mode ? windows : std::vector<win_rec*>())
         for (const screen_obj* o = w->oldest_obj; o; o = o->newer)
             if (o->type == obj_type::data_grid && o->ctrl) {
                 const auto& marked = static_cast<const control_of*>(o->ctrl)->marked;
@@ -468,8 +469,13 @@ void scripted_front_end::run_step(step& s)
         put_key(key::grid_filter, 0);
         break;
     case step::grid_marking:
+        // A new marking starts the grids' marks afresh.
         reset_filter_list();
         grid_handover().highlight_mode = uint8_t(s.code);
+        for (win_rec* w : active_first_windows())
+            for (screen_obj* o = w->oldest_obj; o; o = o->newer)
+                if (o->type == obj_type::data_grid && o->ctrl)
+                    static_cast<control_of*>(o->ctrl)->marked.clear();
         put_key(key::grid_filter, 0);
         break;
     case step::grid_aggregate: {
