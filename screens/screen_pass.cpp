@@ -80,19 +80,6 @@ bool enterable(uint32_t op)
     return !(u16_at(b, accept_block::entry_flags) & 0x6080) && condition_true(u24_at(b, accept_block::when));
 }
 
-// Releases what a pass held of its record.
-void release_pass_record(uint32_t unit, uint16_t flags, bool redisplay)
-{
-    const uint32_t object = primary_of(unit);
-    if (!object) return;
-    if ((flags & 0x4004) == 0x4004) {
-        if (sel_reread(object, select_of(), 0, 1) == 0 && redisplay) display_screen(unit, detail_of(unit));
-        return;
-    }
-    if ((flags & mode_flag::lock) || (flags & 0x4008) == 0x4008 || info_of(object).lock_flags)
-        unlock_object(object);
-}
-
 // A new record for an ENTRY pass: cleared, the key fields of the object's
 // current index kept.
 void clear_entry_record(uint32_t object)
@@ -131,6 +118,18 @@ void clear_entry_record(uint32_t object)
 }
 
 }  // namespace
+
+void release_pass_record(uint32_t unit, uint16_t flags, bool redisplay)
+{
+    const uint32_t object = primary_of(unit);
+    if (!object) return;
+    if ((flags & 0x4004) == 0x4004) {
+        if (sel_reread(object, select_of(), 0, 1) == 0 && redisplay) display_screen(unit, detail_of(unit));
+        return;
+    }
+    if ((flags & mode_flag::lock) || (flags & 0x4008) == 0x4008 || info_of(object).lock_flags)
+        unlock_object(object);
+}
 
 int show_ok_cancel(int how)
 {

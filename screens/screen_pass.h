@@ -26,6 +26,9 @@ int show_ok_cancel(int how);
 // set when a click chose it).
 int64_t wait_ok_cancel(bool ok_first, bool& moved);
 void refresh_after_pass(uint32_t unit, uint16_t mode_flags);
+// Releases what a pass held of its record: a CORRECT pass re-reads it
+// (shown again with redisplay), a locking or REMOVE pass unlocks it.
+void release_pass_record(uint32_t unit, uint16_t mode_flags, bool redisplay);
 // Writes the record of a PROCESS pass (insert, update or delete through
 // the screen's select) and runs the mode's PERFORM unit: 1 when written.
 int write_pass_record(uint32_t unit, int mode_flags);
