@@ -67,6 +67,8 @@ protected:
         set_u24(b.at(block), accept_block::field, field);
         set_u16(b.at(block), accept_block::type_word, u16_at(b.at(field), op_field::type_word));
         set_u16(b.at(block), accept_block::width, uint16_t(width));
+        // As the compiler marks the fields of a DETAIL section.
+        set_u16(b.at(block), accept_block::entry_flags, accept_block::entry_detail);
         const uint32_t op = b.emit(c, op_accept);
         set_u24(b.at(op), op_args::accept::block, block);
         set_u16(b.at(op), op_args::accept::block_length, accept_block::size);
