@@ -7,6 +7,8 @@
 #include "frontend/core/control_geometry.h"
 #include "base/textwin/frontend.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/edit_field.h"
+#include "frontend/qt/themed_button.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/qt_text.h"

@@ -126,21 +126,11 @@ public:
     uint32_t press_stamp = 0;
 };
 
-// Controls of field entry in a window; until it comes they are made and
-// placed, and their waits answer as in a run without a display.
-class CEditField : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-    std::string control_text() const override { return text; }
-    std::string text;
-    uint8_t vertical_navigation = 0;
-};
-class CThemedButton : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-    std::string control_text() const override { return text; }
-    std::string text;
-};
+// The input field and the button have headers of their own
+// (edit_field.h, themed_button.h). The data grid and its columns keep the
+// answers of a run without a display until they come.
+class CEditField;
+class CThemedButton;
 class FieldDataGrid : public CControlLink {
 public:
     using CControlLink::CControlLink;
