@@ -142,6 +142,14 @@ public:
     std::string text;
 };
 
+// An outside program started without waiting is still running: the
+// windows bring it forward instead of taking the input.
+bool outside_program_running();
+// The click target: the object's absolute row and column, and its id.
+void set_click_target(const screen_obj* object);
+// The focus to the control of an object (none: nothing).
+void focus_control(screen_obj* object);
+
 // The control of an object by its type (a data grid is made unbound).
 control* make_control(screen_obj* object);
 CControlLink* link_of(control* c);

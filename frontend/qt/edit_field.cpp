@@ -16,6 +16,7 @@
 #include "base/textwin/virtual_keys.h"
 #include "base/textwin/workstation.h"
 #include "frontend/core/field_rules.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/core/key_macros.h"
 #include "frontend/qt/bars.h"
 #include "frontend/qt/field_button.h"
@@ -31,56 +32,31 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_border = 0x1, f_no_edge = 0x8, f_unclickable = 0x2000, f_centre = 0x4000,
-                   f_right = 0x20000, f_field_button = 0x100000, f_date = 0x200000, f_read_only = 0x1000000,
-                   f_password = 0x4000000, f_may_take = 0x8000000, f_arrows_leave = 0x10000000;
-constexpr uint32_t w_keeps_text = 0x40000, w_refused_key = 0x4000;
-constexpr int cmd_cancel = 32783, cmd_ok = 32784, cmd_copy = 32785, cmd_cut = 32786, cmd_paste = 32787,
-              cmd_help = 57670;
-constexpr int max_text = 1023;
+// The commands of the field's context menu.
+constexpr int field_cmd_cancel = 32783, field_cmd_ok = 32784, field_cmd_copy = 32785, field_cmd_cut = 32786,
+              field_cmd_paste = 32787, field_cmd_help = 57670;
+constexpr int max_field_text = 1023;
 
-CEditField* the_edited = nullptr;
-
-bool outside_program_running()
-{
-    const program_start_state& s = program_starts();
-    return s.no_wait_start_ms != 0 && s.last_process > 0;
-}
-
-void set_click_target(const screen_obj* o)
-{
-    input_events& e = events();
-    e.clicked_row = o->row + (o->window ? o->window->row : 0);
-    e.clicked_column = o->column + (o->window ? o->window->column : 0);
-    e.clicked_control = o->id;
-}
+CEditField* the_edited_field = nullptr;
 
 // A one-line text as the control takes it: at most 1023 characters, the
 // trailing ones of code 32 or less dropped.
-std::string line_text(const char* text)
+std::string field_line_text(const char* text)
 {
     std::string t = text ? text : "";
-    if (t.size() > max_text)
-        t.resize(max_text);
+    if (t.size() > max_field_text)
+        t.resize(max_field_text);
     while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
         t.pop_back();
     return t;
 }
 
-void focus_control_of(screen_obj* o)
-{
-    if (!o)
-        return;
-    if (CControlLink* l = link_of(o->ctrl); l && l->widget)
-        l->widget->setFocus(Qt::OtherFocusReason);
-}
-
 // The widget of an input field: a one-line or a multi-line edit that hands
 // keys, focus, clicks and the wheel to its control first.
 template <typename Base>
-class edit_widget : public Base {
+class field_edit_widget : public Base {
 public:
-    edit_widget(CEditField* f, QWidget* parent) : Base(parent), field(f) { this->setFocusPolicy(Qt::StrongFocus); }
+    field_edit_widget(CEditField* f, QWidget* parent) : Base(parent), field(f) { this->setFocusPolicy(Qt::StrongFocus); }
     CEditField* field;
 
     void base_key(QKeyEvent* e) { Base::keyPressEvent(e); }
@@ -204,27 +180,27 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 };
 
-using line_widget = edit_widget<QLineEdit>;
-using box_widget = edit_widget<QPlainTextEdit>;
+using field_line_widget = field_edit_widget<QLineEdit>;
+using field_box_widget = field_edit_widget<QPlainTextEdit>;
 
-void forget_field(QWidget* w)
+void forget_edit_field(QWidget* w)
 {
-    if (auto* l = dynamic_cast<line_widget*>(w))
+    if (auto* l = dynamic_cast<field_line_widget*>(w))
         l->field = nullptr;
-    else if (auto* b = dynamic_cast<box_widget*>(w))
+    else if (auto* b = dynamic_cast<field_box_widget*>(w))
         b->field = nullptr;
 }
 }  // namespace
 
-CEditField* edited_field() { return the_edited; }
+CEditField* edited_field() { return the_edited_field; }
 
 CEditField::~CEditField()
 {
-    if (the_edited == this)
-        the_edited = nullptr;
+    if (the_edited_field == this)
+        the_edited_field = nullptr;
     if (CFieldButton* b = current_field_button(); b && b->field == this)
         delete_field_button();
-    forget_field(widget);
+    forget_edit_field(widget);
 }
 
 QLineEdit* CEditField::line() const { return dynamic_cast<QLineEdit*>(widget); }
@@ -250,7 +226,7 @@ void CEditField::set_text(const std::string& t)
 
 int CEditField::field_mode() const
 {
-    if (object->flags & f_arrows_leave)
+    if (object->flags & of::arrows_leave)
         return key_context::arrows_leave;
     return multi_line() ? key_context::multi_line : key_context::single_line;
 }
@@ -260,16 +236,16 @@ void CEditField::apply_style()
     const uint32_t f = object->flags;
     Qt::Alignment align = Qt::AlignLeft;
     if (object->width > 1) {
-        if (f & f_right)
+        if (f & of::right)
             align = Qt::AlignRight;
-        else if (f & f_centre)
+        else if (f & of::centre)
             align = Qt::AlignHCenter;
     }
-    const bool framed = (f & f_border) || !(f & (f_no_edge | f_unclickable));
+    const bool framed = (f & of::border) || !(f & (of::no_adjacent | of::unclickable));
     if (QLineEdit* l = line()) {
         l->setAlignment(align | Qt::AlignVCenter);
         l->setFrame(framed);
-        l->setEchoMode((f & f_password) ? QLineEdit::Password : QLineEdit::Normal);
+        l->setEchoMode((f & of::password) ? QLineEdit::Password : QLineEdit::Normal);
         l->setTextMargins(0, 0, 0, 0);
         l->setContentsMargins(0, 0, 0, 0);
     } else if (QPlainTextEdit* b = text_box()) {
@@ -288,10 +264,10 @@ int CEditField::create_edit_field(const char* text, int force, int focus)
     if (sw->hidden && !parent_override)
         sw->show_screen_window(0);
     std::string t = text ? text : "";
-    if (object->flags & f_right)
+    if (object->flags & of::right)
         t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
     else if (!multi_line())
-        t = line_text(text);
+        t = field_line_text(text);
     if (widget && !force) {
         update_edit_field(0, 0, -1, -1, 0, 0, text);
         if (focus) {
@@ -313,9 +289,9 @@ int CEditField::create_edit_field(const char* text, int force, int focus)
     if (!parent)
         return 0;
     if (multi_line())
-        widget = new box_widget(this, parent);
+        widget = new field_box_widget(this, parent);
     else
-        widget = new line_widget(this, parent);
+        widget = new field_line_widget(this, parent);
     widget->setObjectName(QStringLiteral("Field%1").arg(object->id));
     widget->setGeometry(rect());
     select_control_font();
@@ -324,7 +300,7 @@ int CEditField::create_edit_field(const char* text, int force, int focus)
     set_text(t);
     if (QLineEdit* l = line())
         l->setCursorPosition(0);
-    if (object->flags & f_read_only) {
+    if (object->flags & of::disabled) {
         if (QLineEdit* l = line())
             l->setReadOnly(true);
         else if (QPlainTextEdit* b = text_box())
@@ -349,16 +325,16 @@ int CEditField::update_edit_field(int, uint32_t changed, double row, double colu
         if (!created)
             return 0;
         if (text)
-            text_ = line_text(text);
+            text_ = field_line_text(text);
         return 1;
     }
-    bool repaint = colour1 != 0 || colour2 != 0 || (changed & f_read_only);
+    bool repaint = colour1 != 0 || colour2 != 0 || (changed & of::disabled);
     if (row >= 0 && column >= 0 && move_control(row, column)) {
         widget->setGeometry(rect());
         repaint = true;
     }
     if (text) {
-        const std::string t = multi_line() ? std::string(text).substr(0, max_text) : line_text(text);
+        const std::string t = multi_line() ? std::string(text).substr(0, max_field_text) : field_line_text(text);
         fit_control_font(t);
         if (control_text() != t) {
             set_text(t);
@@ -384,7 +360,7 @@ bool CEditField::on_key_down(QKeyEvent* e)
         }
         return true;
     }
-    if (e->key() == Qt::Key_F2 && (object->flags & f_date)) {
+    if (e->key() == Qt::Key_F2 && (object->flags & of::date)) {
         if (CFieldButton* b = current_field_button(); b && b->field == this) {
             b->click();
             return true;
@@ -405,7 +381,7 @@ bool CEditField::on_key_down(QKeyEvent* e)
 bool CEditField::on_char(int ch, QKeyEvent*)
 {
     key_queue& q = keys();
-    const bool password = object->flags & f_password;
+    const bool password = object->flags & of::password;
     if (ch == key::escape) {
         put_key(key::escape, 0);
         return false;
@@ -462,14 +438,14 @@ void CEditField::type_character(int ch)
 }
 
 namespace {
-void feed_char(CEditField* f, int ch) { f->type_character(ch); }
+void feed_field_char(CEditField* f, int ch) { f->type_character(ch); }
 }  // namespace
 
 void type_into_focus(int ch)
 {
     QWidget* w = QApplication::focusWidget();
-    if (CEditField* f = the_edited; f && f->widget && w && (w == f->widget || f->widget->isAncestorOf(w))) {
-        feed_char(f, ch);
+    if (CEditField* f = the_edited_field; f && f->widget && w && (w == f->widget || f->widget->isAncestorOf(w))) {
+        feed_field_char(f, ch);
         return;
     }
     if (w) {
@@ -496,13 +472,13 @@ bool CEditField::on_focus_in()
     if (c == object && (!s.active || s.active == w))
         return true;
     if (s.active && s.active != w) {
-        focus_control_of(s.active->current_obj);
+        focus_control(s.active->current_obj);
         return false;
     }
     enum { allowed, silent, refused } verdict = allowed;
-    const bool here_unclickable = object->flags & f_unclickable, may_take = object->flags & f_may_take;
+    const bool here_unclickable = object->flags & of::unclickable, may_take = object->flags & of::may_take_focus;
     if (c) {
-        if (c->flags & f_unclickable)
+        if (c->flags & of::unclickable)
             verdict = may_take ? allowed : here_unclickable ? silent : refused;
         else if (here_unclickable) {
             verdict = may_take ? refused : silent;
@@ -520,14 +496,14 @@ bool CEditField::on_focus_in()
     }
     set_click_target(object);
     if (c)
-        focus_control_of(c);
+        focus_control(c);
     else if (CScreenWnd* sw = screen(); sw && sw->surface)
         sw->surface->setFocus(Qt::OtherFocusReason);
     if (verdict == refused) {
         if (mode & input_mode::field)
             ring_bell();
         else
-            put_key(((c ? c->window : w)->flags & w_refused_key) ? key::refused_click : key::control_click, 0);
+            put_key(((c ? c->window : w)->flags & wf::refused_key) ? key::refused_click : key::control_click, 0);
     }
     return false;
 }
@@ -536,7 +512,7 @@ bool CEditField::on_focus_in()
 
 bool CEditField::on_wheel(int delta)
 {
-    if (the_edited != this || !(keys().input_mode & input_mode::field))
+    if (the_edited_field != this || !(keys().input_mode & input_mode::field))
         return false;
     if (delta == 0)
         return true;
@@ -581,14 +557,14 @@ void CEditField::on_right_button(const QPoint& at)
     }
     const bool editing = (mode & input_mode::field) && w->current_obj == object && widget->hasFocus();
     CGuiMenu menu(widget);
-    menu.add_item(cmd_cut, {QStringLiteral("Cut"), 0, cmd_cut, 164}, editing);
-    menu.add_item(cmd_copy, {QStringLiteral("Copy"), 0, cmd_copy, 161}, mode != 0);
-    menu.add_item(cmd_paste, {QStringLiteral("Paste"), 0, cmd_paste, 163}, editing);
+    menu.add_item(field_cmd_cut, {QStringLiteral("Cut"), 0, field_cmd_cut, 164}, editing);
+    menu.add_item(field_cmd_copy, {QStringLiteral("Copy"), 0, field_cmd_copy, 161}, mode != 0);
+    menu.add_item(field_cmd_paste, {QStringLiteral("Paste"), 0, field_cmd_paste, 163}, editing);
     menu.addSeparator();
-    menu.add_item(cmd_help, {QStringLiteral("Help"), 0, cmd_help, 191}, (mode & input_mode::field) != 0);
+    menu.add_item(field_cmd_help, {QStringLiteral("Help"), 0, field_cmd_help, 191}, (mode & input_mode::field) != 0);
     menu.addSeparator();
-    menu.add_item(cmd_ok, {QStringLiteral("OK/Finish"), 0, cmd_ok, 160}, (mode & input_mode::field) != 0);
-    menu.add_item(cmd_cancel, {QStringLiteral("Cancel"), 0, cmd_cancel, 159}, mode != 0);
+    menu.add_item(field_cmd_ok, {QStringLiteral("OK/Finish"), 0, field_cmd_ok, 160}, (mode & input_mode::field) != 0);
+    menu.add_item(field_cmd_cancel, {QStringLiteral("Cancel"), 0, field_cmd_cancel, 159}, mode != 0);
     if (gui().at_wait)
         gui().at_wait("field menu");
     menu.exec(at);
@@ -600,7 +576,7 @@ void CEditField::on_right_button(const QPoint& at)
     }
     const bool current = (keys().input_mode & input_mode::field) && w->current_obj == object;
     switch (chosen) {
-    case cmd_cut:
+    case field_cmd_cut:
         if (current) {
             if (QLineEdit* l = line())
                 l->cut();
@@ -608,7 +584,7 @@ void CEditField::on_right_button(const QPoint& at)
                 b->cut();
         }
         break;
-    case cmd_copy:
+    case field_cmd_copy:
         if (QLineEdit* l = line()) {
             if (!l->hasSelectedText())
                 l->selectAll();
@@ -619,13 +595,13 @@ void CEditField::on_right_button(const QPoint& at)
             b->copy();
         }
         break;
-    case cmd_paste:
+    case field_cmd_paste:
         if (current)
             paste_clipboard();
         break;
-    case cmd_help: translate_key(vk::f1, field_mode(), 0); break;
-    case cmd_ok: translate_key(vk::f1 + 3, field_mode(), 0); break;
-    case cmd_cancel: on_char(key::escape, nullptr); break;
+    case field_cmd_help: translate_key(vk::f1, field_mode(), 0); break;
+    case field_cmd_ok: translate_key(vk::f1 + 3, field_mode(), 0); break;
+    case field_cmd_cancel: on_char(key::escape, nullptr); break;
     default: break;
     }
 }
@@ -637,7 +613,7 @@ namespace {
 // character of 32 or more (all but LF in a multi-line field); in a one-line
 // field a LF or tab ends the feed and the field. The paste is released at
 // the end of its text.
-void feed_paste(CEditField* f)
+void feed_field_paste(CEditField* f)
 {
     gui_state& g = gui();
     const std::string& t = g.paste_text;
@@ -650,7 +626,7 @@ void feed_paste(CEditField* f)
         }
         if (multi ? c == '\n' : c < 32)
             continue;
-        feed_char(f, c);
+        feed_field_char(f, c);
     }
     if (g.paste_pending && g.paste_at >= t.size())
         release_clipboard();
@@ -670,7 +646,7 @@ void CEditField::paste_clipboard()
     g.paste_text = from_qt(text);
     g.paste_at = 0;
     g.paste_pending = true;
-    feed_paste(this);
+    feed_field_paste(this);
 }
 
 void CEditField::select_all()
@@ -709,8 +685,8 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     tree_goto_step();
     if (s.active != w)
         gui_activate_window(w, 0);
-    if (object->flags & f_read_only) {
-        object->flags &= ~f_read_only;
+    if (object->flags & of::disabled) {
+        object->flags &= ~of::disabled;
         if (QLineEdit* l = line())
             l->setReadOnly(false);
         else if (QPlainTextEdit* b = text_box())
@@ -722,7 +698,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
 
     q.input_mode = input_mode::field_edit;
     q.event_flags = 0;
-    const std::string initial = control_text().substr(0, max_text);
+    const std::string initial = control_text().substr(0, max_field_text);
     if (length < 1)
         length = 1;
     if (QLineEdit* l = line()) {
@@ -734,7 +710,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     }
     // A paste goes on, then the keys typed ahead.
     if (g.paste_pending)
-        feed_paste(this);
+        feed_field_paste(this);
     while (q.read != q.write && q.event_flags == 0) {
         const int code = q.slots[static_cast<size_t>(q.read)];
         if (code < 0)
@@ -742,10 +718,10 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
         q.read = (q.read + 1) % key_queue::size;
         if (code == 0) {
             q.event_flags = 0;
-            feed_char(this, key::carriage_return);
+            feed_field_char(this, key::carriage_return);
             break;
         }
-        feed_char(this, code);
+        feed_field_char(this, code);
     }
     if (q.read != q.write && q.event_flags == 0 && q.slots[static_cast<size_t>(q.read)] < 0)
         q.event_flags |= key_event::other_key;
@@ -753,7 +729,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     if (sw->tree_view)
         tree_wait_tick(static_cast<CQuolanTree*>(sw->tree_view), 1);
     delete_field_button();
-    if (object->flags & (f_field_button | f_date))
+    if (object->flags & (of::field_button | of::date))
         attach_field_button(this);
     vertical_navigation = (mode & 0x20) ? 1 : 0;
     gui_status_text(object->help_text ? object->help_text : "", 0, 0);
@@ -762,11 +738,11 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     const uint32_t mine = ++q.wait_number;
     in_entry = true;
     while (q.event_flags == 0) {
-        the_edited = this;
+        the_edited_field = this;
         if (installed_front_end()->pump_message_step() == 0) {
             in_entry = false;
             q.input_mode = 0;
-            the_edited = nullptr;
+            the_edited_field = nullptr;
             return key::home;
         }
         if (!object || !widget)
@@ -784,7 +760,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     const uint32_t ev = q.event_flags;
     q.input_mode = 0;
     q.event_flags = 0;
-    the_edited = nullptr;
+    the_edited_field = nullptr;
     delete_field_button();
     if (ev & key_event::abort)
         return key::interrupted;
@@ -807,7 +783,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
         set_click_target(taken);
         ending = taken->type == obj_type::button ? key::control_click : key::cell_click;
         have_key = true;
-        if (!(w->flags & w_keeps_text) && !(ending == key::control_click && taken->id == ok_button_id)) {
+        if (!(w->flags & wf::keeps_text) && !(ending == key::control_click && taken->id == ok_button_id)) {
             deselect();
             if (single)
                 set_text(initial);
@@ -822,7 +798,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
         have_key = true;
         const bool reads = ending == key::page_down || ending == key::end || ending == key::down ||
                            key::is_function_key(ending) ||
-                           ((w->flags & w_keeps_text) && (ending == key::left || ending == key::right ||
+                           ((w->flags & wf::keeps_text) && (ending == key::left || ending == key::right ||
                                                           ending == key::up || ending == key::backtab));
         if (!reads) {
             if (single && (ending == key::home || ending == key::page_up || ending == key::left ||

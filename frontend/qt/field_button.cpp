@@ -5,6 +5,7 @@
 
 #include "base/textwin/key_queue.h"
 #include "frontend/core/field_rules.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/qt/edit_field.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
@@ -13,12 +14,11 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_date = 0x200000;
-CFieldButton* the_button = nullptr;
+CFieldButton* the_field_button = nullptr;
 
 // The button's two faces: a small calendar for a date field, three dots
 // for a look-up; pressed, they move one pixel.
-QIcon button_icon(bool date)
+QIcon field_button_icon(bool date)
 {
     QIcon icon;
     for (int pressed = 0; pressed < 2; ++pressed) {
@@ -69,11 +69,11 @@ void CDateCalendar::date_chosen(const QDate& d)
 
 CFieldButton::CFieldButton(CEditField* f) : QToolButton(f->widget->parentWidget()), field(f)
 {
-    the_button = this;
+    the_field_button = this;
     setObjectName(QStringLiteral("FieldButton"));
     setFocusPolicy(Qt::NoFocus);
     setAutoRaise(false);
-    setIcon(button_icon(date_field()));
+    setIcon(field_button_icon(date_field()));
     setIconSize(QSize(12, 12));
     QObject::connect(this, &QToolButton::clicked, this, [this] { in_runtime(this, [this] { on_clicked(); }); });
 }
@@ -84,11 +84,11 @@ CFieldButton::~CFieldButton()
         calendar->button = nullptr;
         destroy_widget(calendar);
     }
-    if (the_button == this)
-        the_button = nullptr;
+    if (the_field_button == this)
+        the_field_button = nullptr;
 }
 
-bool CFieldButton::date_field() const { return field && field->object && (field->object->flags & f_date); }
+bool CFieldButton::date_field() const { return field && field->object && (field->object->flags & of::date); }
 
 void CFieldButton::on_clicked()
 {
@@ -134,7 +134,7 @@ void CFieldButton::show_calendar()
     calendar->raise();
 }
 
-CFieldButton* current_field_button() { return the_button; }
+CFieldButton* current_field_button() { return the_field_button; }
 
 bool attach_field_button(CEditField* f)
 {
@@ -150,8 +150,8 @@ bool attach_field_button(CEditField* f)
 
 void delete_field_button()
 {
-    if (CFieldButton* b = the_button) {
-        the_button = nullptr;
+    if (CFieldButton* b = the_field_button) {
+        the_field_button = nullptr;
         b->field = nullptr;
         destroy_widget(b);
     }
@@ -159,7 +159,7 @@ void delete_field_button()
 
 void close_field_calendar()
 {
-    if (CFieldButton* b = the_button) {
+    if (CFieldButton* b = the_field_button) {
         if (b->calendar) {
             b->calendar->button = nullptr;
             destroy_widget(b->calendar);

@@ -12,6 +12,7 @@
 #include "base/textwin/workstation.h"
 #include "frontend/core/key_macros.h"
 #include "frontend/core/menu_tree_rules.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
@@ -25,26 +26,19 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_disabled = 0x1000000, f_option_hidden = 0x8000, w_no_tree = 0x800, w_tree_options = 0x1000;
-constexpr int node_role = Qt::UserRole + 1;
+constexpr int tree_node_role = Qt::UserRole + 1;
 
-CQuolanTree* the_active = nullptr;
-CQuolanTree* the_main = nullptr;
-int shown_trees = 0;
-bool collapse_guard = true;
+CQuolanTree* the_active_tree = nullptr;
+CQuolanTree* the_main_tree = nullptr;
+int shown_tree_count = 0;
+bool tree_collapse_guard = true;
 
-CTreeNode* goto_node() { return static_cast<CTreeNode*>(tree_goto().node); }
-CTreeNode* queued_node() { return static_cast<CTreeNode*>(tree_goto().queued); }
-
-bool outside_program_running()
-{
-    const program_start_state& s = program_starts();
-    return s.no_wait_start_ms != 0 && s.last_process > 0;
-}
+CTreeNode* tree_goto_node() { return static_cast<CTreeNode*>(tree_goto().node); }
+CTreeNode* tree_queued_node() { return static_cast<CTreeNode*>(tree_goto().queued); }
 
 // The icons of the image list, by index: the root's tree, a menu's folder
 // (open or closed), an option's page.
-QIcon tree_icon(int index)
+QIcon tree_icon_image(int index)
 {
     QPixmap pm(16, 16);
     pm.fill(Qt::transparent);
@@ -68,11 +62,11 @@ QIcon tree_icon(int index)
     return QIcon(pm);
 }
 
-QString cleaned(const std::string& t) { return to_qt(tree_item_text(t)); }
+QString tree_text_shown(const std::string& t) { return to_qt(tree_item_text(t)); }
 
 // The node on the level of node in the current path: the first node, from
 // the current one up, whose parent is node's parent.
-CTreeNode* on_level(CQuolanTree* tree, CTreeNode* node)
+CTreeNode* node_on_level(CQuolanTree* tree, CTreeNode* node)
 {
     for (CTreeNode* n = tree ? tree->current : nullptr; n; n = n->parent)
         if (n->parent == node->parent)
@@ -80,7 +74,7 @@ CTreeNode* on_level(CQuolanTree* tree, CTreeNode* node)
     return nullptr;
 }
 
-void post_click(CThemedButton* control)
+void post_option_click(CThemedButton* control)
 {
     if (!control || !control->widget)
         return;
@@ -124,8 +118,8 @@ CTreeNode::CTreeNode(CQuolanTree* t, CThemedButton* c, const std::string& given)
         previous = last;
     }
     const win_rec* w = o ? o->window : nullptr;
-    hidden = text.empty() || (w && (w->flags & w_no_tree)) ||
-             (w && !(w->flags & w_tree_options) && o && (o->flags & f_option_hidden));
+    hidden = text.empty() || (w && (w->flags & wf::no_tree)) ||
+             (w && !(w->flags & wf::tree_options) && o && (o->flags & of::tree_hidden));
     if (!hidden && parent && !parent->item)
         parent->give_item();
 }
@@ -148,7 +142,7 @@ CTreeNode::~CTreeNode()
             parent->item->setExpanded(false);
             tree->changing = false;
         }
-        if (goto_node() == parent)
+        if (tree_goto_node() == parent)
             close_tree_node(1);
         if (parent->hidden && parent->item) {
             delete parent->item;
@@ -169,7 +163,7 @@ CTreeNode::~CTreeNode()
         delete c;
     }
     if (item) {
-        item->setData(0, node_role, QVariant());
+        item->setData(0, tree_node_role, QVariant());
         delete item;
         item = nullptr;
     }
@@ -192,7 +186,7 @@ void CTreeNode::give_item()
 void CTreeNode::show_icon(bool opened)
 {
     if (item && menu_mark)
-        item->setIcon(0, tree_icon(opened ? open_icon : kind));
+        item->setIcon(0, tree_icon_image(opened ? open_icon : kind));
 }
 
 void CTreeNode::insert_item(const std::string& given, bool skip_empty)
@@ -208,17 +202,17 @@ void CTreeNode::insert_item(const std::string& given, bool skip_empty)
         t = control->control_text();
     if (t.empty() && !parent)
         t = tree->root_name;
-    const QString shown = cleaned(t);
+    const QString shown = tree_text_shown(t);
     if (shown.isEmpty() && skip_empty)
         return;
     if (parent && !parent->item)
         return;
     item = new QTreeWidgetItem();
     item->setText(0, shown);
-    item->setData(0, node_role, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+    item->setData(0, tree_node_role, QVariant::fromValue(reinterpret_cast<quintptr>(this)));
     item->setChildIndicatorPolicy(menu_mark ? QTreeWidgetItem::ShowIndicator
                                             : QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    item->setIcon(0, tree_icon(kind));
+    item->setIcon(0, tree_icon_image(kind));
     tree->changing = true;
     if (parent)
         parent->item->addChild(item);
@@ -238,10 +232,10 @@ CQuolanTree::CQuolanTree(QWidget* parent) : QTreeWidget(parent)
     setRootIsDecorated(true);
     setIconSize(QSize(16, 16));
     setWindowTitle(QStringLiteral("QUOLAN-Vy"));
-    previous_tree = the_active;
-    the_active = this;
-    if (!the_main)
-        the_main = this;
+    previous_tree = the_active_tree;
+    the_active_tree = this;
+    if (!the_main_tree)
+        the_main_tree = this;
     QObject::connect(this, &QTreeWidget::itemExpanded, this,
                      [this](QTreeWidgetItem* i) { in_runtime(this, [this, i] { on_expanded(i); }); });
     QObject::connect(this, &QTreeWidget::itemCollapsed, this,
@@ -254,19 +248,19 @@ CQuolanTree::~CQuolanTree()
     root = nullptr;
     current = nullptr;
     delete r;
-    if (the_main == this)
-        the_main = nullptr;
-    if (the_active == this)
-        the_active = previous_tree;
-    if (!hidden && shown_trees > 0)
-        --shown_trees;
+    if (the_main_tree == this)
+        the_main_tree = nullptr;
+    if (the_active_tree == this)
+        the_active_tree = previous_tree;
+    if (!hidden && shown_tree_count > 0)
+        --shown_tree_count;
 }
 
-CQuolanTree* active_tree() { return the_active; }
+CQuolanTree* active_tree() { return the_active_tree; }
 
 CTreeNode* CQuolanTree::node_of(QTreeWidgetItem* i) const
 {
-    return i ? reinterpret_cast<CTreeNode*>(i->data(0, node_role).value<quintptr>()) : nullptr;
+    return i ? reinterpret_cast<CTreeNode*>(i->data(0, tree_node_role).value<quintptr>()) : nullptr;
 }
 
 void CQuolanTree::set_tree_root_name(const char* name)
@@ -275,7 +269,7 @@ void CQuolanTree::set_tree_root_name(const char* name)
     if (root)
         root->text = root_name;
     if (root && root->item)
-        root->item->setText(0, cleaned(root_name));
+        root->item->setText(0, tree_text_shown(root_name));
 }
 
 CTreeNode* CQuolanTree::make_node(CThemedButton* control, const std::string& text)
@@ -291,7 +285,7 @@ CTreeNode* CQuolanTree::make_node(CThemedButton* control, const std::string& tex
 void CQuolanTree::set_current_node(CTreeNode* node)
 {
     if (current) {
-        if (goto_node() == current && node != current)
+        if (tree_goto_node() == current && node != current)
             close_tree_node(1);
         if (current->item) {
             QFont f = current->item->font(0);
@@ -364,7 +358,7 @@ void CQuolanTree::activate_node(CTreeNode* node)
     if (g.node) {
         if (!g.queued) {
             g.queued = node;
-            if (CTreeNode* level = on_level(this, node))
+            if (CTreeNode* level = node_on_level(this, node))
                 g.node = level;
         }
         return;
@@ -376,7 +370,7 @@ void CQuolanTree::activate_node(CTreeNode* node)
     if (current && current->parent == node->parent && !current->has_children() && !current->open)
         found = current;
     else
-        found = on_level(this, node);
+        found = node_on_level(this, node);
     if (found)
         start_tree_goto(this, found);
     if (!g.node) {
@@ -385,7 +379,7 @@ void CQuolanTree::activate_node(CTreeNode* node)
             installed_front_end()->message_beep();
             restore_focus();
         } else {
-            post_click(node->control);
+            post_option_click(node->control);
         }
     } else if (g.node != node) {
         g.queued = node;
@@ -397,7 +391,7 @@ void CQuolanTree::show_tree()
     if (!hidden)
         return;
     hidden = 0;
-    ++shown_trees;
+    ++shown_tree_count;
     gui_state& g = gui();
     if (g.tree_frame) {
         g.tree_frame->showNormal();
@@ -421,7 +415,7 @@ void CQuolanTree::show_tree()
 
 bool CQuolanTree::guard()
 {
-    if (the_active && the_active != this) {
+    if (the_active_tree && the_active_tree != this) {
         installed_front_end()->message_beep();
         restore_focus();
         return false;
@@ -461,8 +455,8 @@ void CQuolanTree::on_collapsed(QTreeWidgetItem* i)
     CTreeNode* n = node_of(i);
     bool refuse = !guard();
     if (!refuse && n) {
-        if (collapse_guard) {
-            collapse_guard = false;
+        if (tree_collapse_guard) {
+            tree_collapse_guard = false;
             refuse = n == root;
         } else if (n->has_children() || n->open) {
             start_tree_goto(this, n);
@@ -571,16 +565,16 @@ void tree_wait_tick(CQuolanTree* tree, int refocus)
             tree->show_tree();
         else if (g.tree_frame->isMinimized())
             g.tree_frame->showNormal();
-        the_active = tree;
+        the_active_tree = tree;
         gui_status_text("", 0, 0);
     } else {
         restore_focus();
     }
     cancel_macro_capture();
     const key_queue& q = keys();
-    if (!goto_node()) {
-        if (queued_node() && (q.input_mode & input_mode::choice)) {
-            CTreeNode* n = queued_node();
+    if (!tree_goto_node()) {
+        if (tree_queued_node() && (q.input_mode & input_mode::choice)) {
+            CTreeNode* n = tree_queued_node();
             tree_goto().queued = nullptr;
             tree->activate_node(n);
         } else if (q.input_mode != 0) {
@@ -596,7 +590,7 @@ void tree_wait_tick(CQuolanTree* tree, int refocus)
 
 int tree_goto_step()
 {
-    if (!goto_node())
+    if (!tree_goto_node())
         return 0;
     if (tree_goto_wants_escape()) {
         put_key(key::escape, 0);
@@ -608,7 +602,7 @@ int tree_goto_step()
 
 void close_tree_node(int keep_queue)
 {
-    CTreeNode* n = goto_node();
+    CTreeNode* n = tree_goto_node();
     end_tree_goto(keep_queue != 0);
     if (n && n->tree && n->tree->current != n && n->has_children() && n->item) {
         n->tree->changing = true;

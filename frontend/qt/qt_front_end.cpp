@@ -357,26 +357,26 @@ int qt_front_end::get_control_text(control* c, char* buffer, int length)
 }
 
 namespace {
-CEditField* edit_of(control* c) { return dynamic_cast<CEditField*>(link_of(c)); }
-CThemedButton* button_of(control* c) { return dynamic_cast<CThemedButton*>(link_of(c)); }
+CEditField* edit_field_of(control* c) { return dynamic_cast<CEditField*>(link_of(c)); }
+CThemedButton* themed_button_of_control(control* c) { return dynamic_cast<CThemedButton*>(link_of(c)); }
 }  // namespace
 
 int qt_front_end::create_edit_field(control* c, const char* text, int force, int focus, int)
 {
-    CEditField* e = edit_of(c);
+    CEditField* e = edit_field_of(c);
     return e ? e->create_edit_field(text, force, focus) : 0;
 }
 
 int qt_front_end::update_edit_field(control* c, int option, uint32_t flags, double row, double column,
                                     uint16_t colour1, uint16_t colour2, const char* text)
 {
-    CEditField* e = edit_of(c);
+    CEditField* e = edit_field_of(c);
     return e ? e->update_edit_field(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
 int qt_front_end::accept_edit_field(control* c, char* buffer, int length, int mode)
 {
-    CEditField* e = edit_of(c);
+    CEditField* e = edit_field_of(c);
     return e ? e->accept_edit_field(buffer, length, mode) : key::home;
 }
 
@@ -395,14 +395,14 @@ int qt_front_end::update_static_text(control* c, int option, uint32_t flags, dou
 
 int qt_front_end::create_themed_button(control* c, const char* text, int force, int focus)
 {
-    CThemedButton* b = button_of(c);
+    CThemedButton* b = themed_button_of_control(c);
     return b ? b->create_themed_button(text, force, focus) : 0;
 }
 
 int qt_front_end::update_themed_button(control* c, int option, uint32_t flags, double row, double column,
                                        uint16_t colour1, uint16_t colour2, const char* text)
 {
-    CThemedButton* b = button_of(c);
+    CThemedButton* b = themed_button_of_control(c);
     return b ? b->update_themed_button(option, flags, row, column, colour1, colour2, text) : 0;
 }
 

@@ -14,6 +14,7 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "frontend/core/key_macros.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/qt/edit_field.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
@@ -28,61 +29,37 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_flat = 0x40, f_focus_mark = 0x400, f_pressed = 0x800, f_selected = 0x1000,
-                   f_marks = 0x1c00, f_centre = 0x4000, f_click_outside = 0x100000, f_icon = 0x200000,
-                   f_hidden = 0x400000, f_disabled = 0x1000000;
-constexpr uint32_t w_no_default = 0x400, w_reload_grids = 0x4000000;
 
-CThemedButton* the_hovered = nullptr;
-bool moved_by_key = false;
+CThemedButton* the_hovered_button = nullptr;
+bool button_moved_by_key = false;
 
-bool outside_program_running()
-{
-    const program_start_state& s = program_starts();
-    return s.no_wait_start_ms != 0 && s.last_process > 0;
-}
-
-CThemedButton* button_of(screen_obj* o)
+CThemedButton* themed_button_of(screen_obj* o)
 {
     return o && o->type == obj_type::button ? dynamic_cast<CThemedButton*>(link_of(o->ctrl)) : nullptr;
 }
 
-void repaint(screen_obj* o)
+void repaint_button_obj(screen_obj* o)
 {
     if (CControlLink* l = link_of(o ? o->ctrl : nullptr); l && l->widget)
         l->widget->update();
 }
 
-void set_click_target(const screen_obj* o)
-{
-    input_events& e = events();
-    e.clicked_row = o->row + (o->window ? o->window->row : 0);
-    e.clicked_column = o->column + (o->window ? o->window->column : 0);
-    e.clicked_control = o->id;
-}
-
-void focus_control_of(screen_obj* o)
-{
-    if (CControlLink* l = link_of(o ? o->ctrl : nullptr); l && l->widget)
-        l->widget->setFocus(Qt::OtherFocusReason);
-}
-
-std::string centred_text(const char* text, const screen_obj* o)
+std::string button_text_cut(const char* text, const screen_obj* o)
 {
     std::string t = text ? text : "";
     if (t.size() > 1023)
         t.resize(1023);
-    if (o->lines <= 1 && (o->flags & f_centre))
+    if (o->lines <= 1 && (o->flags & of::centre))
         while (!t.empty() && static_cast<unsigned char>(t.back()) <= ' ')
             t.pop_back();
     return t;
 }
 
-colorref complement(colorref c) { return ~c & 0xFFFFFF; }
+colorref colour_complement(colorref c) { return ~c & 0xFFFFFF; }
 
-class button_widget : public QWidget {
+class themed_button_widget : public QWidget {
 public:
-    button_widget(CThemedButton* b, QWidget* parent) : QWidget(parent), button(b)
+    themed_button_widget(CThemedButton* b, QWidget* parent) : QWidget(parent), button(b)
     {
         setFocusPolicy(Qt::StrongFocus);
         setMouseTracking(true);
@@ -157,7 +134,7 @@ protected:
     }
     void leaveEvent(QEvent*) override
     {
-        if (button && the_hovered == button)
+        if (button && the_hovered_button == button)
             end_button_hover();
     }
     bool focusNextPrevChild(bool) override { return false; }
@@ -190,7 +167,7 @@ void draw_button_text(QPainter& p, const QRect& r, const QString& text, int flag
 }
 
 // The alignment of a text position code (1 to 9, mod 10).
-int position_alignment(int code)
+int button_text_alignment(int code)
 {
     switch (code % 10) {
     case 1: return Qt::AlignLeft | Qt::AlignTop;
@@ -210,8 +187,8 @@ bool theme_available() { return QApplication::style() != nullptr; }
 
 void end_button_hover()
 {
-    if (CThemedButton* b = the_hovered) {
-        the_hovered = nullptr;
+    if (CThemedButton* b = the_hovered_button) {
+        the_hovered_button = nullptr;
         if (b->widget)
             b->widget->update();
     }
@@ -219,12 +196,12 @@ void end_button_hover()
 
 CThemedButton::~CThemedButton()
 {
-    if (the_hovered == this)
-        the_hovered = nullptr;
-    moved_by_key = false;
+    if (the_hovered_button == this)
+        the_hovered_button = nullptr;
+    button_moved_by_key = false;
     if (tree_node)
         delete_tree_node(tree_node);
-    if (auto* w = dynamic_cast<button_widget*>(widget))
+    if (auto* w = dynamic_cast<themed_button_widget*>(widget))
         w->button = nullptr;
 }
 
@@ -235,7 +212,7 @@ int CThemedButton::create_themed_button(const char* given, int force, int focus)
         return 0;
     if (sw->hidden)
         sw->show_screen_window(object->pictures ? 1 : 0);
-    const std::string t = centred_text(given, object);
+    const std::string t = button_text_cut(given, object);
     if (widget && !force) {
         if (given)
             update_themed_button(0, 0, -1, -1, 0, 0, given);
@@ -250,7 +227,7 @@ int CThemedButton::create_themed_button(const char* given, int force, int focus)
     }
     if (object->pixel_width == 0 || force) {
         compute_control_geometry();
-        if (object->picture_index && (object->flags & f_icon) && object->pixel_height < 20)
+        if (object->picture_index && (object->flags & of::icon) && object->pixel_height < 20)
             object->pixel_height = 20;
     }
     if (widget) {
@@ -264,15 +241,15 @@ int CThemedButton::create_themed_button(const char* given, int force, int focus)
         return 0;
     if (object->id == 0)
         object->id = ++gui().next_control_id;
-    moved_by_key = false;
-    widget = new button_widget(this, parent);
+    button_moved_by_key = false;
+    widget = new themed_button_widget(this, parent);
     widget->setObjectName(QStringLiteral("Button%1").arg(object->id));
     widget->setGeometry(rect());
     select_control_font();
     text = t;
-    if (sw->tree_view && !(object->flags & f_disabled))
+    if (sw->tree_view && !(object->flags & of::disabled))
         tree_node = static_cast<CQuolanTree*>(sw->tree_view)->make_node(this, text);
-    if (!(object->flags & f_hidden))
+    if (!(object->flags & of::hidden))
         widget->show();
     if (focus && !sw->hidden) {
         object->window->current_obj = object;
@@ -291,17 +268,17 @@ int CThemedButton::update_themed_button(int option, uint32_t changed, double row
     if (row >= 0 && column >= 0 && move_control(row, column) && widget)
         widget->setGeometry(rect());
     if (given) {
-        const std::string t = centred_text(given, object);
+        const std::string t = button_text_cut(given, object);
         fit_control_font(t);
         if (t != text)
             text = t;
     }
     const bool cleared = option & 2;
-    if (object->flags & f_selected) {
+    if (object->flags & of::selected) {
         if (!cleared)
             object->flags |= changed;
-        if (object->flags & f_pressed)
-            object->flags &= ~f_focus_mark;
+        if (object->flags & of::pressed)
+            object->flags &= ~of::focus_mark;
         if (widget) {
             widget->activateWindow();
             if (child_start_settled())
@@ -310,13 +287,13 @@ int CThemedButton::update_themed_button(int option, uint32_t changed, double row
     }
     if (widget)
         widget->update();
-    if (object->flags & f_pressed) {
+    if (object->flags & of::pressed) {
         if (tree_node && tree_node->tree)
             tree_node->tree->set_current_node(tree_node);
         if (CScreenWnd* sw = screen())
             sw->remember_button_menu_origin(object);
     }
-    if ((changed & f_hidden) && widget)
+    if ((changed & of::hidden) && widget)
         widget->setVisible(cleared);
     return 1;
 }
@@ -327,16 +304,16 @@ int CThemedButton::visual_state() const
 {
     const screen_obj* o = object;
     const win_rec* w = o->window;
-    if (o->flags & f_disabled)
+    if (o->flags & of::disabled)
         return button_state::disabled;
     const bool current = w && w->current_obj == o;
-    if ((o->flags & f_pressed) && current)
+    if ((o->flags & of::pressed) && current)
         return button_state::pressed;
-    if (the_hovered == this)
+    if (the_hovered_button == this)
         return button_state::hot;
-    const bool chooses = current || (o->flags & f_marks);
-    const bool excluded = (o->flags & f_click_outside) && !(o->flags & (f_focus_mark | f_selected));
-    if (chooses && w && !(w->flags & w_no_default) && !excluded)
+    const bool chooses = current || (o->flags & of::button_marks);
+    const bool excluded = (o->flags & of::click_outside) && !(o->flags & (of::focus_mark | of::selected));
+    if (chooses && w && !(w->flags & wf::button_row) && !excluded)
         return button_state::default_choice;
     return button_state::normal;
 }
@@ -348,18 +325,18 @@ button_look look_of_button(const CThemedButton* b)
     button_look look;
     look.state = b->visual_state();
     const bool pictured = o->pictures && o->pictures->pictures[0];
-    look.themed = a.button_theme && !pictured && !(o->flags & f_flat);
+    look.themed = a.button_theme && !pictured && !(o->flags & of::flat);
     const bool current = o->window && o->window->current_obj == o;
     const bool own_fg = explicit_colour(o->colour1), own_bg = explicit_colour(o->colour2);
-    if (o->flags & f_flat) {
+    if (o->flags & of::flat) {
         look.fg = own_fg ? color_from_555(o->colour1) : a.normal.fg;
         look.bg = own_bg ? color_from_555(o->colour2) : window_background(o->window);
     } else if (look.themed) {
         look.fg = a.button.fg;
-        look.bg = look.fg == 0xC0C0C0 ? complement(0xC0C0C0) : 0xC0C0C0;
+        look.bg = look.fg == 0xC0C0C0 ? colour_complement(0xC0C0C0) : 0xC0C0C0;
     } else if (look.state == button_state::pressed) {
         look.fg = a.defbutton.fg;
-        look.bg = (o->flags & f_disabled) ? a.button.bg : a.defbutton.bg;
+        look.bg = (o->flags & of::disabled) ? a.button.bg : a.defbutton.bg;
     } else if (look.state == button_state::default_choice || (look.state == button_state::hot && current)) {
         look.fg = a.defbutton.fg;
         look.bg = a.defbutton.bg;
@@ -371,7 +348,7 @@ button_look look_of_button(const CThemedButton* b)
         look.bg = a.button.bg;
     }
     if (look.fg == look.bg)
-        look.fg = complement(look.bg);
+        look.fg = colour_complement(look.bg);
     return look;
 }
 
@@ -383,7 +360,7 @@ void CThemedButton::paint_themed_button(QPainter& p)
     const colour_attributes& a = colours();
     const button_look look = look_of_button(this);
     int state = look.state;
-    const bool flat = o->flags & f_flat;
+    const bool flat = o->flags & of::flat;
     if (flat && state == button_state::pressed)
         state = button_state::normal;
     const int w = widget->width(), h = widget->height();
@@ -407,7 +384,7 @@ void CThemedButton::paint_themed_button(QPainter& p)
         if (set->value > 0) {
             has_format = true;
             word_break = set->value > 10;
-            format = position_alignment(set->value);
+            format = button_text_alignment(set->value);
         }
     }
     if (!has_format) {
@@ -417,7 +394,7 @@ void CThemedButton::paint_themed_button(QPainter& p)
             word_break = true;
             format = Qt::AlignTop;
         }
-        format |= (o->flags & f_centre) ? Qt::AlignHCenter : Qt::AlignLeft;
+        format |= (o->flags & of::centre) ? Qt::AlignHCenter : Qt::AlignLeft;
     }
     colorref fg = look.fg, bg = look.bg;
     if (picture && has_format) {
@@ -460,11 +437,11 @@ void CThemedButton::paint_themed_button(QPainter& p)
     }
 
     // An icon of the window's picture list before the text.
-    if (!set && o->picture_index && (o->flags & f_icon)) {
+    if (!set && o->picture_index && (o->flags & of::icon)) {
         if (const QPixmap* icon = resources().get_cached_bitmap(o->picture_index, 0, bg)) {
             const QPixmap shown = icon->copy(0, 0, std::min(16, icon->width()), std::min(16, icon->height()));
             p.drawPixmap(2, (h - shown.height()) / 2, shown);
-            text_rect.setLeft(text_rect.left() + shown.width() + ((o->flags & f_centre) ? -1 : 2));
+            text_rect.setLeft(text_rect.left() + shown.width() + ((o->flags & of::centre) ? -1 : 2));
         }
     }
 
@@ -531,22 +508,22 @@ bool CThemedButton::on_focus_in()
     win_rec* w = object->window;
     screen_state& s = quo::screen();
     if (s.active && s.active != w) {
-        focus_control_of(s.active->current_obj);
+        focus_control(s.active->current_obj);
         return false;
     }
     screen_obj* holder = nullptr;
-    if (w->current_obj && w->current_obj->type == obj_type::button && (w->current_obj->flags & f_marks))
+    if (w->current_obj && w->current_obj->type == obj_type::button && (w->current_obj->flags & of::button_marks))
         holder = w->current_obj;
     for (screen_obj* o = w->oldest_obj; o && !holder; o = o->newer)
-        if (o->type == obj_type::button && (o->flags & f_marks))
+        if (o->type == obj_type::button && (o->flags & of::button_marks))
             holder = o;
     if (holder && holder != object) {
-        holder->flags &= ~f_marks;
-        repaint(holder);
+        holder->flags &= ~of::button_marks;
+        repaint_button_obj(holder);
     } else if (!holder && w->current_obj && w->current_obj->type != obj_type::button) {
-        w->current_obj->flags &= ~f_marks;
+        w->current_obj->flags &= ~of::button_marks;
     }
-    object->flags |= f_focus_mark;
+    object->flags |= of::focus_mark;
     w->current_obj = object;
     widget->update();
     return true;
@@ -565,7 +542,7 @@ void CThemedButton::on_press(const QPoint& at)
         return;
     }
     const uint32_t mode = keys().input_mode;
-    if (!(mode & input_mode::choice) && !(object->flags & f_click_outside)) {
+    if (!(mode & input_mode::choice) && !(object->flags & of::click_outside)) {
         if (mode & input_mode::characters) {
             input_events& e = events();
             e.clicked_row = object->row + object->window->row;
@@ -579,25 +556,31 @@ void CThemedButton::on_press(const QPoint& at)
     }
     screen_state& s = quo::screen();
     if (s.active && s.active != object->window) {
-        focus_control_of(s.active->current_obj);
+        focus_control(s.active->current_obj);
         return;
     }
-    if (object->flags & f_disabled)
+    if (object->flags & of::disabled)
         return;
     if (CScreenWnd* sw = screen())
         sw->remember_button_menu_origin(object);
-    object->flags |= f_pressed;
+    object->flags |= of::pressed;
     if (object->window->current_obj == object)
         widget->update();
-    widget->setFocus(Qt::OtherFocusReason);
+    // The focus moves at once: a button of a hidden window (a menu run from
+    // the tree), or of a window whose activation is still on its way, takes
+    // the input before the toolkit's focus event comes.
+    if (widget->isVisible())
+        widget->setFocus(Qt::OtherFocusReason);
+    if (!widget->hasFocus())
+        on_focus_in();
 }
 
 void CThemedButton::on_release()
 {
     if (!object || !object->window)
         return;
-    if (object->window->current_obj == object && (object->flags & f_pressed)) {
-        object->flags &= ~f_focus_mark;
+    if (object->window->current_obj == object && (object->flags & of::pressed)) {
+        object->flags &= ~of::focus_mark;
         keys().event_flags |= key_event::chosen;
         if (widget)
             widget->update();
@@ -607,17 +590,17 @@ void CThemedButton::on_release()
 void CThemedButton::on_mouse_move()
 {
     end_copy_highlight();
-    if (the_hovered == this)
+    if (the_hovered_button == this)
         return;
     end_button_hover();
-    if (!(object->flags & f_disabled)) {
-        the_hovered = this;
+    if (!(object->flags & of::disabled)) {
+        the_hovered_button = this;
         widget->update();
     }
     screen_obj* c = object->window ? object->window->current_obj : nullptr;
-    if (c && c != object && c->type == obj_type::button && (c->flags & f_focus_mark) && (c->flags & f_pressed)) {
-        c->flags &= ~f_pressed;
-        repaint(c);
+    if (c && c != object && c->type == obj_type::button && (c->flags & of::focus_mark) && (c->flags & of::pressed)) {
+        c->flags &= ~of::pressed;
+        repaint_button_obj(c);
         widget->update();
     }
 }
@@ -637,7 +620,7 @@ int run_button_menu(win_rec* w, uint32_t button_id)
         return key::home;
     if (sw->hidden)
         sw->show_screen_window(0);
-    if (w->flags & w_reload_grids)
+    if (w->flags & wf::reload_grids)
         sw->refresh_grids();
     if (s.active != w)
         gui_activate_window(w, 0);
@@ -651,7 +634,7 @@ int run_button_menu(win_rec* w, uint32_t button_id)
                 continue;
             if (button_id && o->id == button_id && !by_id)
                 by_id = o;
-            if (o->flags & f_selected) {
+            if (o->flags & of::selected) {
                 last_selected = o;
                 if (!first_selected)
                     first_selected = o;
@@ -664,16 +647,16 @@ int run_button_menu(win_rec* w, uint32_t button_id)
         if (!start)
             return gui_wait_key(w);
         w->current_obj = start;
-        start->flags |= f_selected | f_focus_mark;
+        start->flags |= of::selected | of::focus_mark;
     }
     for (screen_obj* o = w->oldest_obj; o; o = o->newer)
-        if (o->type == obj_type::button && o != start && (o->flags & f_marks)) {
-            o->flags &= ~f_marks;
-            repaint(o);
+        if (o->type == obj_type::button && o != start && (o->flags & of::button_marks)) {
+            o->flags &= ~of::button_marks;
+            repaint_button_obj(o);
         }
-    CThemedButton* start_button = button_of(start);
+    CThemedButton* start_button = themed_button_of(start);
     if (!sw->hidden) {
-        start->flags &= ~f_pressed;
+        start->flags &= ~of::pressed;
         if (start_button && start_button->widget) {
             start_button->widget->activateWindow();
             if (child_start_settled())
@@ -745,18 +728,18 @@ int run_button_menu(win_rec* w, uint32_t button_id)
     if (ev & (key_event::character | key_event::other_key)) {
         if (now && now != start) {
             set_click_target(now);
-            moved_by_key = true;
+            button_moved_by_key = true;
             return key::focus_moved;
         }
         return get_key();
     }
     if ((ev & key_event::chosen) && now && now->type == obj_type::button) {
         if (now != start) {
-            start->flags &= ~f_marks;
-            repaint(start);
+            start->flags &= ~of::button_marks;
+            repaint_button_obj(start);
         }
         set_click_target(now);
-        if (CThemedButton* b = button_of(now); b && b->tree_node && b->tree_node->tree)
+        if (CThemedButton* b = themed_button_of(now); b && b->tree_node && b->tree_node->tree)
             b->tree_node->tree->select_node(b->tree_node);
         return key::control_click;
     }
