@@ -1,5 +1,7 @@
 #include "base/fatal.h"
 
+#include "platform/charset.h"
+
 #include "base/login.h"
 #include "base/settings.h"
 #include "platform/clock.h"
@@ -45,7 +47,7 @@ void window_text(const char* text)
     if (the_hooks.window.write_line) {
         the_hooks.window.write_line(text);
     } else {
-        std::fputs(text, stdout);
+        platform::write_text(stdout, text);
         std::fflush(stdout);
     }
 }

@@ -52,10 +52,11 @@ int wait_last_program(int* status_out);
 int watch_program(int process);
 
 // Looks for name along path (';' between directories; none or empty:
-// "/quolan/bin;/quolan/lbin;/quolan/zaq;."), an absolute name as itself,
-// then in the install bin directory, the install root's and the shared
-// root's "lbin", and the directories CUS and ZAQ name. 1 and the full name in
-// out (at least max_path + 1 bytes) when found, else 0.
+// "/quolan/bin;/quolan/lbin;/quolan/zaq;."), then in the install bin
+// directory, the install root's and the shared root's "lbin", and the
+// directories CUS and ZAQ name. A name holding a '/' (or a '\\', read as
+// one) is a path taken as it is, never sought. 1 and the full name in out
+// (at least max_path + 1 bytes) when found, else 0.
 int find_program(const char* name, const char* path, char* out);
 // One directory of that last list: 1 and the name in out when dir/name exists.
 int try_program_dir(const char* dir, const char* name, char* out);
@@ -70,7 +71,8 @@ int start_command(const char* const* argv);
 // run and waited for, the screen drawn again, interrupts back on. The wait
 // status, or -1 after "Can't execute '%s'".
 int run_screen_command(const char* const* argv);
-// The same for programs that want a terminal of their own.
+// The same for programs that want a terminal of their own: started in the
+// desktop's terminal emulator (x-terminal-emulator -e argv...).
 int start_command_tty(const char* const* argv);
 int run_screen_tty(const char* const* argv);
 // The same with an argument count in front (argv need not end in null).

@@ -42,6 +42,7 @@ scrambler_key make_default_key()
     k.number_offset = 17;
     k.time_step = 0x2c5;
     k.db_number = 0x2a5c;
+    k.vmt_word = "Kv7rTq2W";
     return k;
 }
 
@@ -136,6 +137,12 @@ bool apply_key_line(const std::string& name, const std::string& v, scrambler_key
         return parse_number(v, k.time_step, 0xFFFF);
     if (name == "db_number")
         return parse_number(v, k.db_number, 0x7FFF);
+    if (name == "vmt_word") {
+        if (v.empty() || v.size() > 60)
+            return false;
+        k.vmt_word = v;
+        return true;
+    }
     char* letter = name == "db_letter" ? &k.db_letter : name == "number_lead" ? &k.number_lead
                  : name == "number_trail" ? &k.number_trail : nullptr;
     if (letter) {
@@ -233,6 +240,13 @@ void fill_key_wheel(scrambler_state& s, uint16_t* wheel, int length, int bit_num
 
 char* scramble_text(const char* key, const char* text, char* out)
 {
+    char* end = scramble_bytes(key, text, std::strlen(text), out);
+    *end = 0;
+    return end;
+}
+
+char* scramble_bytes(const char* key, const char* text, size_t len, char* out)
+{
     const scrambler_key& k = site_key();
     scrambler_state s;
     s.key_buffer[0] = k.lead[0];
@@ -250,7 +264,6 @@ char* scramble_text(const char* key, const char* text, char* out)
     for (int n = 0; n < 27; ++n)
         s.lugs[n] = k.lug_table[s.key_buffer[n] % 28];
 
-    size_t len = std::strlen(text);
     for (size_t i = 0; i < len; ++i) {
         unsigned sum = 0;
         for (int w = 0; w < 6; ++w)
@@ -263,11 +276,12 @@ char* scramble_text(const char* key, const char* text, char* out)
         auto c = static_cast<unsigned char>(text[i]);
         unsigned char v = c;
         if (c != '\n' && c != ' ' && c != '\t') {
+            // r - c - constant is its own inverse over all 256 bytes; a
+            // result that would be a blank, tab or newline keeps the input,
+            // which maps back the same way. (Moving results by 26 to keep
+            // them out of or among the lower-case letters would lose the
+            // inverse: a lower-case letter could then come back as another.)
             v = uint8_t(r - c - k.char_constant);
-            if (c > 'z' && v >= 'a' && v <= 'z')
-                v = uint8_t(v + 26);
-            else if (c >= 'a' && c <= 'z' && v > 'z')
-                v = uint8_t(v - 26);
             if (v == '\n' || v == ' ' || v == '\t')
                 v = c;
         }
@@ -276,7 +290,6 @@ char* scramble_text(const char* key, const char* text, char* out)
             if (++s.wheel_pos[w] == wheel_lengths[w])
                 s.wheel_pos[w] = 0;
     }
-    out[len] = 0;
     return out + len;
 }
 

@@ -39,6 +39,7 @@ struct scrambler_key {
     char db_letter = 'Q';                    // capital letter before a derived login password
     char number_lead = 'K';                  // scramble_with_number: letter before the number
     char number_trail = 'W';                 // and after it
+    std::string vmt_word;                    // added to a scrambled customisation file's key
 };
 
 // The key in force: loaded from the site key file on first use, else the
@@ -54,7 +55,7 @@ std::string site_key_path();
 // separated by ',', lead=two hex bytes, alphabet=62 characters, and the
 // decimal numbers char_constant, mix_start, mix_addend, number_offset,
 // time_step, db_number; db_letter, number_lead and number_trail one
-// character each). Names not given keep the defaults. 0, or -1 when the
+// character each; vmt_word up to 60 characters). Names not given keep the defaults. 0, or -1 when the
 // file cannot be read, is not private to its owner or holds a bad line.
 int load_site_key(const std::string& path, scrambler_key& out);
 // Replaces the key in force (tests, and the administration tool that
@@ -82,6 +83,9 @@ void fill_key_wheel(scrambler_state& s, uint16_t* wheel, int length, int bit_num
 // Writes the scrambled text (same length) to out, terminated; returns the
 // terminator's address. out may be text itself.
 char* scramble_text(const char* key, const char* text, char* out);
+// The same for len bytes, which may hold a NUL; out is not terminated.
+// Returns the address after the last byte written.
+char* scramble_bytes(const char* key, const char* text, size_t len, char* out);
 // scramble_text with the key: number_lead, the number in decimal, in
 // hexadecimal, number_trail.
 char* scramble_with_number(uint16_t number, const char* text, char* out);

@@ -279,8 +279,12 @@ void compile_do()
         set_u24(o, op_args::do_unit::params, params);
         set_u24(o, op_args::do_unit::returning, returning);
     }
+    // DO ... SAME may insert, update and delete the called screen's records.
     if ((flags & do_same) && !defined)
         set_u16(code_at(unit), proc_header::screen_flags, u16_at(code_at(unit), proc_header::screen_flags) | 0x4000);
+    else if ((flags & do_same) && u24_at(code_at(unit), proc_header::primary_object))
+        add_object_usage(u24_at(code_at(unit), proc_header::primary_object),
+                         usage::written | usage::deleted | usage::updated);
 }
 
 void compile_run_program()

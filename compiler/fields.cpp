@@ -18,6 +18,7 @@
 #include "compiler/neighbours.h"
 #include "compiler/program.h"
 #include "compiler/report.h"
+#include "compiler/select.h"
 #include "compiler/units.h"
 #include "compiler/words.h"
 #include "data/dictionary.h"
@@ -672,6 +673,8 @@ uint32_t expect_field(uint32_t* object_out, bool clause_only)
 
 int compile_field_operand(const char* name)
 {
+    if (expr().inside_select)
+        return resolve_select_field(name);
     char copy[lex_token_size];
     std::strcpy(copy, name);
     uint32_t object = 0;

@@ -235,7 +235,10 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
         if (aggregate) {
             if (distinct) {
                 const uint8_t* op = code_at(chain);
-                if (!chain || u24_at(op, op_record::next) != 0 || op[op_record::opcode] != op_push_field) {
+                // One field: pushed as a SELECT field inside the clause,
+                // as the program's field in an AFTER section.
+                if (!chain || u24_at(op, op_record::next) != 0 ||
+                    (op[op_record::opcode] != op_push_field && op[op_record::opcode] != op_push_select_field)) {
                     comp_error("DISTINCT only applies to fields", "");
                     skip_statement();
                     return -1;
@@ -344,13 +347,9 @@ int compile_function_call(uint32_t verb_code)
         return 1;
     }
     if (aggregate) {
-        // Without a SELECT to hold it the aggregate has no record: the error
-        // is reported already (no table is written) and the expression goes on.
+        // Without a SELECT to hold it the aggregate has no record: an error
+        // is reported (no table is written) and the expression goes on.
         uint32_t record = ex.hooks.put_aggregate ? ex.hooks.put_aggregate(verb_code, aggregate_arg, distinct) : 0;
-        if (!record && ex.hooks.put_aggregate) {
-            ex.sum = saved;
-            return 1;
-        }
         uint32_t op = ex.hooks.emit_op(op_push_aggregate);
         set_u24(code_at(op), op_args::one_record::record, record);
     } else {

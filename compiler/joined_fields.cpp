@@ -35,9 +35,11 @@ uint32_t working_place(const uint8_t* field)
 bool in_data_area(uint32_t place, uint32_t size) { return place && size <= areas().data_break && place <= areas().data_break - size; }
 
 // A field without a place of its own: a field that only records of
-// NO-FIELD-JOINS objects hold works in the first of them; a program field
-// that nothing holds was never used; a dictionary field that no record
-// holds gets a place of its own. False when the field has no place.
+// NO-FIELD-JOINS objects hold works in the first of them, which becomes
+// its value place, so that a use without an object prefix reaches that
+// record and not the start of the data area; a program field that nothing
+// holds was never used; a dictionary field that no record holds gets a
+// place of its own. False when the field has no place.
 bool give_place(uint32_t f)
 {
     uint8_t* rec = code_at(f);
@@ -49,6 +51,7 @@ bool give_place(uint32_t f)
             if (!(u16_at(code_at(object), op_object::flags) & op_object::flag_no_field_joins))
                 comp_fatal("Internal error, no data for joined field", name);
         }
+        set_u24(code_at(f), op_field::value, working_place(code_at(f)));
         return true;
     }
     if (s16_at(rec, op_field::origin) < 0) {

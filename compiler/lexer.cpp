@@ -1,6 +1,9 @@
 // The lexer: line reading, scanning and classification of tokens.
 #include "compiler/lexer.h"
 
+#include "platform/charset.h"
+#include "platform/files.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -273,6 +276,11 @@ int open_source(const char* name)
     if (fd < 0)
         return -1;
     lex.source_fd = fd;
+    // A source that is valid UTF-8 (with characters beyond ASCII) is read
+    // as UTF-8; any other is single bytes as they stand.
+    std::string whole;
+    lex.utf8_source = platform::read_file(name, whole) == 0 && platform::is_multibyte_utf8(whole);
+    lex.outside_chars = 0;
     lex.prev_state = 0;
     lex.current_line = 0;
     lex.token_line = 0;
@@ -300,7 +308,9 @@ void close_source()
 int read_source_line()
 {
     lexer_state& lex = g_lexer;
-    int stored = 0;
+    // A UTF-8 character takes up to four bytes of a line.
+    const size_t room = lex.utf8_source ? 4 * (lex_line_size - 1) : lex_line_size - 1;
+    std::string raw;
     bool cut = false;
     while (true) {
         if (lex.read_pos >= lex.read_count) {
@@ -311,17 +321,27 @@ int read_source_line()
             lex.read_pos = 0;
         }
         char c = lex.read_buffer[lex.read_pos++];
-        if (stored < lex_line_size - 1)
-            lex.line[stored++] = c;
+        if (raw.size() < room)
+            raw += c;
         else
             cut = true;
         if (c == '\n')
             break;
     }
-    lex.line[stored] = '\0';
+    if (lex.utf8_source) {
+        int outside = 0;
+        raw = platform::utf8_to_latin1(raw, &outside);
+        lex.outside_chars += outside;
+    }
+    if (raw.size() > size_t(lex_line_size - 1)) {
+        raw.resize(lex_line_size - 1);
+        cut = true;
+    }
+    std::memcpy(lex.line, raw.data(), raw.size());
+    lex.line[raw.size()] = '\0';
     if (cut)
         lex.line_cut = true;
-    return stored;
+    return static_cast<int>(raw.size());
 }
 
 const char* next_source_line()
@@ -351,6 +371,11 @@ const char* next_source_line()
         lex.line_cut = false;
     }
     ++lex.line_count;
+    if (lex.outside_chars > 0) {
+        // A character of the UTF-8 source that the single-byte set lacks.
+        lex.outside_chars = 0;
+        error_by_number_ctx(69, "");
+    }
     if (lex.line_cut) {
         // The rest of the line was read and dropped: say so rather than
         // compile a line that is not what the source holds.

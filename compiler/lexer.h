@@ -45,6 +45,10 @@ struct lexer_state {
     int read_pos = 0;
     char line[lex_line_size] = {};
     bool line_cut = false;  // the line read was longer than the buffer
+    // The source is UTF-8: each line is read into the single-byte set, and
+    // outside_chars counts the characters of the line that the set lacks.
+    bool utf8_source = false;
+    int outside_chars = 0;
     const char* scan = nullptr;  // next character to scan; nullptr after the end of input
     line_reader_fn line_reader = nullptr;
     int16_t current_line = 0;

@@ -783,6 +783,28 @@ void finish_object(const object_clauses& c)
         set_u8(obj(object), op_object::separator, '|');
 }
 
+// An OBJECT statement given up after its name: skipped up to the next
+// statement, its record layout with it. The END or END-RECORD of a RECORD
+// clause belongs to the statement; without this the end of the layout
+// would be taken for a stray statement word, and everything after it up
+// to the next unit lost.
+void skip_object_statement()
+{
+    const word_codes& w = words();
+    bool in_record = false;
+    while (true) {
+        const uint32_t t = get_token();
+        if (in_record && (t == w.end || t == w.end_record)) {
+            accept_token();
+            in_record = false;
+        } else if (is_statement_word(t)) {
+            return;
+        } else if (t == w.record) {
+            in_record = true;
+        }
+    }
+}
+
 }  // namespace
 
 void compile_object()
@@ -792,20 +814,20 @@ void compile_object()
     accept_token();
     if (get_token() != tok_name) {
         error_by_number(11);
-        skip_statement();
+        skip_object_statement();
         return;
     }
     std::string name = cut_name(lex.token_text);
     if (find_program_object(name.c_str())) {
         comp_error("Object already defined or referenced", name.c_str());
-        skip_statement();
+        skip_object_statement();
         return;
     }
     std::vector<uint8_t> row;
     if (find_dict_object_named(name.c_str(), row) >= 0) {
         set_current_name(name.c_str());
         error_by_number(17);
-        skip_statement();
+        skip_object_statement();
         return;
     }
     object_clauses c;

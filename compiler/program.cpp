@@ -25,6 +25,7 @@
 #include "compiler/report.h"
 #include "compiler/screen_flow.h"
 #include "compiler/run.h"
+#include "compiler/select.h"
 #include "compiler/set.h"
 #include "compiler/state.h"
 #include "compiler/units.h"
@@ -175,6 +176,8 @@ enum class dispatch : uint8_t {
     image,
     object,
     database,
+    select,
+    reselect,
     display,    // DISPLAY and PRINT
     box,
     box_character,
@@ -257,7 +260,8 @@ const std::unordered_map<uint32_t, dispatch_entry>& dispatch_table()
         put({w.option}, dispatch::option, 0);
         put({w.re_enter}, dispatch::re_enter, 0);
         put({w.back_to_detail}, dispatch::back_to_detail, 0);
-        put({w.select, w.re_select}, dispatch::not_built, -1);
+        put({w.select}, dispatch::select, 0);
+        put({w.re_select}, dispatch::reselect, 0);
         return t;
     }();
     return table;
@@ -279,7 +283,7 @@ void install_compiler_hooks()
     h.field_operand = compile_field_operand;
     h.name_argument = compile_name_argument;
     h.mode_value = mode_value_hook;
-    h.put_aggregate = nullptr;
+    h.put_aggregate = put_aggr;
 }
 
 uint32_t add_mode_text_op(const char* text, char kind)
@@ -384,6 +388,8 @@ void compile_statement()
         break;
     case dispatch::object: compile_object(); break;
     case dispatch::database: compile_database_statement(word); break;
+    case dispatch::select: compile_select_block(); break;
+    case dispatch::reselect: compile_reselect(); break;
     case dispatch::display: compile_display_print(); break;
     case dispatch::box: compile_box(); break;
     case dispatch::box_character: compile_box_character(); break;
@@ -417,6 +423,7 @@ void begin_program()
     free_refresh_list();
     reset_accept_state();
     reset_lock_scopes();
+    reset_select_compile_state();
     expr().debug = compiler().opt.debug;
     alloc_code(op_table_header::size);
     alloc_data(2);

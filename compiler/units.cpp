@@ -20,6 +20,7 @@
 #include "compiler/objects.h"
 #include "compiler/optable_writer.h"
 #include "compiler/program.h"
+#include "compiler/select.h"
 #include "compiler/words.h"
 
 namespace quo {
@@ -462,10 +463,25 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
     lexer_state& lex = lexer();
     bool seen_params = false, seen_returning = false, exported = false, override_given = false;
     bool seen_title = false, seen_position = false, seen_button = false, seen_window = false;
-    bool seen_when = false, seen_primary = false;
+    bool seen_when = false, seen_primary = false, seen_select = false;
     uint16_t marks = 0;
     while (true) {
         uint32_t t = get_token();
+        if (t == w.select && kind == proc_header::kind_screen) {
+            // The rows the screen scrolls through.
+            if (seen_primary || seen_select || seen_when || (unit_word(unit, proc_header::screen_flags) & 0x0004))
+                error_by_number(41);
+            seen_select = true;
+            accept_token();
+            uint32_t select = compile_select(true, false, 0, u24_at(code_at(unit), proc_header::name));
+            set_u24(code_at(unit), proc_header::select, select);
+            set_u16(code_at(select), select_def::flags,
+                    u16_at(code_at(select), select_def::flags) | select_def::flag_screen);
+            uint32_t first = u24_at(code_at(select), select_def::first_object);
+            if (u16_at(code_at(select), select_def::object_count) == 1 && first)
+                set_u24(code_at(unit), proc_header::primary_object, u24_at(code_at(first), sel_object::object));
+            continue;
+        }
         if (is_statement_word(t)) {
             // A negative WINDOW-POSITION on a WINDOW without coordinates
             // takes the window to the bottom right.
@@ -487,7 +503,8 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
                 skip_statement();
                 return;
             }
-            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window))
+            if ((marks & fc->conflicts) || (t == w.leave_parent_screen && seen_window) ||
+                (t == w.review_from_end && seen_select))
                 error_by_number(41);
             marks |= fc->mark;
             or_unit_word(unit, fc->field, fc->bits);
@@ -561,11 +578,12 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
             if (t == w.allow || t == w.allowed) {
                 compile_allow(unit);
             } else if (t == w.when) {
-                if (seen_when)
+                if (seen_when || seen_select)
                     error_by_number(41);
                 seen_when = true;
+                // A PRIMARY screen's select takes the condition as its WHERE.
                 uint32_t chain = 0;
-                if (compile_chain(chain, true) == 0)
+                if (!conv_primary_when(true) && compile_chain(chain, true) == 0)
                     set_u24(code_at(unit), proc_header::when, chain);
             } else {
                 if (t == w.data_grid)
@@ -621,7 +639,7 @@ void compile_heading_clauses(uint32_t unit, int kind, bool referenced_before, bo
                 skip_statement();
                 return;
             }
-            if (seen_primary || u24_at(code_at(unit), proc_header::select))
+            if (seen_primary || seen_select)
                 error_by_number(41);
             seen_primary = true;
             parse_primary_clause(unit);

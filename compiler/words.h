@@ -133,7 +133,11 @@ namespace quo {
     X(default_button, DEFAULT_BUTTON) X(hot_key, HOT_KEY) X(text_position, TEXT_POSITION) X(log, LOG)     \
     X(bitmap_pushed, BITMAP_PUSHED) X(bitmap_focus, BITMAP_FOCUS) X(bitmap_greyed, BITMAP_GRAYED)         \
     X(bitmap_hover, BITMAP_HOVER) X(level, LEVEL) X(primary, PRIMARY) X(yes, YES) X(local_yes, LOCAL_YES) \
-    X(local_no, LOCAL_NO)
+    X(local_no, LOCAL_NO)   \
+    /* SELECT */                                                                                          \
+    X(group, GROUP) X(having, HAVING) X(order, ORDER) X(union_, UNION) X(distinctrow, DISTINCTROW)        \
+    X(for_update, FOR_UPDATE) X(end_select, END_SELECT) X(join, JOIN) X(inner, INNER) X(outer, OUTER)     \
+    X(oj, OJ) X(asc, ASC) X(ascending, ASCEND)
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;

@@ -73,7 +73,7 @@ struct table_spec {
     std::vector<table_key_desc> keys;
     uint8_t* definition = nullptr;
     key_desc* key_descs = nullptr;
-    std::vector<uint8_t> buffer;
+    std::vector<uint8_t> buffer{};
 };
 
 // The tables' definitions live for the process (never destroyed, so that

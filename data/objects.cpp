@@ -641,8 +641,9 @@ int close_lru_file(int level, int database)
         uint32_t object = 0;
         uint32_t stamp = 0;
     };
-    candidate rdbms, plain, log, mem;
+    candidate rdbms, plain, log, mem, sort;
     scroll_log* log_found = nullptr;
+    select_rec* sort_found = nullptr;
     for (data_program* p = os().programs; p; p = p->next) {
         set_current_data(p);
         if (database)
@@ -673,14 +674,20 @@ int close_lru_file(int level, int database)
             stamp = lru_mem_spill_stamp();
             if (stamp && (!mem.stamp || stamp < mem.stamp))
                 mem = {p, 0, stamp};
+            // a select's sort file: closing its handle closes its spill file
+            select_rec* sel = lru_sort_file(&stamp);
+            if (sel && stamp && (!sort.stamp || stamp < sort.stamp)) {
+                sort = {p, 0, stamp};
+                sort_found = sel;
+            }
         }
     }
     // the smallest use stamp wins; on a tie the earlier category
-    candidate* plain_order[3] = {&mem, &plain, &log};
-    candidate* database_order[3] = {&rdbms, nullptr, nullptr};
+    candidate* plain_order[4] = {&mem, &plain, &log, &sort};
+    candidate* database_order[4] = {&rdbms, nullptr, nullptr, nullptr};
     candidate** order = database ? database_order : plain_order;
     candidate* best = nullptr;
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         if (candidate* c = order[i]; c && c->stamp && (!best || c->stamp < best->stamp))
             best = c;
     int result = 0;
@@ -688,6 +695,8 @@ int close_lru_file(int level, int database)
         set_current_data(best->program);
         if (best == &mem)
             close_lru_mem_spill();
+        else if (best == &sort)
+            close_sort_file(sort_found);
         else if (best == &log)
             close_scroll_spill(log_found);
         else {

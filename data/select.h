@@ -50,6 +50,10 @@ constexpr uint32_t reverse = 0x02000000;        // the reading direction is turn
 constexpr uint32_t skip_current = 0x04000000;   // the next start goes strictly past the current row
 constexpr uint32_t distinct_by_key = 0x08000000;// DISTINCT follows from the key order
 constexpr uint32_t grouped = 0x10000000;        // GROUP BY or aggregates: rows pass the group step
+// Kept by the scrolled screens (a FOR UPDATE select, select_def's 0x0080,
+// reloads a row by re-reading its object's current record):
+constexpr uint32_t restart_at_end = 0x01000000; // the next end report starts the select again at its first row
+constexpr uint32_t found_by_find = 0x20000000;  // positioned by a find
 }  // namespace selr
 
 // What get_sel_status answers.

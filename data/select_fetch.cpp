@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "base/fatal.h"
 #include "base/values/stack.h"
@@ -485,31 +486,31 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     const bool node_forward = forward != ((n->flags & seln::backwards) != 0);
     const int parts = int(n->key_parts.size());
     const int from = std::clamp<int>(n->position, 0, parts);
-    // c. The current record's key values before the position.
+    auto part_up = [&](const sel_item* part) { return node_forward != ((part->flags & seli::descending_part) != 0); };
+    // Which parts hold a start value; the others take an extreme at the end.
+    std::vector<bool> given(size_t(parts), false);
+    // The current record's key values before the position (all of the
+    // key length's when going past a DISTINCT prefix).
     {
-        int offset = 0, used = 0;
-        for (int p = 0; p < parts; ++p) {
+        int offset = 0;
+        for (int p = 0; p < parts && offset < n->key_length; ++p) {
             sel_item* part = n->key_parts[size_t(p)];
             const int bytes = item_bytes(part);
-            if (used >= n->key_length) break;
-            if (p < from || n->state == 4) std::memcpy(work + part->rec_offset, n->key_buffer.data() + offset, size_t(bytes));
+            if (p < from || n->state == 4) {
+                std::memcpy(work + part->rec_offset, n->key_buffer.data() + offset, size_t(bytes));
+                given[size_t(p)] = true;
+            }
             offset += bytes;
-            used += bytes;
         }
     }
-    auto part_up = [&](const sel_item* part) { return node_forward != ((part->flags & seli::descending_part) != 0); };
-    // d. Start values from the position on.
-    int p = from;
-    if (n->state != 4) {
-        for (; p < parts; ++p) {
+    // Start values from the position on: the partner's value of a
+    // joined part, a ranged part's bound in the reading direction.
+    if (n->state == 1) {
+        for (int p = from; p < parts; ++p) {
             sel_item* part = n->key_parts[size_t(p)];
             if (!part_tested(n, part)) break;
             uint8_t* v = work + part->rec_offset;
             const bool up = part_up(part);
-            if (n->state == 2) {
-                fill_extreme(n, part, v, up);
-                continue;
-            }
             int result = 1;
             if (part->flags & seli::joined_part) {
                 if (const sel_item* partner = partner_of(part, n))
@@ -519,12 +520,11 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
                 if (!part->ranges_loaded) load_bounds(part);
                 const sel_bound* start = nullptr;
                 if (n->first_read) {
-                    // The loosest start of all the alternatives.
-                    bool unbounded = false;
-                    for (size_t a = 0; a < part->ranges.size() && !unbounded; ++a) {
+                    // The loosest start of all the alternatives; one without
+                    // a start means none.
+                    for (size_t a = 0; a < part->ranges.size(); ++a) {
                         const sel_bound* b = tightest(part, part->ranges[a], !up);
                         if (!b) {
-                            unbounded = true;
                             start = nullptr;
                             part->current_range = int(a);
                             break;
@@ -545,44 +545,46 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
                 else
                     fill_extreme(n, part, v, !up);
             }
+            given[size_t(p)] = true;
             if (result == 2) {
                 // Strictly past this part's value: the later parts at the far end.
-                for (int q = p + 1; q < parts; ++q) {
-                    sel_item* later = n->key_parts[size_t(q)];
-                    fill_extreme(n, later, work + later->rec_offset, part_up(later));
-                }
                 n->state = 2;
-                p = parts;
                 break;
             }
         }
-        if (n->state != 2) n->state = 1;
     }
     n->first_read = 0;
     obj_info& oi = info_of(n->object);
-    // f. From the current field values.
+    // From the current field values.
     if (s->flags & selr::repositioned) {
         const uint8_t* rec = object_record(n->object);
         for (sel_item* i = n->items; i; i = i->next_of_object)
             if ((i->flags & seli::carried) && !(i->flags & (seli::joined_part | seli::fixed)))
                 std::memcpy(work + i->rec_offset, rec + i->rec_offset, size_t(item_bytes(i)));
+        for (int p = 0; p < parts; ++p) {
+            if (!(n->key_parts[size_t(p)]->flags & seli::carried) && !given[size_t(p)]) break;
+            given[size_t(p)] = true;
+        }
         n->state = (s->flags & selr::skip_current) ? 2 : 1;
     }
-    // g. An object read through a select keeps no scroll log of its own.
+    // An object read through a select keeps no scroll log of its own.
     if (oi.log) {
         free_scroll_log(oi.log);
         oi.log = nullptr;
     }
-    // h. The parts beyond the key length, and the start.
-    int used = 0;
-    int exact = 0;
-    bool exact_run = true;
+    // The parts without a start value take the near end of their type
+    // for a start at or after the key, the far end for a start past it;
+    // the leading parts of one exact value are handed to the reads.
     for (int q = 0; q < parts; ++q) {
+        if (given[size_t(q)]) continue;
         sel_item* part = n->key_parts[size_t(q)];
-        if (used >= n->key_length) {
-            const bool up = part_up(part);
-            fill_extreme(n, part, work + part->rec_offset, n->state == 1 ? !up : up);
-        } else if (exact_run && n->state == 1) {
+        const bool up = part_up(part);
+        fill_extreme(n, part, work + part->rec_offset, n->state == 1 ? !up : up);
+    }
+    if (n->state == 1) {
+        int exact = 0;
+        for (int q = 0; q < parts; ++q) {
+            sel_item* part = n->key_parts[size_t(q)];
             bool one = (part->flags & seli::joined_part) != 0;
             if (!one && part->ranges.size() == 1 && !byte_order_text(n, part)) {
                 const sel_bound* lo = tightest(part, part->ranges[0], false);
@@ -590,14 +592,11 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
                 one = lo && hi && inclusive(*lo) && inclusive(*hi) && !(lo->condition & range_bound::cond_like) &&
                       bound_vs_bound(*lo, *hi, false) == 0;
             }
-            if (one)
-                ++exact;
-            else
-                exact_run = false;
+            if (!one || !given[size_t(q)]) break;
+            ++exact;
         }
-        used += item_bytes(part);
+        n->exact_parts = int16_t(std::min(exact, 15));
     }
-    if (n->state == 1) n->exact_parts = int16_t(std::min(exact, 15));
     uint32_t mode = 0;
     if (parts == 0 || n->state == 3)
         mode = node_forward ? getm::first : getm::last;
@@ -617,10 +616,7 @@ bool position_node(select_rec* s, sel_node* n, bool forward, uint8_t* work)
     return true;
 }
 
-}  // namespace
-
-namespace sel {
-
+// The rows read from the objects in plan order.
 int fetch_rows(select_rec* s, int direction)
 {
     const bool forward = direction == seld::next || direction == seld::first;
@@ -674,7 +670,7 @@ int fetch_rows(select_rec* s, int direction)
             // may have moved it.
             if (!(s->flags & select_def::flag_screen) && oi.positioned_by != s)
                 fetch_io_error(s, "GET NEXT (SELECT)", n->object, 10002);
-            // i. The next record in the node's direction.
+            // The next record in the node's direction.
             const uint32_t mode = (node_forward ? recm::next : recm::previous) |
                                   ((uint32_t(n->exact_parts) << 24) & recm::exact_parts);
             const int r = read_object(n->object, mode, work, n->field_list);
@@ -712,7 +708,7 @@ int fetch_rows(select_rec* s, int direction)
                 if (n->flags & seln::one_row) n->position = sel_node::pos_exhausted;
                 continue;
             }
-            // k. The record is part of the row; the last node of an optional
+            // The record is part of the row; the last node of an optional
             // group marks that the group gave one.
             store_node_record(s, n, work);
             if (n->leader && (!n->next || n->next->group != n->group)) n->leader->group_rows = true;
@@ -736,7 +732,8 @@ int fetch_rows(select_rec* s, int direction)
             }
             return 0;
         }
-        // 7. An exhausted node.
+        // An exhausted node: an optional group that gave no row gives its
+        // cleared row, else the reading steps back to the node before.
         if (n->leader == n && !n->group_rows) {
             n->group_rows = true;
             sel_node* after = n;
@@ -757,7 +754,7 @@ int fetch_rows(select_rec* s, int direction)
         }
         n = n->prev;
     }
-    // 8. No node left.
+    // No node left: the end in this direction.
     s->flags |= forward ? selr::after_last : selr::before_first;
     if ((s->flags & selr::grouped) && !(s->flags & selr::sort_required)) {
         if (!(s->flags & selr::first_pending)) {
@@ -777,10 +774,6 @@ int fetch_rows(select_rec* s, int direction)
     if (iserrno != 2 && iserrno != 13) iserrno = 110;
     return -1;
 }
-
-}  // namespace sel
-
-namespace {
 
 // UNION: the members are selects of their own, read one after the other;
 // each row goes into the union's buffer pairwise by selected items.

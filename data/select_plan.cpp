@@ -541,7 +541,6 @@ void apply_plan(select_rec* s, planner& p)
             }
             s->sort_key = items_of(s->order_by);
         }
-        if (length == 0 && !screen) node->key_parts.clear();
         // Conditions: ranged items that do not position the object.
         sel_item** ctail = &node->conditions;
         *ctail = nullptr;
@@ -590,6 +589,11 @@ void apply_plan(select_rec* s, planner& p)
             node->key_length = int16_t(std::max<int>(node->key_length, prefix_length));
         }
     }
+    // A key that positions nothing is read from its start: no key parts
+    // (a screen select keeps them, to position on a row again).
+    if (!screen)
+        for (sel_node* node : order)
+            if (node->key_length == 0) node->key_parts.clear();
 }
 
 }  // namespace

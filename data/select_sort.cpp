@@ -30,6 +30,7 @@
 #include "data/records.h"
 #include "data/scroll_log.h"
 #include "data/select_internal.h"
+#include "platform/clock.h"
 
 namespace quo {
 
@@ -222,6 +223,13 @@ int sort_handle(select_rec* s)
     if (h < 0) misc_error("Can't re-open sort file '%s' (error=%d)", s->sort_name.c_str(), iserrno);
     s->sort_handle = int16_t(h);
     s->flags |= selr::row_invalid;
+    // The reading goes on from the last record read.
+    if (!rec_pos_is_zero(s->sort_pos)) {
+        const rec_pos saved = global_pos;
+        global_pos = s->sort_pos;
+        sort_io(am_set_pos, 0, h, nullptr, 0, 1, file_def(s));
+        global_pos = saved;
+    }
     return h;
 }
 
@@ -256,7 +264,7 @@ struct progress {
     bool cancelled()
     {
         if (!screen) return false;
-        if (!shown && std::time(nullptr) - start >= 3) {
+        if (!shown && platform::current_time() - start >= 3) {
             show_progress(1);
             shown = true;
         }
@@ -268,11 +276,17 @@ struct progress {
     }
 };
 
-bool is_screen_select(select_rec* s) { return sel_hooks().screen_select && sel_hooks().screen_select() == s; }
+// A screen's select: the running screen's, or one being made for a screen
+// (a new sort order of its grid).
+bool is_screen_select(select_rec* s)
+{
+    return (s->flags & select_def::flag_screen) || (sel_hooks().screen_select && sel_hooks().screen_select() == s);
+}
 
 // The sort file is built: its rows are the select's from its first on.
 int finish_sort_file(select_rec* s)
 {
+    s->sort_pos = rec_pos{};
     s->flags &= ~(selr::ends | selr::sort_required);
     s->flags |= selr::sorted | selr::first_pending;
     sort_io(am_start, amf::first, s->sort_handle, s->buffer, s->record_length, 1, file_def(s));
@@ -409,7 +423,7 @@ int build_sort_file(select_rec* s, bool quiet)
 {
     progress pr;
     pr.screen = is_screen_select(s);
-    pr.start = std::time(nullptr);
+    pr.start = platform::current_time();
     s->group_file = false;
     if ((s->flags & selr::grouped) && s->group_by && !s->regroup_reorders) {
         const int r = group_in_memory(s, pr, quiet);
@@ -553,6 +567,7 @@ int open_select(select_rec* s, int rerun, int reverse, int quiet)
     s->union_member = 0;
     sel_state().current = s;
     if (!rerun && (s->flags & selr::sorted)) {
+        s->sort_pos = rec_pos{};
         sort_io(am_start, reverse ? amf::last : amf::first, sort_handle(s), s->buffer, s->record_length, 1, file_def(s));
         return 0;
     }
@@ -641,27 +656,42 @@ void mark_sel_current(select_rec* s)
 
 namespace {
 
-// Whether the row just fetched has other ORDER BY values than the objects'
-// records hold now.
-bool order_values_differ(select_rec* s)
+// The ORDER BY values the objects' records hold now, one after the other.
+std::string order_values_now(select_rec* s)
 {
+    std::string out;
     for (sel_order* o = s->order_by; o; o = o->next) {
         const sel_item* i = o->item;
-        if (i->buf_offset < 0) continue;
         const uint8_t* now = i->node ? object_record(i->node->object) + i->rec_offset
                                      : field_data_addr(nullptr, i->field, 0, 0, 0);
-        if (item_values_differ(i, s->buffer + i->buf_offset, now)) return true;
+        out.append(reinterpret_cast<const char*>(now), size_t(item_bytes(i)));
+    }
+    return out;
+}
+
+// Whether the row just fetched has other ORDER BY values than those held
+// when the turn began.
+bool order_values_differ(select_rec* s, const std::string& held)
+{
+    size_t at = 0;
+    for (sel_order* o = s->order_by; o; o = o->next) {
+        const sel_item* i = o->item;
+        const int n = item_bytes(i);
+        if (i->buf_offset >= 0 && at + size_t(n) <= held.size() &&
+            item_values_differ(i, s->buffer + i->buf_offset, reinterpret_cast<const uint8_t*>(held.data() + at)))
+            return true;
+        at += size_t(n);
     }
     return false;
 }
 
-int fetch_filtered(select_rec* s, int direction, bool filter)
+int fetch_filtered(select_rec* s, int direction, bool filter, const std::string& held)
 {
     for (;;) {
         if (fetch_select(s, direction) < 0) return -1;
         load_sel_row(s);
         if (!filter || !sel_hooks().row_filter || sel_hooks().row_filter(s) == 0) return 0;
-        if (order_values_differ(s)) return -1;
+        if (order_values_differ(s, held)) return -1;
     }
 }
 
@@ -696,6 +726,7 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
             }
         }
     }
+    const std::string held = order_values_now(s);
     mark_sel_current(s);
     if (search) {
         // Where the object now stands: read it on in the select's direction.
@@ -703,7 +734,7 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
         if (read_object(object, direction == seld::next ? recm::next : recm::previous, nullptr, 0) < 0)
             return reverse_select(s, 1, 0, filter);
         obj_info& oi = info_of(object);
-        if (order_values_differ(s) ||
+        if (order_values_now(s) != held ||
             call_driver(object, am_get_pos, am_object_flags(object), oi.handle, nullptr, 0, oi.current_key) < 0) {
             s->flags |= selr::skip_current;
         } else {
@@ -711,7 +742,7 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
             have_pos = true;
         }
     }
-    int r = fetch_filtered(s, direction, filter != 0);
+    int r = fetch_filtered(s, direction, filter != 0, held);
     s->flags &= ~(selr::repositioned | selr::skip_current);
     if (r < 0) return -1;
     if (have_pos) {
@@ -719,14 +750,14 @@ int reverse_select(select_rec* s, int flip, int reposition, int filter)
             rec_pos here{};
             std::memcpy(&here, s->buffer, sizeof here);
             if (std::memcmp(&here, &wanted, sizeof here) == 0) return 0;
-            if (order_values_differ(s)) {
+            if (order_values_differ(s, held)) {
                 mark_sel_current(s);
-                return fetch_filtered(s, direction, filter != 0);
+                return fetch_filtered(s, direction, filter != 0, held);
             }
-            if (fetch_filtered(s, direction, filter != 0) < 0) return -1;
+            if (fetch_filtered(s, direction, filter != 0, held) < 0) return -1;
         }
     }
-    if (!flip && order_values_differ(s)) {
+    if (!flip && order_values_differ(s, held)) {
         mark_sel_current(s);
         s->flags |= selr::skip_current;
         return -1;

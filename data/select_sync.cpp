@@ -141,7 +141,9 @@ void restart_scroll_log(uint32_t object, select_rec* s)
             s->nodes->state = 0;
             s->nodes->restart = 0;
         }
+        // Read on from the row the log now starts with.
         s->flags &= ~selr::ends;
+        s->flags |= selr::repositioned | selr::skip_current;
     }
 }
 

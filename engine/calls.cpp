@@ -352,7 +352,7 @@ int run_procedure_body(uint32_t unit)
     activation* a = rs().current_activation;
     if (a) {
         a->flags |= act_row_pass;
-        a->flags &= ~(act_finish | 0x0100u);
+        a->flags &= ~(act_finish | act_ok_pressed);
     }
     struct clear_row_pass {
         activation* a;
@@ -403,8 +403,6 @@ int run_procedure_body(uint32_t unit)
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller)
 {
-    (void)modes;
-    (void)initial_mode;
     const uint8_t* u = unit_record(unit);
     const uint16_t unit_flags = u16_at(u, proc_header::unit_flags);
     const unsigned kind = unit_flags & proc_header::kind_mask;
@@ -436,8 +434,11 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
 
     rs().current_activation = &a;
     if (rs().top) rs().top->current_activation = &a;
+    if (engine().custom_unit) engine().custom_unit(&a, 0);
     place_unit_window(unit, &a);
     if (engine().open_window) engine().open_window(&a);
+    if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
+    if (engine().custom_unit) engine().custom_unit(&a, 1);
     rs().child_status = 0;
     a.counters[0] = 0;
 
@@ -451,6 +452,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
         }
     }
 
+    if (engine().custom_unit) engine().custom_unit(&a, 2);
     rs().child_status = a.exit_status;
     if (a.previous && a.trace) a.previous->trace = a.trace;
     rs().current_activation = a.previous;

@@ -169,8 +169,9 @@ int change_dir(const std::string& path)
     // With a default file server the directory is the server's (request 19).
     if (server_serves_all()) {
         if (server_change_dir(path.c_str()) < 0) return 0;
-    } else if (::chdir(path.c_str()) != 0) {
-        return 0;
+    } else {
+        if (engine().forget_last_spool) engine().forget_last_spool();
+        if (::chdir(path.c_str()) != 0) return 0;
     }
     platform::set_env("CWD", path.c_str());
     return 1;

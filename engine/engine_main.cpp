@@ -104,7 +104,9 @@ bool all_digits(const char* s)
     return true;
 }
 
-int run_engine(int argc, char** argv)
+}  // namespace
+
+int parse_engine_options(int argc, char** argv)
 {
     engine_options& o = options();
     o.own_name = argc > 0 ? argv[0] : "quospl";
@@ -140,6 +142,20 @@ int run_engine(int argc, char** argv)
             }
         }
     }
+    // The files written when the run ends are named from the directory the
+    // engine started in: the program may change directory on the way.
+    for (std::string* file : {&o.params_file, &o.result_file})
+        if (!file->empty() && (*file)[0] != '/') *file = platform::current_dir() + "/" + *file;
+
+    return arg;
+}
+
+namespace {
+
+int run_engine(int argc, char** argv)
+{
+    engine_options& o = options();
+    const int arg = parse_engine_options(argc, argv);
 
     // The text windows take the messages and batch mode over.
     messages_state().batch_mode = o.batch_mode;

@@ -10,6 +10,11 @@ namespace quo {
 
 int engine_main(int argc, char** argv);
 
+// Parses the engine's options into options() (engine/run_state.h) and
+// gives the index of the first argument after them (the program's name);
+// a bad option ends with the usage text.
+int parse_engine_options(int argc, char** argv);
+
 // Prints the usage text and ends the run with status -1.
 [[noreturn]] void usage();
 

@@ -387,6 +387,7 @@ uint32_t switch_case(uint32_t offset)
 
 int32_t run_field_chain(uint32_t unit, uint32_t start, int mode)
 {
+    if (engine().run_field_chain) return engine().run_field_chain(unit, start, mode);
     uint32_t off = start;
     while (off != 0) {
         const int32_t r = execute_ops(off);

@@ -49,8 +49,21 @@ struct engine_hooks {
     // columns above 0 replace the ones its corners give (before the window
     // is checked against the screen).
     void (*custom_window_size)(activation*, double* lines, double* columns) = nullptr;
+    // The site customisation of a program whose table has just been read
+    // (the program is current).
+    void (*load_customisation)(program_ctx*) = nullptr;
+    // A unit's customisation: stage 0 when its activation is made (its
+    // group is found), 1 once its window is open, 2 when it ends (the
+    // screen_load and screen_exit triggers).
+    void (*custom_unit)(activation*, int stage) = nullptr;
     void (*close_window)(activation*) = nullptr;
     int (*run_screen)(uint32_t unit) = nullptr;
+    // The unit's screen modes, set up once its window is open: the DO's
+    // call flags, its mode list and its INITIAL-MODE entry (0 none).
+    void (*init_screen_modes)(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode) = nullptr;
+    // A chain that may hold accept ops, run as the screens do (mode 2:
+    // fields entered; 0: as the current screen mode says).
+    int32_t (*run_field_chain)(uint32_t unit, uint32_t start, int mode) = nullptr;
     int (*run_menu)(uint32_t unit) = nullptr;
     void (*free_screen_state)(activation*) = nullptr;
     // Ends the screen at the end of a run (end_screen); stop_input is what
@@ -65,6 +78,9 @@ struct engine_hooks {
     // with *to_file set when it writes to a file of its own rather than a
     // spool file; null when there is no such report.
     const char* (*report_output_name)(int report, bool* to_file) = nullptr;
+    // Forgets the last spool file made, whose name a local change of
+    // directory leaves pointing elsewhere.
+    void (*forget_last_spool)() = nullptr;
     void (*unload_data)(program_ctx*) = nullptr;
     // The question whether to compile a program (or rebuild its .nls file),
     // under a heading; true for Yes. Without it nothing is compiled.

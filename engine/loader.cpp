@@ -65,7 +65,11 @@ bool file_newer(const std::string& a, const std::string& b)
 
 int search_quopath(std::string& out, const std::string& name, int start)
 {
-    const std::string quopath = platform::env_or_empty("QUOPATH");
+    return search_path_list(platform::env_or_empty("QUOPATH"), out, name, start);
+}
+
+int search_path_list(const std::string& quopath, std::string& out, const std::string& name, int start)
+{
     std::vector<std::string> entries;
     size_t from = 0;
     while (from < quopath.size()) {
@@ -313,6 +317,7 @@ int load_program(const std::string& given, bool quiet, bool full)
     const uint32_t system_name = u24_at(p->code, op_table_header::system_name);
     const bool has_nls = system_name != 0 && system_name < p->code_size && p->code[system_name] != 0;
     if (!options().language.empty() && has_nls && check_nls(false) != 0) compile_nls();
+    if (engine().load_customisation) engine().load_customisation(p);
     // Relative file names of the program are taken from the top program's
     // current directory.
     note_program_start(p->path.c_str());

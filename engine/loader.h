@@ -17,6 +17,8 @@ int load_program(const std::string& name, bool quiet, bool full);
 // Finds a file along QUOPATH (entries separated by ';'), from entry start
 // on. The index of the entry it was found in, or -1; out gets the path.
 int search_quopath(std::string& out, const std::string& name, int start);
+// The same along another list of that form (QUOPCSPATH).
+int search_path_list(const std::string& list, std::string& out, const std::string& name, int start);
 
 // Maps the current program's table (or re-maps it) and copies its data area.
 // 0; -1 when it cannot be mapped (the caller reads it instead); -2 when it

@@ -127,10 +127,26 @@ struct activation {
     double window_top = 0, window_left = 0, window_lines = 0, window_columns = 0;
 };
 
-inline constexpr uint32_t act_finish = 0x0001;      // cleared by op 59
-inline constexpr uint32_t act_row_pass = 0x0002;
-inline constexpr uint32_t act_refresh = 0x0004;
+// The activation's flag word (activation::flags); the screen code's bits
+// are named here too, so that every area reads one list.
+inline constexpr uint32_t act_finish = 0x0001;      // the remaining fields take their defaults; cleared by op 59
+inline constexpr uint32_t act_row_pass = 0x0002;    // a row pass; also inside a body, a menu's option loop
+                                                    // or a scrolled screen
+inline constexpr uint32_t act_refresh = 0x0004;     // the running screen must run its select again
+inline constexpr uint32_t act_page_fill = 0x0008;   // a page of the review area is being filled
+inline constexpr uint32_t act_may_change = 0x0010;  // an allowed mode may change data
+inline constexpr uint32_t act_find_requested = 0x0020;
 inline constexpr uint32_t act_own_window = 0x0040;
+inline constexpr uint32_t act_ok_cancel = 0x0080;   // the screen shows OK and Cancel (its list is kept)
+inline constexpr uint32_t act_ok_pressed = 0x0100;  // the next CONFIRM counts as confirmed
+inline constexpr uint32_t act_clicked = 0x0200;     // the current field was reached by a click
+inline constexpr uint32_t act_has_find = 0x0400;    // the mode list has a FIND mode (sort marks wanted)
+inline constexpr uint32_t act_option_run = 0x0800;  // an OPTION was run by function key or click
+inline constexpr uint32_t act_reselect = 0x1000;    // a re-select of the screen is requested
+inline constexpr uint32_t act_output_suppressed = 0x2000;  // nothing drawn, no highlights, no filter timing
+inline constexpr uint32_t act_filter_marks = 0x4000;   // column filters mark rows instead of dropping them
+inline constexpr uint32_t act_filter_passes = 0x8000;  // marked rows are those that pass
+inline constexpr uint32_t act_row_marked = 0x10000;    // the current row is to be highlighted
 inline constexpr uint32_t act_inherited = 0x2040;   // taken over by a unit that shares the window
 
 // The engine's settings from its command line and environment.
@@ -140,8 +156,8 @@ struct engine_options {
     int16_t no_index_check = 0;         // -c
     std::string data_area_name;         // -d
     char group_code = 0;                // -g
-    std::string params_file;            // -p: the return-values file
-    std::string result_file;            // -r: the result file
+    std::string params_file;            // -p: the return-values file (absolute)
+    std::string result_file;            // -r: the result file (absolute)
     int16_t lower_level = -1;           // -s
     int16_t input_timeout = 0;          // -t, minutes
     bool key_logging = false;           // -l

@@ -220,8 +220,13 @@ void check_fetch_end(select_rec* s)
 
 int run_select_loop(uint32_t def, uint32_t detail, uint32_t before, uint32_t after)
 {
+    // A loop inside another's block gives the outer loop its select back.
+    select_rec* const outer = sel_state().current;
     select_rec* s = new_select(checked_select(def), nullptr, false);
-    if (!s) return 0;
+    if (!s) {
+        sel_state().current = outer;
+        return 0;
+    }
     std::vector<break_node> nodes;
     gather_break_items(before, nodes);
     gather_break_items(after, nodes);
@@ -263,6 +268,7 @@ int run_select_loop(uint32_t def, uint32_t detail, uint32_t before, uint32_t aft
         result = 0;
     }
     free_select(s);
+    sel_state().current = outer;
     if (is_op(result, op_break) || is_op(result, op_continue)) return 0;
     return result;
 }

@@ -119,6 +119,13 @@ int take_signal()
     return 0;
 }
 
+bool take_recorded_signal(int sig)
+{
+    if (sig < 1 || sig > 64) return false;
+    const unsigned long long bit = 1ull << (sig - 1);
+    return (recorded.fetch_and(~bit) & bit) != 0;
+}
+
 // Only a handler running on this thread reads it, so the order against the
 // compiler's is all that matters: no processor fence on every access-method
 // call.

@@ -46,6 +46,8 @@ int restore_signal(int sig, const saved_signal& saved);
 // The lowest-numbered recorded signal, no longer recorded once taken; 0
 // when none is recorded.
 int take_signal();
+// Takes sig alone when it is recorded: true when it was.
+bool take_recorded_signal(int sig);
 // The recorded signals: bit n-1 stands for signal n. Lock-free, so that the
 // handler may set it; read through the functions here.
 namespace detail {

@@ -4,7 +4,10 @@
 #include "base/optable/ops.h"
 #include "engine/code.h"
 #include "engine/hooks.h"
+#include "screens/customisation.h"
+#include "screens/drivers.h"
 #include "screens/report_statements.h"
+#include "screens/screen_runtime.h"
 
 namespace quo {
 
@@ -58,6 +61,9 @@ void register_screens()
 {
     register_screen_entries();
     register_reports();
+    register_screen_drivers();
+    register_field_entry();
+    register_customisation();
 }
 
 }  // namespace quo

@@ -847,6 +847,7 @@ void register_reports()
     screen_entries().unload_reports = unload_reports;
     engine_hooks& e = engine();
     e.report_output_name = report_output_name;
+    e.forget_last_spool = [] { report_output().last_spool_name.clear(); };
     chain_program_hook(e.suspend_for_child, suspend_for_child, other_suspend);
     chain_program_hook(e.resume_after_child, resume_after_child, other_resume);
     register_report_builtins();

@@ -61,10 +61,14 @@ struct proc_header {
     static constexpr uint16_t unit_leave_parent = 0x0010;
     static constexpr uint16_t unit_start_on_current = 0x0020;
     static constexpr uint16_t unit_stop_exit_all = 0x0040;
+    static constexpr uint16_t unit_primary_different = 0x0100;
     static constexpr uint16_t unit_primary_same = 0x0200;
     static constexpr uint16_t unit_stay_in_correct = 0x2000;
     static constexpr uint16_t unit_always_show = 0x4000;
     static constexpr uint16_t screen_review = 0x0001;
+    static constexpr uint16_t screen_bottom_to_top = 0x0002;  // REVIEW-BOTTOM-TO-TOP
+    static constexpr uint16_t screen_from_end = 0x0004;       // REVIEW-FROM-END
+    static constexpr uint16_t screen_from_start = 0x0010;     // REVIEW-FROM-START
     static constexpr uint16_t screen_data_grid = 0x0080;
     static constexpr uint16_t screen_referenced = 0x8000;
     static constexpr uint16_t entry_no_ok_cancel = 0x0001;
@@ -638,7 +642,8 @@ struct select_def {                         // 44 bytes
     static constexpr int first_object = 9;  // u24 sel_object
     static constexpr int first_field = 12;  // u24 sel_field
     static constexpr int order_by = 15;     // u24 sel_field_link chain
-    static constexpr int group_by = 18;     // the same offset as order_by: one list for both
+    static constexpr int group_by = 18;     // u24 sel_field_link chain; ORDER BY holds its offset when it
+                                            // orders by the groups (one list for both)
     static constexpr int where = 21;        // u24 condition chain
     static constexpr int having = 24;       // u24 condition chain
     static constexpr int first_aggr = 27;   // u24 sel_aggr, newest first

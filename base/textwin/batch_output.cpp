@@ -8,6 +8,7 @@
 
 #include "base/textwin/frontend.h"
 #include "base/textwin/screen.h"
+#include "platform/charset.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -64,7 +65,7 @@ int batch_write(screen_obj* object, const char* text)
     for (; the_output.column < column; ++the_output.column)
         std::fputc(' ', f);
     const size_t n = std::strlen(text);
-    std::fwrite(text, 1, n, f);
+    platform::write_text(f, std::string_view(text, n));
     the_output.column += static_cast<int>(n);
     return 0;
 }

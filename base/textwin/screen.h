@@ -44,7 +44,11 @@ struct screen_code_state {
     int view_state[2] = {0, 0};
     int current_button = 0;
     int started_flags[2] = {0, 0};
+    // The progress window's Cancel (and, while a long scan runs, the
+    // interrupt key): the long loops test it between rows.
     bool progress_cancel = false;
+    // A long scan is running (a filtered fetch, the aggregates).
+    int16_t long_op_active = 0;
 };
 screen_code_state& screen_code();
 void reset_screen_code_state();

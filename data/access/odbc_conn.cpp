@@ -368,6 +368,9 @@ int odbc_connect(const char* text)
         run_setting("PRAGMA journal_mode=WAL");
         break;
     case dbk::postgres:
+        // The system's texts are ISO-8859-1: the server converts them to and
+        // from the database's own encoding.
+        run_setting("set client_encoding to 'LATIN1'");
         std::snprintf(setting, sizeof setting, "set lock_timeout = %d", s.lock_timeout_ms);
         run_setting(setting);
         break;

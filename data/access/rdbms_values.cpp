@@ -11,6 +11,7 @@
 #include "base/values/storage.h"
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
+#include "platform/charset.h"
 #include "data/access/sql_dialect.h"
 
 namespace quo {
@@ -86,7 +87,13 @@ void column_from_field(const sql_dialect& d, const rdbms_column& c, const uint8_
         if (d.strip_trailing_blanks)
             while (n > 0 && field[n - 1] == ' ')
                 --n;
-        std::memcpy(v, field, n);
+        if (d.utf8_texts) {
+            const std::string utf8 = platform::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(field), n));
+            n = utf8.size();
+            std::memcpy(v, utf8.data(), n);
+        } else {
+            std::memcpy(v, field, n);
+        }
         v[n] = 0;
         ind = SQLLEN(n);
         return;
@@ -193,10 +200,11 @@ void column_extreme(const sql_dialect& d, const rdbms_column& c, bool high, uint
             return;
         }
         // The highest: the highest character, as many times as the column
-        // holds characters (the buffer holds that many bytes).
-        size_t n = put_highest_text(d, v, c.size);
-        v[n] = 0;
-        ind = SQLLEN(n);
+        // holds characters, as the column's texts are bound.
+        std::vector<uint8_t> field(c.size);
+        const size_t n = put_highest_text(d, field.data(), c.size);
+        std::memset(field.data() + n, 0, c.size - n);
+        column_from_field(d, c, field.data(), row);
         return;
     }
     uint8_t field[64] = {};
@@ -224,9 +232,17 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
         uint8_t* field = record + c.record_offset;
         bool null = ind == SQL_NULL_DATA;
         if (!is_numeric_type(c.type_word)) {
+            const size_t room = d.utf8_texts ? 2 * c.size : c.size;
             size_t n = null ? 0 : std::min<size_t>(ind == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(v))
-                                                                  : size_t(ind), c.size);
-            std::memcpy(field, v, n);
+                                                                  : size_t(ind), room);
+            if (d.utf8_texts) {
+                const std::string text = platform::utf8_to_latin1(std::string_view(reinterpret_cast<const char*>(v), n));
+                n = std::min(text.size(), size_t(c.size));
+                std::memcpy(field, text.data(), n);
+            } else {
+                n = std::min(n, size_t(c.size));
+                std::memcpy(field, v, n);
+            }
             std::memset(field + n, c.kind == 'S' ? 0 : ' ', c.size - n);
             continue;
         }

@@ -30,20 +30,22 @@ const sql_dialect dialects[] = {
      false, 39, true, true, '\0', "\xff", true, "rowid", false},
     // SQLite: the row identity is the table's own integer key; the write
     // lock of BEGIN IMMEDIATE stands for row locks; BINARY collation is
-    // byte order already; results come in pages.
+    // byte order already (code-point order of the UTF-8 it stores); results
+    // come in pages.
     {dbk::sqlite, "_", false, true,
      "\"rowid\" integer primary key,", nullptr,
      "date", "timestamp", nullptr,
      false, true, false, nullptr, nullptr, nullptr,
-     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true},
-    // PostgreSQL: texts in the "C" collation so that the database's order
-    // is byte order; FOR UPDATE waits at most the lock time-out; results in
-    // pages, since the driver reads whole results.
+     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true, true},
+    // PostgreSQL: the session speaks LATIN1 and the server converts; texts
+    // in the "C" collation so that the database's order is code-point
+    // order; FOR UPDATE waits at most the lock time-out; results in pages,
+    // since the driver reads whole results.
     {dbk::postgres, "_", false, true,
      "\"rowid\" bigint generated always as identity primary key,", nullptr,
      "date", "timestamp", " collate \"C\"",
      false, true, false, " for update", nullptr, nullptr,
-     false, 59, true, true, '\0', "\xf4\x8f\xbf\xbf", true, "\"rowid\"", true},
+     false, 59, true, true, '\0', "\xff", true, "\"rowid\"", true},
 };
 // clang-format on
 

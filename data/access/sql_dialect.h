@@ -56,8 +56,9 @@ struct sql_dialect {
     // value of a key range is a blank (SQL Server) or NUL.
     bool strip_trailing_blanks;
     char low_text_char;
-    // The highest text value, one character of it (UTF-8 servers take the
-    // highest code point, not the byte 0xFF).
+    // The highest text value, one character of it as the system's texts
+    // hold it (the byte 0xFF: texts are ISO-8859-1, and a database that
+    // stores UTF-8 keeps code-point order, so it is the highest there too).
     const char* high_text_char;
     // Dates as DATE structures (else TIMESTAMP structures).
     bool date_struct;
@@ -69,6 +70,12 @@ struct sql_dialect {
     // memory when it is executed, so an unbounded start would read the rest
     // of the table.
     bool paged_results;
+    // Texts are bound and fetched as UTF-8 (the column buffers hold two
+    // bytes for each character): the database stores UTF-8 itself, so that
+    // other tools read the texts. A server that converts from the session's
+    // character set (PostgreSQL with client_encoding LATIN1) takes the
+    // system's bytes as they are.
+    bool utf8_texts = false;
 };
 
 // Writes the highest text value into size bytes: as many of the highest

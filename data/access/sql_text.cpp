@@ -282,7 +282,7 @@ void place_column(const sql_dialect& d, rdbms_column& c, uint32_t& at)
     uint32_t size, align;
     if (!is_numeric_type(c.type_word)) {
         c.c_type = SQL_C_CHAR;
-        size = uint32_t(c.size) + 1;
+        size = uint32_t(d.utf8_texts ? 2 * c.size : c.size) + 1;
         align = 1;
     } else if (c.kind == 'D' && d.date_struct) {
         c.c_type = SQL_C_TYPE_DATE;

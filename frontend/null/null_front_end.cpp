@@ -10,6 +10,7 @@
 #include "base/textwin/windows.h"
 #include "base/textwin/workstation.h"
 #include "platform/registry_store.h"
+#include "platform/charset.h"
 #include "platform/signals.h"
 
 namespace quo {
@@ -116,7 +117,7 @@ int null_front_end::copy_progs()
 void null_front_end::message_box(const char* title, const char* text)
 {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s: %s\n", title ? title : "", text ? text : "");
+    platform::write_text(stderr, std::string(title ? title : "") + ": " + (text ? text : "") + "\n");
     std::fflush(stderr);
 }
 

@@ -144,6 +144,14 @@ std::string shown_text_of(const scripted_front_end& fe, const screen_obj* o)
                : text;
 }
 
+// A label without the blanks that pad it to the width of its neighbours.
+std::string without_blanks(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label)
 {
     std::vector<win_rec*> windows;
@@ -156,7 +164,8 @@ screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label
         std::reverse(windows.begin() + 1, windows.end());
     for (win_rec* w : windows)
         for (screen_obj* o = w->newest_obj; o; o = o->older)
-            if (o->ctrl && !(o->flags & obj_flag::disabled) && shown_text_of(fe, o) == label)
+            if (o->ctrl && !(o->flags & (obj_flag::hidden | obj_flag::disabled)) &&
+                without_blanks(shown_text_of(fe, o)) == label)
                 return o;
     return nullptr;
 }
@@ -431,13 +440,14 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
         // and nothing on the screen.
         if (!o->ctrl)
             continue;
-        if (o->flags & obj_flag::disabled && o->type != obj_type::button)
+        if (o->flags & obj_flag::hidden && o->type != obj_type::button)
             continue;
         const int width = o->width;
         const std::string text = text_of(o);
         switch (o->type) {
         case obj_type::edit_field: {
-            std::string shown = text.substr(0, std::min<size_t>(text.size(), width));
+            // The cells the text leaves empty, trailing blanks included.
+            std::string shown = without_blanks(text.substr(0, std::min<size_t>(text.size(), width)));
             shown.resize(width, '_');
             put_text(canvas, o->row, o->column, shown, width);
             break;
@@ -453,7 +463,9 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
             const bool checked = o->flags & obj_flag::chosen;
             std::string mark = o->type == obj_type::radio_button ? (checked ? "(*) " : "( ) ")
                                                                  : (checked ? "[x] " : "[ ] ");
-            put_text(canvas, o->row, o->column, mark + shown_label(text), width);
+            // The control is as wide as its mark and label.
+            const std::string shown = mark + shown_label(text);
+            put_text(canvas, o->row, o->column, shown, static_cast<int>(shown.size()));
             break;
         }
         case obj_type::box: {
@@ -501,6 +513,15 @@ std::string scripted_front_end::screen_text() const
     std::vector<win_rec*> windows;
     if (screen().root)
         collect_windows(screen().root, windows);
+    // The branches under the root in the order they came to the front.
+    auto stamp = [this](const win_rec* w) -> uint64_t {
+        while (w && w->parent && w->parent != screen().root)
+            w = w->parent;
+        const auto it = raised_.find(w);
+        return it == raised_.end() ? 0 : it->second;
+    };
+    std::stable_sort(windows.begin(), windows.end(),
+                     [&](const win_rec* a, const win_rec* b) { return stamp(a) < stamp(b); });
     for (win_rec* w : windows) {
         int row = 0, column = 0;
         for (const win_rec* p = w; p && p != screen().root; p = p->parent) {
@@ -605,7 +626,12 @@ void scripted_front_end::message_box(const char* title, const char* text)
     note("message_box " + std::string(title ? title : "") + ": " + std::string(text ? text : ""));
 }
 
-void scripted_front_end::show_progress_window(int code) { note("progress " + std::to_string(code)); }
+void scripted_front_end::show_progress_window(int code)
+{
+    note("progress " + std::to_string(code));
+    if (on_progress)
+        on_progress(code);
+}
 void scripted_front_end::close_progress_window() {}
 
 int scripted_front_end::choose_color(uint32_t& rgb)
@@ -640,7 +666,16 @@ int scripted_front_end::create_screen_window(screen_window* sw, const char* titl
     if (!w->created)
         note("open " + w->title);
     w->created = true;
+    raise(w->window);
     return 1;
+}
+
+void scripted_front_end::raise(const win_rec* window)
+{
+    while (window && window->parent && window->parent != screen().root)
+        window = window->parent;
+    if (window)
+        raised_[window] = ++raise_count_;
 }
 
 int scripted_front_end::update_screen_window(screen_window* sw, int option, uint32_t flags, int, int, int)
@@ -656,6 +691,7 @@ void scripted_front_end::activate_screen_window(screen_window* sw, int)
     win_rec* w = static_cast<window_of*>(sw)->window;
     screen().active = w;
     screen().focus = w;
+    raise(w);
 }
 
 int scripted_front_end::select_screen_view(screen_window*, int n)
@@ -835,6 +871,9 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     if (!window || !window->screen_wnd)
         return key::home;
     key_queue& q = quo::keys();
+    // A control that takes the input activates its window.
+    screen().active = window;
+    raise(window);
     window->current_obj = object;
     q.input_mode = input_mode::field_edit;
     q.event_flags = 0;
@@ -1004,6 +1043,8 @@ int scripted_front_end::run_button_menu(win_rec* window, uint32_t button_id)
     screen_obj* current = by_id ? by_id : focused ? focused : highlighted ? highlighted : first_shown;
     if (!current)
         return gui_wait_key(window);
+    screen().active = window;
+    raise(window);
     window->current_obj = current;
     if (quo::keys().read != quo::keys().write)
         return get_key();
@@ -1024,6 +1065,8 @@ int scripted_front_end::accept_push_button(control* c)
     win_rec* window = object ? object->window : nullptr;
     if (!window || !window->screen_wnd)
         return key::home;
+    screen().active = window;
+    raise(window);
     window->current_obj = object;
     const int result = control_wait(input_mode::push_button, [this, object](const step& s) {
         screen_obj* target = s.kind == step::click ? target_of(s) : nullptr;

@@ -74,6 +74,8 @@ public:
     bool snap_at_waits = false;
     // Called once, when the step that empties the script has been taken.
     std::function<void()> on_script_end;
+    // Called when a progress window opens (a test may press its Cancel).
+    std::function<void(int code)> on_progress;
     // The snap itself: a heading line with the number and the label, the
     // screen picture, then "windows:" with the titles of the open windows,
     // "status:" with the status line and a "box:" line per message box
@@ -91,8 +93,9 @@ public:
     // The same as one text, lines joined by '\n', trailing blanks and empty
     // lines cut.
     std::string picture_text(const win_rec* window) const;
-    // The screen: the standard window and every window above it at its
-    // absolute place, older windows first, each covering what lies under it.
+    // The screen: every window at its absolute place, each covering what
+    // lies under it: the branches under the root in the order they came to
+    // the front (opened, or took the input), older windows first.
     std::string screen_text() const;
     // The text of an object's control ("" when it has none).
     std::string text_of(const screen_obj* object) const;
@@ -279,6 +282,12 @@ private:
     class control_of;
 
     void note(const std::string& line) { log_.push_back(line); }
+    // A window comes to the front with the windows opened in it, as one
+    // that opens or takes the input does: the stamps order the branches
+    // under the root when the screen is drawn.
+    void raise(const win_rec* window);
+    std::map<const win_rec*, uint64_t> raised_;
+    uint64_t raise_count_ = 0;
     // Takes the first step off the script; the one that empties it calls
     // on_script_end.
     step take_step();

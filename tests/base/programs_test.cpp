@@ -127,7 +127,8 @@ TEST_F(Programs, FindingAlongThePathAndTheFallbackDirectories)
         {"custom", dir.path() + "cus/custom"},
         {"zaq_tool", dir.path() + "zaq/zaq_tool"},
         {dir.path() + "b/tool", dir.path() + "b/tool"},
-        {"a\\tool", ""},  // relative names are looked for below each directory
+        {"a\\tool", ""},  // a name with a directory is a path: never sought along the path
+        {"a/tool", ""},
         {"none", ""},
         {dir.path() + "none", ""},
         {"tool.exe", ""},  // no program suffixes are tried or needed
@@ -141,9 +142,17 @@ TEST_F(Programs, FindingAlongThePathAndTheFallbackDirectories)
         }
     }
     char out[max_path + 1];
-    std::string with_sub = dir.path();
-    EXPECT_EQ(find_program("a\\tool", with_sub.c_str(), out), 1);
-    EXPECT_EQ(std::string(out), dir.path() + "a/tool");
+    // It is taken as it is, from the current directory.
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path() + "b");
+    EXPECT_EQ(find_program("./only_b", path.c_str(), out), 1);
+    EXPECT_EQ(std::string(out), "./only_b");
+    EXPECT_EQ(find_program("..\\a\\tool", path.c_str(), out), 1);
+    EXPECT_EQ(std::string(out), "../a/tool");
+    EXPECT_EQ(find_program("./tool", path.c_str(), out), 1);
+    EXPECT_EQ(std::string(out), "./tool");
+    EXPECT_EQ(find_program("./quocmp", path.c_str(), out), 0) << "not in the fallback directories either";
+    std::filesystem::current_path(cwd);
     // An empty path is the default list; the fallback directories follow it.
     EXPECT_EQ(find_program("quocmp", "", out), 1);
 }
@@ -316,4 +325,17 @@ TEST_F(Programs, TheCommandInterpreter)
     EXPECT_EQ(command_interpreter(), "/bin/bash");
     env.set("SHELL", "");
     EXPECT_EQ(command_interpreter(), "/bin/sh");
+}
+
+TEST_F(Programs, AProgramThatWantsATerminalRunsInTheTerminalEmulator)
+{
+    dir.write("bin/x-terminal-emulator", "");
+    script("bin/x-terminal-emulator", "printf '%s|' \"$@\" > \"$OUT\"");
+    env.set("PATH", dir.path() + "bin:/usr/bin:/bin");
+    env.set("OUT", dir.path() + "terminal");
+    const char* argv[] = {"payroll", "-x", "month end", nullptr};
+    ASSERT_EQ(start_command_tty(argv), 0);
+    int status = -1;
+    wait_last_program(&status);
+    EXPECT_EQ(contents("terminal"), "-e|payroll|-x|month end|");
 }

@@ -38,6 +38,23 @@ TEST_F(scrambler_test, scrambling_twice_with_the_same_key_gives_the_text_back)
     }
 }
 
+TEST_F(scrambler_test, every_byte_comes_back_at_every_position)
+{
+    // Lower-case letters and bytes from 0x80 too: the scrambled customisation
+    // files hold whole lines of text in the system's character set.
+    std::string text;
+    for (int round = 0; round < 3; ++round)
+        for (int c = 1; c < 256; ++c)
+            text += char(c);
+    for (const char* key : {"prog", "accountsKv7rTq2W"}) {
+        std::string once = text;
+        scramble_bytes(key, once.data(), once.size(), once.data());
+        EXPECT_NE(once, text);
+        scramble_bytes(key, once.data(), once.size(), once.data());
+        EXPECT_EQ(once, text) << key;
+    }
+}
+
 TEST_F(scrambler_test, blanks_tabs_and_newlines_stay_in_place_and_keys_differ)
 {
     std::string text = "THE QUICK\tBROWN FOX\nJUMPS OVER";

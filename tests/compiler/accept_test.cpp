@@ -210,8 +210,9 @@ TEST_F(AcceptTest, CheckBoxesAndRadioButtons)
     const uint32_t group = u24_at(code_at(radios[0]), op_args::accept::radio_group);
     for (size_t i = 0; i < radios.size(); ++i) {
         EXPECT_EQ(u24_at(code_at(radios[i]), op_args::accept::radio_group), group);
-        if (i)
+        if (i) {
             EXPECT_EQ(u24_at(code_at(radios[i - 1]), op_record::next), radios[i]);
+        }
         const uint8_t* v = code_at(u24_at(code_at(radios[i]), op_args::accept::block));
         EXPECT_EQ(u24_at(v, radio_value::row), i == 0 ? 5u : 0u);
         EXPECT_NE(u24_at(v, radio_value::title), 0u);

@@ -80,7 +80,7 @@ TEST_F(EndChecks, AFieldOfNoFieldJoinsRecordsWorksInTheFirstOfThem)
     hold(code, second, 4);
     uint32_t loose = dictionary_field("loose");
     place_joined_fields();
-    EXPECT_EQ(u24_at(code_at(code), op_field::value), 0u);
+    EXPECT_EQ(u24_at(code_at(code), op_field::value), record_of(first) + 2) << "a use without prefix works there";
     EXPECT_EQ(bytes_at(record_of(first), 16), std::string(2, '\0') + "      " + std::string(8, '\0'));
     EXPECT_EQ(bytes_at(record_of(second), 16), std::string(4, '\0') + "      " + std::string(6, '\0'));
     // A dictionary field that no record holds gets a place of its own.

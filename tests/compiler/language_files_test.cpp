@@ -78,8 +78,9 @@ TEST_F(LanguageFiles, TheLanguageCodeNamesTheFile)
         platform::set_env("QUOLANGUAGE", c.code);
         messages().clear();
         EXPECT_EQ(open_lang_files(), c.result) << c.code;
-        if (c.result < 0)
+        if (c.result < 0) {
             EXPECT_EQ(messages(), "Invalid foreign language code in QUOLANGUAGE\n") << c.code;
+        }
         close_lang_files();
     }
     EXPECT_TRUE(fs::exists(dir / "LANGfr1"));

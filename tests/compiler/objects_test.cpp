@@ -153,10 +153,26 @@ TEST_F(ObjectTest, FlagsSeparatorAndTypeLetters)
     EXPECT_EQ(code_at(object("e"))[op_object::version_char], 'v');
     EXPECT_EQ(flags(object("e")), 0x0010 | 0x0040 | 0x0020 | 0x0002);
     EXPECT_EQ(code_at(object("s"))[op_object::separator], ';');
-    // A NO-FIELD-JOINS record gives its fields no value place.
+    // A field that only a NO-FIELD-JOINS record holds works in that record.
     EXPECT_EQ(u24_at(code_at(u24_at(code_at(u24_at(code_at(object("e")), op_object::first_field)), op_obj_field::field)),
                      op_field::value),
-              0u);
+              u24_at(code_at(object("e")), op_object::record));
+}
+
+TEST_F(ObjectTest, ABadObjectStatementIsReportedOnceAndTheNextStatementCompiles)
+{
+    // A reserved word as the name, an object named twice: each statement is
+    // skipped with its record layout, and the declarations after it stand.
+    const char* heads[] = {"object log type memory file 'lf'", "object o type text record a pic x end-record\nobject o"};
+    for (const char* head : heads) {
+        again();
+        compile(std::string(head) + " record code pic x(2) qty pic 9(4) end-record key code unique\n"
+                "object item type memory record icode pic x(2) end-record key icode\n"
+                "define total2 pic 9(4)\n"
+                "procedure main\nset total2 = 1\nset icode = 'a'\nend\n");
+        EXPECT_EQ(errors(), 1) << head << "\n" << diag_text();
+        EXPECT_NE(object("item"), 0u) << head;
+    }
 }
 
 TEST_F(ObjectTest, LikeCopiesAProgramObject)

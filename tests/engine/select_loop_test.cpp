@@ -5,6 +5,9 @@
 
 #include "../data/access/other_session.h"
 #include "base/optable/disasm.h"
+#include "data/fields.h"
+
+#include <functional>
 
 using namespace quo;
 using namespace quo::testing;
@@ -104,6 +107,63 @@ TEST_F(Sections, AnAfterGroupsAggregatesStartAgainAfterItsBlock)
     EXPECT_EQ(numbers(sums), (std::vector<double>{3, 3}));
 }
 
+TEST_F(Sections, ALoopInsideAnotherLeavesTheOuterRowItsValues)
+{
+    // SELECT k FROM item: DETAIL: SELECT code FROM codes WHERE code = 2:
+    // mark I; END; keep the outer k after the inner loop.
+    const uint32_t seen = b.field("seen", digits_4, 'N', 10);
+    const uint32_t code = b.field("code", digits_4, 'N');
+    const uint32_t codes = object("codes", {code}, {{code}});
+    fill(codes, {code}, {{"1"}, {"2"}, {"3"}});
+    const uint32_t inner = b.select_def();
+    const uint32_t ec = b.entry(inner, code, b.from(inner, codes), sel_field::flag_selected);
+    chain where;
+    compare_entry(where, ec, 2, cmp_equal);
+    b.where(inner, where);
+    chain d;
+    b.select_op(d, inner, mark("I"));
+    keep(d, seen, entry_value(ek));
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    // One row of the inner loop per outer row (both count in cnt).
+    EXPECT_EQ(numbers(seen), (std::vector<double>{0, 1, 0, 2, 0, 3}));
+}
+
+TEST_F(Sections, DamagedRecordsAndPushesOutsideASelectEndTheRun)
+{
+    struct damage {
+        const char* what;
+        std::function<void()> apply;
+        const char* report;
+    };
+    const damage cases[] = {
+        {"a ring that leaves the entries", [this] { set_u24(b.at(ek), sel_field::ring_next, 7); },
+         "Internal error in operations table - aborting"},
+        {"an entry of an object outside the FROM list",
+         [this] { set_u24(b.at(ek), sel_field::object, ek); },
+         "Internal error in operations table - aborting"},
+        {"an aggregate number beyond the count",
+         [this] {
+             const uint32_t a = b.aggregate(def, sel_aggr::count);
+             set_u16(b.at(a), sel_aggr::number, 5);
+         },
+         "Internal error in operations table - aborting"},
+        {"a SELECT field pushed outside any select",
+         [this] { b.assign(body, after, entry_value(ek)); },
+         "Internal error 1 in push_sel_field"},
+    };
+    for (const damage& d : cases) {
+        TearDown();
+        SetUp();
+        d.apply();
+        b.select_op(body, def, mark("D"));
+        run();
+        EXPECT_TRUE(ended) << d.what;
+        EXPECT_NE(captured().find(d.report), std::string::npos) << d.what << "\n" << captured();
+    }
+}
+
 TEST_F(Sections, AGetThatMovesTheObjectEndsTheLoop)
 {
     chain d = mark("D");
@@ -186,6 +246,17 @@ TEST_F(Extracts, AStopAtTheFirstRecordRunsNothingAndKeepsTheRecord)
     EXPECT_EQ(numbers(seen), std::vector<double>{});
     EXPECT_EQ(marked(), "");
     EXPECT_EQ(number(after), 9);
+}
+
+TEST_F(Extracts, WithALockEachRecordIsReadAgainLocked)
+{
+    // EXTRACT item LOCK WHEN k > 1: candidates unlocked, the accepted ones
+    // read again with the lock.
+    b.extract_op(body, item, key_ref::key_next | key_ref::key_lock, {}, 1, field_is(k, 1, cmp_greater), {},
+                 keep_k());
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(numbers(seen), (std::vector<double>{2, 3}));
 }
 
 TEST_F(Extracts, TheLastRecordReadStaysAlsoWhenTheSelectionSkippedIt)
@@ -364,6 +435,32 @@ TEST_F(SortFiles, NoSortFileIsLeftAfterTheLoop)
     EXPECT_EQ(spill_files(), 1);
 }
 
+TEST_F(SortFiles, AClosedSortFileIsReadOnFromWhereItStood)
+{
+    // Every row closes the program's sort files (as the freeing of a file
+    // handle may): the loop still sees each row once, in order.
+    static int closes;
+    closes = 0;
+    engine().screen_statement = [](uint32_t op) {
+        close_sort_files();
+        ++closes;
+        return op;
+    };
+    const uint32_t seen = b.field("seen", digits_4, 'N', 1000);
+    chain d;
+    b.emit(d, op_message);
+    chain v;
+    b.push(v, n);
+    keep(d, seen, v);
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    const std::vector<double> got = numbers(seen);
+    ASSERT_EQ(got.size(), 1000u);
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+    EXPECT_EQ(closes, 1000);
+}
+
 TEST_F(SortFiles, NoSortFileIsLeftAfterAFatalError)
 {
     chain d;
@@ -437,6 +534,117 @@ TEST_F(Sections, TheListingShowsTheSelectItsSectionsAndPushes)
                              "order by k", "aggregate @", "count number=0 distinct select-list", "before @",
                              " grp:", "push_select_field entry=@", "reselect"})
         EXPECT_NE(listing.find(line), std::string::npos) << line << "\n" << listing;
+}
+
+}  // namespace
+
+namespace {
+
+// The select of a scrolled screen, driven as the screens drive it: its
+// scroll log, its status, turning it back onto the current row, the data
+// grid's order and row filters.
+class ScreenSelects : public SelectTest, public ::testing::WithParamInterface<kind_of_object> {
+protected:
+    uint32_t k = 0, n = 0, item = 0, def = 0, ek = 0, en = 0;
+    void SetUp() override
+    {
+        SelectTest::SetUp();
+        use_backend(GetParam());
+        if (IsSkipped()) return;
+        k = b.field("k", digits_4, 'N');
+        n = b.field("n", digits_4, 'N');
+        item = object("item", {k, n}, {{k}});
+        fill(item, {k, n}, {{"1", "30"}, {"2", "10"}, {"3", "20"}, {"4", "40"}});
+        def = b.select_def(select_def::flag_screen);
+        const uint32_t f = b.from(def, item);
+        ek = b.entry(def, k, f, sel_field::flag_selected);
+        en = b.entry(def, n, f, sel_field::flag_selected);
+        b.finish_select(def);
+        run();
+        ASSERT_FALSE(ended) << captured();
+    }
+    void TearDown() override
+    {
+        sel_hooks().row_filter = nullptr;
+        SelectTest::TearDown();
+    }
+    double k_of(select_rec* s)
+    {
+        load_sel_row(s);
+        double v;
+        load_field_number(object_record(item) + rec_offs(item, k), digits_4, &v);
+        return v;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(kinds, ScreenSelects, ::testing::Values(kind_of_object::memory, kind_of_object::sqlite),
+                         kind_name);
+
+TEST_P(ScreenSelects, RowsPageBothWaysAndTheStatusFollows)
+{
+    select_rec* s = new_select(def, nullptr, false);
+    ASSERT_NE(s, nullptr);
+    // A screen select without ORDER BY is ordered by its first key.
+    EXPECT_EQ(get_sel_status(s), sel_no_current_row);
+    std::vector<double> seen;
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(fetch_select(s, seld::next), 0);
+        seen.push_back(k_of(s));
+    }
+    EXPECT_EQ(get_sel_status(s), sel_positioned);
+    ASSERT_EQ(fetch_select(s, seld::previous), 0);
+    seen.push_back(k_of(s));
+    ASSERT_EQ(fetch_select(s, seld::next), 0);
+    seen.push_back(k_of(s));
+    ASSERT_EQ(fetch_select(s, seld::next), 0);
+    seen.push_back(k_of(s));
+    EXPECT_EQ(fetch_select(s, seld::next), -1);
+    EXPECT_EQ(iserrno, 110);
+    EXPECT_EQ(get_sel_status(s), sel_after_last);
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3, 2, 3, 4}));
+    // Opened again it starts from the first row.
+    ASSERT_EQ(open_select(s, 1, 0, 0), 0);
+    ASSERT_EQ(fetch_select(s, seld::next), 0);
+    EXPECT_EQ(k_of(s), 1);
+    free_select(s);
+}
+
+TEST_P(ScreenSelects, TurningBackFindsTheCurrentRowAndTheFiltersSkipRows)
+{
+    select_rec* s = new_select(def, nullptr, false);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(fetch_select(s, seld::next), 0);
+    ASSERT_EQ(fetch_select(s, seld::next), 0);
+    ASSERT_EQ(k_of(s), 2);
+    // Positioned on the record buffers' values: row 2 again.
+    ASSERT_EQ(reverse_select(s, 0, 1, 0), 0);
+    EXPECT_EQ(k_of(s), 2);
+    ASSERT_EQ(fetch_select(s, seld::next), 0);
+    EXPECT_EQ(k_of(s), 3);
+    // A row filter that drops even keys: the select turns onto row 3, but
+    // not onto row 2, which the filter drops (the next row has another key).
+    sel_hooks().row_filter = [](select_rec* sel) {
+        double v;
+        load_field_number(sel->buffer + sel->items->buf_offset, digits_4, &v);
+        return int(v) % 2 == 0 ? -1 : 0;
+    };
+    ASSERT_EQ(reverse_select(s, 0, 1, 1), 0);
+    EXPECT_EQ(k_of(s), 3);
+    store_field_number(2, digits_4, object_record(item) + rec_offs(item, k));
+    EXPECT_EQ(reverse_select(s, 0, 1, 1), -1);
+    free_select(s);
+}
+
+TEST_P(ScreenSelects, TheGridsOrderComesBeforeTheKey)
+{
+    // The data grid orders the rows by n, descending.
+    const std::vector<sort_column> columns{{n, 0}};
+    select_rec* s = new_select(def, &columns, false);
+    ASSERT_NE(s, nullptr);
+    std::vector<double> seen;
+    while (fetch_select(s, seld::next) == 0) seen.push_back(k_of(s));
+    EXPECT_EQ(seen, (std::vector<double>{4, 1, 3, 2}));
+    free_select(s);
 }
 
 }  // namespace

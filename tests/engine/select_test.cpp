@@ -20,7 +20,7 @@ protected:
         k = b.field("k", digits_4, 'N');
         kind = b.field("kind", 1, 'A');
         n = b.field("n", digits_4, 'N');
-        item = object("item", {k, kind, n}, {{k}});
+        item = object("item", {k, kind, n}, {{k}, {kind}});
         got = b.field("got", digits_6, 'N', 40);
         words = b.field("words", 8, 'A', 40);
         std::vector<std::vector<std::string>> rows;
@@ -98,18 +98,33 @@ TEST_P(OneObject, OrderByFieldsThatAreNoKey)
 
 TEST_P(OneObject, DistinctRowsAreEachOnce)
 {
-    // SELECT DISTINCT kind, and SELECT DISTINCT n WHERE k > 2
-    TearDown();
-    SetUp();
-    set_u16(b.at(def), select_def::flags, select_def::flag_distinct);
-    set_u16(b.at(ek), sel_field::flags, sel_field::flag_made);
-    set_u16(b.at(en), sel_field::flags, sel_field::flag_made);
+    // SELECT DISTINCT kind ORDER BY kind
+    const uint32_t d2 = b.select_def(select_def::flag_distinct);
+    const uint32_t e = b.entry(d2, kind, b.from(d2, item), sel_field::flag_selected);
+    b.order_by(d2, {e});
     chain d;
-    keep(d, words, entry_value(ekind));
-    b.select_op(body, def, d);
+    keep(d, words, entry_value(e));
+    b.select_op(body, d2, d);
     run();
     ASSERT_FALSE(ended) << captured();
     EXPECT_EQ(texts(words), (std::vector<std::string>{"A", "B"}));
+    // On the key of kind each value is read once, the next start going
+    // strictly past it.
+    EXPECT_EQ(reads(item), keyed() ? 3 : 13);
+}
+
+TEST_P(OneObject, ALikePatternBoundsTheReadsByItsPrefix)
+{
+    // WHERE kind LIKE 'B%'
+    chain where;
+    compare_entry(where, ekind, "B%", cmp_like | cmp_equal);
+    b.where(def, where);
+    b.ranges(ekind, {{{b.text_constant("B%"), 0x1004}}});
+    b.select_op(body, def, keep_k());
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(numbers(got), (std::vector<double>{3, 6, 9, 12}));
+    EXPECT_EQ(reads(item), keyed() ? 5 : 13);
 }
 
 // The computed item "field = aggregate(argument)" of the SELECT list.
@@ -235,6 +250,62 @@ TEST_P(Aggregates, WithoutGroupByOneRowAlsoOverNoRows)
     }
 }
 
+TEST_P(Aggregates, GroupsComeInTheOrderOfOrderBy)
+{
+    // GROUP BY kind ORDER BY kind DESC; GROUP BY kind, n ORDER BY n
+    for (bool by_n : {false, true}) {
+        TearDown();
+        SetUp();
+        chain d;
+        five(d);
+        const uint32_t list = b.field("list", digits_4, 'N', 40);
+        chain sub;
+        b.push(sub, cnt);
+        b.assign(d, list, entry_value(en), sub);
+        set_u16(b.at(en), sel_field::flags, sel_field::flag_made | sel_field::flag_aggregate_arg | sel_field::flag_selected);
+        if (by_n) {
+            b.group_by(def, {ekind, en});
+            b.order_by(def, {en});
+        } else {
+            set_u16(b.at(ekind), sel_field::flags,
+                    uint16_t(u16_at(b.at(ekind), sel_field::flags) | sel_field::flag_descending));
+            b.group_by(def, {ekind});
+            b.order_by(def, {ekind});
+        }
+        b.select_op(body, def, d);
+        run();
+        ASSERT_FALSE(ended) << captured();
+        if (!by_n) {
+            EXPECT_EQ(texts(words), (std::vector<std::string>{"B", "A"}));
+            EXPECT_EQ(numbers(counts), (std::vector<double>{4, 8}));
+        } else {
+            EXPECT_EQ(texts(words), (std::vector<std::string>{"A", "A", "B", "A", "B", "A", "B", "A", "B"}));
+            EXPECT_EQ(numbers(list), (std::vector<double>{0, 1, 1, 2, 2, 3, 3, 4, 4}));
+            EXPECT_EQ(numbers(counts), (std::vector<double>{2, 1, 1, 2, 1, 1, 1, 2, 1}));
+        }
+    }
+}
+
+TEST_P(Aggregates, MaxAndMinOfTextsFollowTheTextOrder)
+{
+    // SELECT hi = MAX(kind), lo = MIN(kind)
+    const uint32_t hi = b.field("hi", 1, 'A');
+    const uint32_t lo = b.field("lo", 1, 'A');
+    set_u16(b.at(ekind), sel_field::flags, sel_field::flag_made | sel_field::flag_aggregate_arg);
+    set_u16(b.at(ek), sel_field::flags, sel_field::flag_made);
+    set_u16(b.at(en), sel_field::flags, sel_field::flag_made);
+    const aggregate_item h = aggregate(hi, sel_aggr::max, ekind);
+    const aggregate_item l = aggregate(lo, sel_aggr::min, ekind);
+    for (uint32_t a : {h.aggregate, l.aggregate}) set_u16(b.at(a), sel_aggr::type_word, 1);
+    chain d;
+    keep(d, words, entry_value(h.entry));
+    keep(d, words, entry_value(l.entry));
+    b.select_op(body, def, d);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(texts(words), (std::vector<std::string>{"B", "A"}));
+}
+
 TEST_P(Aggregates, DistinctAggregatesTakeEachValueOnce)
 {
     // SELECT kind, c = COUNT(DISTINCT n), s = SUM(DISTINCT n) GROUP BY kind
@@ -329,6 +400,74 @@ TEST_P(Unions, TheHeadOrdersTheWholeUnion)
     run_union(true, true);
     ASSERT_FALSE(ended) << captured();
     EXPECT_EQ(numbers(got), (std::vector<double>{4, 3, 3, 2, 2, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// Under a sort order (here one that folds case: "abc" sorts before "ABD"),
+// a database's text key is in byte order and serves no ORDER BY and no
+// range: the rows are those of a memory file, whose keys follow the sort
+// order.
+class SortOrder : public SelectOnEveryKind {
+protected:
+    std::filesystem::path lib;
+    void SetUp() override
+    {
+        SelectOnEveryKind::SetUp();
+        lib = dir / "sortorder_lib";
+        std::filesystem::create_directories(lib);
+        std::vector<uint8_t> t(768);
+        for (int i = 0; i < 256; ++i) {
+            const int upper = (i >= 'a' && i <= 'z') ? i - 32 : i;
+            t[size_t(i)] = uint8_t(upper);  // classes
+            // weights: every letter in its class, a just above A
+            t[size_t(256 + i)] = uint8_t(i < 128 ? 2 * upper + (upper != i) : 255);
+            t[size_t(512 + i)] = uint8_t(i);  // order
+        }
+        std::ofstream(lib / "sortorder", std::ios::binary).write(reinterpret_cast<const char*>(t.data()), 768);
+        reset_collation();
+        collation().lib_dir = lib.string() + "/";
+    }
+    void TearDown() override
+    {
+        reset_collation();
+        SelectOnEveryKind::TearDown();
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(kinds, SortOrder, every_kind(), kind_name);
+
+TEST_P(SortOrder, ATextKeyOfADatabaseNeitherOrdersNorBoundsTheRows)
+{
+    const uint32_t name = b.field("name", 4, 'A');
+    const uint32_t item = object("item", {name}, {{name}});
+    const uint32_t words = b.field("words", 4, 'A', 10);
+    fill(item, {name}, {{"Abe"}, {"abc"}, {"ABD"}, {"abd"}});
+    // SELECT name ORDER BY name, then SELECT name WHERE name BETWEEN 'abc' AND 'abd'
+    for (bool ranged : {false, true}) {
+        const uint32_t def = b.select_def();
+        const uint32_t f = b.from(def, item);
+        const uint32_t e = b.entry(def, name, f, sel_field::flag_selected);
+        b.order_by(def, {e});
+        if (ranged) {
+            chain where;
+            const uint32_t lo = compare_entry(where, e, "abc", cmp_equal | cmp_greater);
+            const uint32_t hi = compare_entry(where, e, "abd", cmp_equal | cmp_less);
+            const uint32_t both = b.emit(where, op_and);
+            b.link_parent(lo, both);
+            b.link_parent(hi, both);
+            b.where(def, where);
+            b.ranges(e, {{{b.text_constant("abc"), 0x3000}, {b.text_constant("abd"), 0x5000}}});
+        }
+        chain d;
+        keep(d, words, entry_value(e));
+        b.select_op(body, def, d);
+    }
+    run();
+    ASSERT_FALSE(ended) << captured();
+    EXPECT_EQ(texts(words), (std::vector<std::string>{"abc", "ABD", "abd", "Abe", "abc", "ABD", "abd"}));
 }
 
 }  // namespace

@@ -139,6 +139,35 @@ TEST_F(ChildPrograms, ACommandGetsEachValueAsOneArgumentByteForByte)
     EXPECT_EQ(values[2], (root_ / "sub").string()) << "BATCH stays";
 }
 
+TEST_F(ChildPrograms, TheResultFileIsNamedFromWhereTheRunStarted)
+{
+    // The starter creates the empty result file; the program changes
+    // directory before it ends, and its status still lands there.
+    compile("four", "procedure main\ndefine n pic 9\nset n = cd('lib')\nexit 4\nend\n");
+    std::ofstream(root_ / "result.txt").close();
+    EXPECT_EQ(run_main("four", {}, {"-r", "result.txt"}), 4) << out;
+    EXPECT_EQ(read_all(root_ / "result.txt"), "4");
+    EXPECT_FALSE(fs::exists(root_ / "lib" / "result.txt"));
+}
+
+TEST_F(ChildPrograms, ACommandNamedWithADirectoryIsThatFile)
+{
+    // ./recorder is the one of the current directory, not one along PATH;
+    // sub/recorder does not exist and is not sought anywhere else.
+    fs::copy_file(recorder, root_ / "recorder");
+    fs::create_directory(root_ / "sub");
+    compile("parent", "procedure main returning s1 pic s9(3) s2 pic s9(3)\n"
+                      "command './recorder' parameters 'here'\n"
+                      "set s1 = exit_status()\n"
+                      "command 'sub/recorder'\n"
+                      "set s2 = exit_status()\n"
+                      "end\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(recorded(), (lines{"here"})) << out;
+    EXPECT_EQ(values, (lines{"0", "-2"})) << out;
+    EXPECT_NE(out.find("Can't execute 'sub/recorder'"), std::string::npos) << out;
+}
+
 TEST_F(ChildPrograms, TheStatusOfACommandIsItsExitCodeOrItsFailure)
 {
     // false exits 1: a success with status 1. A command that cannot be

@@ -78,9 +78,10 @@ protected:
             int h = file_io(am_open, amf::create, 0, file.data(), 0, nullptr, 0, dict_definition(dict_table(t)));
             ASSERT_GE(h, 0) << file << " " << iserrno;
             for (dict_row& row : rows) {
-                if (row.table() == dict_table(t))
+                if (row.table() == dict_table(t)) {
                     ASSERT_EQ(file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(row.table())), 0)
                         << iserrno;
+                }
             }
             file_io(am_close, 0, h, nullptr, 0, nullptr, 0, dict_definition(dict_table(t)));
         }

@@ -15,17 +15,6 @@ namespace {
 
 using bytes = std::vector<uint8_t>;
 
-// Waits until the server has seen the end of its last connection.
-void wait_for_end(test_file_server& server)
-{
-    for (;;) {
-        auto seen = server.seen();
-        if (!seen.empty() && seen.back().ended)
-            return;
-        std::this_thread::yield();
-    }
-}
-
 TEST_F(RemoteClient, TheHandshakeGoesByteForByteAndEachServerGreetsAsItIs)
 {
     options.logins = {"alice"};

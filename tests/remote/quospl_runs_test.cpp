@@ -306,8 +306,9 @@ end
         EXPECT_TRUE(values.empty());
         EXPECT_EQ(server_rows(served() / (r.settings.empty() ? "" : "srv") / "items"), 0)
             << "the ended connection's transaction was rolled back";
-        if (!r.settings.empty())
+        if (!r.settings.empty()) {
             EXPECT_NE(out.find("CURRENT WORKING DIRECTORY: localhost:/srv"), std::string::npos) << out;
+        }
     }
 }
 

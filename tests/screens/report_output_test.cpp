@@ -15,7 +15,9 @@
 #include "base/textwin/screen.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "engine/child_programs.h"
 #include "screens/report_output.h"
+#include "screens/report_statements.h"
 #include "screens/xml_report.h"
 #include "screens/xml_viewer.h"
 #include "screens/xsl_sheets.h"
@@ -157,6 +159,21 @@ TEST_F(ReportOutputTest, NumberedNamesSkipTakenOnesAndWrap)
     ASSERT_EQ(open_report_output(b, nullptr), 0);
     EXPECT_EQ(fs::path(b.spool_name).filename(), "#P00000");
     close(b);
+}
+
+TEST_F(ReportOutputTest, AChangeOfDirectoryForgetsTheLastSpoolFile)
+{
+    // The print manager is offered the last spool file by its name, which
+    // means nothing from another directory.
+    register_reports();
+    report_desc r = make();
+    ASSERT_EQ(open_report_output(r, nullptr), 0);
+    close(r);
+    EXPECT_EQ(report_output().last_spool_name, r.spool_name);
+    const fs::path cwd = fs::current_path();
+    EXPECT_EQ(change_dir(dir_.string()), 1);
+    fs::current_path(cwd);
+    EXPECT_EQ(report_output().last_spool_name, "");
 }
 
 TEST_F(ReportOutputTest, APlainFileThatFailsKeepsTheOldOne)

@@ -11,6 +11,7 @@
 #include "base/locale.h"
 #include "base/textwin/frontend.h"
 #include "base/textwin/key_queue.h"
+#include "base/textwin/queued_keys.h"
 #include "base/textwin/screen.h"
 #include "base/warning_box.h"
 #include "frontend/scripted/scripted_front_end.h"
@@ -27,18 +28,6 @@ inline void reset_text_window_tests()
     reset_alarm_state();
     reset_program_start_state();
     reset_national_settings();
-}
-
-// The keys still queued, oldest first, taken without a wait.
-inline std::vector<int> drain_keys()
-{
-    std::vector<int> out;
-    key_queue& q = keys();
-    while (q.read != q.write) {
-        out.push_back(q.slots[q.read]);
-        q.read = (q.read + 1) % key_queue::size;
-    }
-    return out;
 }
 
 class textwin_test : public ::testing::Test {

@@ -69,7 +69,7 @@ struct item {
     std::string code;
     int grp = 0;
     int seq = 0;
-    std::string name;
+    std::string name{};
     double amount = 0;
     int due = 0;
     bool operator==(const item&) const = default;
@@ -217,7 +217,7 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
     }
     static item grid(int grp, int seq)
     {
-        char code[9];
+        char code[24];
         std::snprintf(code, sizeof code, "C%02d%02d", grp, seq);
         return {code, grp, seq, "name " + std::string(1, char('a' + (grp * 7 + seq) % 26)), grp * 10.25 + seq, 40000 + seq};
     }
@@ -743,6 +743,89 @@ TEST_P(rdbms_live, a_read_after_the_open_goes_on_from_the_first_row_of_the_first
     h = open();
     ASSERT_GE(h, 0);
     EXPECT_EQ(scan(amf::next, 1), pairs(1, 1, 1, 5, 5, true));
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// The system's texts are single bytes (ISO-8859-1): every byte 1-255 goes
+// into the database and comes back as it went, the database holds it as the
+// character it stands for (UTF-8 in the database file or server), and keys
+// order and range exactly as in a memory file.
+TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
+{
+    std::vector<table_field_desc> fields{{"tag", 3, 'A', 1, 0, 0}, {"id", int16_t(number(4)), 'N', 1, 0, 0}};
+    std::vector<table_key_desc> keys{test::key_of({"tag"})};
+    const std::string tfile = "/data/" + owner + "/bytes";
+    test::definition tdef, mdef;
+    test::build(tdef, 'I', fields, keys, tfile.c_str());
+    test::build(mdef, 'M', fields, keys, "/mem/bytes");
+    const int th = test::io_def(tdef, am_open, amf::create, 0, const_cast<char*>(tfile.c_str()));
+    ASSERT_GE(th, 0) << iserrno << " " << odbc().last_message;
+    const int mh =
+        mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/bytes"), mdef.reclen(), nullptr, 0, mdef.buf, 0);
+    ASSERT_GE(mh, 0);
+    const int reclen = tdef.reclen();
+    auto make = [&](const std::string& tag, int id) {
+        std::vector<uint8_t> r(size_t(reclen), ' ');
+        std::memcpy(r.data() + tdef.offset(0), tag.data(), std::min<size_t>(tag.size(), 3));
+        put_be16(r.data() + tdef.offset(1), id);
+        return r;
+    };
+    auto tag_of = [](int b) { return std::string(1, char(b)) + "z"; };
+    for (int b = 1; b <= 255; ++b) {
+        auto r = make(tag_of(b), b);
+        ASSERT_EQ(test::io_def(tdef, am_write, 0, 0, r.data(), th), 0) << b << " " << iserrno;
+        ASSERT_EQ(mem_file_io(am_write, 0, mh, r.data(), reclen, nullptr, 0, mdef.buf, 0), 0);
+    }
+    // Each row read back by its key holds its bytes.
+    for (int b = 1; b <= 255; ++b) {
+        auto r = make(tag_of(b), 0);
+        ASSERT_EQ(test::io_def(tdef, am_start, amf::current, 1, r.data(), th), 0) << b << " " << iserrno;
+        ASSERT_EQ(test::io_def(tdef, am_read, amf::next, 1, r.data(), th), 0) << b << " " << iserrno;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data() + tdef.offset(0)), 2), tag_of(b)) << b;
+        EXPECT_EQ(get_be16(r.data() + tdef.offset(1)), b);
+    }
+    // Reads from a start in one direction give the rows of a memory file.
+    auto ids_from = [&](bool memory, const std::string& at, uint32_t start, uint32_t dir) {
+        std::vector<int> ids;
+        auto r = make(at, 0);
+        auto call = [&](int op, uint32_t flags) {
+            return memory ? mem_file_io(op, flags, mh, r.data(), reclen, nullptr, 1, mdef.buf, 0)
+                          : test::io_def(tdef, op, flags, 1, r.data(), th);
+        };
+        if (call(am_start, start) == 0)
+            while (call(am_read, dir) == 0)
+                ids.push_back(get_be16(r.data() + tdef.offset(1)));
+        return ids;
+    };
+    const struct {
+        const char* at;
+        uint32_t start, dir;
+    } ranges[] = {
+        {"", amf::first, amf::next}, {"", amf::last, amf::previous}, {"\x7f", 0, amf::next},
+        {"\x80", amf::before, amf::previous}, {"\xa0", amf::after, amf::next}, {"\xe9", 0, amf::next},
+        {"\xff", amf::before, amf::previous}, {"\xfe\xff", amf::after, amf::next},
+    };
+    for (const auto& g : ranges) {
+        const std::vector<int> want = ids_from(true, g.at, g.start, g.dir);
+        EXPECT_FALSE(want.empty()) << std::hex << int(uint8_t(g.at[0]));
+        EXPECT_EQ(ids_from(false, g.at, g.start, g.dir), want) << "from byte " << std::hex << int(uint8_t(g.at[0]));
+    }
+    // The database holds the character: e-acute is UTF-8 there.
+    const std::string table_name = owner + "_bytes";
+    if (GetParam() == backend::sqlite)
+        EXPECT_EQ(database_client("select hex(\"tag\") from \"" + table_name + "\" where \"id\" = 233"), "C3A97A\n");
+    else
+        EXPECT_EQ(database_client("select encode(convert_to(\"tag\", 'UTF8'), 'hex') from \"" + table_name +
+                                  "\" where \"id\" = 233"),
+                  "c3a97a\n");
+    test::io_def(tdef, am_close, 0, 0, nullptr, th);
+    mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
+    mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/bytes"), reclen, nullptr, 0, mdef.buf, 0);
 }
 
 }  // namespace

@@ -80,7 +80,9 @@ public:
         } else {
             ASSERT_TRUE(is_numeric_type(got.type_word)) << what;
             EXPECT_NEAR(got.value.number, want.number, 1e-9 * std::max(1.0, std::abs(want.number))) << what;
-            if (want.tw) EXPECT_EQ(got.type_word, want.tw) << what;
+            if (want.tw) {
+                EXPECT_EQ(got.type_word, want.tw) << what;
+            }
         }
     }
 };

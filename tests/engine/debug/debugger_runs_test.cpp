@@ -91,7 +91,7 @@ TEST_F(DebuggerRun, AStatementWhoseVerbHasNoNameListsItsWordIdInHex)
     ASSERT_EQ(snaps.size(), 1u) << transcript;
     EXPECT_TRUE(shows(snaps[0], "main+1: set f = 1")) << snaps[0];
     EXPECT_TRUE(shows(snaps[0], "main+2: wordid=2000abcd\n")) << snaps[0];
-    EXPECT_TRUE(shows(snaps[0], "main+3: set f = ????()")) << snaps[0];
+    EXPECT_TRUE(shows(snaps[0], "main+3: set f = ???\?()")) << snaps[0];
 }
 
 TEST_F(DebuggerRun, UnitsListedByPrefixNeverIncludeTheCompilersOwn)

@@ -21,6 +21,7 @@
 #include "frontend/scripted/step_file.h"
 #include "platform/clock.h"
 #include "platform/stack.h"
+#include "screens/entries.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ int run_scripted(int argc, char** argv)
     if (front.script_done()) quo::messages_state().no_input_mode = 1;
     quo::platform::set_fixed_time(clock);
     quo::install_front_end(&front);
+    quo::register_screens();
 
     std::vector<char*> engine_argv{argv[0]};
     for (int i = arg; i < argc; ++i) engine_argv.push_back(argv[i]);

@@ -1,0 +1,330 @@
+#include "frontend/qt/main_frame.h"
+
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusTipEvent>
+
+#include "base/programs.h"
+#include "base/textwin/bridge.h"
+#include "base/textwin/key_queue.h"
+#include "base/textwin/screen.h"
+#include "base/textwin/workstation.h"
+#include "base/textwin/grid_handover.h"
+#include "frontend/core/cell_metrics.h"
+#include "frontend/core/frame_rules.h"
+#include "frontend/core/user_registry.h"
+#include "frontend/core/workstation_settings.h"
+#include "frontend/qt/bars.h"
+#include "frontend/qt/browser_view.h"
+#include "frontend/qt/commands.h"
+#include "frontend/qt/gui_app.h"
+#include "frontend/qt/mdi_child.h"
+#include "frontend/qt/qt_text.h"
+#include "frontend/qt/resource_cache.h"
+#include "frontend/qt/screen_wnd.h"
+#include "frontend/qt/tree_document.h"
+
+namespace quo {
+
+namespace {
+constexpr const char* toolbar_key = "Software/QUOLAN/Settings/Toolbar";
+
+bool tree_shown() { return gui().tree_frame && gui().tree_frame->tree_shown(); }
+
+// A program started without waiting is still running.
+bool outside_program_running()
+{
+    const program_start_state& s = program_starts();
+    return s.no_wait_start_ms != 0 && s.last_process > 0;
+}
+}  // namespace
+
+// ------------------------------------------------------------- background --
+
+CBackgroundWnd::CBackgroundWnd(QWidget* parent) : QMdiArea(parent)
+{
+    setBackground(Qt::white);
+    setObjectName(QStringLiteral("Background"));
+}
+
+void CBackgroundWnd::set_background_paint(int flag)
+{
+    paint_flag = flag;
+    viewport()->update();
+}
+
+void CBackgroundWnd::paintEvent(QPaintEvent* event)
+{
+    QPainter p(viewport());
+    p.fillRect(viewport()->rect(), Qt::white);
+    if (!paint_flag || (gui().browser && !current_address().empty()) || gui().visible_screens > 0)
+        return;
+    const QPixmap* logo = resources().get_cached_bitmap(0, 132, 0xFFFFFF);
+    if (!logo)
+        return;
+    int pw = 0, ph = 0;
+    resources().picture_size_px(picture, pw, ph);
+    background_layout b;
+    const QSize size = viewport()->size();
+    if (!lay_out_background(size.width(), size.height(), tree_pane_width(), logo->width(), logo->height(), pw, ph, b))
+        return;
+    const QRect logo_rect(b.logo_left, b.logo_top, logo->width(), logo->height());
+    if (logo_rect.intersects(event->rect()))
+        p.drawPixmap(logo_rect.topLeft(), *logo);
+    const QRect picture_rect(b.picture_left, b.picture_top, b.picture_width, b.picture_height);
+    if (b.picture_width > 0 && picture_rect.intersects(event->rect()))
+        resources().draw_picture(p, picture, picture_rect, false, false);
+}
+
+// ------------------------------------------------------------- main frame --
+
+CMainFrame::CMainFrame()
+{
+    setObjectName(QStringLiteral("MainFrame"));
+    background = new CBackgroundWnd(this);
+    setCentralWidget(background);
+    // Short screens get no bars.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const bool bars = !screen || screen->geometry().height() >= 480;
+    tool_bar = new CGuiToolBar(this);
+    addToolBar(Qt::TopToolBarArea, tool_bar);
+    commands().build_tool_bar(tool_bar);
+    status_bar = new CGuiStatusBar(this);
+    setStatusBar(status_bar);
+    commands().build_menus(menuBar());
+    tool_bar->setVisible(bars);
+    status_bar->setVisible(bars);
+    std::string state;
+    if (read_user_value(toolbar_key, "State", state))
+        restoreState(QByteArray::fromHex(QByteArray::fromStdString(state)));
+    main_timer_.setSingleShot(true);
+    connect(&main_timer_, &QTimer::timeout, this, [this] { in_runtime(this, [] { handle_main_timer(); }); });
+    connect(background, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* w) {
+        // A frame activated by the user that the runtime does not wait in:
+        // the focus goes back to the current window.
+        if (!w)
+            return;
+        if (auto* sw = screen_of(quo::screen().active); sw && sw->outer() != w && w != gui().tree_frame &&
+                                                       !(gui().browser && w == gui().browser->dummy_frame))
+            restore_focus();
+    });
+}
+
+CMainFrame::~CMainFrame() = default;
+
+void CMainFrame::start_main_timer(int ms)
+{
+    main_timer_.stop();
+    if (ms > 0)
+        main_timer_.start(ms);
+}
+
+void CMainFrame::measure_client_area()
+{
+    if (isVisible()) {
+        const QSize s = background->viewport()->size();
+        client_width = s.width() - 1;
+        client_height = s.height() - 1;
+        return;
+    }
+    // Not laid out while hidden: the frame less its bars.
+    int bars = menuBar()->sizeHint().height() + status_bar->sizeHint().height();
+    if (!tool_bar->isHidden())
+        bars += tool_bar->sizeHint().height();
+    client_width = width() - 1;
+    client_height = height() - bars - 1;
+}
+
+void CMainFrame::get_client_size(int& w, int& h)
+{
+    if (client_height == 0)
+        measure_client_area();
+    w = client_width;
+    h = client_height;
+}
+
+void CMainFrame::update_frame_title()
+{
+    const std::string t = frame_title(data_area_name, tree_item_text, beta != 0);
+    setWindowTitle(to_qt(t.empty() ? messages_state().product_title : t));
+}
+
+void CMainFrame::set_data_area(const char* name, int is_beta)
+{
+    const std::string n = name ? name : "";
+    const bool changed = n != data_area_name;
+    data_area_name = n;
+    beta = is_beta;
+    update_frame_title();
+    if (!changed)
+        return;
+    app_schemes& s = schemes();
+    const int before = s.default_in_force;
+    CColourScheme stored;
+    if (!n.empty() && stored.read_colour_scheme(n.c_str())) {
+        s.data_area.capture_colour_scheme();
+        s.default_in_force = 0;
+    } else {
+        s.default_scheme.apply_colour_scheme();
+        s.data_area.capture_colour_scheme();
+        s.default_in_force = 1;
+    }
+    if (s.default_in_force != before)
+        reset_colour_brushes(1);
+}
+
+void CMainFrame::set_frame_module(const char* text) { module_code = text ? text : ""; }
+void CMainFrame::set_frame_function(const char* text) { function_code = text ? text : ""; }
+
+void CMainFrame::update_panes() { status_bar->set_panes(to_qt(module_code), to_qt(function_code)); }
+
+void CMainFrame::set_background(const char* text_in)
+{
+    const std::string text = text_in ? text_in : "";
+    if (is_web_address(text) && !text.empty()) {
+        show_url(text);
+        return;
+    }
+    if (text.empty())
+        show_url(text);
+    background_file = text;
+    gui_picture* picture = text.empty() ? nullptr : resources().load_picture(text.c_str());
+    if (background->picture)
+        resources().release_picture(background->picture);
+    background->picture = picture;
+    destroy_browser_view();
+    background->viewport()->update();
+}
+
+void CMainFrame::place_main_window(int restore)
+{
+    int width = 0, height = 0;
+    bool maximise = false;
+    if (restore == 1 && tree_shown()) {
+        std::string stored;
+        if (read_user_value(screen_settings_key, "MainWindowSize", stored)) {
+            int w = 0, h = 0;
+            parse_main_window_size(stored.substr(0, 200), w, h);
+            if (w >= 100 && h >= 100) {
+                width = w;
+                height = h;
+            } else if (w == 0 && h == 0) {
+                maximise = true;
+                maximized_at_start = true;
+                measure_client_area();
+            }
+        }
+    }
+    if (width == 0 || height == 0) {
+        frame_parts parts;
+        parts.tool_bar_width = tool_bar->isHidden() ? 0 : tool_bar->sizeHint().width();
+        parts.tool_bar_height = tool_bar->isHidden() ? 0 : tool_bar->sizeHint().height();
+        parts.status_bar_height = status_bar->isHidden() ? 0 : status_bar->sizeHint().height();
+        parts.tree_shown = tree_shown();
+        default_main_size(parts, width, height);
+        height += menuBar()->sizeHint().height();
+    }
+    QRect current = geometry();
+    int left = current.left(), top = current.top();
+    if (!isVisible()) {
+        if (current.width() > width)
+            left += (current.width() - width) / 2;
+        if (current.height() > height)
+            top += (current.height() - height) / 2;
+    } else if (!first_placement_ && !previous_maximised_) {
+        width = std::max(width, normalGeometry().width());
+        height = std::max(height, normalGeometry().height());
+    }
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+    const QRect available = screen ? screen->availableGeometry() : whole;
+    // The task bar: what the available area leaves at the bottom.
+    const int task_top = available.bottom() < whole.bottom() ? available.bottom() + 1 : 0;
+    keep_on_screen(left, top, width, height, whole.width(), whole.height(), 0, task_top);
+    if (!maximise) {
+        move(left, top);
+        resize(width, height);
+    } else {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    previous_maximised_ = maximise;
+    first_placement_ = false;
+    measure_client_area();
+}
+
+void CMainFrame::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    on_frame_size(isMaximized());
+}
+
+void CMainFrame::on_frame_size(bool maximised)
+{
+    measure_client_area();
+    if (CTreeFrame* t = gui().tree_frame)
+        t->resize(t->width(), client_height + 1);
+    if (CScreenWnd* sw = screen_of(quo::screen().active); sw && sw->shown() && sw->mdi_frame)
+        sw->mdi_frame->raise();
+    layout_browser_view();
+    background->viewport()->update();
+    if (!gui().main_window_hidden && tree_shown()) {
+        const std::string size = maximised ? "0/0" : std::to_string(width()) + "/" + std::to_string(height());
+        write_user_value(screen_settings_key, "MainWindowSize", size);
+    }
+}
+
+void CMainFrame::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && outside_program_running())
+        raise_child_window(0);
+}
+
+bool CMainFrame::event(QEvent* event)
+{
+    // A held status message is not replaced by the prompts of commands.
+    if (event->type() == QEvent::StatusTip && status_bar->holding())
+        return true;
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    in_runtime(this, [this] { close_main_frame(); });
+}
+
+void CMainFrame::close_main_frame()
+{
+    if (close_hook && close_hook() == 0)
+        return;
+    gui_state& g = gui();
+    if (!g.exiting && !first_close_done) {
+        first_close_done = 1;
+        if (keys().input_mode & input_mode::key_wait) {
+            put_key(key::exit_all, 0);
+            return;
+        }
+    }
+    hide();
+    g.main_window_hidden = 1;
+    if (!g.exiting) {
+        g.exiting = 1;
+        if (windowed().terminate_from_gui)
+            windowed().terminate_from_gui(0);
+    }
+    destroy_browser_view();
+    write_user_value(toolbar_key, "State", saveState().toHex().toStdString());
+}
+
+void CMainFrame::on_grid_callback()
+{
+    grid_handover().sort.column_ids[0] = 0;
+    // The grid's own sort list and marks come with the data grid.
+}
+
+}  // namespace quo

@@ -1,0 +1,54 @@
+#include "frontend/qt/tree_document.h"
+
+#include <QCloseEvent>
+
+#include "base/textwin/screen.h"
+#include "frontend/qt/gui_app.h"
+#include "frontend/qt/main_frame.h"
+#include "frontend/qt/qt_text.h"
+
+namespace quo {
+
+CQuolanTree::CQuolanTree(QWidget* parent) : QTreeWidget(parent)
+{
+    setHeaderHidden(true);
+    setObjectName(QStringLiteral("QuolanTree"));
+}
+
+CTreeFrame::CTreeFrame(QWidget* parent) : QMdiSubWindow(parent)
+{
+    setObjectName(QStringLiteral("TreeFrame"));
+    view = new CQuolanTree(this);
+    setWidget(view);
+    setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+}
+
+bool CTreeFrame::tree_shown() const { return !isHidden(); }
+
+void CTreeFrame::closeEvent(QCloseEvent* event)
+{
+    // The tree hides itself; only the application ends it.
+    event->ignore();
+    hide();
+}
+
+CTreeFrame* CQuolanDoc::on_new_document()
+{
+    CMainFrame* frame = gui().main_frame;
+    if (!frame)
+        return nullptr;
+    auto* tree = new CTreeFrame(nullptr);
+    frame->background->addSubWindow(tree);
+    tree->setWindowTitle(to_qt(messages_state().product_title));
+    gui().tree_frame = tree;
+    gui().tree_view = tree->view;
+    return tree;
+}
+
+int tree_pane_width()
+{
+    const CTreeFrame* t = gui().tree_frame;
+    return t && t->tree_shown() ? t->geometry().right() + 1 : 0;
+}
+
+}  // namespace quo

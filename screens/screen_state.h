@@ -1,0 +1,141 @@
+// The screen code's own state: what one activation of a SCREEN, MENU or
+// PROCEDURE unit keeps while its drivers run (screen_act, hung on the
+// activation and freed with it), and the process-wide state of field entry
+// that the drivers, the field entry and CONFIRM share (field_entry_state).
+// The events that arrive while a field or button waits are the key queue's
+// (events(), base/textwin/key_queue.h); the activation's flag word is
+// activation::flags with the act_* bits of engine/run_state.h.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "data/select.h"
+#include "screens/filter_node.h"
+
+namespace quo {
+
+struct activation;
+
+// One screen mode of an activation's mode list.
+struct mode_entry {
+    mode_entry* next = nullptr;
+    uint32_t record = 0;          // the mode_record (a customised mode: the "~-custom" record)
+    double button_row = 0;        // the button's place in screen cells; row 0: no button
+    double button_column = 0;
+    std::string name;             // the mode's word (a customised mode: its entry's name)
+    std::string label;            // a customised label (has_label), else the record's PROMPT text
+    std::string help;             // a customised help line (has_help), else the record's HELP text
+    bool has_label = false;
+    bool has_help = false;
+    uint32_t button_id = 0;       // the record's offset; customised modes "~-custom" plus their index
+    int16_t customised = 0;       // 1 for a mode the customisation added
+    uint16_t flags = 0;           // the record's flags (mode_flag::), CURRENCY added by customisation
+};
+
+// mode_record flags.
+namespace mode_flag {
+inline constexpr uint16_t currency = 0x0001;
+inline constexpr uint16_t entry = 0x0002;
+inline constexpr uint16_t correct = 0x0004;
+inline constexpr uint16_t remove = 0x0008;
+inline constexpr uint16_t find = 0x0010;
+inline constexpr uint16_t next = 0x0020;
+inline constexpr uint16_t prev = 0x0040;
+inline constexpr uint16_t next_scr = 0x0080;
+inline constexpr uint16_t prev_scr = 0x0100;
+inline constexpr uint16_t always_show = 0x0200;
+inline constexpr uint16_t lock = 0x0400;
+inline constexpr uint16_t show = 0x1000;
+inline constexpr uint16_t once = 0x2000;
+inline constexpr uint16_t process = 0x4000;
+inline constexpr uint16_t duplicate = 0x8000;
+}  // namespace mode_flag
+
+struct screen_act {
+    // The mode list (built when the unit is entered) and the mode in use.
+    std::vector<std::unique_ptr<mode_entry>> mode_block;  // every entry of the list
+    mode_entry* modes = nullptr;
+    mode_entry* current_mode = nullptr;
+    uint32_t current_accept = 0;  // the accept op being entered, 0 none
+    int16_t scroll_row = -1;      // the current review row, -1 none
+    int16_t option_width = 0;     // a menu's option width (negative: a flag for the option display)
+    int32_t first_line_base = 0;  // added to a review row's window line
+    int32_t help_context = 0;     // the help-context word, saved around a find
+    // The sort columns the data grid handed over (empty: the select's own order).
+    std::vector<sort_column> sort_keys;
+    // The data grid's column filters and highlight rules, and the filters of
+    // the screen's customisation.
+    filter_list column_filters;
+    filter_list custom_filters;
+    bool owns_window = false;     // the unit's window is its own (freed when it ends)
+    uint32_t initial_mode = 0;    // the mode_record the screen runs first (INITIAL-MODE), 0 none
+    bool searching = false;       // a field's look-up screen runs (the built-in search_mode)
+    bool prompts_shown = false;   // the DETAIL chain's prompts stand on the window
+};
+
+// The activation's screen state, made on first use; null for a null activation.
+screen_act* screen_of(activation* a);
+// The state when the activation has one, else null.
+screen_act* find_screen_of(const activation* a);
+// The current activation's (made on first use), null without one.
+screen_act* current_screen();
+// Frees an activation's state (the engine's free_screen_state).
+void free_screen_act(activation* a);
+
+// The activation's current mode and its flags (none: null, 0), and
+// whether it has a mode list at all.
+const mode_entry* current_mode(const activation* a);
+uint16_t current_mode_flags(const activation* a);
+bool has_screen_modes(const activation* a);
+
+// Sets the activation's mode list and current mode aside while a display
+// pass shows values rather than an entry state, and puts them back.
+class modes_set_aside {
+public:
+    explicit modes_set_aside(activation* a);
+    ~modes_set_aside();
+    modes_set_aside(const modes_set_aside&) = delete;
+    modes_set_aside& operator=(const modes_set_aside&) = delete;
+
+private:
+    screen_act* st_;
+    mode_entry* modes_ = nullptr;
+    mode_entry* current_ = nullptr;
+};
+
+// Field entry shared by the drivers, the field entry loop and CONFIRM.
+struct field_entry_state {
+    // 1 the field must be entered again ("Re-entry of field is mandatory"),
+    // -1 an empty entry takes the field's current value, -2 the current
+    // value is taken without waiting; 0 none.
+    int16_t reenter_state = 0;
+    // The field being entered has a HELP-SCREEN, an ON HELP-KEY entry or a
+    // customised help trigger.
+    int help_available = 0;
+    // A field entry or an option wait is in progress.
+    uint8_t in_entry = 0;
+    // The last click as a cell of the window (0-based), made from the key
+    // queue's absolute click place by click_cell.
+    int click_row = 0;
+    int click_col = 0;
+    // The op_field being entered, read by the help and status keys; 0
+    // outside an entry.
+    uint32_t current_field = 0;
+    // Set before every entry, CONFIRM question and menu wait: the help keys
+    // start their search for help afresh.
+    bool help_restart = false;
+};
+field_entry_state& field_entry();
+void reset_field_entry();
+
+struct win_rec;
+// The place of the last click or focus move (events()) as a cell of the
+// window: 0-based row and column; also kept in field_entry().
+void click_cell(const win_rec* window, int& row, int& column);
+// Forgets the cell of the last click.
+void clear_click_cell();
+
+}  // namespace quo

@@ -1,0 +1,153 @@
+// The program's main hosted in the windowed front end: the ways a run ends
+// give main's status, a run that opens no window never shows the frame, and
+// quospl picks its front end before any window exists.
+#include <QMainWindow>
+#include <QTimer>
+#include <spawn.h>
+
+#include "compiler/scratch_install.h"
+#include "engine/engine_main.h"
+#include "engine/terminate.h"
+#include "frontend/qt/gui_app.h"
+#include "frontend/qt/main_frame.h"
+#include "platform/registry_store.h"
+
+namespace quo::testing {
+namespace {
+
+bool frame_was_shown = false;
+
+int hosted_engine(int argc, char** argv)
+{
+    const int status = engine_main(argc, argv);
+    frame_was_shown = gui().main_window_hidden == 0;
+    return status;
+}
+
+class Hosting : public ScratchInstall {
+protected:
+    void SetUp() override
+    {
+        ScratchInstall::SetUp();
+        saved_cwd_ = fs::current_path();
+        setenv("QUOLAN", root_.c_str(), 1);
+        platform::set_registry_user_dir((root_ / "user").string());
+    }
+    void TearDown() override
+    {
+        fs::current_path(saved_cwd_);
+        unsetenv("QUOLAN");
+        platform::set_registry_user_dir("");
+        ScratchInstall::TearDown();
+    }
+    void compile(const std::string& name, const std::string& source)
+    {
+        write(name + ".spl", source);
+        std::string out;
+        ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
+    }
+    // The engine's main run in this process under the windowed front end.
+    int run_hosted(std::vector<std::string> args)
+    {
+        fs::current_path(root_);
+        args.insert(args.begin(), "quospl");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        windowed().terminate_from_gui = [](int status) { terminate_from_gui(status); };
+        frame_was_shown = false;
+        return run_windowed(static_cast<int>(args.size()), argv.data(), hosted_engine);
+    }
+    // A program of the build with its standard output and error in one text.
+    int run_with_errors(const std::vector<std::string>& args, const std::vector<std::string>& env_text,
+                        std::string& out)
+    {
+        std::vector<std::string> a = args;
+        std::vector<char*> argv;
+        for (std::string& s : a)
+            argv.push_back(s.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> e = env_text;
+        std::vector<char*> env;
+        for (std::string& s : e)
+            env.push_back(s.data());
+        env.push_back(nullptr);
+        const fs::path file = root_ / "output.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
+        pid_t pid = 0;
+        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        out = read_all(file);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    fs::path saved_cwd_;
+};
+
+}  // namespace
+
+TEST_F(Hosting, AProgramThatEndsAtItsEndGivesZeroAndNeverShowsTheFrame)
+{
+    compile("plain", "procedure main\ndefine n pic 9(3)\nset n = 1\nend\n");
+    EXPECT_EQ(run_hosted({"plain"}), 0);
+    EXPECT_FALSE(frame_was_shown);
+}
+
+TEST_F(Hosting, AProgramThatExitsItselfGivesItsStatus)
+{
+    compile("exits", "procedure main\ndefine n pic 9(3)\nset n = 40\nexit n + 2\nend\n");
+    EXPECT_EQ(run_hosted({"exits"}), 42);
+    EXPECT_FALSE(frame_was_shown);
+}
+
+TEST_F(Hosting, ClosingTheFrameWhileTheProgramSleepsEndsTheRun)
+{
+    compile("sleeps", "procedure main\ndefine n pic 9(3)\nset n = sleep(30)\nexit 7\nend\n");
+    QTimer::singleShot(200, [] {
+        if (CMainFrame* f = gui().main_frame)
+            f->close();
+    });
+    const auto started = std::chrono::steady_clock::now();
+    const int status = run_hosted({"sleeps"});
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_NE(status, 7);  // the run did not go on after the sleep
+}
+
+TEST_F(Hosting, QuosplChoosesItsFrontEndBeforeAnyWindow)
+{
+    compile("exits", "procedure main\nexit 42\nend\n");
+    const std::string quospl = bin_ + "/quospl";
+    const std::vector<std::string> base{"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin",
+                                        "XDG_CONFIG_HOME=" + (root_ / "config").string()};
+    std::string out;
+    // A batch job needs no display.
+    EXPECT_EQ(run_with_errors({quospl, "-b", "exits"}, base, out), 42) << out;
+    // Neither -b nor a display: the message and 255.
+    EXPECT_EQ(run_with_errors({quospl, "exits"}, base, out), 255);
+    EXPECT_EQ(out, "quospl: no display for the windowed front end; use -b for a batch job\n");
+    // The offscreen platform is a display: the windowed run gives main's status.
+    std::vector<std::string> offscreen = base;
+    offscreen.push_back("QT_QPA_PLATFORM=offscreen");
+    offscreen.push_back("XDG_RUNTIME_DIR=" + std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp"));
+    EXPECT_EQ(run_with_errors({quospl, "exits"}, offscreen, out), 42) << out;
+}
+
+TEST_F(Hosting, TheCompilerAndTheEngineLinkNoQt)
+{
+    for (const std::string program : {"quocmp", "test_engine"}) {
+        std::string out;
+        ASSERT_EQ(run_with_errors({"/usr/bin/ldd", bin_ + "/" + program}, {"PATH=/usr/bin:/bin"}, out), 0) << out;
+        EXPECT_EQ(out.find("Qt6"), std::string::npos) << program << " links:\n" << out;
+    }
+    std::string out;
+    run_with_errors({"/usr/bin/ldd", bin_ + "/quospl"}, {"PATH=/usr/bin:/bin"}, out);
+    EXPECT_NE(out.find("libQt6Widgets"), std::string::npos);
+}
+
+}  // namespace quo::testing
