@@ -24,7 +24,6 @@
 #include "screens/field_entry.h"
 #include "screens/menu_run.h"
 #include "screens/screen_display.h"
-#include "screens/screen_parts.h"
 #include "screens/screen_pass.h"
 #include "screens/screen_state.h"
 
@@ -38,16 +37,6 @@ constexpr int mode_entry_bit = mode_flag::entry, mode_correct = mode_flag::corre
               mode_process = mode_flag::process;
 
 bool entry_or_correct(int flags) { return flags != confirm_for_menu && (flags & (mode_entry_bit | mode_correct)); }
-
-// A pass that writes its record when confirmed: a PROCESS pass of a unit
-// with a PRIMARY object that inserts, updates or removes.
-bool writes_record(uint32_t unit, int mode_flags)
-{
-    if (!unit || !(mode_flags & mode_process) || !u24_at(code_at(unit, proc_header::size), proc_header::primary_object))
-        return false;
-    const int kind = mode_flags & 0x800E;
-    return kind == 0x0002 || kind == 0x8004 || kind == 0x0004 || kind == 0x0006 || kind == 0x0008;
-}
 
 // The default answer: the block's, or the customisation's.
 char default_answer(const uint8_t* block, bool custom, char custom_answer)
@@ -217,7 +206,7 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
             }
         }
         if (form) {
-            if (const uint32_t to = screen_parts().check_all_fields(unit)) {
+            if (const uint32_t to = check_all_fields(unit)) {
                 a->flags &= ~(act_finish | act_ok_pressed);
                 if (is_accept_op(opcode_at(to)) && field_entry().reenter_state == 0)
                     field_entry().reenter_state = 1;
@@ -267,7 +256,7 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
             const int64_t o = run_option(unit, option_op, u24_at(op_at(option_op), op_record::next));
             if (o < 0 || (o > 0 && opcode_at(uint32_t(o)) != op_option && opcode_at(uint32_t(o)) != op_confirm))
                 return o;
-        } else if (writes_record(unit, mode_flags) && write_pass_record(unit, mode_flags) != 1) {
+        } else if (write_pass_record(unit, mode_flags) != 1) {
             answer = 0;
         }
     } else if (answer < 0) {

@@ -20,9 +20,9 @@
 #include "screens/menu_run.h"
 #include "screens/screen_display.h"
 #include "screens/screen_operands.h"
-#include "screens/screen_parts.h"
-#include "screens/sort_columns.h"
+#include "screens/screen_pass.h"
 #include "screens/screen_state.h"
+#include "screens/sort_columns.h"
 
 namespace quo {
 
@@ -458,7 +458,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
         }
 
         if (form && first_time)
-            screen_parts().refresh_field_states(unit);
+            refresh_field_states(unit);
         first_time = false;
         moving_back = false;
         a->flags &= ~act_finish;

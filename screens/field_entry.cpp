@@ -31,7 +31,7 @@
 #include "screens/menu_run.h"
 #include "screens/screen_display.h"
 #include "screens/screen_operands.h"
-#include "screens/screen_parts.h"
+#include "screens/screen_pass.h"
 #include "screens/screen_state.h"
 #include "screens/value_checks.h"
 
@@ -500,7 +500,7 @@ void set_check_box(const acc_field& acc, screen_obj* object, bool on)
         push_value_or(u24_at(c, C::unchecked), numeric, 0, "N");
     store_top(acc, acc.field(), acc.object(), acc.subscript());
     const activation* a = rs().current_activation;
-    screen_parts().refresh_field_states(a ? a->unit : 0);
+    refresh_field_states(a ? a->unit : 0);
 }
 
 void select_radio_button(const acc_field& acc, uint32_t value_offset, screen_obj* object)
@@ -518,7 +518,7 @@ void select_radio_button(const acc_field& acc, uint32_t value_offset, screen_obj
     execute_ops(u24_at(code_at(value_offset, radio_value::size), radio_value::value));
     store_top(acc, acc.field(), acc.object(), acc.subscript());
     const activation* a = rs().current_activation;
-    screen_parts().refresh_field_states(a ? a->unit : 0);
+    refresh_field_states(a ? a->unit : 0);
 }
 
 int find_radio_by_letter(const acc_field& acc, int key)

@@ -94,9 +94,10 @@ void resync_current_row(activation* a)
         resync_sel_position(object, static_cast<select_rec*>(a->select));
 }
 
-// REFRESH REVIEW: the review area is read again after the pass.
+// REFRESH REVIEW: the screen runs its select again after the pass.
 void mark_review_reread(activation* a)
 {
+    a->flags |= act_reselect;
     if (const uint32_t object = review_object(a))
         info_of(object).flags |= objf::backward_mark | objf::forward_mark;
 }

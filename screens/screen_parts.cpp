@@ -7,8 +7,6 @@ namespace {
 screen_part_table defaults()
 {
     screen_part_table t{};
-    t.refresh_field_states = [](uint32_t) {};
-    t.check_all_fields = [](uint32_t) -> uint32_t { return 0; };
     t.custom_display = [](int) {};
     return t;
 }

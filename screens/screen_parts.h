@@ -1,9 +1,7 @@
-// What field entry and display call of the parts of the screens that are
-// built beside them and may be missing: the screen driver's states of
-// form-entry fields and its check of every field before a CONFIRM, and the
-// customisation's overlay of added texts, fields and boxes. Each part puts
-// its routine into this table when it registers; until then each entry
-// does what a screen without that part does (listed beside it).
+// What the display calls of the site's customisation that is built beside
+// it and may be missing: the overlay of added texts, fields and boxes. The
+// customisation puts its routine into this table when it registers; until
+// then the entry does what a screen without customisation does (nothing).
 #pragma once
 
 #include <cstdint>
@@ -11,14 +9,8 @@
 namespace quo {
 
 struct screen_part_table {
-    // Greys or enables the fields with SHOW-VALUE and a WHEN, and the
-    // options with a WHEN (form-entry screens): nothing.
-    void (*refresh_field_states)(uint32_t unit);
-    // Checks every field of a form-entry screen: the first that fails (or
-    // another interactive op), 0 when all pass: 0.
-    uint32_t (*check_all_fields)(uint32_t unit);
     // The overlay of added texts, fields and boxes (phase -2 column spans,
-    // -1 clear, 0 values, 1 prompts): nothing.
+    // -1 clear, 0 values, 1 prompts).
     void (*custom_display)(int phase);
 };
 
