@@ -15,6 +15,7 @@
 #include "engine/executor.h"
 #include "screens/custom_triggers.h"
 #include "screens/customisation.h"
+#include "screens/accept_fields.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_state.h"
@@ -36,14 +37,14 @@ int find_field_help(uint32_t unit, uint32_t op, int32_t slot)
     activation* a = act();
     screen_act& st = *screen_of(a);
     st.help_context = slot;
-    const uint8_t* b = code_at(u24_at(op_at(op), op_args::accept::block), accept_block::min_size);
+    acc_field acc;
+    get_acc(op, acc, false);
+    const uint8_t* b = acc.block;
     int result = 0;
     bool helped = false;
     if (const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
-        group && find_trigger(group, custom_flag::on_help, code_text(u24_at(code_at(u24_at(b, accept_block::field),
-                                                                               op_field::size),
-                                                                       op_field::name)),
-                              "", 0)) {
+        group && find_trigger(group, custom_flag::on_help,
+                              code_text(u24_at(code_at(acc.field(), op_field::size), op_field::name)), "", 0)) {
         // The site's help for the field; the field is entered again.
         run_field_trigger(group, op, custom_flag::on_help, nullptr, 0);
         helped = true;
@@ -109,8 +110,9 @@ int find_by_key(uint32_t unit)
     };
     for (size_t i = 0; i < keys.size();) {
         const uint32_t op = keys[i];
-        const uint8_t* b = code_at(u24_at(op_at(op), op_args::accept::block), accept_block::min_size);
-        const uint16_t entry = u16_at(b, accept_block::entry_flags);
+        acc_field acc;
+        get_acc(op, acc, false);
+        const uint32_t entry = acc.flags;
         if (entry & accept_block::entry_suppress) {
             ++i;
             continue;
