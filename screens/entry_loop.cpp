@@ -542,8 +542,8 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             int row = 0, column = 0;
             win_rec* w = unit_window();
             click_cell(w, row, column);
-            const int lines = review_row_lines(unit);
-            const double wrow = acc.row - (w ? w->row : 0) - 1 + double(s->scroll_row) * lines;
+            // The field's row already is its review row's.
+            const double wrow = acc.row - (w ? w->row : 0) - 1;
             const double wcol = acc.column - (w ? w->column : 0) - 1;
             if (ev.clicked_control == acc.block_offset ||
                 (row == int(wrow) && column >= wcol && column < wcol + acc.width))
