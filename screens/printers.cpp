@@ -287,7 +287,10 @@ printer_table_state& printers() { return g_printers; }
 
 void reset_printer_state()
 {
-    free_entry_texts(g_printers.process_entry);
+    printer_entry& e = g_printers.process_entry;
+    free_entry_texts(e);
+    if (e.buffer_owned)
+        std::free(e.buffer);
     g_printers = printer_table_state{};
 }
 
