@@ -293,7 +293,17 @@ int run_screen_command(const char* const* argv)
     return result;
 }
 
-int start_command_tty(const char* const* argv) { return start_command(argv); }
+// A program that wants a terminal of its own gets one: the desktop's
+// terminal emulator runs it, with the program's words after "-e".
+int start_command_tty(const char* const* argv)
+{
+    std::vector<const char*> v{"x-terminal-emulator", "-e"};
+    for (const char* const* p = argv; *p; ++p) v.push_back(*p);
+    v.push_back(nullptr);
+    if (start_program(v[0], v.data(), nullptr) >= 0) return 0;
+    show_cant_execute(argv[0]);
+    return -1;
+}
 
 int run_screen_tty(const char* const* argv) { return run_screen_command(argv); }
 
@@ -304,7 +314,10 @@ int run_screen_argv(int argc, const char* const* argv)
     return run_screen_command(counted_argv(argc, argv).data());
 }
 
-int start_command_tty_argv(int argc, const char* const* argv) { return start_command_argv(argc, argv); }
+int start_command_tty_argv(int argc, const char* const* argv)
+{
+    return start_command_tty(counted_argv(argc, argv).data());
+}
 
 int run_screen_tty_argv(int argc, const char* const* argv) { return run_screen_argv(argc, argv); }
 

@@ -71,7 +71,8 @@ int start_command(const char* const* argv);
 // run and waited for, the screen drawn again, interrupts back on. The wait
 // status, or -1 after "Can't execute '%s'".
 int run_screen_command(const char* const* argv);
-// The same for programs that want a terminal of their own.
+// The same for programs that want a terminal of their own: started in the
+// desktop's terminal emulator (x-terminal-emulator -e argv...).
 int start_command_tty(const char* const* argv);
 int run_screen_tty(const char* const* argv);
 // The same with an argument count in front (argv need not end in null).

@@ -30,6 +30,7 @@
 #include "data/records.h"
 #include "data/scroll_log.h"
 #include "data/select_internal.h"
+#include "platform/clock.h"
 
 namespace quo {
 
@@ -263,7 +264,7 @@ struct progress {
     bool cancelled()
     {
         if (!screen) return false;
-        if (!shown && std::time(nullptr) - start >= 3) {
+        if (!shown && platform::current_time() - start >= 3) {
             show_progress(1);
             shown = true;
         }
@@ -275,7 +276,12 @@ struct progress {
     }
 };
 
-bool is_screen_select(select_rec* s) { return sel_hooks().screen_select && sel_hooks().screen_select() == s; }
+// A screen's select: the running screen's, or one being made for a screen
+// (a new sort order of its grid).
+bool is_screen_select(select_rec* s)
+{
+    return (s->flags & select_def::flag_screen) || (sel_hooks().screen_select && sel_hooks().screen_select() == s);
+}
 
 // The sort file is built: its rows are the select's from its first on.
 int finish_sort_file(select_rec* s)
@@ -417,7 +423,7 @@ int build_sort_file(select_rec* s, bool quiet)
 {
     progress pr;
     pr.screen = is_screen_select(s);
-    pr.start = std::time(nullptr);
+    pr.start = platform::current_time();
     s->group_file = false;
     if ((s->flags & selr::grouped) && s->group_by && !s->regroup_reorders) {
         const int r = group_in_memory(s, pr, quiet);

@@ -148,6 +148,9 @@ inline constexpr uint32_t act_has_find = 0x0400;    // the mode list has a FIND 
 inline constexpr uint32_t act_option_run = 0x0800;  // an OPTION was run by function key or click
 inline constexpr uint32_t act_reselect = 0x1000;    // a re-select of the screen is requested
 inline constexpr uint32_t act_output_suppressed = 0x2000;  // nothing drawn, no highlights, no filter timing
+inline constexpr uint32_t act_filter_marks = 0x4000;   // column filters mark rows instead of dropping them
+inline constexpr uint32_t act_filter_passes = 0x8000;  // marked rows are those that pass
+inline constexpr uint32_t act_row_marked = 0x10000;    // the current row is to be highlighted
 inline constexpr uint32_t act_inherited = 0x2040;   // taken over by a unit that shares the window
 
 // The engine's settings from its command line and environment.

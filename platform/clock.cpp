@@ -7,13 +7,24 @@ namespace quo::platform {
 
 namespace {
 std::time_t fixed_time = 0;
+std::time_t fixed_tick = 0;
 int fixed_pid = 0;
 long long fixed_monotonic = 0;
 }  // namespace
 
-std::time_t current_time() { return fixed_time ? fixed_time : std::time(nullptr); }
+std::time_t current_time()
+{
+    if (!fixed_time) return std::time(nullptr);
+    const std::time_t now = fixed_time;
+    fixed_time += fixed_tick;
+    return now;
+}
 
-void set_fixed_time(std::time_t t) { fixed_time = t; }
+void set_fixed_time(std::time_t t, std::time_t tick)
+{
+    fixed_time = t;
+    fixed_tick = t ? tick : 0;
+}
 
 std::tm local_time(std::time_t t)
 {

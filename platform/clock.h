@@ -9,8 +9,10 @@ namespace quo::platform {
 
 // Seconds since 1 January 1970 (UTC): the real clock, or the fixed time.
 std::time_t current_time();
-// Fix the clock at t for tests; 0 returns to the real clock.
-void set_fixed_time(std::time_t t);
+// Fix the clock at t for tests; 0 returns to the real clock. With a tick,
+// the fixed clock moves on by that many seconds each time it is read, as
+// for a test of work that lasts.
+void set_fixed_time(std::time_t t, std::time_t tick = 0);
 
 // Broken-down local time of t (the process's TZ applies).
 std::tm local_time(std::time_t t);

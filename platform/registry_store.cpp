@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quo::platform {
@@ -371,6 +372,23 @@ int read_key(reg_root root, std::string_view key, Fn&& fn)
     });
 }
 
+// The machine's store is the installer's file: only a user whom its mode
+// lets write it may change it. Replacing the file needs only the right to
+// write its folder, so the file's own mode is tested here, by the class of
+// the caller (owner, group, others), whoever the caller is.
+bool machine_store_writable(const std::string& file)
+{
+    struct stat st;
+    if (stat(file.c_str(), &st) != 0) return errno == ENOENT;
+    if (st.st_uid == geteuid()) return st.st_mode & S_IWUSR;
+    if (st.st_gid == getegid()) return st.st_mode & S_IWGRP;
+    gid_t groups[256];
+    int n = getgroups(256, groups);
+    for (int i = 0; i < n; ++i)
+        if (groups[i] == st.st_gid) return st.st_mode & S_IWGRP;
+    return st.st_mode & S_IWOTH;
+}
+
 // Loads the store under its lock, lets fn change the tree (fn returns 0, or
 // -1 with errno to leave the file alone) and writes the result back.
 template <typename Fn>
@@ -392,7 +410,7 @@ int change_store(reg_root root, Fn&& fn)
         }
     }
     key_node tree;
-    int result = load_store(file, tree);
+    int result = machine && !machine_store_writable(file) ? fail(EACCES) : load_store(file, tree);
     if (result == 0) result = fn(tree);
     // The machine's store is read by every user of the machine.
     if (result == 0) result = replace_file(file, format_store(tree), machine ? 0644 : 0600);
@@ -502,6 +520,22 @@ int delete_registry_key(reg_root root, std::string_view key)
     return change_store(root, [&](key_node& tree) {
         key_node* parent = find_key(tree, steps);
         return parent ? erase_named(parent->keys, last) : fail(ENOENT);
+    });
+}
+
+int replace_registry_key(reg_root root, std::string_view key, const std::vector<reg_value>& values)
+{
+    std::vector<std::string> steps;
+    if (!split_key(key, steps)) return fail(EINVAL);
+    for (const reg_value& v : values)
+        if (!good_value_name(v.name) || (v.type != reg_type::number && v.text.find('\0') != std::string::npos))
+            return fail(EINVAL);
+    return change_store(root, [&](key_node& tree) {
+        key_node& k = make_key(tree, steps);
+        k.values.clear();
+        k.keys.clear();
+        for (const reg_value& v : values) set_value(k, v);
+        return 0;
     });
 }
 

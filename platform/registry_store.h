@@ -30,7 +30,8 @@
 // (doubled or leading separators) are skipped, so "" is the root itself.
 // Every operation returns 0, or -1 with errno: ENOENT for a missing key or
 // value, EINVAL for a bad name, ENODEV when the machine's store has no
-// install root yet, or the error of the file operation.
+// install root yet, EACCES when the machine's store file's mode does not
+// let the caller write it, or the error of the file operation.
 #pragma once
 
 #include <cstdint>
@@ -78,6 +79,11 @@ bool registry_key_exists(reg_root root, std::string_view key);
 int create_registry_key(reg_root root, std::string_view key);
 // Deletes the key with all its sub-keys and values (the root cannot be).
 int delete_registry_key(reg_root root, std::string_view key);
+
+// Replaces what a key holds (made with its parents when missing): its
+// values and sub-keys give way to the values given, in one rewrite of the
+// store, so that a failure leaves the old key whole.
+int replace_registry_key(reg_root root, std::string_view key, const std::vector<reg_value>& values);
 
 // The values, and the names of the sub-keys, of a key, in creation order.
 int list_registry_values(reg_root root, std::string_view key, std::vector<reg_value>& out);

@@ -107,15 +107,20 @@ void custom_display_record(uint32_t record, bool print, display_item_view& out)
         return;
     }
     if (picture) {
-        auto key = std::make_pair(rs().code, picture);
-        auto it = picture_cache().find(key);
-        if (it == picture_cache().end()) {
-            uint16_t type = 0, width = 0;
-            it = picture_cache().emplace(key, expanded_picture(code_text(picture), type, width)).first;
-        }
-        out.picture = it->second;
+        out.picture = expanded_literal_picture(picture);
         out.numeric_picture = !out.picture.empty();
     }
+}
+
+const std::string& expanded_literal_picture(uint32_t text)
+{
+    auto key = std::make_pair(rs().code, text);
+    auto it = picture_cache().find(key);
+    if (it == picture_cache().end()) {
+        uint16_t type = 0, width = 0;
+        it = picture_cache().emplace(key, expanded_picture(code_text(text), type, width)).first;
+    }
+    return it->second;
 }
 
 std::string get_text_operand(uint32_t operand, int width)

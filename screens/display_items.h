@@ -9,8 +9,9 @@
 
 namespace quo {
 
-// A customisation entry's changes to one item; the customisation part of
-// the screens gives them through find_item_custom.
+// A customisation entry's changes to one item or entry field; the
+// customisation part of the screens gives them through find_item_custom
+// and find_field_custom.
 struct item_custom {
     uint32_t row = 0, column = 0;        // operands, 0 unchanged
     int32_t scale = 0;
@@ -20,12 +21,24 @@ struct item_custom {
     bool has_text = false;
     uint16_t attributes = 0;             // 0 unchanged
     bool suppress = false;
+    // Entry fields only.
+    bool read_only = false;
+    std::string title;                   // "" unchanged
+    std::string help;                    // a help line in place of the field's
+    bool has_help = false;
+    std::string default_text;            // a default in place of the field's
+    bool special_default = false;        // the default is "login-id", "today" or a field's name
+    std::string list;                    // an allowed or disallowed list as written
+    bool allowed_list = false;
+    bool disallowed_list = false;
 };
 
 struct display_item_state {
-    // The customisation entry of an item record; null without one (and
-    // always null until the customisation part registers).
+    // The customisation entry of an item record, or of an entry field by its
+    // block's offset; null without one (and always null until the
+    // customisation part registers).
     const item_custom* (*find_item_custom)(uint32_t record) = nullptr;
+    const item_custom* (*find_field_custom)(uint32_t block) = nullptr;
 };
 display_item_state& display_items();
 void reset_display_item_state();
@@ -46,6 +59,10 @@ struct display_item_view {
 
 // print: a 48-byte PRINT record, which takes no customisation.
 void custom_display_record(uint32_t record, bool print, display_item_view& out);
+
+// The expanded form of a literal picture text of the code area, kept once
+// per program's code area; "" when it is no picture.
+const std::string& expanded_literal_picture(uint32_t text);
 
 // The zero-divide hook while a shown value is evaluated: the value is only
 // marked, and shows as '?' characters.

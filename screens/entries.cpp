@@ -7,6 +7,7 @@
 #include "screens/customisation.h"
 #include "screens/drivers.h"
 #include "screens/report_statements.h"
+#include "screens/screen_runtime.h"
 
 namespace quo {
 
@@ -61,6 +62,7 @@ void register_screens()
     register_screen_entries();
     register_reports();
     register_screen_drivers();
+    register_field_entry();
     register_customisation();
 }
 

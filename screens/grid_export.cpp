@@ -105,8 +105,14 @@ void reset_grid_export()
 
 std::string xml_escape(const std::string& text)
 {
+    // Control characters show as blanks, so they go before the trailing
+    // blanks are cut.
     size_t n = std::min(text.size(), max_cell_text);
-    while (n > 0 && text[n - 1] == ' ') --n;
+    auto shown_as = [&](size_t i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        return c < 0x20 && c != '\t' ? ' ' : char(c);
+    };
+    while (n > 0 && shown_as(n - 1) == ' ') --n;
     std::string out;
     out.reserve(n + 16);
     for (size_t i = 0; i < n; ++i) {

@@ -17,6 +17,8 @@
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/operands.h"
+#include "screens/custom_triggers.h"
+#include "screens/customisation.h"
 #include "screens/display_items.h"
 #include "screens/item_moves.h"
 #include "screens/neighbours.h"
@@ -151,7 +153,9 @@ bool option_allowed(uint32_t block)
 {
     const uint8_t* o = option_rec(block);
     if (login().security_level < int(u16_at(o, option_block::security))) return false;
-    return condition_true(u24_at(o, option_block::when));
+    if (!condition_true(u24_at(o, option_block::when))) return false;
+    const custom_entry* c = find_option_entry(current_custom_screen(), block);
+    return !c || !(c->flags & custom_flag::suppress);
 }
 
 bool option_visible(uint32_t block) { return !(styles_of(block) & option_block::style_hidden); }
@@ -222,10 +226,13 @@ uint32_t find_option_by_key(uint32_t unit, uint32_t current_op, int key, int& ra
 int64_t run_option(uint32_t unit, uint32_t option_op, uint32_t after)
 {
     (void)after;
+    const custom_screen* group = current_custom_screen();
+    if (group && run_option_trigger(group, block_of(option_op), custom_flag::before_option) < 0) return 0;
     // The statements before the first OPTION run again, fields shown only.
-    const int32_t r = run_field_chain(unit, u24_at(unit_rec(unit), proc_header::detail_chain), 0);
-    if (r <= 0 || !is_option(uint32_t(r))) return r;
-    return run_field_chain(unit, next_of(option_op), 0);
+    int64_t r = run_field_chain(unit, u24_at(unit_rec(unit), proc_header::detail_chain), 0);
+    if (r > 0 && is_option(uint32_t(r))) r = run_field_chain(unit, next_of(option_op), 0);
+    if (group) run_option_trigger(group, block_of(option_op), custom_flag::option);
+    return r;
 }
 
 void reset_option_buttons()

@@ -21,7 +21,12 @@
 #include "engine/operands.h"
 #include "engine/quick_links.h"
 #include "screens/display_items.h"
+#include "screens/custom_triggers.h"
+#include "screens/customisation.h"
 #include "screens/find_key.h"
+#include "screens/grid_aggregates.h"
+#include "screens/grid_export.h"
+#include "screens/grid_filters.h"
 #include "screens/menu_run.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
@@ -126,8 +131,13 @@ int run_current_mode(uint32_t unit, uint32_t start_field)
         return 0;
     }
     show_mode_button(unit, m, -1);
+    const custom_screen* group = act() ? static_cast<const custom_screen*>(act()->custom_group) : nullptr;
     if (!mode_condition_holds(m)) {
         ring_bell();
+        show_mode_button(unit, m, 1);
+        return 0;
+    }
+    if (group && run_trigger(group, custom_flag::validate_mode, m->name, "", 0, nullptr, 0) < 0) {
         show_mode_button(unit, m, 1);
         return 0;
     }
@@ -137,7 +147,18 @@ int run_current_mode(uint32_t unit, uint32_t start_field)
         set_mode_button_states(hide ? -1 : 1);
         update_screen();
     }
-    const int r = run_standard_mode(unit, m, false, start_field, false);
+    int r = 0;
+    if (m->customised) {
+        // A mode the site added runs its trigger; the record it may have
+        // changed is read again.
+        run_trigger(group, custom_flag::confirmed, m->name, "", 0, nullptr, 0);
+        select_rec* s = select_of();
+        const uint32_t object = primary_of(unit);
+        if (object && s && get_sel_status(s) == sel_positioned && sel_reread(object, s, 0, 1) == 0)
+            display_screen(unit, detail_of(unit));
+    } else {
+        r = run_standard_mode(unit, m, false, start_field, false);
+    }
     if (st.current_mode == m) show_mode_button(unit, m, 1);
     return r;
 }
@@ -271,6 +292,48 @@ bool has_current_record(uint32_t unit)
     return object && !(info_of(object).flags & 0x1C000);
 }
 
+namespace {
+
+// The modes a customisation adds, after the compiled ones: each uses the
+// program's "~-custom" record. True when one was added.
+template <typename Add>
+bool add_custom_modes(const custom_screen& group, Add add)
+{
+    uint32_t custom = 0;
+    bool searched = false, any = false;
+    int index = 0;
+    for (const auto& e : group.entries) {
+        if (e->kind != custom_kind::mode || !(e->flags & custom_flag::add) || (e->flags & custom_flag::suppress))
+            continue;
+        if (!searched) {
+            searched = true;
+            for (uint32_t m = u24_at(rs().code, op_table_header::first_mode); m;
+                 m = u24_at(mode_rec(m), mode_record::next))
+                if (std::string(code_text(u24_at(mode_rec(m), mode_record::name))) == "~-custom") {
+                    custom = m;
+                    break;
+                }
+            if (!custom) show_message_fmt("Could not find ~-custom definition - custom modes not shown");
+        }
+        if (!custom) return false;
+        if (!e->has_text && e->name.empty()) continue;
+        mode_entry m;
+        m.record = custom;
+        m.name = e->name;
+        m.label = e->has_text ? e->text : e->name;
+        m.has_label = true;
+        if (e->has_help_line) m.help = e->help_line, m.has_help = true;
+        m.button_id = custom + uint32_t(index++);
+        m.customised = 1;
+        m.flags = u16_at(mode_rec(custom), mode_record::flags) | ((e->flags & custom_flag::currency) ? mode_flag::currency : 0);
+        add(m);
+        any = true;
+    }
+    return any;
+}
+
+}  // namespace
+
 int check_mode_allowed(uint32_t unit, uint32_t record)
 {
     if (!is_screen(unit)) return 1;
@@ -316,6 +379,7 @@ void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, u
     st.modes = st.current_mode = nullptr;
     st.initial_mode = initial_mode ? u24_at(code_at(initial_mode, list_entry::size), list_entry::item) : 0;
     const screen_act* caller = find_screen_of(a->previous);
+    const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
     if ((call_flags & mode_call::no_modes) || (a->previous && (!caller || !caller->modes))) return;
     auto add = [&](const mode_entry& from) {
         st.mode_block.push_back(std::make_unique<mode_entry>(from));
@@ -344,8 +408,17 @@ void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, u
             m.name = code_text(u24_at(mode_rec(record), mode_record::name));
             m.button_id = record;
             m.flags = u16_at(mode_rec(record), mode_record::flags);
+            // The site may take the mode away, rename it, give it another
+            // help line, or make it need a current record.
+            if (const custom_entry* c = find_custom_entry(group, custom_kind::mode, m.name, "", 0, 0, 0)) {
+                if (c->flags & custom_flag::suppress) continue;
+                if (c->has_text) m.label = c->text, m.has_label = true;
+                if (c->has_help_line) m.help = c->help_line, m.has_help = true;
+                if (c->flags & custom_flag::currency) m.flags |= mode_flag::currency;
+            }
             add(m);
         }
+        if (group) usable = add_custom_modes(*group, add) || usable;
     }
     if (!usable) {
         st.mode_block.clear();
@@ -365,6 +438,10 @@ void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, u
         }
     for (mode_entry* m = st.modes; m; m = m->next)
         if (m->flags & mode_flag::find) a->flags |= act_has_find;
+    // The window's entry may name the mode to start in by its label.
+    if (const custom_entry* w = find_window_entry(group); w && w->has_default)
+        for (mode_entry* m = st.modes; m; m = m->next)
+            if (mode_label(m) == w->default_text) st.current_mode = m;
 }
 
 void layout_mode_buttons(uint32_t unit, bool second_try)
@@ -627,6 +704,29 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
                 refill(unit, true);
             }
             break;
+        case key::grid_filter:
+            if (login().user_flags & no_column_sort) {
+                refuse("Sorry, you do not have Column Sort/Filter privilege - see Administrator");
+            } else {
+                apply_column_filters();
+                refill(unit, true);
+            }
+            break;
+        case key::aggregates:
+            if (login().user_flags & no_column_sort) {
+                refuse("Sorry, you do not have Column Sort/Filter/Aggregate privilege");
+            } else if (r.region) {
+                // The scan leaves the select at its end.
+                show_column_aggregates();
+                refill(unit, true);
+                report_at_end();
+            }
+            break;
+        case key::export_columns:
+        case key::grid_report:
+        case key::custom_process:
+            if (export_data_grid(key, nullptr) == 0) refill(unit, true);
+            break;
         case -46: refuse("Sorry, column highlights are not supported in this version"); break;
         case key::interrupted:
         case key::enter: break;
@@ -640,8 +740,6 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
                 if (choose_mode_by_letter(key) == 1) result = run_current_mode(unit, 0);
                 redisplay = before != st.current_mode || result != 0;
             } else {
-                // The data grid's filter, export, aggregates, report and
-                // custom process are not offered: the bell.
                 ring_bell();
             }
             break;

@@ -22,6 +22,8 @@
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/operands.h"
+#include "screens/custom_triggers.h"
+#include "screens/customisation.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_modes.h"
@@ -384,6 +386,9 @@ int64_t end_mode_pass(uint32_t unit, int64_t op, int flags, bool interactive, bo
             const int32_t r = run_field_chain_of(unit, not_confirmed, 0);
             if (r > 0) result = r;
         }
+        if (flags != -1)
+            if (const custom_screen* group = current_custom_screen())
+                if (mode_entry* m = current_mode()) run_trigger(group, custom_flag::not_confirmed, m->name, "", 0, nullptr, 0);
     }
     if ((flags & 0x4004) == 0x4004 && object && changed &&
         !(u16_at(unit_rec(unit), proc_header::unit_flags) & proc_header::unit_stay_in_correct))
@@ -618,7 +623,9 @@ int run_mode_pass(uint32_t unit, uint16_t flags, uint32_t start_field)
                     continue;
                 }
             }
-            write_pass_record(unit, flags);
+            if (write_pass_record(unit, flags) == 1)
+                if (const custom_screen* group = current_custom_screen())
+                    if (mode_entry* m = current_mode()) run_trigger(group, custom_flag::confirmed, m->name, "", 0, nullptr, 0);
         }
         break;
     }

@@ -29,6 +29,42 @@ void free_screen_act(activation* a)
     a->screen_state = nullptr;
 }
 
+const mode_entry* current_mode(const activation* a)
+{
+    const screen_act* st = find_screen_of(a);
+    return st ? st->current_mode : nullptr;
+}
+
+uint16_t current_mode_flags(const activation* a)
+{
+    const mode_entry* m = current_mode(a);
+    return m ? m->flags : 0;
+}
+
+bool has_screen_modes(const activation* a)
+{
+    const screen_act* st = find_screen_of(a);
+    return st && st->modes;
+}
+
+modes_set_aside::modes_set_aside(activation* a) : st_(find_screen_of(a))
+{
+    if (!st_)
+        return;
+    modes_ = st_->modes;
+    current_ = st_->current_mode;
+    st_->modes = nullptr;
+    st_->current_mode = nullptr;
+}
+
+modes_set_aside::~modes_set_aside()
+{
+    if (!st_)
+        return;
+    st_->modes = modes_;
+    st_->current_mode = current_;
+}
+
 field_entry_state& field_entry() { return g_entry; }
 void reset_field_entry() { g_entry = field_entry_state{}; }
 
@@ -45,6 +81,14 @@ void click_cell(const win_rec* window, int& row, int& column)
     column = events().clicked_column - left;
     g_entry.click_row = row;
     g_entry.click_col = column;
+}
+
+void clear_click_cell()
+{
+    events().clicked_row = -1;
+    events().clicked_column = -1;
+    g_entry.click_row = -1;
+    g_entry.click_col = -1;
 }
 
 }  // namespace quo

@@ -72,6 +72,8 @@ struct screen_act {
     filter_list custom_filters;
     bool owns_window = false;     // the unit's window is its own (freed when it ends)
     uint32_t initial_mode = 0;    // the mode_record the screen runs first (INITIAL-MODE), 0 none
+    bool searching = false;       // a field's look-up screen runs (the built-in search_mode)
+    bool prompts_shown = false;   // the DETAIL chain's prompts stand on the window
 };
 
 // The activation's screen state, made on first use; null for a null activation.
@@ -82,6 +84,27 @@ screen_act* find_screen_of(const activation* a);
 screen_act* current_screen();
 // Frees an activation's state (the engine's free_screen_state).
 void free_screen_act(activation* a);
+
+// The activation's current mode and its flags (none: null, 0), and
+// whether it has a mode list at all.
+const mode_entry* current_mode(const activation* a);
+uint16_t current_mode_flags(const activation* a);
+bool has_screen_modes(const activation* a);
+
+// Sets the activation's mode list and current mode aside while a display
+// pass shows values rather than an entry state, and puts them back.
+class modes_set_aside {
+public:
+    explicit modes_set_aside(activation* a);
+    ~modes_set_aside();
+    modes_set_aside(const modes_set_aside&) = delete;
+    modes_set_aside& operator=(const modes_set_aside&) = delete;
+
+private:
+    screen_act* st_;
+    mode_entry* modes_ = nullptr;
+    mode_entry* current_ = nullptr;
+};
 
 // Field entry shared by the drivers, the field entry loop and CONFIRM.
 struct field_entry_state {
@@ -98,6 +121,12 @@ struct field_entry_state {
     // queue's absolute click place by click_cell.
     int click_row = 0;
     int click_col = 0;
+    // The op_field being entered, read by the help and status keys; 0
+    // outside an entry.
+    uint32_t current_field = 0;
+    // Set before every entry, CONFIRM question and menu wait: the help keys
+    // start their search for help afresh.
+    bool help_restart = false;
 };
 field_entry_state& field_entry();
 void reset_field_entry();
@@ -106,5 +135,7 @@ struct win_rec;
 // The place of the last click or focus move (events()) as a cell of the
 // window: 0-based row and column; also kept in field_entry().
 void click_cell(const win_rec* window, int& row, int& column);
+// Forgets the cell of the last click.
+void clear_click_cell();
 
 }  // namespace quo

@@ -15,6 +15,7 @@
 #include "engine/code.h"
 #include "engine/operands.h"
 #include "engine/quick_links.h"
+#include "screens/grid_filters.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_modes.h"
@@ -124,6 +125,9 @@ int run_scroll_screen(uint32_t unit)
             apply_sort_columns();
         else
             a->select = new_select(def, nullptr, false);
+        // The site's filters, and a stored view's filters handed over.
+        if (a->select && a->custom_group) apply_custom_filters();
+        if (a->select && grid_handover().filters.count() > 0) apply_column_filters();
     }
     select_rec* s = static_cast<select_rec*>(a->select);
     if (s && (options & proc_header::screen_data_grid) && (a->flags & act_has_find)) mark_sort_columns(unit);

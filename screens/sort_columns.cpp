@@ -78,6 +78,7 @@ void apply_sort_columns()
     h.column_ids[0] = 0;  // the hand-over is used once
     st.sort_keys = keys;
     if (a->select) free_select(static_cast<select_rec*>(a->select));
+    a->select = nullptr;
     a->select = new_select(def, st.sort_keys.empty() ? nullptr : &st.sort_keys, false);
     if (!a->select && screen_code().progress_cancel && !st.sort_keys.empty()) {
         // The sort was cancelled: the select in its own order.

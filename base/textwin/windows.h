@@ -77,7 +77,8 @@ inline constexpr uint32_t highlighted = 0x1000;
 inline constexpr uint32_t cuttable = 0x2000;      // an area clear may cut it; finds by id avoid it
 inline constexpr uint32_t centre = 0x4000;        // with align: the column is the centre
 inline constexpr uint32_t right_edge = 0x20000;   // with align: the column is the right edge
-inline constexpr uint32_t disabled = 0x400000;
+inline constexpr uint32_t hidden = 0x400000;     // not shown
+inline constexpr uint32_t disabled = 0x1000000;  // shown greyed, takes no input
 inline constexpr uint32_t align = 0x800000;  // align by centre or right edge; never stored
 inline constexpr uint32_t owned_help = 0x20000000;
 }  // namespace obj_flag

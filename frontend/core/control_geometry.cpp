@@ -1,3 +1,4 @@
+#include "frontend/core/object_flags.h"
 #include "frontend/core/control_geometry.h"
 
 #include <algorithm>
@@ -16,9 +17,6 @@ bool size_of(const gui_picture* p, int& w, int& h)
     return p && picture_size && picture_size(p, w, h) && w > 0 && h > 0;
 }
 
-constexpr uint32_t f_border = 0x1, f_edge = 0x2, f_frame = 0x4, f_no_adjacent = 0x8, f_stretch = 0x100,
-                   f_in_region = 0x2000, f_centre = 0x4000, f_min_width = 0x8000, f_right = 0x20000,
-                   f_align = 0x800000, f_fixed = 0x2000000;
 
 bool field_like(int type)
 {
@@ -36,10 +34,10 @@ bool percent_is_row(int type)
 int left_cell(const screen_obj* o)
 {
     int c = o->column;
-    if (o->flags & f_align) {
-        if (o->flags & f_right)
+    if (o->flags & of::align) {
+        if (o->flags & of::right)
             c -= o->width - 1;
-        else if (o->flags & f_centre)
+        else if (o->flags & of::centre)
             c -= o->width / 2;
     }
     return c;
@@ -74,7 +72,7 @@ void compute_control_geometry(screen_obj* o)
     const system_metrics& s = sys_metrics();
     uint32_t f = o->flags;
     int cw = m.cell_width, ch = m.cell_height, th = m.text_height;
-    if (f & f_fixed) {
+    if (f & of::fixed) {
         cw = m.fixed_char_width;
         th = m.fixed_line_height;
     }
@@ -90,7 +88,7 @@ void compute_control_geometry(screen_obj* o)
     int height = to_pixels(o->real_lines, ch);
 
     bool on_separator = false;
-    const bool in_region = (f & f_in_region) != 0;
+    const bool in_region = (f & of::in_region) != 0;
     if (in_region) {
         if (screen_obj* r = holding_region(o)) {
             left -= r->pixel_left + 4;
@@ -112,15 +110,15 @@ void compute_control_geometry(screen_obj* o)
 
     int16_t& bits = o->layout_bits;
     int min_width = 0;
-    if (!(bits & layout_bit::right_touch) && !on_separator && o->real_width < 5 && (f & f_min_width)) {
+    if (!(bits & layout_bit::right_touch) && !on_separator && o->real_width < 5 && (f & of::min_width)) {
         min_width = (o->width + 1) * m.cell_width - (in_region ? 1 : 0);
         bits |= layout_bit::right_touch;
     }
 
     const int type = o->type;
     if ((type == obj_type::edit_field || type == 8 || type == obj_type::check_box) &&
-        !(f & (f_border | f_edge | f_frame | f_no_adjacent | f_in_region)))
-        f |= f_edge;
+        !(f & (of::border | of::edge | of::frame | of::no_adjacent | of::in_region)))
+        f |= of::edge;
     const bool text_item = type == obj_type::text;
     const bool left_n = bits & layout_bit::left_touch, right_n = bits & layout_bit::right_touch;
 
@@ -135,7 +133,7 @@ void compute_control_geometry(screen_obj* o)
         } else if (m.max_char_width != m.cell_width) {
             width -= 1;
         }
-    } else if (field_like(type) && !(f & (f_border | f_edge | f_frame))) {
+    } else if (field_like(type) && !(f & (of::border | of::edge | of::frame))) {
         if (left_n) {
             width -= 1;
             left += 1;
@@ -150,12 +148,12 @@ void compute_control_geometry(screen_obj* o)
             top += 2;
             height = o->lines * m.text_height;
         }
-    } else if (field_like(type) && ((f & f_border) || (text_item && (f & f_edge))) && !(f & f_frame)) {
-        if (!(f & f_edge)) {
+    } else if (field_like(type) && ((f & of::border) || (text_item && (f & of::edge))) && !(f & of::frame)) {
+        if (!(f & of::edge)) {
             height -= 2;
             top += 1;
         }
-        if (!(text_item && (f & (f_edge | f_frame)) && right_n))
+        if (!(text_item && (f & (of::edge | of::frame)) && right_n))
             width += 1;
         if (min_width == 0)
             min_width = std::min(3 * cw / 2, m.max_char_width + 4);
@@ -167,7 +165,7 @@ void compute_control_geometry(screen_obj* o)
             width = std::max(width + 3, min_width);
         }
     } else if (field_like(type)) {  // a 3-D edge (not a text item) or the second edge style
-        if ((f & f_frame) && top > 0) {
+        if ((f & of::frame) && top > 0) {
             height += 1;
             top -= 1;
         }
@@ -181,7 +179,7 @@ void compute_control_geometry(screen_obj* o)
             const int n = std::max((height - 4) / (m.text_height + 1), 1);
             height = (m.text_height + 1) * n + 4;
         }
-        if (o->lines >= 2 && type == obj_type::edit_field && (f & f_fixed)) {
+        if (o->lines >= 2 && type == obj_type::edit_field && (f & of::fixed)) {
             if (o->window && o->width < o->window->width)
                 width += cw;
             width += s.cx_vscroll;
@@ -195,7 +193,7 @@ void compute_control_geometry(screen_obj* o)
             const int extra = o->pictures->pictures[1] ? 0 : 4;
             width = pw + extra;
             height = ph + extra;
-        } else if (!(f & f_stretch) && height > 0) {
+        } else if (!(f & of::stretch) && height > 0) {
             const int r = pw * 100 / ph, q = width * 100 / height;
             if (q < r)
                 height = width * 100 / r;
@@ -203,7 +201,7 @@ void compute_control_geometry(screen_obj* o)
                 width = height * r / 100;
         }
     } else if (type == obj_type::box) {
-        if (!(f & f_min_width)) {
+        if (!(f & of::min_width)) {
             left += m.cell_width / 2;
             top += m.cell_height / 2;
             width = o->real_width > 1 ? width - (m.cell_width - 2) : 2;
@@ -218,7 +216,7 @@ void compute_control_geometry(screen_obj* o)
     } else if (type == obj_type::label) {
         int pw = 0, ph = 0;
         if (size_of(o->picture, pw, ph)) {
-            const int margin = (f & (f_edge | f_frame)) ? 4 : (f & f_border) ? 2 : 0;
+            const int margin = (f & (of::edge | of::frame)) ? 4 : (f & of::border) ? 2 : 0;
             if ((o->real_width <= 1 && o->real_lines <= 1) || (width >= pw && height >= ph)) {
                 if (o->real_width <= 1)
                     width = pw + margin;
@@ -235,10 +233,10 @@ void compute_control_geometry(screen_obj* o)
         if (o->width >= 1 && o->width <= 4)
             width += cw / o->width;
     }
-    if (o->flags & f_align) {
-        if (o->flags & f_right)
+    if (o->flags & of::align) {
+        if (o->flags & of::right)
             left -= width - m.cell_width;
-        else if (o->flags & f_centre)
+        else if (o->flags & of::centre)
             left -= width / 2;
     }
     o->pixel_left = static_cast<int16_t>(left);
@@ -255,7 +253,7 @@ void mark_adjacent_fields(screen_obj* o)
     if (!w)
         return;
     for (screen_obj* f = w->oldest_obj; f; f = f->newer) {
-        if (f == o || (f->type != obj_type::edit_field && f->type != obj_type::text) || (f->flags & f_no_adjacent))
+        if (f == o || (f->type != obj_type::edit_field && f->type != obj_type::text) || (f->flags & of::no_adjacent))
             continue;
         // Both halves of the overlap test use the field's line count.
         if (!(f->row + f->lines > o->row && o->row + f->lines > f->row))
@@ -298,7 +296,7 @@ bool move_control(screen_obj* o, double row, double column)
     o->row = whole_cells(row);
     o->column = whole_cells(column);
     compute_control_geometry(o);
-    if ((o->flags & f_in_region) && same_column && o->pixel_left != old_left) {
+    if ((o->flags & of::in_region) && same_column && o->pixel_left != old_left) {
         o->pixel_left = static_cast<int16_t>(old_left);
         o->pixel_width = static_cast<int16_t>(old_width);
     }
@@ -317,18 +315,18 @@ font_key font_key_of(const screen_obj* o)
 void fit_control_font(screen_obj* o, const std::string& text, font_fitter& fitter)
 {
     const uint32_t f = o->flags;
-    const bool boxed_text = o->type == obj_type::text && (f & (f_border | f_edge | f_frame | f_in_region)) &&
+    const bool boxed_text = o->type == obj_type::text && (f & (of::border | of::edge | of::frame | of::in_region)) &&
                             o->real_width <= 20;
     if (!(o->type == obj_type::edit_field || boxed_text) || o->lines > 1 || (o->percent != 0 && o->percent != 100))
         return;
     int room = o->pixel_width;
-    const uint32_t edges = o->type == obj_type::edit_field && !(f & (f_border | f_edge | f_frame)) ? f_edge : f;
-    if (!(f & f_in_region))
-        room -= (edges & (f_edge | f_frame)) ? 4 : (edges & f_border) ? 2 : 0;
+    const uint32_t edges = o->type == obj_type::edit_field && !(f & (of::border | of::edge | of::frame)) ? of::edge : f;
+    if (!(f & of::in_region))
+        room -= (edges & (of::edge | of::frame)) ? 4 : (edges & of::border) ? 2 : 0;
     size_t from = 0, to = text.size();
-    if (f & (f_right | f_centre))
+    if (f & (of::right | of::centre))
         from = std::min(text.find_first_not_of(' '), text.size());
-    if (!(f & f_right))
+    if (!(f & of::right))
         while (to > from && text[to - 1] == ' ')
             --to;
     if (to <= from)

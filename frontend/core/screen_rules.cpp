@@ -1,3 +1,4 @@
+#include "frontend/core/object_flags.h"
 #include "frontend/core/screen_rules.h"
 
 #include <cstdlib>
@@ -5,10 +6,6 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_boxed = 0x1 | 0x2 | 0x4, f_prompt = 0x10, f_reverse = 0x20, f_blink = 0x100,
-                   f_in_region = 0x2000, f_centre = 0x4000, f_right = 0x20000, f_keep_align = 0x40000,
-                   f_read_only = 0x1000000, f_current_row = 0x8000000;
-
 bool odd_row(const screen_obj* o) { return (o->row & 1) != 0; }
 
 ctl_colours edit_colours(const screen_obj* o)
@@ -16,29 +13,29 @@ ctl_colours edit_colours(const screen_obj* o)
     const colour_attributes& a = colours();
     const uint32_t f = o->flags;
     const bool c1 = explicit_colour(o->colour1), c2 = explicit_colour(o->colour2);
-    const bool highlighted = f & f_current_row;
+    const bool highlighted = f & of::current_row;
     const win_rec* w = o->window;
     ctl_colours r;
     bool brush = true;
-    if (w && w->current_obj == o && o->lines <= 1 && !(f & f_read_only)) {
+    if (w && w->current_obj == o && o->lines <= 1 && !(f & of::disabled)) {
         r = {a.datacurr.fg, a.datacurr.bg, a.datacurr.bg};
     } else if (c1 && !highlighted) {
         r.fg = color_from_555(o->colour1);
         r.bg = c2 ? color_from_555(o->colour2) : a.datanorm.bg;
         brush = c2;
         r.fill = r.bg;
-    } else if (f & f_reverse) {
+    } else if (f & of::reverse) {
         r = {a.reverse.fg, a.reverse.bg, a.reverse.bg};
-    } else if (f & f_blink) {
+    } else if (f & of::blink) {
         r = {a.blink.fg, a.blink.bg, a.blink.bg};
     } else if (highlighted) {
         r = {a.datareview.fg, a.datareview.bg, 0};
         brush = false;
     } else if (c2) {
         r = {a.datanorm.fg, color_from_555(o->colour2), color_from_555(o->colour2)};
-    } else if ((f & f_in_region) && odd_row(o)) {
+    } else if ((f & of::in_region) && odd_row(o)) {
         r = {a.dataaltrow.fg, a.dataaltrow.bg, a.dataaltrow.bg};
-    } else if ((f & f_read_only) && !(f & f_in_region)) {
+    } else if ((f & of::disabled) && !(f & of::in_region)) {
         r = {a.datastatic.fg, a.datastatic.bg, a.datastatic.bg};
     } else {
         r = {a.datanorm.fg, a.datanorm.bg, 0};
@@ -68,9 +65,9 @@ ctl_colours label_colours(const screen_obj* o, bool has_window)
     const colour_attributes& a = colours();
     const win_rec* w = o ? o->window : nullptr;
     const bool box_title = o && o->type == obj_type::box;
-    const uint32_t f = !o ? 0 : box_title ? f_prompt : o->flags;
+    const uint32_t f = !o ? 0 : box_title ? of::prompt : o->flags;
     const bool c1 = o && explicit_colour(o->colour1), c2 = o && explicit_colour(o->colour2);
-    const bool highlighted = f & f_current_row;
+    const bool highlighted = f & of::current_row;
     const bool window_bg = w && explicit_colour(w->colour2);
     const colorref W = window_background(w);
     ctl_colours r;
@@ -81,23 +78,23 @@ ctl_colours label_colours(const screen_obj* o, bool has_window)
         r.bg = own ? color_from_555(o->colour2) : W;
         brush = own && has_window;
         r.fill = r.bg;
-    } else if (f & f_reverse) {
+    } else if (f & of::reverse) {
         r = {a.reverse.fg, a.reverse.bg, a.reverse.bg};
-    } else if (f & f_blink) {
+    } else if (f & of::blink) {
         r = {a.blink.fg, a.blink.bg, a.blink.bg};
     } else if (highlighted) {
         r = {a.datareview.fg, a.datareview.bg, a.datareview.bg};
-    } else if (f & f_in_region) {
+    } else if (f & of::in_region) {
         const bool odd = odd_row(o);
         r.fg = odd && !c2 ? a.dataaltrow.fg : a.datastatic.fg;
         r.bg = c2 ? color_from_555(o->colour2) : odd ? a.dataaltrow.bg : a.datanorm.bg;
         r.fill = r.bg;
-    } else if (f & f_boxed) {
+    } else if (f & of::boxed) {
         const bool plain_border = (f & 0x1) && !(f & (0x2 | 0x4));
         r.fg = a.datastatic.fg;
         r.bg = plain_border ? a.datanorm.bg : a.datastatic.bg;
         r.fill = r.bg;
-    } else if (f & f_prompt) {
+    } else if (f & of::prompt) {
         r.fg = w && explicit_colour(w->colour1) ? color_from_555(w->colour1) : a.dim.fg;
         r.bg = window_bg && !box_title ? color_from_555(w->colour2) : a.normal.bg;
         brush = window_bg && has_window;
@@ -144,9 +141,9 @@ std::string adjust_text(const screen_obj* o, const std::string& text)
             s.pop_back();
         return s;
     };
-    if (f & f_right) {
+    if (f & of::right) {
         std::string s = text.substr(std::min(text.find_first_not_of(' '), text.size()));
-        if ((f & f_prompt) && !(f & f_reverse)) {
+        if ((f & of::prompt) && !(f & of::reverse)) {
             if (!s.empty() && s.back() == ':') {
                 size_t i = s.size() - 1;
                 while (i > 0 && s[i - 1] == ' ')
@@ -159,7 +156,7 @@ std::string adjust_text(const screen_obj* o, const std::string& text)
             return trim_end(s);
         return s;
     }
-    if ((f & f_centre) && !text.empty() && text.back() == ' ')
+    if ((f & of::centre) && !text.empty() && text.back() == ' ')
         return trim_end(text);
     return text;
 }

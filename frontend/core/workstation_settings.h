@@ -41,7 +41,7 @@ struct key_macro {
 struct workstation_settings {
     font_desc normal_font;
     font_desc fixed_font;
-    int16_t calc_prec = 0;
+    int16_t calc_prec = 6;  // the calculator's decimals
     int quolan_vscroll = 0;
     int copy_progs = 1;
     // Newest first: the first entry for a key is the one played.

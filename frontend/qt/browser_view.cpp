@@ -68,10 +68,15 @@ QuolanHtmlView::~QuolanHtmlView()
     delete dummy_frame;
 }
 
-void QuolanHtmlView::load(const QUrl& url)
+void QuolanHtmlView::load(const QUrl& url, bool record)
 {
     stop_loading();
     location = from_qt(url.toString());
+    if (record) {
+        history_.resize(history_.empty() ? 0 : history_at_ + 1);
+        history_.push_back(location);
+        history_at_ = history_.size() - 1;
+    }
     if (url.isLocalFile()) {
         setSource(url);
         return;
@@ -108,8 +113,20 @@ void QuolanHtmlView::navigate(const std::string& address)
 
 void QuolanHtmlView::refresh_page()
 {
-    if (!location.empty())
-        navigate(location);
+    if (!location.empty() && address_allowed(location))
+        load(url_of(location), false);
+}
+
+void QuolanHtmlView::go_back()
+{
+    if (history_at_ > 0 && history_at_ < history_.size())
+        load(url_of(history_[--history_at_]), false);
+}
+
+void QuolanHtmlView::go_forward()
+{
+    if (history_at_ + 1 < history_.size())
+        load(url_of(history_[++history_at_]), false);
 }
 
 void QuolanHtmlView::stop_loading()

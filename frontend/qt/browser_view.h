@@ -8,6 +8,7 @@
 #include <QTextBrowser>
 #include <QTimer>
 #include <string>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -21,6 +22,9 @@ public:
     void navigate(const std::string& address);
     void refresh_page();
     void stop_loading();
+    // The pages visited, for Back and Forward.
+    void go_back();
+    void go_forward();
     bool loading() const { return reply_ != nullptr; }
     std::string location;
 
@@ -37,7 +41,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 
 private:
-    void load(const QUrl& url);
+    void load(const QUrl& url, bool record = true);
+    std::vector<std::string> history_;
+    size_t history_at_ = 0;
     QNetworkAccessManager* network_ = nullptr;
     QNetworkReply* reply_ = nullptr;
 };

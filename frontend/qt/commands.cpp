@@ -442,11 +442,11 @@ void app_commands::run(int id)
         break;
     case back:
         if (browser)
-            browser->backward();
+            browser->go_back();
         break;
     case forward:
         if (browser)
-            browser->forward();
+            browser->go_forward();
         break;
     case refresh:
         if (browser)

@@ -166,9 +166,11 @@ control* make_control(screen_obj* o)
 void copy_control_text(screen_obj* o, bool press)
 {
     CControlLink* l = link_of(o ? o->ctrl : nullptr);
-    if (!l || (!l->widget && o->type != obj_type::text)) {
+    if (!l || (!l->widget && o->type != obj_type::text))
         return;
-    }
+    // A password field's text never goes to the clipboard.
+    if (o->flags & 0x4000000)
+        return;
     gui_state& g = gui();
     g.copy_mode = false;
     QWidget* shown = l->widget ? l->widget : (l->screen() ? l->screen()->surface : nullptr);

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "base/textwin/bridge.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/core/screen_rules.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/resource_cache.h"
@@ -11,8 +12,6 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_border = 0x1, f_edge = 0x2, f_frame = 0x4, f_on_background = 0x10, f_stretch = 0x100;
-
 class picture_widget : public link_widget {
 public:
     using link_widget::link_widget;
@@ -26,17 +25,17 @@ protected:
         if (!o)
             return;
         QRect inner = rect();
-        if (o->flags & (f_edge | f_frame)) {
+        if (o->flags & (of::edge | of::frame)) {
             p.setPen(QColor(0x80, 0x80, 0x80));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
             inner.adjust(2, 2, -2, -2);
-        } else if (o->flags & f_border) {
+        } else if (o->flags & of::border) {
             p.setPen(Qt::black);
             p.drawRect(rect().adjusted(0, 0, -1, -1));
             inner.adjust(1, 1, -1, -1);
         }
         if (o->picture)
-            resources().draw_picture(p, o->picture, inner, true, (o->flags & f_stretch) != 0);
+            resources().draw_picture(p, o->picture, inner, true, (o->flags & of::stretch) != 0);
     }
 };
 }  // namespace
@@ -48,7 +47,7 @@ CLabelCtrl::~CLabelCtrl()
     if (object->picture) {
         gui_release_picture(object->picture);
         object->picture = nullptr;
-        if (object->flags & f_on_background)
+        if (object->flags & of::on_background)
             invalidate_on_screen(rect());
     }
 }
@@ -61,7 +60,7 @@ int CLabelCtrl::create_label(int force)
         return 1;
     if (object->pixel_width == 0 || force)
         compute_control_geometry();
-    if (object->flags & f_on_background) {
+    if (object->flags & of::on_background) {
         invalidate_on_screen(rect());
         created = 1;
         return 1;
@@ -89,7 +88,7 @@ int CLabelCtrl::update_label(int, uint32_t, double row, double column)
     const QRect old = rect();
     if (!move_control(row, column))
         return 1;
-    if (object->flags & f_on_background) {
+    if (object->flags & of::on_background) {
         invalidate_on_screen(old);
         invalidate_on_screen(rect());
         return 1;

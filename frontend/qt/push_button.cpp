@@ -12,6 +12,7 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "base/programs.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
@@ -24,9 +25,6 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_checked = 0x800, f_in_region = 0x2000, f_hidden = 0x400000, f_disabled = 0x1000000,
-                   f_highlighted = 0x8000000, w_refused_key = 0x4000;
-
 std::string button_text(const char* text)
 {
     std::string t = text ? text : "";
@@ -201,12 +199,12 @@ int CPushButton::create_push_button(const char* text, int force, int focus)
     else
         widget = new radio_widget(this, parent);
     widget->setObjectName(QStringLiteral("Button%1").arg(object->id));
-    widget->setEnabled(!(object->flags & f_disabled));
+    widget->setEnabled(!(object->flags & of::disabled));
     widget->setGeometry(rect());
     select_control_font();
     QAbstractButton* b = as_button(widget);
     b->setText(to_qt(t));
-    b->setChecked(object->flags & f_checked);
+    b->setChecked(object->flags & of::checked);
     widget->show();
     if (focus && !sw->hidden) {
         object->window->current_obj = object;
@@ -232,11 +230,11 @@ int CPushButton::update_push_button(int option, uint32_t changed, double row, do
     }
     widget->update();
     const bool cleared = option & 2;
-    if (changed & f_hidden)
+    if (changed & of::hidden)
         widget->setVisible(cleared);
-    if (changed & f_checked)
+    if (changed & of::checked)
         b->setChecked(!cleared);
-    if (changed & f_disabled)
+    if (changed & of::disabled)
         widget->setEnabled(cleared);
     return 1;
 }
@@ -277,10 +275,10 @@ bool CPushButton::on_focus_in()
         return false;
     }
     enum { yes, no, refused } answer;
-    const bool here_in_region = object->flags & f_in_region, highlighted = object->flags & f_highlighted;
+    const bool here_in_region = object->flags & of::in_region, highlighted = object->flags & of::current_row;
     if (!c)
         answer = yes;
-    else if (!(c->flags & f_in_region))
+    else if (!(c->flags & of::in_region))
         answer = !here_in_region ? yes : highlighted ? no : refused;
     else
         answer = highlighted ? yes : !here_in_region ? no : refused;
@@ -304,7 +302,7 @@ bool CPushButton::on_focus_in()
     if (mode & input_mode::field)
         ring_bell();
     else
-        put_key((c ? c->window : w)->flags & w_refused_key ? key::refused_click : key::control_click, 0);
+        put_key((c ? c->window : w)->flags & wf::refused_key ? key::refused_click : key::control_click, 0);
     return false;
 }
 

@@ -14,6 +14,7 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "base/alarm.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "base/textwin/frontend.h"
 #include "frontend/qt/bars.h"
@@ -29,8 +30,6 @@ namespace quo {
 namespace {
 constexpr int cmd_cancel = 32783, cmd_back = 32788, cmd_ok = 32784, cmd_copy = 32785, cmd_close = 61216,
               cmd_button = 61217;
-constexpr uint32_t f_runtime_pages = 0x100, f_hidden_obj = 0x400000, f_excluded = 0x100000,
-                   f_disabled = 0x1000000, f_accelerator = 0x10000;
 
 bool outside_program_running()
 {
@@ -58,7 +57,7 @@ std::vector<screen_obj*> menu_buttons(win_rec* w)
 {
     std::vector<screen_obj*> out;
     for (screen_obj* o = w->oldest_obj; o && out.size() < 25; o = o->newer)
-        if (o->type == obj_type::button && !(o->flags & (f_hidden_obj | f_excluded)) && o->ctrl)
+        if (o->type == obj_type::button && !(o->flags & (of::hidden | of::excluded)) && o->ctrl)
             out.push_back(o);
     return out;
 }
@@ -235,7 +234,7 @@ void CScreenWnd::on_wheel(const QPoint& at, int delta)
         }
     int code = 0;
     if (over) {
-        if (window->flags & f_runtime_pages) {
+        if (window->flags & wf::runtime_pages) {
             events().clicked_control = over->id;
             events().scroll_direction = away ? 1 : 2;
             code = key::wheel_paging;
@@ -297,7 +296,7 @@ bool CScreenWnd::command_enabled(int id) const
         if (id >= cmd_button && id < cmd_button + 25) {
             const control* c = command_buttons[static_cast<size_t>(id - cmd_button)];
             const CControlLink* l = link_of(const_cast<control*>(c));
-            return l && l->object && !(l->object->flags & f_disabled) && current && (mode & input_mode::choice);
+            return l && l->object && !(l->object->flags & of::disabled) && current && (mode & input_mode::choice);
         }
         return false;
     }
@@ -376,7 +375,7 @@ void CScreenWnd::show_shortcut_menu(control*, screen_obj* text_target)
             command_buttons[i] = buttons[i]->ctrl;
             const CControlLink* l = link_of(buttons[i]->ctrl);
             menu.add_item(cmd_button + static_cast<int>(i), {to_qt(l ? l->control_text() : ""), 0, 0, 0},
-                          !(buttons[i]->flags & f_disabled));
+                          !(buttons[i]->flags & of::disabled));
         }
         if (!buttons.empty())
             menu.addSeparator();
@@ -414,7 +413,7 @@ int CScreenWnd::show_button_menu()
         command_buttons[i] = buttons[i]->ctrl;
         const CControlLink* l = link_of(buttons[i]->ctrl);
         menu.add_item(cmd_button + static_cast<int>(i), {to_qt(l ? l->control_text() : ""), 4, 0, 0},
-                      !(buttons[i]->flags & f_disabled));
+                      !(buttons[i]->flags & of::disabled));
     }
     if (!buttons.empty())
         menu.addSeparator();

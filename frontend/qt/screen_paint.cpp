@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 
+#include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/control_geometry.h"
 #include "frontend/qt/controls.h"
@@ -15,9 +16,6 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_edge = 0x2, f_on_background = 0x10, f_reverse = 0x20, f_blink = 0x100, f_stretch = 0x100,
-                   f_centre = 0x4000, f_right = 0x20000;
-
 QRect rect_of(const screen_obj* o) { return QRect(o->pixel_left, o->pixel_top, o->pixel_width, o->pixel_height); }
 
 // Strict overlap on all four sides.
@@ -29,7 +27,7 @@ bool object_in_rect(const QRect& r, const screen_obj* o)
 
 bool laid_on_background(const screen_obj* o)
 {
-    return o->type == obj_type::label && (o->flags & f_on_background) && o->picture;
+    return o->type == obj_type::label && (o->flags & of::on_background) && o->picture;
 }
 
 // Windows' 3-D rectangle: top and left edges in one colour, bottom and
@@ -79,7 +77,7 @@ void CScreenWnd::paint(QPainter& p, const QRect& area)
         if (o->type == obj_type::box) {
             paint_box(p, o);
         } else if (laid_on_background(o)) {
-            resources().draw_picture(p, o->picture, rect_of(o), true, (o->flags & f_stretch) != 0);
+            resources().draw_picture(p, o->picture, rect_of(o), true, (o->flags & of::stretch) != 0);
         } else if (o->type == obj_type::text) {
             const auto* t = dynamic_cast<const CStaticText*>(link_of(o->ctrl));
             if (t && t->parent_drawn)
@@ -99,7 +97,7 @@ void CScreenWnd::paint_box(QPainter& p, const screen_obj* box)
     const bool colour1 = explicit_colour(box->colour1), colour2 = explicit_colour(box->colour2);
     const QColor pen_colour = colour1 ? qcolor(color_from_555(box->colour1)) : QColor(Qt::black);
     const QColor window_bg = qcolor(window_background(window));
-    const bool edge = box->flags & f_edge;
+    const bool edge = box->flags & of::edge;
     if ((colour2 || edge) && w > 2 && h > 2) {
         if (edge) {
             draw_3d_rect(p, left, top, right, bottom, QColor(0xC0, 0xC0, 0xC0), Qt::white);
@@ -168,12 +166,12 @@ void CScreenWnd::paint_text(QPainter& p, const screen_obj* o)
     const bool pressed = gui().pressed == o->ctrl;
     const ctl_colours c = screen_ctl_colour(o, ctl_kind::label, {false, pressed, false});
     const QRect r = rect_of(o);
-    if ((o->flags & (f_reverse | f_blink)) || explicit_colour(o->colour2) || pressed)
+    if ((o->flags & (of::reverse | of::blink)) || explicit_colour(o->colour2) || pressed)
         p.fillRect(r, qcolor(c.bg));
     int align = Qt::AlignLeft;
-    if (o->flags & f_right)
+    if (o->flags & of::right)
         align = Qt::AlignRight;
-    else if (o->flags & (f_centre | f_reverse))
+    else if (o->flags & (of::centre | of::reverse))
         align = Qt::AlignHCenter;
     p.setFont(font_of(o));
     p.setPen(qcolor(c.fg));

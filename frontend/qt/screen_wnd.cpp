@@ -1,4 +1,5 @@
 // The screen window's geometry, placement and life cycle.
+#include "frontend/core/object_flags.h"
 #include "frontend/qt/screen_wnd.h"
 
 #include <QMdiArea>
@@ -22,10 +23,6 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_frameless = 0x2, f_scroll_bar = 0x40, f_show_on_text = 0x800, f_menu = 0x1000,
-                   f_tree_view = 0x8000, f_store_size = 0x20000, f_full_size = 0x200000,
-                   f_hidden = 0x40000000;
-
 bool quodefdatagrid()
 {
     int& v = gui().quodefdatagrid;
@@ -111,7 +108,10 @@ void CScreenWnd::place_frame(int left, int top, int w, int h, bool existing)
     const system_metrics& s = sys_metrics();
     const int client_w = std::max(0, w - 4 * s.cx_frame), client_h = std::max(0, h - 4 * s.cy_frame - s.cy_caption);
     if (mdi_frame) {
+        // Never smaller than the window's content, never larger than the screen.
         mdi_frame->setMinimumSize(window->pixel_width, window->pixel_height);
+        mdi_frame->setMaximumSize(std::max<int>(s.cx_screen, window->pixel_width),
+                                  std::max<int>(s.cy_screen, window->pixel_height));
         if (!(existing && shown()))
             mdi_frame->move(left, top);
         mdi_frame->resize(w, h);
@@ -156,7 +156,7 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
     int w = px.width + extra_width, h = px.height + extra_height;
     int left = 0, top = 0;
     const system_metrics& s = sys_metrics();
-    if (window->flags & f_full_size) {
+    if (window->flags & wf::full_size) {
         if (!created)
             ++g.full_size_screens;
         if (g.main_window_hidden)
@@ -192,18 +192,18 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
     }
     title = t;
     surface = new screen_surface(this);
-    if (window->flags & f_frameless) {
+    if (window->flags & wf::frameless) {
         surface->setParent(client_area());
     } else {
         mdi_frame = new QuolanMDIWin(this);
         mdi_frame->setWidget(surface);
-        mdi_frame->setWindowIcon(QIcon(make_resource_image((window->flags & f_menu) ? 137 : 136, Qt::white)));
+        mdi_frame->setWindowIcon(QIcon(make_resource_image((window->flags & wf::menu) ? 137 : 136, Qt::white)));
         Qt::WindowFlags flags = Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint;
         if (g.browser && !current_address().empty())
             flags |= Qt::WindowMinimizeButtonHint;
         mdi_frame->setWindowFlags(flags);
         g.main_frame->background->addSubWindow(mdi_frame);
-        if (window->flags & f_full_size)
+        if (window->flags & wf::full_size)
             mdi_frame->setWindowState(Qt::WindowMaximized);
     }
     rebuild_title();
@@ -211,7 +211,7 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
     view_changed = has_grid = caret_shown = 0;
     created = hidden = hidden_before_browser = 1;
     focus_owner = g.last_focused;
-    if (window->flags & f_hidden) {
+    if (window->flags & wf::hidden) {
         hide_screen_window(0);
         activate_screen_window(0);
     } else {
@@ -248,8 +248,8 @@ bool CScreenWnd::grows_standard_window()
         std->real_width = std->width;
         std->real_lines = std->lines;
     }
-    if ((window->flags & f_scroll_bar) && !(std->flags & f_scroll_bar)) {
-        std->flags |= f_scroll_bar;
+    if ((window->flags & wf::scroll_bar) && !(std->flags & wf::scroll_bar)) {
+        std->flags |= wf::scroll_bar;
         changed = true;
     }
     return changed;
@@ -258,14 +258,14 @@ bool CScreenWnd::grows_standard_window()
 void CScreenWnd::show_screen_window(int force)
 {
     gui_state& g = gui();
-    if (created && hidden && (force || !(window->flags & f_menu))) {
+    if (created && hidden && (force || !(window->flags & wf::menu))) {
         if (grows_standard_window()) {
             init_font_metrics();
             g.main_frame->place_main_window(0);
             create_screen_window(nullptr, 1);
         }
         hidden = hidden_before_browser = 0;
-        window->flags &= ~f_hidden;
+        window->flags &= ~wf::hidden;
         ++g.visible_screens;
         tree_view = nullptr;
         if (mdi_frame)
@@ -309,7 +309,7 @@ void CScreenWnd::hide_screen_window(int minimise)
             mdi_frame->showMinimized();
         return;
     }
-    window->flags &= ~f_show_on_text;
+    window->flags &= ~wf::show_on_text;
     if (QWidget* o = outer())
         o->hide();
 }
@@ -324,7 +324,7 @@ void CScreenWnd::activate_screen_window(int repaint)
     s.active = window;
     if (window != s.std_window && outer()) {
         outer()->raise();
-        if (!(window->flags & f_hidden) && !hidden)
+        if (!(window->flags & wf::hidden) && !hidden)
             outer()->show();
         if (mdi_frame && mdi_frame->isMinimized() && !hidden)
             mdi_frame->showNormal();
@@ -346,16 +346,16 @@ void CScreenWnd::activate_screen_window(int repaint)
 int CScreenWnd::update_screen_window(int option, uint32_t changed)
 {
     const bool cleared = option & 2;
-    if (changed & f_hidden) {
+    if (changed & wf::hidden) {
         if (!cleared)
             hide_screen_window(0);
         else
             show_screen_window(0);
     }
-    if ((changed & f_scroll_bar) && !cleared) {
+    if ((changed & wf::scroll_bar) && !cleared) {
         create_screen_window(nullptr, 1);
-        if (win_rec* std = screen().std_window; std && !(std->flags & f_scroll_bar)) {
-            std->flags |= f_scroll_bar;
+        if (win_rec* std = screen().std_window; std && !(std->flags & wf::scroll_bar)) {
+            std->flags |= wf::scroll_bar;
             init_font_metrics();
             if (gui().main_frame)
                 gui().main_frame->place_main_window(0);
@@ -376,7 +376,7 @@ void CScreenWnd::screen_frame_resized(int kind, int width, int height)
         restore_after_browser();
         return;
     }
-    if (!quodefdatagrid() && shown() && !window->screen_name.empty() && (has_grid || (window->flags & f_store_size))) {
+    if (!quodefdatagrid() && shown() && !window->screen_name.empty() && (has_grid || (window->flags & wf::store_size))) {
         const QWidget* o = outer();
         const int w = o->width(), h = o->height();
         const std::string key = build_screen_key(true);
@@ -409,7 +409,7 @@ void CScreenWnd::destroy_window()
     if (created) {
         if (caret_shown)
             hide_caret();
-        if (window->flags & f_full_size) {
+        if (window->flags & wf::full_size) {
             if (--g.full_size_screens <= 0 && g.maximise_on_first_show <= 0 && g.main_frame) {
                 g.full_size_screens = 0;
                 g.main_frame->showNormal();

@@ -11,6 +11,7 @@
 #include "base/textwin/screen.h"
 #include "base/programs.h"
 #include "base/textwin/workstation.h"
+#include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/controls.h"
@@ -23,7 +24,6 @@ namespace quo {
 
 namespace {
 constexpr int thumb_released = -1;
-constexpr uint32_t f_no_lines = 0x8, w_room = 0x40, w_grid = 0x80, w_runtime_pages = 0x100;
 
 class region_widget : public link_widget {
 public:
@@ -90,7 +90,7 @@ void region_widget::paintEvent(QPaintEvent* event)
     }
     p.setPen(QColor(0xC0, 0xC0, 0xC0));
     const region_columns* list = o->columns;
-    if (list && !(o->flags & f_no_lines) && even == odd)
+    if (list && !(o->flags & of::no_lines) && even == odd)
         for (int i = 1; i * m.cell_height - 1 <= height(); ++i)
             p.drawLine(0, i * m.cell_height - 1, width(), i * m.cell_height - 1);
     if (list)
@@ -155,7 +155,7 @@ void region_widget::wheelEvent(QWheelEvent* e)
         const int count = wheel_key_count(delta);
         const bool away = delta > 0;
         for (int i = 0; i < count; ++i) {
-            if (r->object->window && (r->object->window->flags & w_runtime_pages)) {
+            if (r->object->window && (r->object->window->flags & wf::runtime_pages)) {
                 events().scroll_direction = away ? 1 : 2;
                 events().clicked_control = r->object->id;
                 put_key(key::wheel_paging, 0);
@@ -195,8 +195,8 @@ int CScrollRegion::create_scroll_ctrl(int force)
         return 1;
     }
     win_rec* w = object->window;
-    if (!(w->flags & (w_room | w_grid))) {
-        w->flags |= w_room;
+    if (!(w->flags & (wf::scroll_bar | wf::has_grid))) {
+        w->flags |= wf::scroll_bar;
         sw->create_screen_window(nullptr, 1);
     }
     QWidget* parent = control_parent_window();
@@ -252,7 +252,7 @@ void CScrollRegion::on_scroll(int action)
         ring_bell();
         return;
     }
-    const bool pages = object->window->flags & w_runtime_pages;
+    const bool pages = object->window->flags & wf::runtime_pages;
     int direction = 0;
     const int position = bar->sliderPosition(), current = bar->value(), page = bar->pageStep();
     bar->setSliderPosition(current);  // the bar moves when the runtime says so

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/screen_rules.h"
 #include "frontend/qt/controls.h"
@@ -16,9 +17,6 @@
 namespace quo {
 
 namespace {
-constexpr uint32_t f_border = 0x1, f_edge = 0x2, f_frame = 0x4, f_reverse = 0x20, f_blink = 0x100,
-                   f_in_region = 0x2000, f_centre = 0x4000, f_right = 0x20000, f_keep_align = 0x40000;
-
 class text_widget : public link_widget {
 public:
     using link_widget::link_widget;
@@ -34,7 +32,7 @@ protected:
         const ctl_colours c = screen_ctl_colour(o, ctl_kind::label, t->colour_context());
         p.fillRect(rect(), qcolor(c.fill));
         QRect inner = rect();
-        if (o->flags & f_edge) {
+        if (o->flags & of::edge) {
             p.setPen(QColor(0x80, 0x80, 0x80));
             p.drawLine(0, 0, width() - 1, 0);
             p.drawLine(0, 0, 0, height() - 1);
@@ -42,25 +40,25 @@ protected:
             p.drawLine(width() - 1, 1, width() - 1, height() - 1);
             p.drawLine(1, height() - 1, width() - 1, height() - 1);
             inner.adjust(1, 1, -1, -1);
-        } else if (o->flags & f_frame) {
+        } else if (o->flags & of::frame) {
             p.setPen(QColor(0x40, 0x40, 0x40));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
             p.drawRect(rect().adjusted(1, 1, -2, -2));
             inner.adjust(3, 3, -3, -3);
-        } else if (o->flags & f_border) {
+        } else if (o->flags & of::border) {
             p.setPen(Qt::black);
             p.drawRect(rect().adjusted(0, 0, -1, -1));
             inner.adjust(1, 1, -1, -1);
         }
         int align = Qt::AlignLeft;
-        if (o->flags & f_right)
+        if (o->flags & of::right)
             align = Qt::AlignRight;
-        else if (o->flags & f_centre)
+        else if (o->flags & of::centre)
             align = Qt::AlignHCenter;
-        if ((o->flags & f_reverse) && !(o->flags & (f_right | f_keep_align)))
+        if ((o->flags & of::reverse) && !(o->flags & (of::right | of::keep_align)))
             align = Qt::AlignHCenter;
         QString text = to_qt(t->text);
-        if (o->lines <= 1 && (o->flags & (f_right | f_centre)))
+        if (o->lines <= 1 && (o->flags & (of::right | of::centre)))
             text = QFontMetrics(font()).elidedText(text, Qt::ElideRight, inner.width());
         p.setFont(font());
         p.setPen(qcolor(c.fg));
@@ -108,7 +106,7 @@ int CStaticText::create_static_text(const char* given, int force)
     if (object->pixel_width == 0 || force)
         compute_control_geometry();
     if (!created && !parent_drawn && !widget) {
-        const bool plain = !(object->flags & (f_border | f_edge | f_frame | f_reverse | f_blink | f_in_region));
+        const bool plain = !(object->flags & (of::border | of::edge | of::frame | of::reverse | of::blink | of::in_region));
         parent_drawn = plain && (object->colour2 == 0 || !overlaps_background_picture(rect()));
     }
     if (parent_drawn) {

@@ -144,6 +144,14 @@ std::string shown_text_of(const scripted_front_end& fe, const screen_obj* o)
                : text;
 }
 
+// A label without the blanks that pad it to the width of its neighbours.
+std::string without_blanks(std::string text)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
 screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label)
 {
     std::vector<win_rec*> windows;
@@ -156,7 +164,8 @@ screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label
         std::reverse(windows.begin() + 1, windows.end());
     for (win_rec* w : windows)
         for (screen_obj* o = w->newest_obj; o; o = o->older)
-            if (o->ctrl && !(o->flags & obj_flag::disabled) && shown_text_of(fe, o) == label)
+            if (o->ctrl && !(o->flags & (obj_flag::hidden | obj_flag::disabled)) &&
+                without_blanks(shown_text_of(fe, o)) == label)
                 return o;
     return nullptr;
 }
@@ -431,13 +440,14 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
         // and nothing on the screen.
         if (!o->ctrl)
             continue;
-        if (o->flags & obj_flag::disabled && o->type != obj_type::button)
+        if (o->flags & obj_flag::hidden && o->type != obj_type::button)
             continue;
         const int width = o->width;
         const std::string text = text_of(o);
         switch (o->type) {
         case obj_type::edit_field: {
-            std::string shown = text.substr(0, std::min<size_t>(text.size(), width));
+            // The cells the text leaves empty, trailing blanks included.
+            std::string shown = without_blanks(text.substr(0, std::min<size_t>(text.size(), width)));
             shown.resize(width, '_');
             put_text(canvas, o->row, o->column, shown, width);
             break;
@@ -453,7 +463,9 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
             const bool checked = o->flags & obj_flag::chosen;
             std::string mark = o->type == obj_type::radio_button ? (checked ? "(*) " : "( ) ")
                                                                  : (checked ? "[x] " : "[ ] ");
-            put_text(canvas, o->row, o->column, mark + shown_label(text), width);
+            // The control is as wide as its mark and label.
+            const std::string shown = mark + shown_label(text);
+            put_text(canvas, o->row, o->column, shown, static_cast<int>(shown.size()));
             break;
         }
         case obj_type::box: {
@@ -614,7 +626,12 @@ void scripted_front_end::message_box(const char* title, const char* text)
     note("message_box " + std::string(title ? title : "") + ": " + std::string(text ? text : ""));
 }
 
-void scripted_front_end::show_progress_window(int code) { note("progress " + std::to_string(code)); }
+void scripted_front_end::show_progress_window(int code)
+{
+    note("progress " + std::to_string(code));
+    if (on_progress)
+        on_progress(code);
+}
 void scripted_front_end::close_progress_window() {}
 
 int scripted_front_end::choose_color(uint32_t& rgb)

@@ -74,6 +74,8 @@ public:
     bool snap_at_waits = false;
     // Called once, when the step that empties the script has been taken.
     std::function<void()> on_script_end;
+    // Called when a progress window opens (a test may press its Cancel).
+    std::function<void(int code)> on_progress;
     // The snap itself: a heading line with the number and the label, the
     // screen picture, then "windows:" with the titles of the open windows,
     // "status:" with the status line and a "box:" line per message box

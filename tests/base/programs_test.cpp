@@ -326,3 +326,16 @@ TEST_F(Programs, TheCommandInterpreter)
     env.set("SHELL", "");
     EXPECT_EQ(command_interpreter(), "/bin/sh");
 }
+
+TEST_F(Programs, AProgramThatWantsATerminalRunsInTheTerminalEmulator)
+{
+    dir.write("bin/x-terminal-emulator", "");
+    script("bin/x-terminal-emulator", "printf '%s|' \"$@\" > \"$OUT\"");
+    env.set("PATH", dir.path() + "bin:/usr/bin:/bin");
+    env.set("OUT", dir.path() + "terminal");
+    const char* argv[] = {"payroll", "-x", "month end", nullptr};
+    ASSERT_EQ(start_command_tty(argv), 0);
+    int status = -1;
+    wait_last_program(&status);
+    EXPECT_EQ(contents("terminal"), "-e|payroll|-x|month end|");
+}

@@ -155,13 +155,16 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
             ch = char(std::tolower(static_cast<unsigned char>(ch)));
     }
     // The operator after "USER: " (the reports) and "USER    : " (the
-    // status window).
+    // status window), and as a field of menu.log.
     const std::string login = platform::os_user_name().value_or("unknown");
     for (const std::string label : {"USER: ", "USER    : "}) {
         const std::string user = label + login;
         for (size_t at; (at = got.find(user)) != std::string::npos;)
             got.replace(at, user.size(), label + "$USER");
     }
+    const std::string logged = "|" + login + "|";
+    for (size_t at; (at = got.find(logged)) != std::string::npos;)
+        got.replace(at, logged.size(), "|$USER|");
     const fs::path expected = scripted_dir() / (name + ".transcript");
     if (std::getenv("QUO_UPDATE_TRANSCRIPTS")) {
         std::ofstream(expected) << got;

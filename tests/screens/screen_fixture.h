@@ -67,6 +67,8 @@ protected:
         set_u24(b.at(block), accept_block::field, field);
         set_u16(b.at(block), accept_block::type_word, u16_at(b.at(field), op_field::type_word));
         set_u16(b.at(block), accept_block::width, uint16_t(width));
+        // As the compiler marks the fields of a DETAIL section.
+        set_u16(b.at(block), accept_block::entry_flags, accept_block::entry_detail);
         const uint32_t op = b.emit(c, op_accept);
         set_u24(b.at(op), op_args::accept::block, block);
         set_u16(b.at(op), op_args::accept::block_length, accept_block::size);
@@ -89,6 +91,10 @@ protected:
     }
     int review = 0;
     bool review_grid = false;
+    // The screen's modes: word, label, flags.
+    std::vector<std::tuple<std::string, std::string, uint16_t>> modes_wanted{
+        {"find", "Find", 0x4010},   {"next", "Next", 0x4020},       {"prev", "Prev", 0x4040},
+        {"entry", "Entry", 0x4002}, {"correct", "Correct", 0x4005}, {"remove", "Remove", 0x4009}};
 
     void make(kind_of_object kind, const std::vector<std::vector<std::string>>& rows, uint16_t entry_options = 0)
     {
@@ -111,18 +117,11 @@ protected:
             allow(mode("next-scr", "Next-scr", 0x4080));
             allow(mode("prev-scr", "Prev-scr", 0x4100));
         }
-        for (auto [word, prompt, flags] :
-             std::initializer_list<std::tuple<const char*, const char*, uint16_t>>{{"find", "Find", 0x4010},
-                                                                                  {"next", "Next", 0x4020},
-                                                                                  {"prev", "Prev", 0x4040},
-                                                                                  {"entry", "Entry", 0x4002},
-                                                                                  {"correct", "Correct", 0x4005},
-                                                                                  {"remove", "Remove", 0x4009}}) {
+        for (const auto& [word, prompt, flags] : modes_wanted) {
             const uint32_t m = mode(word, prompt, flags);
             allow(m);
-            // The main procedure has the default mode of a procedure.
-            if (std::string(word) == "entry") allow(m, main_unit);
         }
+        allow(mode("entry", "Entry", 0x4002), main_unit);  // a procedure's default mode
         def = b.select_def(select_def::flag_screen | select_def::flag_for_update);
         const uint32_t from = b.from(def, item, sel_object::flag_in_from | sel_object::flag_all_fields);
         // As a PRIMARY screen's select: ordered by the key, starting on the
@@ -141,6 +140,7 @@ protected:
         fill(item, {k, name}, rows);
         b.assign(body, k, b.value(0));  // the record the screen starts on
         b.do_op(body, screen_unit);
+        if (rows.size() > 40) return set_hooks();
         // Every row read back, in key order.
         const uint32_t back = b.select_def();
         const uint32_t bf = b.from(back, item, sel_object::flag_in_from | sel_object::flag_all_fields);
@@ -152,6 +152,10 @@ protected:
         b.push(sub, cnt);
         b.assign(d, got_name, entry_value(bn), sub);
         b.select_op(body, back, d);
+        set_hooks();
+    }
+    void set_hooks()
+    {
         run_hook = [this] {
             go_interactive(fe);
             register_screens();

@@ -19,8 +19,8 @@ TEST_F(Settings, ValuesOfTheSettingsKey)
     };
     const row table[] = {
         {"Calc_Prec", "150", 0, 0},  {"calc_prec", "7", 7, 0},    {"calc_prec", "-3", 0, 0},
-        {"quolan_vscroll", "Yes", 0, 1}, {"quolan_vscroll", "0", 0, 0}, {"QUOLAN_VSCROLL", "12", 0, 1},
-        {"quolan_vscroll", "on", 0, 0},  {"quolan_vscroll", "TRUE", 0, 1},
+        {"quolan_vscroll", "Yes", 6, 1}, {"quolan_vscroll", "0", 6, 0}, {"QUOLAN_VSCROLL", "12", 6, 1},
+        {"quolan_vscroll", "on", 6, 0},  {"quolan_vscroll", "TRUE", 6, 1},
     };
     for (const row& r : table) {
         reset_workstation_settings();

@@ -3,6 +3,7 @@
 
 #include <QClipboard>
 
+#include "frontend/qt/fonts.h"
 #include "frontend/qt/qt_text.h"
 
 using namespace quo;
@@ -42,4 +43,24 @@ TEST_F(Texts, ACopiedTextGoesThroughTheClipboardWhole)
     end_copy_highlight();
     EXPECT_EQ(gui().pressed, nullptr);
     EXPECT_EQ(from_qt(QApplication::clipboard()->text()), text.substr(0, 30));
+}
+
+TEST_F(Texts, TheDefaultFontsResolveToLiberation)
+{
+    set_default_fonts(1280);
+    const workstation_settings& s = settings_of_workstation();
+    EXPECT_EQ(QFontInfo(font_from_desc(s.normal_font)).family(), QStringLiteral("Liberation Sans"));
+    EXPECT_EQ(QFontInfo(font_from_desc(s.fixed_font)).family(), QStringLiteral("Liberation Mono"));
+    EXPECT_TRUE(QFontInfo(font_from_desc(s.fixed_font)).fixedPitch());
+}
+
+TEST_F(Texts, APasswordFieldIsNeverCopied)
+{
+    start();
+    win_rec* w = new_window(nullptr, 0, 4, 40, 1, 1);
+    open_window(w, "Copy");
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    screen_obj* secret = print_at(w, 0x1 | 0x4000000, 1, 1, "hidden");
+    copy_control_text(secret, true);
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("before"));
 }

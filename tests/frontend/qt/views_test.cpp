@@ -141,6 +141,17 @@ TEST_F(Views, TheBrowserViewLoadsOnlyWebAndFileAddresses)
     QuolanHtmlView* view = gui().browser;
     EXPECT_EQ(view->hidden, 0);
     EXPECT_NE(view->toPlainText().indexOf(QStringLiteral("Hello page")), -1);
+    // Back and Forward go through the pages visited.
+    const std::string second = dir.path() + "second.html";
+    std::ofstream(second) << "<html><body><p>Second page</p></body></html>\n";
+    view->navigate("file://" + second);
+    EXPECT_NE(view->toPlainText().indexOf(QStringLiteral("Second page")), -1);
+    view->go_back();
+    EXPECT_NE(view->toPlainText().indexOf(QStringLiteral("Hello page")), -1);
+    view->go_forward();
+    EXPECT_NE(view->toPlainText().indexOf(QStringLiteral("Second page")), -1);
+    view->navigate("javascript:alert(1)");
+    EXPECT_NE(view->toPlainText().indexOf(QStringLiteral("Second page")), -1);
     // The same address again does nothing; an empty one hides the view and keeps it.
     gui().main_frame->set_background(("file://" + page).c_str());
     EXPECT_EQ(gui().browser, view);
