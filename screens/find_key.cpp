@@ -3,12 +3,18 @@
 #include "base/messages.h"
 #include "base/optable/ops.h"
 #include "base/optable/records.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/keys.h"
 #include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "data/select.h"
 #include "engine/code.h"
+#include "base/textwin/bridge.h"
+#include "engine/calls.h"
+#include "engine/executor.h"
+#include "screens/custom_triggers.h"
+#include "screens/customisation.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_state.h"
@@ -24,6 +30,48 @@ activation* act() { return rs().current_activation; }
 uint32_t next_of(uint32_t op) { return u24_at(op_at(op), op_record::next); }
 
 }  // namespace
+
+int find_field_help(uint32_t unit, uint32_t op, int32_t slot)
+{
+    activation* a = act();
+    screen_act& st = *screen_of(a);
+    st.help_context = slot;
+    const uint8_t* b = code_at(u24_at(op_at(op), op_args::accept::block), accept_block::min_size);
+    int result = 0;
+    bool helped = false;
+    if (const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
+        group && find_trigger(group, custom_flag::on_help, code_text(u24_at(code_at(u24_at(b, accept_block::field),
+                                                                               op_field::size),
+                                                                       op_field::name)),
+                              "", 0)) {
+        // The site's help for the field; the field is entered again.
+        run_field_trigger(group, op, custom_flag::on_help, nullptr, 0);
+        helped = true;
+        result = -1;
+    } else if (const uint32_t help_screen = u24_at(b, accept_block::help_screen)) {
+        call_procedure(help_screen, 0, 0, 0, 0, 0, nullptr);
+        helped = true;
+    } else {
+        // The statements of the field's ON HELP-KEY.
+        for (uint32_t e = u24_at(b, accept_block::on_keys); e;
+             e = u24_at(code_at(e, on_key_entry::size), on_key_entry::next)) {
+            const uint8_t* k = code_at(e, on_key_entry::size);
+            if (s16_at(k, on_key_entry::key) != key::help) continue;
+            run_field_chain(unit, u24_at(k, on_key_entry::chain), 0);
+            helped = true;
+            break;
+        }
+    }
+    st.help_context = 0;
+    if (!helped) {
+        const program_ctx* p = rs().current;
+        if (p && !p->help_context.empty())
+            open_manual(p->help_context.c_str(), p->help_context_number);
+        else
+            open_manual("quolan", 0);
+    }
+    return result;
+}
 
 int find_by_key(uint32_t unit)
 {
@@ -92,8 +140,15 @@ int find_by_key(uint32_t unit)
         case key::page_up:
             if (r.region) clear_scroll_rows(unit, 0, 0);
             return scroll_previous_row(unit);
-        case key::help:
         case key::text_double_click:
+            // A double click on the field itself asks for its help.
+            if (events().clicked_control != u24_at(op_at(op), op_args::accept::block)) break;
+            [[fallthrough]];
+        case key::help:
+            if (find_field_help(unit, op, slot) == -1) break;
+            show_accept_field(unit, op);
+            ++i;
+            break;
         case key::cell_click:
         case key::focus_moved:
         case key::region_click:

@@ -287,10 +287,9 @@ printer_table_state& printers() { return g_printers; }
 
 void reset_printer_state()
 {
-    printer_entry& e = g_printers.process_entry;
-    free_entry_texts(e);
-    if (e.buffer_owned)
-        std::free(e.buffer);
+    free_entry_texts(g_printers.process_entry);
+    if (g_printers.process_entry.buffer_owned)
+        std::free(g_printers.process_entry.buffer);
     g_printers = printer_table_state{};
 }
 
