@@ -80,8 +80,9 @@ mode_entry* current_mode() { return current_screen() ? current_screen()->current
 bool enterable(uint32_t op)
 {
     if (opcode_at(op) != op_accept) return true;
-    const uint8_t* b = code_at(block_of(op), accept_block::min_size);
-    return !(u16_at(b, accept_block::entry_flags) & 0x6080) && condition_true(u24_at(b, accept_block::when));
+    acc_field acc;
+    get_acc(op, acc, false);
+    return !(acc.flags & 0x6080) && condition_true(acc.at(accept_block::when));
 }
 
 }  // namespace
