@@ -35,9 +35,12 @@ uint32_t column_field(uint32_t unit, int32_t id)
     for (uint32_t op = u24_at(code_at(unit, proc_header::size), proc_header::detail_chain); op; op = next_of(op)) {
         const unsigned code = opcode_at(op);
         if (code == op_accept) {
+            // A grid's column of the field is known by the field's block (or
+            // its accept op).
             const uint32_t block = u24_at(op_at(op), op_args::accept::block);
             const uint8_t* b = code_at(block, accept_block::min_size);
-            if (int32_t(block) == id && !u24_at(b, accept_block::subscript)) return u24_at(b, accept_block::field);
+            if ((int32_t(block) == id || int32_t(op) == id) && !u24_at(b, accept_block::subscript))
+                return u24_at(b, accept_block::field);
         } else if (code == op_display_item) {
             const uint32_t record = u24_at(op_at(op), op_args::one_record::record);
             if (int32_t(record) != id) continue;
