@@ -9,12 +9,14 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 #include <map>
 #include <numeric>
 #include <random>
 #include <vector>
 
 #include "base/bytes.h"
+#include "bench/ratios.h"
 #include "base/values/storage.h"
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
@@ -44,6 +46,11 @@ record make_record(int32_t key)
     return r;
 }
 
+// Each benchmark starts from a heap that the ones before it left tidy:
+// the freed nodes of a million-entry map would otherwise be merged and
+// sorted by the first allocations of whichever benchmark comes next.
+void fresh_heap() { malloc_trim(0); }
+
 uint8_t* definition()
 {
     static uint8_t* def = [] {
@@ -70,6 +77,7 @@ int write_record(int h, int32_t key)
 
 void BM_memfile_insert_random(benchmark::State& state)
 {
+    fresh_heap();
     auto keys = shuffled(1);
     for (auto _ : state) {
         int h = open_created("/mem/bench_insert");
@@ -85,6 +93,7 @@ void BM_memfile_insert_random(benchmark::State& state)
 
 void BM_map_insert_random(benchmark::State& state)
 {
+    fresh_heap();
     auto keys = shuffled(1);
     for (auto _ : state) {
         std::map<int32_t, record> m;
@@ -100,6 +109,7 @@ void BM_map_insert_random(benchmark::State& state)
 
 void BM_memfile_read_keyed(benchmark::State& state)
 {
+    fresh_heap();
     int h = open_created("/mem/bench_read");
     for (int32_t k : shuffled(1))
         write_record(h, k);
@@ -121,6 +131,7 @@ void BM_memfile_read_keyed(benchmark::State& state)
 
 void BM_map_find(benchmark::State& state)
 {
+    fresh_heap();
     std::map<int32_t, record> m;
     for (int32_t k : shuffled(1))
         m.emplace(k, make_record(k));
@@ -138,6 +149,7 @@ void BM_map_find(benchmark::State& state)
 
 void BM_memfile_insert_ascending(benchmark::State& state)
 {
+    fresh_heap();
     for (auto _ : state) {
         int h = open_created("/mem/bench_ascending");
         for (int32_t k = 1; k <= record_count; ++k)
@@ -151,6 +163,7 @@ void BM_memfile_insert_ascending(benchmark::State& state)
 
 void BM_map_insert_ascending(benchmark::State& state)
 {
+    fresh_heap();
     for (auto _ : state) {
         std::map<int32_t, record> m;
         for (int32_t k = 1; k <= record_count; ++k)
@@ -172,4 +185,10 @@ BENCHMARK(BM_map_insert_ascending)->Unit(benchmark::kMillisecond)->Iterations(3)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    return quo::bench::run_with_ratios(argc, argv,
+                                       {{"BM_memfile_insert_random", "BM_map_insert_random"},
+                                        {"BM_memfile_read_keyed", "BM_map_find"},
+                                        {"BM_memfile_insert_ascending", "BM_map_insert_ascending"}});
+}

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "base/bytes.h"
+#include "bench/ratios.h"
 #include "base/settings.h"
 #include "base/values/storage.h"
 #include "data/access/filedef.h"
@@ -43,6 +45,18 @@ struct bench_table {
         std::filesystem::create_directories(dir);
         platform::set_env("QUOLAN", dir.c_str());
         platform::unset_env("QUODATABASE");
+        // With QUO_BENCH_POSTGRES set, inside scripts/with-postgres.sh, the
+        // method's benchmarks run on its PostgreSQL cluster instead.
+        if (!platform::env_or_empty("QUO_BENCH_POSTGRES").empty()) {
+            const std::string ini = dir + "/odbc.ini";
+            std::ofstream(ini) << "[quobench]\nDriver=/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so\nServername="
+                               << platform::env_or_empty("QUO_TEST_PGSOCKET")
+                               << "\nPort=" << platform::env_or_empty("QUO_TEST_PGPORT")
+                               << "\nDatabase=" << platform::env_or_empty("QUO_TEST_PGDATABASE")
+                               << "\nUsername=" << platform::env_or_empty("QUO_TEST_PGUSER") << "\n";
+            platform::set_env("ODBCINI", ini.c_str());
+            platform::set_env("QUODATABASE", "odbc.quobench");
+        }
         reset_install_roots();
         key.parts[0] = {"code", 0};
         def = define_file("/data/bench/items", &obj, fields.data(), int(fields.size()), &key, 1);
@@ -166,7 +180,9 @@ struct direct_db {
                    .string();
         std::filesystem::remove(path);
         sqlite3_open(path.c_str(), &db);
+        // The settings the ODBC driver and the method give their connection.
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
     }
     ~direct_db()
     {
@@ -250,4 +266,11 @@ BENCHMARK(BM_rdbms_buffered_insert)->Unit(benchmark::kMillisecond)->Iterations(1
 BENCHMARK(BM_sqlite_insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_rdbms_keyed_read)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_sqlite_keyed_read)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv)
+{
+    return quo::bench::run_with_ratios(argc, argv,
+                                       {{"BM_rdbms_insert", "BM_sqlite_insert"},
+                                        {"BM_rdbms_buffered_insert", "BM_sqlite_insert"},
+                                        {"BM_rdbms_keyed_read", "BM_sqlite_keyed_read"}});
+}

@@ -126,7 +126,14 @@ bool take_recorded_signal(int sig)
     return (recorded.fetch_and(~bit) & bit) != 0;
 }
 
-void set_signals_held(bool on) { held.store(on); }
+// Only a handler running on this thread reads it, so the order against the
+// compiler's is all that matters: no processor fence on every access-method
+// call.
+void set_signals_held(bool on)
+{
+    held.store(on, std::memory_order_relaxed);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
 
 void clear_recorded_signals() { recorded.store(0); }
 

@@ -9,6 +9,7 @@
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/display_items.h"
+#include "screens/field_custom.h"
 #include "screens/screen_operands.h"
 
 namespace quo {
@@ -25,9 +26,7 @@ const item_custom& empty_custom()
 
 const item_custom* field_custom(uint32_t op)
 {
-    const activation* a = rs().current_activation;
-    const auto find = display_items().find_field_custom;
-    const item_custom* c = a && a->custom_group && find ? find(op) : nullptr;
+    const item_custom* c = field_custom_of(op);
     return c ? c : &empty_custom();
 }
 

@@ -29,9 +29,7 @@
 #include "platform/process.h"
 #include "platform/registry_store.h"
 #include "screens/customisation.h"
-#include "screens/accept_fields.h"
 #include "screens/grid_export.h"
-#include "screens/screen_parts.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -494,69 +492,10 @@ void launch_customiser()
     start_command(v.data());
 }
 
-namespace {
-
-const custom_screen* running_group()
-{
-    const activation* a = rs().current_activation;
-    return a ? static_cast<const custom_screen*>(a->custom_group) : nullptr;
-}
-
-// A field's trigger for field entry: the field's text goes along (and comes
-// back) for the points that hand one.
-int field_trigger_part(acc_field& acc, uint32_t point, std::string& text)
-{
-    const custom_screen* group = running_group();
-    if (!group) return 0;
-    if (point != custom_flag::before_accept && point != custom_flag::on_help && point != custom_flag::display)
-        return run_field_trigger(group, acc.op, point, nullptr, 0);
-    const size_t length = std::max<size_t>({size_t(acc.width), text.size(), 1});
-    std::string buffer = text;
-    buffer.resize(length, ' ');
-    const int r = run_field_trigger(group, acc.op, point, buffer.data(), int(length));
-    text.assign(buffer.c_str(), std::min(std::strlen(buffer.c_str()), length));
-    return r;
-}
-
-bool help_trigger_part(const acc_field& acc)
-{
-    const custom_screen* group = running_group();
-    if (!group || !acc.field()) return false;
-    const int tag = acc.opcode == op_accept ? u16_at(acc.block, accept_block::tag) : 0;
-    return find_trigger(group, custom_flag::on_help, field_ref_name(acc.field(), acc.subscript()), "", tag) != nullptr;
-}
-
-// The confirm entry of the running mode: its question suppressed, a default
-// answer, a text and a place.
-bool confirm_part(bool& suppress, char& answer, std::string& text, uint32_t& row, uint32_t& column)
-{
-    const custom_screen* group = running_group();
-    if (!group) return false;
-    const screen_act* s = find_screen_of(rs().current_activation);
-    const custom_entry* e = find_confirm_entry(group, s && s->current_mode ? s->current_mode->name : "");
-    if (!e) return false;
-    suppress = (e->flags & custom_flag::suppress) != 0;
-    const char first = e->default_text.empty() ? 0 : char(std::toupper(static_cast<unsigned char>(e->default_text[0])));
-    answer = first == 'Y' || first == 'N' ? first : 0;
-    if (e->has_text) text = e->text;
-    if (e->row > 0) row = uint32_t(e->row);
-    if (e->column > 0) column = uint32_t(e->column);
-    return true;
-}
-
-}  // namespace
-
 void register_custom_triggers()
 {
     engine().custom_unit = custom_unit;
     textwin_hook_table().launch_customiser = launch_customiser;
-    screen_part_table& parts = screen_parts();
-    parts.run_trigger = [](uint32_t point, const char* mode_name) {
-        return run_trigger(running_group(), point, mode_name ? mode_name : "", "", 0, nullptr, 0);
-    };
-    parts.run_field_trigger = field_trigger_part;
-    parts.has_help_trigger = help_trigger_part;
-    parts.confirm_custom = confirm_part;
 }
 
 void reset_custom_triggers() { triggers() = trigger_state{}; }

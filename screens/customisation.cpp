@@ -529,14 +529,13 @@ void parse_customisation(const std::string& text, const std::string& file_name, 
 
 customisation* customisation_of(const program_ctx* program)
 {
-    return program ? static_cast<customisation*>(program->customisation) : nullptr;
+    return program ? static_cast<customisation*>(program->customisation.get()) : nullptr;
 }
 
 void free_customisation(program_ctx* program)
 {
     if (!program) return;
-    delete customisation_of(program);
-    program->customisation = nullptr;
+    program->customisation.reset();
 }
 
 void load_customisation(program_ctx* program)
@@ -554,7 +553,7 @@ void load_customisation(program_ctx* program)
     } else {
         return;
     }
-    auto* c = new customisation;
+    auto c = std::make_shared<customisation>();
     c->file_name = path;
     program->customisation = c;
     parse_customisation(text, path, *c);
@@ -804,10 +803,11 @@ named_field find_field_by_name(const std::string& reference)
 
 namespace {
 
-// An entry as the display and field entry take it, kept in the entry and
-// made again at each lookup (a trigger may have changed its default).
-const item_custom* view_of(custom_entry* e)
+// A DISPLAY item's entry as the display code takes it, kept in the entry
+// (entry fields take theirs through screens/field_custom.h).
+const item_custom* item_custom_of(uint32_t record)
 {
+    custom_entry* e = find_item_entry(current_custom_screen(), record);
     if (!e) return nullptr;
     item_custom& c = e->item_view;
     c = item_custom{};
@@ -817,26 +817,14 @@ const item_custom* view_of(custom_entry* e)
     c.fg = e->foreground;
     c.bg = e->background;
     if (e->has_picture) c.picture = e->picture;
+    if (e->has_title) c.title = e->title;
     c.text = e->text;
     c.has_text = e->has_text;
     c.attributes = uint16_t(e->attributes);
     c.suppress = (e->flags & custom_flag::suppress) != 0;
-    c.read_only = (e->flags & custom_flag::read_only) != 0;
-    if (e->has_title) c.title = e->title;
-    c.help = e->help_line;
-    c.has_help = e->has_help_line;
-    if (e->has_default) c.default_text = e->default_text;
-    c.special_default = (e->flags & custom_flag::default_field) != 0;
-    if (e->flags & (custom_flag::allowed | custom_flag::disallowed)) {
-        c.list = e->run;
-        c.allowed_list = (e->flags & custom_flag::allowed) != 0;
-        c.disallowed_list = (e->flags & custom_flag::disallowed) != 0;
-    }
+    e->item_view_made = true;
     return &c;
 }
-
-const item_custom* item_custom_of(uint32_t record) { return view_of(find_item_entry(current_custom_screen(), record)); }
-const item_custom* field_custom_of(uint32_t op) { return view_of(find_field_entry(current_custom_screen(), op)); }
 
 void unload_custom(program_ctx* program) { free_customisation(program); }
 
@@ -856,7 +844,6 @@ void register_customisation()
     engine().custom_window_size = custom_window_size;
     screen_entries().unload_custom = unload_custom;
     display_items().find_item_custom = item_custom_of;
-    display_items().find_field_custom = field_custom_of;
     register_custom_triggers();
 }
 

@@ -91,6 +91,7 @@ struct custom_entry {
     bool has_returned_value = false;
     // The entry as the display and field entry take it.
     item_custom item_view;
+    bool item_view_made = false;
 };
 
 // The customisation of one unit: its entries in file order.

@@ -3,13 +3,22 @@
 #include "base/messages.h"
 #include "base/optable/ops.h"
 #include "base/optable/records.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/keys.h"
 #include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "data/select.h"
 #include "engine/code.h"
+#include "base/textwin/bridge.h"
+#include "engine/calls.h"
+#include "engine/executor.h"
+#include "screens/custom_triggers.h"
+#include "screens/customisation.h"
+#include "screens/accept_fields.h"
+#include "screens/field_entry.h"
 #include "screens/neighbours.h"
+#include "screens/screen_display.h"
 #include "screens/paging.h"
 #include "screens/screen_state.h"
 #include "screens/sort_columns.h"
@@ -24,6 +33,48 @@ activation* act() { return rs().current_activation; }
 uint32_t next_of(uint32_t op) { return u24_at(op_at(op), op_record::next); }
 
 }  // namespace
+
+int find_field_help(uint32_t unit, uint32_t op, int32_t slot)
+{
+    activation* a = act();
+    screen_act& st = *screen_of(a);
+    st.help_context = slot;
+    acc_field acc;
+    get_acc(op, acc, false);
+    const uint8_t* b = acc.block;
+    int result = 0;
+    bool helped = false;
+    if (const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
+        group && find_trigger(group, custom_flag::on_help,
+                              code_text(u24_at(code_at(acc.field(), op_field::size), op_field::name)), "", 0)) {
+        // The site's help for the field; the field is entered again.
+        run_field_trigger(group, op, custom_flag::on_help, nullptr, 0);
+        helped = true;
+        result = -1;
+    } else if (const uint32_t help_screen = u24_at(b, accept_block::help_screen)) {
+        call_procedure(help_screen, 0, 0, 0, 0, 0, nullptr);
+        helped = true;
+    } else {
+        // The statements of the field's ON HELP-KEY.
+        for (uint32_t e = u24_at(b, accept_block::on_keys); e;
+             e = u24_at(code_at(e, on_key_entry::size), on_key_entry::next)) {
+            const uint8_t* k = code_at(e, on_key_entry::size);
+            if (s16_at(k, on_key_entry::key) != key::help) continue;
+            run_field_chain(unit, u24_at(k, on_key_entry::chain), 0);
+            helped = true;
+            break;
+        }
+    }
+    st.help_context = 0;
+    if (!helped) {
+        const program_ctx* p = rs().current;
+        if (p && !p->help_context.empty())
+            open_manual(p->help_context.c_str(), p->help_context_number);
+        else
+            open_manual("quolan", 0);
+    }
+    return result;
+}
 
 int find_by_key(uint32_t unit)
 {
@@ -61,15 +112,31 @@ int find_by_key(uint32_t unit)
     };
     for (size_t i = 0; i < keys.size();) {
         const uint32_t op = keys[i];
-        const uint8_t* b = code_at(u24_at(op_at(op), op_args::accept::block), accept_block::min_size);
-        const uint16_t entry = u16_at(b, accept_block::entry_flags);
-        if (entry & accept_block::entry_suppress) {
-            ++i;
-            continue;
+        acc_field acc;
+        get_acc(op, acc, true);
+        const uint32_t entry = acc.flags;
+        if (entry & (accept_block::entry_suppress | accept_block::entry_read_only)) {
+            // A key the user does not enter takes its default, when it has
+            // one; a read-only key without one is entered all the same.
+            if (!acc.custom->default_text.empty() || acc.at(accept_block::default_value)) {
+                store_entered_value(acc, default_value_text(acc), true, 0);
+                display_field_value(acc, true, 0);
+                ++i;
+                continue;
+            }
+            if (entry & accept_block::entry_suppress) {
+                ++i;
+                continue;
+            }
+            acc.flags &= ~accept_block::entry_read_only;
         }
-        const int result = enter_one_field(unit, op);
+        const bool with_default = acc.at(accept_block::default_value) && acc.custom->default_text.empty();
+        display_field(acc, true, 0, with_default ? show_entry_value : show_value, true);
+        field_entry().in_entry = 1;
+        const int result = accept_field(acc, 0, 0, false, false);
+        field_entry().in_entry = 0;
         if (result >= 0) {
-            show_accept_field(unit, op);
+            display_field_value(acc, true, 0);
             ++i;
             continue;
         }
@@ -92,8 +159,15 @@ int find_by_key(uint32_t unit)
         case key::page_up:
             if (r.region) clear_scroll_rows(unit, 0, 0);
             return scroll_previous_row(unit);
-        case key::help:
         case key::text_double_click:
+            // A double click on the field itself asks for its help.
+            if (events().clicked_control != u24_at(op_at(op), op_args::accept::block)) break;
+            [[fallthrough]];
+        case key::help:
+            if (find_field_help(unit, op, slot) == -1) break;
+            show_accept_field(unit, op);
+            ++i;
+            break;
         case key::cell_click:
         case key::focus_moved:
         case key::region_click:

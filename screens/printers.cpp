@@ -288,6 +288,8 @@ printer_table_state& printers() { return g_printers; }
 void reset_printer_state()
 {
     free_entry_texts(g_printers.process_entry);
+    if (g_printers.process_entry.buffer_owned)
+        std::free(g_printers.process_entry.buffer);
     g_printers = printer_table_state{};
 }
 

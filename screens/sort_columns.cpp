@@ -7,6 +7,7 @@
 #include "base/textwin/screen.h"
 #include "data/select.h"
 #include "engine/code.h"
+#include "screens/accept_fields.h"
 #include "screens/grid_filters.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
@@ -78,9 +79,10 @@ int get_sort_direction(uint32_t unit, uint32_t accept_op)
     select_rec* s = a ? static_cast<select_rec*>(a->select) : nullptr;
     if (!s || opcode_at(accept_op) != op_accept) return 0;
     (void)unit;
-    const uint8_t* b = code_at(u24_at(op_at(accept_op), op_args::accept::block), accept_block::min_size);
-    const uint32_t field = u24_at(b, accept_block::field);
-    const bool shown = condition_true(u24_at(b, accept_block::when));
+    acc_field acc;
+    get_acc(accept_op, acc, false);
+    const uint32_t field = acc.field();
+    const bool shown = condition_true(acc.at(accept_block::when));
     if (s->order_by) {
         for (sel_order* o = s->order_by; o; o = o->next) {
             if (!o->item || o->item->field != field) continue;

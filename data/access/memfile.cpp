@@ -28,6 +28,7 @@ constexpr int leaf_max = 64;     // record numbers per leaf
 constexpr int branch_max = 128;  // children per branch
 constexpr int max_record = 4100; // a rewrite keeps a copy of the old record
 constexpr int max_handle_number = 32000;
+constexpr int max_cache = 400;   // record buffers per file (20000 / record length, at least 64)
 
 // Where a handle stands in its key. Anything but on_entry means no exact
 // current position.
@@ -69,7 +70,8 @@ struct key_spec {
 };
 
 struct file_def {
-    int reclen = 0;
+    int size = 0;    // the record's own bytes: what a caller's buffer holds
+    int reclen = 0;  // a stored record: at least 4, room for the free list's link
     std::vector<field_spec> fields;
     std::vector<key_spec> keys;
 };
@@ -85,7 +87,8 @@ field_spec field_spec_at(const uint8_t* img, uint32_t f, uint32_t link)
 bool compile_def(const uint8_t* d, file_def& out)
 {
     const uint8_t* img = definition_image(d);
-    out.reclen = std::max<int>(4, s16_at(d, op_object::record_size));
+    out.size = std::max<int>(0, s16_at(d, op_object::record_size));
+    out.reclen = std::max(4, out.size);
     for (uint32_t link = u24_at(d, op_object::first_field); link;
          link = u24_at(img + link, op_obj_field::next_of_object)) {
         uint32_t f = u24_at(img + link, op_obj_field::field);
@@ -127,7 +130,7 @@ bool compile_def(const uint8_t* d, file_def& out)
             }
             p.key_off = uint16_t(ks.klen);
             ks.klen += p.key_len;
-            if (p.field.offset + p.field.size > out.reclen)
+            if (p.field.offset + p.field.size > out.size)
                 return false;
         }
         if (ks.klen == 0)
@@ -167,6 +170,17 @@ void encode_number(double v, uint8_t* out)
     }
 }
 
+// A part's bytes; integers of 2, 4 and 8 bytes as one move.
+inline void copy_part(uint8_t* dst, const uint8_t* src, int len)
+{
+    switch (len) {
+    case 2: std::memcpy(dst, src, 2); break;
+    case 4: std::memcpy(dst, src, 4); break;
+    case 8: std::memcpy(dst, src, 8); break;
+    default: std::memcpy(dst, src, size_t(len)); break;
+    }
+}
+
 void make_key(const key_spec& ks, const uint8_t* rec, uint8_t* out)
 {
     for (int i = 0; i < ks.nparts; ++i) {
@@ -175,9 +189,9 @@ void make_key(const key_spec& ks, const uint8_t* rec, uint8_t* out)
         uint8_t* dst = out + p.key_off;
         switch (p.code) {
         case code_text:
-        case code_unsigned: std::memcpy(dst, src, p.key_len); break;
+        case code_unsigned: copy_part(dst, src, p.key_len); break;
         case code_signed:
-            std::memcpy(dst, src, p.key_len);
+            copy_part(dst, src, p.key_len);
             dst[0] ^= 0x80;
             break;
         case code_number: {
@@ -193,10 +207,28 @@ void make_key(const key_spec& ks, const uint8_t* rec, uint8_t* out)
     }
 }
 
-int compare_key(const key_spec& ks, const uint8_t* a, const uint8_t* b)
+// Two key images in memcmp order. A key of one 4- or 8-byte part, the
+// most common kind, compares as one big-endian word each.
+inline int compare_images(const uint8_t* a, const uint8_t* b, int klen)
 {
-    if (!ks.collated)
-        return std::memcmp(a, b, size_t(ks.klen));
+    if (klen == 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a, 8);
+        std::memcpy(&y, b, 8);
+        x = __builtin_bswap64(x);
+        y = __builtin_bswap64(y);
+        return (x > y) - (x < y);
+    }
+    if (klen == 4) {
+        const uint32_t x = get_ube32(a), y = get_ube32(b);
+        return (x > y) - (x < y);
+    }
+    return std::memcmp(a, b, size_t(klen));
+}
+
+// Keys with a text part under a collation, part by part.
+int compare_collated(const key_spec& ks, const uint8_t* a, const uint8_t* b)
+{
     for (int i = 0; i < ks.nparts; ++i) {
         const key_part_spec& p = ks.parts[i];
         int c = p.code == code_text ? compare_keys(a + p.key_off, b + p.key_off, p.key_len, p.field.type_word)
@@ -205,6 +237,11 @@ int compare_key(const key_spec& ks, const uint8_t* a, const uint8_t* b)
             return (p.descending && p.code == code_text) ? -c : c;
     }
     return 0;
+}
+
+inline int compare_key(const key_spec& ks, const uint8_t* a, const uint8_t* b)
+{
+    return ks.collated ? compare_collated(ks, a, b) : compare_images(a, b, ks.klen);
 }
 
 // ---- B+-tree nodes --------------------------------------------------------
@@ -265,6 +302,7 @@ struct mem_file {
     std::string name;
     file_def def;
     mem_node* root[max_keys] = {};
+    mem_node* last[max_keys] = {};  // the last leaf of each key, where inserts in order go
     // record cache
     uint8_t* arena = nullptr;
     size_t slot_size = 0;
@@ -291,17 +329,12 @@ struct mem_file_set {
 
 namespace {
 
-mem_file_set& default_set()
-{
-    static mem_file_set s;
-    return s;
-}
-mem_file_set*& current_set_ptr()
-{
-    static mem_file_set* p = nullptr;
-    return p;
-}
-mem_file_set& cur() { return current_set_ptr() ? *current_set_ptr() : default_set(); }
+// The set of the current program, else the default one (reached on every
+// call, so kept without the guard of a function's static).
+mem_file_set default_files;
+mem_file_set* current_files = nullptr;
+mem_file_set*& current_set_ptr() { return current_files; }
+mem_file_set& cur() { return current_files ? *current_files : default_files; }
 
 // ---- the record cache and the spill file ----------------------------------
 
@@ -370,39 +403,92 @@ int open_spill(mem_file* f)
     return 0;
 }
 
-// Writes the dirty records among the least recently used buffers to the
-// spill file, runs of consecutive record numbers in one call, and marks them
-// clean: the buffers that will be reused next then cost no write each.
-// Records are numbered in the order they were written, so the oldest
-// buffers mostly hold consecutive numbers.
-int flush_oldest(mem_file* f)
+// Records on their way to a spill file. The operating system's cost of a
+// write is per call and per page, hardly per byte, and a cache holds at
+// most 20000 bytes of records, so the runs of consecutive records that
+// flushes of one file write are gathered here and written in one call when
+// the block is full, when another run comes that does not follow on, and
+// before the spill file is closed. A read of a spilled record that is still
+// here takes it from here. A failed write keeps the block, so that nothing
+// is lost: the error goes to the operation that wrote, and the next flush
+// or close tries again.
+struct pending_spill {
+    mem_file* owner = nullptr;
+    int32_t first = 0;  // record number of the block's first record
+    int count = 0;
+    uint8_t block[64 * 1024];  // holds at least one record of max_record bytes
+};
+pending_spill pending;
+
+int write_pending()
 {
-    constexpr int batch = 64;
-    int32_t slots[batch];
-    int n = 0;
-    for (int32_t s = f->lru; s >= 0 && n < batch; s = slot_at(f, s)->prev)
-        if (slot_at(f, s)->recno && slot_at(f, s)->dirty)
-            slots[n++] = s;
-    std::sort(slots, slots + n, [&](int32_t a, int32_t b) { return slot_at(f, a)->recno < slot_at(f, b)->recno; });
+    mem_file* f = pending.owner;
+    if (!f || pending.count == 0)
+        return 0;
     if (open_spill(f) < 0)
         return -1;
-    size_t len = size_t(f->def.reclen);
-    for (int i = 0; i < n;) {
-        int j = i + 1;
-        while (j < n && slot_at(f, slots[j])->recno == slot_at(f, slots[j - 1])->recno + 1)
-            ++j;
-        iovec parts[batch];
-        for (int k = i; k < j; ++k)
-            parts[k - i] = {slot_record(f, slots[k]), len};
-        errno = 0;
-        ssize_t wrote = ::pwritev(f->spill_fd, parts, j - i, off_t(slot_at(f, slots[i])->recno - 1) * off_t(len));
-        if (wrote != ssize_t(len) * (j - i)) {
-            iserrno = errno ? errno : 28;
-            return -1;
+    const size_t len = size_t(f->def.reclen);
+    const size_t bytes = len * size_t(pending.count);
+    errno = 0;
+    const ssize_t wrote = ::pwrite(f->spill_fd, pending.block, bytes, off_t(pending.first - 1) * off_t(len));
+    if (wrote != ssize_t(bytes)) {
+        iserrno = errno ? errno : 28;
+        return -1;
+    }
+    pending.count = 0;
+    return 0;
+}
+
+// Forgets what a file had on its way (the file is emptied or goes).
+void drop_pending(mem_file* f)
+{
+    if (pending.owner == f) {
+        pending.owner = nullptr;
+        pending.count = 0;
+    }
+}
+
+// The record recno of f when it is still on its way: copied into out.
+bool read_pending(mem_file* f, int32_t recno, uint8_t* out)
+{
+    if (pending.owner != f || recno < pending.first || recno >= pending.first + pending.count)
+        return false;
+    const size_t len = size_t(f->def.reclen);
+    std::memcpy(out, pending.block + size_t(recno - pending.first) * len, len);
+    return true;
+}
+
+// Writes every dirty record of the cache towards the spill file and marks
+// them clean: the buffers reused next then cost no write each. Records are
+// numbered in the order they were written, so the cache mostly holds runs
+// of consecutive numbers, which join the pending block.
+int flush_dirty(mem_file* f)
+{
+    int32_t slots[max_cache];
+    int n = 0;
+    for (int32_t s = f->lru; s >= 0; s = slot_at(f, s)->prev)
+        if (slot_at(f, s)->recno && slot_at(f, s)->dirty)
+            slots[n++] = s;
+    const auto by_number = [&](int32_t a, int32_t b) { return slot_at(f, a)->recno < slot_at(f, b)->recno; };
+    if (!std::is_sorted(slots, slots + n, by_number))
+        std::sort(slots, slots + n, by_number);
+    // The spill file exists from the first eviction on, written or not.
+    if (open_spill(f) < 0)
+        return -1;
+    const size_t len = size_t(f->def.reclen);
+    const int per_block = int(sizeof pending.block / len);
+    for (int i = 0; i < n; ++i) {
+        const int32_t recno = slot_at(f, slots[i])->recno;
+        const bool follows = pending.owner == f && pending.count > 0 && recno == pending.first + pending.count;
+        if (!follows || pending.count == per_block) {
+            if (write_pending() < 0)
+                return -1;
+            pending.owner = f;
+            pending.first = recno;
         }
-        for (int k = i; k < j; ++k)
-            slot_at(f, slots[k])->dirty = 0;
-        i = j;
+        std::memcpy(pending.block + size_t(pending.count) * len, slot_record(f, slots[i]), len);
+        ++pending.count;
+        slot_at(f, slots[i])->dirty = 0;
     }
     return 0;
 }
@@ -424,7 +510,7 @@ int32_t take_slot(mem_file* f, int32_t recno)
         s = f->lru;
         cache_slot* c = slot_at(f, s);
         if (c->recno) {
-            if (c->dirty && flush_oldest(f) < 0)
+            if (c->dirty && flush_dirty(f) < 0)
                 return -1;
             f->slot_of[size_t(c->recno)] = -1;
         }
@@ -469,6 +555,8 @@ uint8_t* get_record(mem_file* f, int32_t recno)
     if (s < 0)
         return nullptr;
     size_t len = size_t(f->def.reclen);
+    if (read_pending(f, recno, slot_record(f, s)))
+        return slot_record(f, s);
     if (open_spill(f) < 0 || ::pread(f->spill_fd, slot_record(f, s), len, off_t(recno - 1) * off_t(len)) != ssize_t(len)) {
         free_slot(f, s);
         iserrno = 111;
@@ -479,8 +567,12 @@ uint8_t* get_record(mem_file* f, int32_t recno)
 
 void mark_dirty(mem_file* f, int32_t recno) { slot_at(f, f->slot_of[size_t(recno)])->dirty = 1; }
 
+// Closes the spill file (it opens again on demand), the records on their
+// way written first.
 void close_spill(mem_file* f)
 {
+    if (pending.owner == f)
+        write_pending();
     if (f->spill_fd >= 0)
         ::close(f->spill_fd);
     f->spill_fd = -1;
@@ -711,6 +803,8 @@ tree_pos split_node(mem_file* f, int k, mem_node* n, int idx)
     if (n->next)
         n->next->prev = fresh;
     n->next = fresh;
+    if (!fresh->next && !fresh->level)
+        f->last[k] = fresh;
     if (!fresh->next && idx == n->count) {
         add_to_branch(f, k, n, fresh, false);
         return {fresh, 0};
@@ -749,12 +843,22 @@ tree_pos btree_insert(mem_file* f, int k, int32_t recno, const uint8_t* key)
         recs(leaf)[0] = recno;
         std::memcpy(key_at(leaf, 0, ks.klen), key, size_t(ks.klen));
         leaf->count = 1;
-        f->root[k] = leaf;
+        f->root[k] = f->last[k] = leaf;
         return {leaf, 0};
     }
-    mem_node* leaf = descend(ks, f->root[k], key, true);
-    int idx = leaf_bound(ks, leaf, key, true);
-    if (ks.unique) {
+    // A key that sorts after every key of the tree (keys arriving in
+    // order) goes to the end of the last leaf: one comparison with the
+    // last key, no search from the root.
+    mem_node* leaf = f->last[k];
+    int idx = leaf->count;
+    const int c = compare_key(ks, key_at(leaf, idx - 1, ks.klen), key);
+    if (c < 0 || (c == 0 && !ks.unique)) {
+        // the insertion point after the last equal entry: the end
+    } else {
+        leaf = descend(ks, f->root[k], key, true);
+        idx = leaf_bound(ks, leaf, key, true);
+    }
+    if (ks.unique && c >= 0) {
         tree_pos before = step_back(f, k, {leaf, idx});
         if (pos_equal(f, k, before, key)) {
             iserrno = 100;
@@ -771,8 +875,10 @@ tree_pos btree_insert(mem_file* f, int k, int32_t recno, const uint8_t* key)
         idx = t.idx;
     }
     int32_t* r = recs(leaf);
-    std::memmove(r + idx + 1, r + idx, sizeof(int32_t) * size_t(leaf->count - idx));
-    std::memmove(key_at(leaf, idx + 1, ks.klen), key_at(leaf, idx, ks.klen), size_t(ks.klen) * size_t(leaf->count - idx));
+    if (idx < leaf->count) {
+        std::memmove(r + idx + 1, r + idx, sizeof(int32_t) * size_t(leaf->count - idx));
+        std::memmove(key_at(leaf, idx + 1, ks.klen), key_at(leaf, idx, ks.klen), size_t(ks.klen) * size_t(leaf->count - idx));
+    }
     r[idx] = recno;
     std::memcpy(key_at(leaf, idx, ks.klen), key, size_t(ks.klen));
     ++leaf->count;
@@ -789,6 +895,8 @@ tree_pos btree_insert(mem_file* f, int k, int32_t recno, const uint8_t* key)
 void drop_node(mem_file* f, int k, mem_node* n)
 {
     int klen = f->def.keys[size_t(k)].klen;
+    if (f->last[k] == n)
+        f->last[k] = n->prev;
     if (n->prev)
         n->prev->next = n->next;
     if (n->next)
@@ -889,6 +997,8 @@ void empty_file(mem_file* f)
         free_tree(r);
         r = nullptr;
     }
+    for (auto& l : f->last)
+        l = nullptr;
     std::free(f->arena);
     f->arena = nullptr;
     f->used = 0;
@@ -896,6 +1006,7 @@ void empty_file(mem_file* f)
     f->slot_of.clear();
     f->highest = 0;
     f->free_head = 0;
+    drop_pending(f);
     close_spill(f);
     if (!f->spill_name.empty())
         ::unlink(f->spill_name.c_str());
@@ -937,7 +1048,7 @@ mem_file* make_file(const char* name, file_def&& def)
     auto* f = new mem_file;
     f->name = name;
     f->def = std::move(def);
-    f->capacity = std::clamp(20000 / f->def.reclen, 64, 400);
+    f->capacity = std::clamp(20000 / f->def.reclen, 64, max_cache);
     f->slot_size = (sizeof(cache_slot) + size_t(f->def.reclen) + 7) & ~size_t(7);
     size_t scratch = 0;
     for (auto& k : f->def.keys)
@@ -1021,7 +1132,7 @@ int deliver(mem_handle* h, tree_pos p, void* buffer)
     const uint8_t* rec = get_record(f, recno);
     if (!rec)
         return -1;
-    std::memcpy(buffer, rec, size_t(f->def.reclen));
+    std::memcpy(buffer, rec, size_t(f->def.size));
     stand_on(h, p, recno);
     set_pos_of(recno);
     return 0;
@@ -1175,6 +1286,14 @@ void free_number(mem_file* f, int32_t recno, uint8_t* rec)
     mark_dirty(f, recno);
 }
 
+// A caller's record into its stored place; the bytes past a short record
+// (the free list's room) are zeroed.
+void store(mem_file* f, uint8_t* rec, const void* buffer)
+{
+    std::memcpy(rec, buffer, size_t(f->def.size));
+    std::memset(rec + f->def.size, 0, size_t(f->def.reclen - f->def.size));
+}
+
 int do_write(mem_handle* h, const void* buffer)
 {
     mem_file* f = h->file;
@@ -1194,7 +1313,7 @@ int do_write(mem_handle* h, const void* buffer)
         f->highest = recno;
         rec = slot_record(f, s);
     }
-    std::memcpy(rec, buffer, size_t(f->def.reclen));
+    store(f, rec, buffer);
     mark_dirty(f, recno);
     uint8_t* key = f->scratch.data();
     tree_pos mine;
@@ -1253,7 +1372,7 @@ int do_rewrite(mem_handle* h, const void* buffer)
             btree_remove(f, k, recno, oldkey + off, h);
         off += size_t(ks.klen);
     }
-    std::memcpy(rec, now, size_t(f->def.reclen));
+    store(f, rec, now);
     mark_dirty(f, recno);
     off = 0;
     for (int k = 0; k < nkeys; ++k) {
@@ -1414,7 +1533,7 @@ int mem_file_io(int op, uint32_t flags, int handle, void* buffer, int reclen, ke
             iserrno = 102;
             return -1;
         }
-        am_info_rec info{0, int16_t(h->file->def.reclen), 0, h->file->highest};
+        am_info_rec info{0, int16_t(h->file->def.size), 0, h->file->highest};
         std::memcpy(buffer, &info, sizeof info);
         return 0;
     }

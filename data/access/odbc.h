@@ -113,6 +113,10 @@ void free_all_statements();
 SQLHSTMT stmt_handle(int slot);
 
 int odbc_prepare(int slot, const char* text);
+// Prepares an INSERT that runs many times (every row of an array counts as
+// one run), so that the driver keeps it prepared. The rows it changed are
+// not counted for it (odbc_row_count).
+int odbc_prepare_insert(int slot, const char* text);
 // Binds nparams parameters and ncols result columns, both row-wise:
 // row_width is the width of one result row (and the bind type of the
 // columns), param_width that of one parameter row.

@@ -250,6 +250,27 @@ int odbc_prepare(int slot, const char* text)
     return 0;
 }
 
+// The SQLite driver keeps a statement prepared from one execution to the
+// next only when it takes it for a query, by its first word; any other it
+// prepares again for every execution and every row of an array, which
+// costs more than the insert itself. An INSERT after a WITH clause is one
+// it keeps, and SQLite runs it as the same INSERT (the WITH names a table
+// nobody reads). The driver then counts result rows instead of changed
+// ones, so the rows such a statement changed are not known. The text kept
+// as the last SQL (and a dry run's) is the INSERT as it was built.
+int odbc_prepare_insert(int slot, const char* text)
+{
+    if (dry() || odbc().kind != dbk::sqlite)
+        return odbc_prepare(slot, text);
+    stmt_slot* s = used_slot(slot);
+    if (!s)
+        return -1;
+    const std::string kept = std::string("with kept_insert as (select 1) ") + text;
+    if (!SQL_SUCCEEDED(SQLPrepare(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kept.c_str())), SQL_NTS)))
+        return stmt_error(*s);
+    return 0;
+}
+
 int odbc_bind(int slot, const odbc_column* params, int nparams, void* param_base, int param_width,
               const odbc_column* cols, int ncols, void* col_base, int row_width)
 {

@@ -39,7 +39,8 @@ stmt_node* write_statement(table_slot& s, int16_t purpose, uint8_t* base)
         int built = purpose == stp::insert ? build_insert(d, s.layout, s.table)
                   : purpose == stp::update ? build_update(d, s.layout, s.table)
                                            : build_delete(d, s.table);
-        if (built < 0 || odbc_prepare(slot, sql_text()) < 0) {
+        if (built < 0 ||
+            (purpose == stp::insert ? odbc_prepare_insert(slot, sql_text()) : odbc_prepare(slot, sql_text())) < 0) {
             int e = iserrno ? iserrno : 116;
             free_stmt_slot(slot, true);
             iserrno = e;
@@ -104,7 +105,20 @@ int flush_inserts(int handle)
     if (!n)
         return -1;
     int first_error = 0;
-    if (odbc_execute_array(n->slot, rows) < 0) {
+    // Outside a transaction every row of an array would be committed on
+    // its own: the rows of one buffer go in one transaction of the
+    // method's. The program's own transactions are left to the program.
+    const bool grouped = rdbms().transaction == 0 && !odbc_in_transaction() && odbc_begin() == 0;
+    bool failed = odbc_execute_array(n->slot, rows) < 0;
+    std::vector<int> again;
+    if (grouped && (failed || odbc_commit() < 0)) {
+        // Nothing of the buffer stays: every row is sent again alone and
+        // committed alone, so that each failure is its own row's.
+        odbc_rollback();
+        failed = true;
+        for (int i = 0; i < rows; ++i)
+            again.push_back(i);
+    } else if (failed) {
         // Drivers differ after a failed row: PostgreSQL's undoes the whole
         // array and marks every row failed; SQLite's stops at the failing
         // row, marks nothing and counts the rows done before it. Every row
@@ -114,7 +128,6 @@ int flush_inserts(int handle)
         bool marked = false;
         for (int i = 0; i < rows && st.param_status; ++i)
             marked = marked || st.param_status[i] != SQL_PARAM_UNUSED;
-        std::vector<int> again;
         for (int i = 0; i < rows; ++i) {
             bool done = marked ? (st.param_status[i] == SQL_PARAM_SUCCESS ||
                                   st.param_status[i] == SQL_PARAM_SUCCESS_WITH_INFO)
@@ -122,9 +135,9 @@ int flush_inserts(int handle)
             if (!done)
                 again.push_back(i);
         }
-        if (execute_rows_one_by_one(*s, *n, again, first_error) < 0)
-            return -1;
     }
+    if (failed && execute_rows_one_by_one(*s, *n, again, first_error) < 0)
+        return -1;
     s->inserted += rows;
     s->buffered = 0;
     for (int i = 0; i < rows; ++i)

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/programs.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
@@ -17,6 +18,9 @@
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/bars.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/edit_field.h"
+#include "frontend/qt/themed_button.h"
+#include "frontend/core/key_macros.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
@@ -24,6 +28,7 @@
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"
 #include "frontend/qt/tree_document.h"
+#include "frontend/qt/menu_tree.h"
 
 namespace quo {
 
@@ -56,11 +61,7 @@ int place_only(control* c, double row, double column, const char* text)
     if (row >= 0 && column >= 0)
         l->move_control(row, column);
     if (text) {
-        if (auto* e = dynamic_cast<CEditField*>(l))
-            e->text = text;
-        else if (auto* b = dynamic_cast<CThemedButton*>(l))
-            b->text = text;
-        else if (auto* g = dynamic_cast<CGridColumn*>(l))
+        if (auto* g = dynamic_cast<CGridColumn*>(l))
             g->text = text;
     }
     return 1;
@@ -175,7 +176,11 @@ void qt_front_end::set_background(const char* name, int)
         f->set_background(name);
 }
 
-void qt_front_end::set_tree_root_name(const char*) {}
+void qt_front_end::set_tree_root_name(const char* name)
+{
+    if (CQuolanTree* t = gui().tree_view)
+        t->set_tree_root_name(name);
+}
 
 void qt_front_end::set_title(const char*)
 {
@@ -267,6 +272,9 @@ gui_picture* qt_front_end::load_picture(const char* file_name) { return resource
 void qt_front_end::release_picture(gui_picture* pic) { resources().release_picture(pic); }
 void qt_front_end::release_clipboard() { quo::release_clipboard(); }
 
+void qt_front_end::close_tree_node(int keep_queue) { quo::close_tree_node(keep_queue); }
+void qt_front_end::record_macro_key(int key) { quo::record_macro_key(key); }
+
 void qt_front_end::run_shortcuts() { quo::run_shortcuts(); }
 void qt_front_end::run_favourites() { quo::run_favourites(); }
 void qt_front_end::say_no_mail_desk() { quo::say_no_mail_desk(); }
@@ -319,12 +327,7 @@ void qt_front_end::hide_caret(screen_window* sw)
 
 void qt_front_end::set_caret_pos(screen_window* sw, int row, int column) { wnd(sw)->set_caret_pos(row, column); }
 
-int qt_front_end::run_button_menu(win_rec*, uint32_t)
-{
-    if (gui().at_wait)
-        gui().at_wait("button menu");
-    return no_user();
-}
+int qt_front_end::run_button_menu(win_rec* window, uint32_t button_id) { return quo::run_button_menu(window, button_id); }
 
 void qt_front_end::set_current_row(win_rec* window, screen_obj* region, int row)
 {
@@ -353,22 +356,28 @@ int qt_front_end::get_control_text(control* c, char* buffer, int length)
     return dynamic_cast<CBoxTitle*>(l) ? static_cast<int>(text.size()) : static_cast<int>(n);
 }
 
-int qt_front_end::create_edit_field(control* c, const char* text, int force, int, int)
+namespace {
+CEditField* edit_field_of(control* c) { return dynamic_cast<CEditField*>(link_of(c)); }
+CThemedButton* themed_button_of_control(control* c) { return dynamic_cast<CThemedButton*>(link_of(c)); }
+}  // namespace
+
+int qt_front_end::create_edit_field(control* c, const char* text, int force, int focus, int)
 {
-    return create_placed(c, text, force);
+    CEditField* e = edit_field_of(c);
+    return e ? e->create_edit_field(text, force, focus) : 0;
 }
 
-int qt_front_end::update_edit_field(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
-                                    const char* text)
+int qt_front_end::update_edit_field(control* c, int option, uint32_t flags, double row, double column,
+                                    uint16_t colour1, uint16_t colour2, const char* text)
 {
-    return place_only(c, row, column, text);
+    CEditField* e = edit_field_of(c);
+    return e ? e->update_edit_field(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
-int qt_front_end::accept_edit_field(control*, char*, int, int)
+int qt_front_end::accept_edit_field(control* c, char* buffer, int length, int mode)
 {
-    if (gui().at_wait)
-        gui().at_wait("field");
-    return no_user();
+    CEditField* e = edit_field_of(c);
+    return e ? e->accept_edit_field(buffer, length, mode) : key::home;
 }
 
 int qt_front_end::create_static_text(control* c, const char* text, int force)
@@ -384,18 +393,17 @@ int qt_front_end::update_static_text(control* c, int option, uint32_t flags, dou
     return t ? t->update_static_text(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
-int qt_front_end::create_themed_button(control* c, const char* text, int force, int)
+int qt_front_end::create_themed_button(control* c, const char* text, int force, int focus)
 {
-    CControlLink* l = link_of(c);
-    if (l && l->object->id == 0)
-        l->object->id = ++gui().next_control_id;
-    return create_placed(c, text, force);
+    CThemedButton* b = themed_button_of_control(c);
+    return b ? b->create_themed_button(text, force, focus) : 0;
 }
 
-int qt_front_end::update_themed_button(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
-                                       const char* text)
+int qt_front_end::update_themed_button(control* c, int option, uint32_t flags, double row, double column,
+                                       uint16_t colour1, uint16_t colour2, const char* text)
 {
-    return place_only(c, row, column, text);
+    CThemedButton* b = themed_button_of_control(c);
+    return b ? b->update_themed_button(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
 int qt_front_end::create_push_button(control* c, const char* text, int force, int focus)

@@ -60,7 +60,7 @@ public:
     gui_picture* load_picture(const char* file_name) override;
     void release_picture(gui_picture* pic) override;
     void release_clipboard() override;
-    void close_tree_node(int) override {}
+    void close_tree_node(int keep_queue) override;
 
     void run_shortcuts() override;
     void run_favourites() override;
@@ -68,7 +68,7 @@ public:
     void run_f6_tool() override;
     void run_print_manager() override;
     void run_command_menu() override;
-    void record_macro_key(int) override {}
+    void record_macro_key(int key) override;
 
     screen_window* new_screen_window(win_rec* window) override;
     int create_screen_window(screen_window* sw, const char* title, int flag) override;

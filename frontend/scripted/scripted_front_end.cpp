@@ -552,17 +552,25 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
             put_text(canvas, o->row, o->column, shown, static_cast<int>(shown.size()));
             break;
         }
+        case obj_type::grid_column: {
+            // The heading on the grid's first line, the cells under it.
+            const screen_obj* grid = nullptr;
+            for (const screen_obj* g = w->oldest_obj; g && !grid; g = g->newer)
+                if (g->type == obj_type::data_grid && static_cast<int32_t>(g->id) == o->grid_id)
+                    grid = g;
+            const int top = grid ? grid->row : o->row;
+            const int rows = grid ? grid->lines - 1 : 0;
+            put_text(canvas, top, o->column, text, width);
+            const auto* c = static_cast<const control_of*>(o->ctrl);
+            for (int r = 1; r <= rows && r <= static_cast<int>(c->cells.size()); ++r)
+                put_text(canvas, top + r, o->column, c->cells[r - 1], width);
+            break;
+        }
         case obj_type::data_grid: {
-            // The headings of its columns on its first line, each row's cells
-            // on the lines below.
-            for (const screen_obj* c = w->oldest_obj; c; c = c->newer) {
-                if (c->type != obj_type::grid_column || c->grid_id != int32_t(o->id) || !c->ctrl)
-                    continue;
-                const auto* cells = &static_cast<const control_of*>(c->ctrl)->cells;
-                put_text(canvas, o->row, c->column, text_of(c), c->width);
-                for (size_t r = 0; r < cells->size() && r + 1 < static_cast<size_t>(std::max<int>(o->lines, 1)); ++r)
-                    put_text(canvas, o->row + 1 + static_cast<int>(r), c->column, (*cells)[r], c->width);
-            }
+            // The current row is marked at the grid's left edge.
+            const int row = static_cast<const control_of*>(o->ctrl)->current_row;
+            if (row >= 1 && row < o->lines)
+                put_text(canvas, o->row + row, o->column, ">", 1);
             break;
         }
         case obj_type::box: {

@@ -140,6 +140,7 @@ protected:
                     continue;
                 }
                 if (line.rfind("status: ", 0) == 0) s.status = line.substr(8);
+                if (grid && !line.empty() && line[0] == '>') line[0] = ' ';  // the current row's mark
                 const size_t digit = line.find_first_not_of(' ');
                 if (grid && digit != std::string::npos && digit < 8 && std::isdigit(static_cast<unsigned char>(line[digit])))
                     s.ids.push_back(std::stoi(line.substr(digit)));

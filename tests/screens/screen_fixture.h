@@ -91,6 +91,10 @@ protected:
     }
     int review = 0;
     bool review_grid = false;
+    // The screen's modes: word, label, flags.
+    std::vector<std::tuple<std::string, std::string, uint16_t>> modes_wanted{
+        {"find", "Find", 0x4010},   {"next", "Next", 0x4020},       {"prev", "Prev", 0x4040},
+        {"entry", "Entry", 0x4002}, {"correct", "Correct", 0x4005}, {"remove", "Remove", 0x4009}};
 
     void make(kind_of_object kind, const std::vector<std::vector<std::string>>& rows, uint16_t entry_options = 0)
     {
@@ -113,18 +117,11 @@ protected:
             allow(mode("next-scr", "Next-scr", 0x4080));
             allow(mode("prev-scr", "Prev-scr", 0x4100));
         }
-        for (auto [word, prompt, flags] :
-             std::initializer_list<std::tuple<const char*, const char*, uint16_t>>{{"find", "Find", 0x4010},
-                                                                                  {"next", "Next", 0x4020},
-                                                                                  {"prev", "Prev", 0x4040},
-                                                                                  {"entry", "Entry", 0x4002},
-                                                                                  {"correct", "Correct", 0x4005},
-                                                                                  {"remove", "Remove", 0x4009}}) {
+        for (const auto& [word, prompt, flags] : modes_wanted) {
             const uint32_t m = mode(word, prompt, flags);
             allow(m);
-            // The main procedure has the default mode of a procedure.
-            if (std::string(word) == "entry") allow(m, main_unit);
         }
+        allow(mode("entry", "Entry", 0x4002), main_unit);  // a procedure's default mode
         def = b.select_def(select_def::flag_screen | select_def::flag_for_update);
         const uint32_t from = b.from(def, item, sel_object::flag_in_from | sel_object::flag_all_fields);
         // As a PRIMARY screen's select: ordered by the key, starting on the

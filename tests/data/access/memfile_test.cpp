@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <sys/stat.h>
@@ -99,6 +100,34 @@ TEST_F(mem_test, ascending_inserts_fill_leaves_without_moving_entries)
     auto ids = scan(amf::next);
     ASSERT_EQ(ids.size(), size_t(64 * 130));
     EXPECT_TRUE(std::is_sorted(ids.begin(), ids.end()));
+}
+
+TEST_F(mem_test, inserts_in_order_go_on_at_the_end_after_the_last_leaves_went)
+{
+    for (int i = 1; i <= 200; ++i)
+        ASSERT_EQ(insert(i * 2, 7), 0);
+    // The last two leaves and part of the one before go.
+    for (int i = 101; i <= 200; ++i) {
+        ASSERT_EQ(read_equal(i * 2), i * 2);
+        ASSERT_EQ(io(am_delete, 0, 0, nullptr), 0);
+    }
+    EXPECT_EQ(mem_file_leaf_counts(h, 1), (std::vector<int>{64, 36}));
+    // The end is found again: after the last key, a duplicate of it refused,
+    // and equal keys of a non-unique key in the order they came.
+    for (int i = 101; i <= 150; ++i)
+        ASSERT_EQ(insert(i * 2 + 1, 7), 0);
+    EXPECT_EQ(insert(301, 7), -1);
+    EXPECT_EQ(iserrno, 100);
+    ASSERT_EQ(insert(400, 8), 0);
+    std::vector<int> want;
+    for (int i = 1; i <= 100; ++i)
+        want.push_back(i * 2);
+    for (int i = 101; i <= 150; ++i)
+        want.push_back(i * 2 + 1);
+    want.push_back(400);
+    EXPECT_EQ(scan(amf::next), want);
+    EXPECT_EQ(scan(amf::next, 2), want);
+    EXPECT_EQ(mem_file_leaf_counts(h, 1), (std::vector<int>{64, 64, 23}));
 }
 
 TEST_F(mem_test, descending_inserts_fill_leaves_from_the_front)
@@ -381,6 +410,41 @@ TEST_F(mem_test, records_past_the_cache_live_in_a_private_spill_file)
     EXPECT_FALSE(std::filesystem::exists(spill));
 }
 
+TEST_F(mem_test, spilled_records_changed_on_their_way_to_the_spill_file_keep_the_change)
+{
+    // 18-byte records: a cache of 400, so that most of 3000 records are
+    // written out, many of them still on their way when they are read.
+    for (int id = 1; id <= 3000; ++id)
+        ASSERT_EQ(insert(id, id % 50), 0);
+    for (int id : {1, 700, 2500}) {
+        ASSERT_EQ(read_equal(id), id);
+        auto r = rec(id, id % 50, "changed");
+        ASSERT_EQ(io(am_rewrite, 0, 0, r.data()), 0);
+    }
+    for (int id = 3001; id <= 4000; ++id)  // the changed records go out again
+        ASSERT_EQ(insert(id, id % 50), 0);
+    // Closing the handle writes what was on its way; a new handle reads it.
+    const std::string spill = mem_file_spill_name(h);
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    for (int id : {1, 700, 2500}) {  // record n at (n - 1) times the record length
+        std::ifstream in(spill, std::ios::binary);
+        std::string bytes(size_t(def.reclen()), '\0');
+        in.seekg((id - 1) * def.reclen());
+        ASSERT_TRUE(in.read(bytes.data(), def.reclen()));
+        EXPECT_EQ(bytes.substr(6, 7), "changed") << id;
+    }
+    h = io(am_open, 0, 0, const_cast<char*>("/mem/test"));
+    ASSERT_GE(h, 0);
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    ASSERT_EQ(io(am_start, amf::first, 1, nullptr), 0);
+    for (int id = 1; id <= 4000; ++id) {
+        ASSERT_EQ(io(am_read, amf::next, 1, r.data()), 0);
+        ASSERT_EQ(get_be32(r.data()), id);
+        const bool changed = id == 1 || id == 700 || id == 2500;
+        ASSERT_EQ(std::string(reinterpret_cast<char*>(r.data()) + 6, 7) == "changed", changed) << id;
+    }
+}
+
 TEST_F(mem_test, definition_check_on_open)
 {
     // the same layout opens; a second field of another length does not
@@ -427,6 +491,41 @@ TEST_F(mem_test, create_of_an_existing_file_empties_it_and_erase_keeps_an_open_o
     EXPECT_EQ(is_mem_file("/mem/test"), 0);
     EXPECT_EQ(mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/test"), 0, nullptr, 0, def.buf, 0), -1);
     EXPECT_EQ(iserrno, 2);
+}
+
+// A record shorter than the free list's link: every call touches exactly
+// the caller's bytes (a buffer of the record's size, no more), also when a
+// freed number is used again.
+TEST_F(mem_test, a_one_byte_record_is_read_and_written_in_its_own_bytes)
+{
+    definition tiny;
+    test::build(tiny, 'M', {{"c", 1, 'A', 1, 0, 0}}, {test::key_of({"c"}, 1)});
+    ASSERT_NE(tiny.buf, nullptr);
+    ASSERT_EQ(tiny.reclen(), 1);
+    const int t = mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/tiny"), 1, nullptr, 0, tiny.buf, 0);
+    ASSERT_GE(t, 0);
+    auto tio = [&](int op, uint32_t flags, std::vector<uint8_t>* r) {
+        return mem_file_io(op, flags, t, r ? r->data() : nullptr, 1, nullptr, 1, tiny.buf, 0);
+    };
+    for (char c : std::string("BAC")) {
+        std::vector<uint8_t> r{uint8_t(c)};
+        ASSERT_EQ(tio(am_write, 0, &r), 0);
+    }
+    std::vector<uint8_t> r{'A'};
+    ASSERT_EQ(tio(am_read, 0, &r), 0);
+    ASSERT_EQ(tio(am_delete, 0, nullptr), 0);
+    r = {'D'};
+    ASSERT_EQ(tio(am_write, 0, &r), 0); // takes the freed number
+    r = {'E'};
+    ASSERT_EQ(tio(am_rewrite, 0, &r), 0);
+    am_info_rec info{};
+    ASSERT_EQ(mem_file_io(am_info, 0, t, &info, 1, nullptr, 0, tiny.buf, 0), 0);
+    EXPECT_EQ(info.reclen, 1);
+    std::string order;
+    ASSERT_EQ(tio(am_start, amf::first, nullptr), 0);
+    while (tio(am_read, amf::next, &r) == 0)
+        order += char(r[0]);
+    EXPECT_EQ(order, "BCE");
 }
 
 TEST_F(mem_test, temporary_names_count_up)

@@ -572,6 +572,10 @@ TEST_P(rdbms_live, buffered_inserts_go_in_arrays_and_every_failed_row_is_reporte
         }
     }
     EXPECT_EQ(failed_calls, 1);  // the first array of 16 held row 5
+    // Outside a transaction each array is committed as a whole, row 5 left
+    // out: no transaction stays open and another session sees the rows.
+    EXPECT_FALSE(odbc_in_transaction());
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "55\n");
     EXPECT_EQ(flush_inserts(h), -1);
     EXPECT_EQ(iserrno, 100);
     const auto& failures = rdbms_insert_failures(h);

@@ -1,0 +1,158 @@
+// The mode list of a unit: which modes a screen allows, the first current
+// mode, the modes a DO passes or the caller's mode that SAME inherits.
+#include "engine/engine_fixture.h"
+
+#include "base/login.h"
+#include "screens/screen_modes.h"
+#include "screens/screen_state.h"
+
+using namespace quo;
+using namespace quo::testing;
+
+namespace {
+
+class ModeList : public EngineTest {
+protected:
+    uint32_t last_mode = 0;
+    activation caller, callee;
+
+    uint32_t mode(const std::string& word, uint16_t flags, const chain& when = {}, int security = 0)
+    {
+        const uint32_t m = b.alloc(mode_record::size);
+        set_u24(b.at(m), mode_record::name, b.text(word));
+        set_u24(b.at(m), mode_record::prompt, b.text_value(word).first);
+        set_u16(b.at(m), mode_record::flags, flags);
+        set_u24(b.at(m), mode_record::when, when.first);
+        b.at(m)[mode_record::security] = uint8_t(security);
+        if (last_mode)
+            set_u24(b.at(last_mode), mode_record::next, m);
+        else
+            set_u24(b.at(0), op_table_header::first_mode, m);
+        last_mode = m;
+        return m;
+    }
+    // A list of modes (6-byte entries).
+    uint32_t list(std::initializer_list<uint32_t> modes)
+    {
+        uint32_t first = 0, previous = 0;
+        for (uint32_t m : modes) {
+            const uint32_t e = b.alloc(list_entry::size);
+            set_u24(b.at(e), list_entry::item, m);
+            if (previous)
+                set_u24(b.at(previous), list_entry::next, e);
+            else
+                first = e;
+            previous = e;
+        }
+        return first;
+    }
+    uint32_t screen(uint16_t kind_flags = 0, uint32_t primary = 0)
+    {
+        const uint32_t u = b.unit("scr", proc_header::kind_screen);
+        set_u16(b.at(u), proc_header::unit_flags, proc_header::kind_screen | kind_flags);
+        set_u24(b.at(u), proc_header::primary_object, primary);
+        return u;
+    }
+    // The table loaded, the unit entered from main.
+    void enter(uint32_t unit, uint16_t call_flags = 0, uint32_t modes = 0)
+    {
+        run();
+        ASSERT_FALSE(ended) << captured();
+        caller.unit = main_unit;
+        callee.unit = unit;
+        callee.previous = &caller;
+        rs().current_activation = &caller;
+        init_screen_modes(main_unit, 0, 0, 0);
+        rs().current_activation = &callee;
+        init_screen_modes(unit, call_flags, modes, 0);
+    }
+    void TearDown() override
+    {
+        rs().current_activation = nullptr;
+        for (activation* a : {&callee, &caller})
+            if (a->screen_state) free_screen_act(a);
+        EngineTest::TearDown();
+    }
+    std::vector<std::string> names() const
+    {
+        std::vector<std::string> out;
+        const screen_act* st = find_screen_of(&callee);
+        for (const mode_entry* m = st ? st->modes : nullptr; m; m = m->next) out.push_back(m->name);
+        return out;
+    }
+    std::string current() const
+    {
+        const screen_act* st = find_screen_of(&callee);
+        return st && st->current_mode ? st->current_mode->name : "";
+    }
+};
+
+TEST_F(ModeList, AScreenKeepsOnlyTheModesItAllows)
+{
+    const uint32_t item = b.object("item", 'M', "item", {b.field("k", int_4, 'N')});
+    login().security_level = 5;
+    chain never;
+    b.number(never, 0);
+    const uint32_t modes = list({mode("next-scr", 0x4080), mode("find", 0x4010), mode("next", 0x4020),
+                                 mode("entry", 0x4002), mode("secret", 0x4004, {}, 9),
+                                 mode("later", 0x4005, never)});
+    const uint32_t unit = screen(0, item);
+    set_u24(b.at(main_unit), proc_header::allowed_modes, list({mode("entry", 0x4002)}));
+    set_u24(b.at(unit), proc_header::allowed_modes, modes);
+    enter(unit);
+    // NEXT-SCR needs a review area, "secret" a level of 9; a false WHEN
+    // keeps its mode in the list.
+    EXPECT_EQ(names(), (std::vector<std::string>{"find", "next", "entry", "later"}));
+    // The first mode that does more than step through the list.
+    EXPECT_EQ(current(), "find");
+    EXPECT_TRUE(callee.flags & act_has_find);
+    EXPECT_TRUE(callee.flags & act_may_change);
+}
+
+TEST_F(ModeList, ModesWithAFalseWhenOnlyGiveNoList)
+{
+    chain never;
+    b.number(never, 0);
+    const uint32_t unit = screen();
+    set_u24(b.at(main_unit), proc_header::allowed_modes, list({mode("entry", 0x4002)}));
+    set_u24(b.at(unit), proc_header::allowed_modes, list({mode("later", 0x4002, never)}));
+    enter(unit);
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(ModeList, ADoGivesItsModesOrTheCallersMode)
+{
+    const uint32_t entry = mode("entry", 0x4002), correct = mode("correct", 0x4004), show = mode("~-show", 0x1000);
+    set_u24(b.at(main_unit), proc_header::allowed_modes, list({entry, correct}));
+    const uint32_t unit = screen();
+    set_u24(b.at(unit), proc_header::allowed_modes, list({entry}));
+    const uint32_t passed = list({show, correct});
+    enter(unit, 0, passed);
+    // The DO's list, SHOW not taken for the first current mode.
+    EXPECT_EQ(names(), (std::vector<std::string>{"~-show", "correct"}));
+    EXPECT_EQ(current(), "correct");
+
+    // SAME: the caller's current mode and the modes after it.
+    free_screen_act(&callee);
+    screen_of(&caller)->current_mode = screen_of(&caller)->modes->next;  // correct
+    rs().current_activation = &callee;
+    init_screen_modes(unit, mode_call::inherit, 0, 0);
+    EXPECT_EQ(names(), (std::vector<std::string>{"correct"}));
+
+    // SHOW (call flag 0x1000): no modes at all.
+    free_screen_act(&callee);
+    init_screen_modes(unit, mode_call::no_modes, passed, 0);
+    EXPECT_TRUE(names().empty());
+}
+
+TEST_F(ModeList, PromptForSearchStartsOnTheFirstMode)
+{
+    const uint32_t item = b.object("item", 'M', "item", {b.field("k", int_4, 'N')});
+    const uint32_t unit = screen(0x0800, item);
+    set_u24(b.at(main_unit), proc_header::allowed_modes, list({mode("entry", 0x4002)}));
+    set_u24(b.at(unit), proc_header::allowed_modes, list({mode("next", 0x4020), mode("correct", 0x4005)}));
+    enter(unit);
+    EXPECT_EQ(current(), "next");
+}
+
+}  // namespace
