@@ -812,17 +812,50 @@ void scripted_front_end::set_grid_current_row(control* grid, int row)
     marked_row = row;
 }
 
+namespace {
+
+// The screen objects of a data grid's columns.
+std::vector<screen_obj*> grid_columns(const screen_obj* grid)
+{
+    std::vector<screen_obj*> out;
+    if (grid && grid->window)
+        for (screen_obj* o = grid->window->oldest_obj; o; o = o->newer)
+            if (o->type == obj_type::grid_column && o->grid_id == static_cast<int32_t>(grid->id) && o->ctrl)
+                out.push_back(o);
+    return out;
+}
+
+}  // namespace
+
 void scripted_front_end::shift_grid_rows(control* grid, int first, int last, int delete_row)
 {
     note("shift_grid_rows " + std::to_string(first) + " " + std::to_string(last) + " " +
          std::to_string(delete_row));
-    (void)grid;
+    if (first < 1 || last < first)
+        return;
+    // Deleting takes row first out and frees row last; inserting frees row
+    // first and drops row last.
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        cells.resize(std::max(cells.size(), static_cast<size_t>(last)));
+        if (delete_row) {
+            cells.erase(cells.begin() + (first - 1));
+            cells.insert(cells.begin() + (last - 1), std::string());
+        } else {
+            cells.erase(cells.begin() + (last - 1));
+            cells.insert(cells.begin() + (first - 1), std::string());
+        }
+    }
 }
 
 void scripted_front_end::clear_grid_rows(control* grid, int first, int last)
 {
     note("clear_grid_rows " + std::to_string(first) + " " + std::to_string(last));
-    (void)grid;
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        for (int r = std::max(first, 1); r <= last && r <= static_cast<int>(cells.size()); ++r)
+            cells[static_cast<size_t>(r - 1)].clear();
+    }
 }
 
 void scripted_front_end::set_grid_scroll_pos(control* grid, int percent)
