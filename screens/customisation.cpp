@@ -529,14 +529,13 @@ void parse_customisation(const std::string& text, const std::string& file_name, 
 
 customisation* customisation_of(const program_ctx* program)
 {
-    return program ? static_cast<customisation*>(program->customisation) : nullptr;
+    return program ? static_cast<customisation*>(program->customisation.get()) : nullptr;
 }
 
 void free_customisation(program_ctx* program)
 {
     if (!program) return;
-    delete customisation_of(program);
-    program->customisation = nullptr;
+    program->customisation.reset();
 }
 
 void load_customisation(program_ctx* program)
@@ -554,7 +553,7 @@ void load_customisation(program_ctx* program)
     } else {
         return;
     }
-    auto* c = new customisation;
+    auto c = std::make_shared<customisation>();
     c->file_name = path;
     program->customisation = c;
     parse_customisation(text, path, *c);

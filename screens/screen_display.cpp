@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "base/pictures.h"
+#include "base/textwin/region_rows.h"
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/screen.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
+#include "data/objects.h"
+#include "data/select.h"
 #include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/executor.h"
@@ -23,7 +26,9 @@
 #include "screens/display_items.h"
 #include "screens/field_entry.h"
 #include "screens/option_buttons.h"
+#include "screens/paging.h"
 #include "screens/screen_operands.h"
+#include "screens/screen_modes.h"
 #include "screens/screen_parts.h"
 #include "screens/screen_state.h"
 
@@ -57,6 +62,45 @@ bool no_output()
     return a && (a->flags & act_output_suppressed);
 }
 uint32_t unit_kind(uint32_t unit) { return u16_at(unit_rec(unit), proc_header::unit_flags) & proc_header::kind_mask; }
+
+// The object a screen's review area is read from: its PRIMARY object, else
+// the first object of its select.
+uint32_t review_object(const activation* a)
+{
+    if (const uint32_t primary = u24_at(unit_rec(a->unit), proc_header::primary_object))
+        return primary;
+    const select_rec* s = static_cast<const select_rec*>(a->select);
+    return s && s->nodes ? s->nodes->object : 0;
+}
+
+// A field of the screen's select (its column of a data grid can be sorted
+// and filtered).
+bool is_screen_select_field(uint32_t field)
+{
+    const activation* a = current();
+    if (!a)
+        return false;
+    uint32_t def = u24_at(unit_rec(a->unit), proc_header::select);
+    if (!def && a->select)
+        def = static_cast<const select_rec*>(a->select)->def;
+    return def && is_sel_field(def, field);
+}
+
+// REFRESH DATA of a screen without a scroll region: its select stands on
+// the current row again first.
+void resync_current_row(activation* a)
+{
+    if (const uint32_t object = review_object(a))
+        resync_sel_position(object, static_cast<select_rec*>(a->select));
+}
+
+// REFRESH REVIEW: the screen runs its select again after the pass.
+void mark_review_reread(activation* a)
+{
+    a->flags |= act_reselect;
+    if (const uint32_t object = review_object(a))
+        info_of(object).flags |= objf::backward_mark | objf::forward_mark;
+}
 
 // Window coordinates of a screen position.
 double window_row(const win_rec* w, double row) { return row - (w ? w->row : 0) - 1; }
@@ -721,7 +765,7 @@ int display_screen(uint32_t unit, uint32_t start)
     screen_parts().custom_display(0);
     if (start == u24_at(unit_rec(unit), proc_header::detail_chain) && has_region(unit) && a &&
         !(a->flags & (act_page_fill | act_output_suppressed)))
-        screen_parts().mark_review_row(unit);
+        mark_current_row(unit);
     return result;
 }
 
@@ -738,9 +782,9 @@ void refresh_screen(uint32_t unit, bool with_rows)
     display_prompts(unit);
     if (with_rows) {
         row_pass_state pass(true);
-        screen_parts().clear_review_rows(unit);
+        clear_scroll_rows(unit, 0, std::max<int>(1, u16_at(unit_rec(unit), proc_header::review_rows)) - 1);
         display_screen(unit, u24_at(unit_rec(unit), proc_header::detail_chain));
-        screen_parts().layout_mode_buttons(unit);
+        layout_mode_buttons(unit, false);
     }
 }
 
@@ -774,7 +818,7 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
                 if (acc.flags & B::entry_detail)
                     attributes |= 0x4000;
                 uint32_t flags = map_display_attrs(attributes, false, true) | edit_object_flags(acc);
-                if (!acc.subscript() && !acc.is_check_box() && screen_parts().is_select_field(acc.field()))
+                if (!acc.subscript() && !acc.is_check_box() && is_screen_select_field(acc.field()))
                     flags |= 0x80000;
                 const uint8_t* f = checked_field(acc.field());
                 show_grid_column(unit, op, title, acc.column, acc.width, char(f[op_field::type_letter]),
@@ -845,7 +889,7 @@ void clear_screen_items(uint32_t unit, int refresh)
                 continue;
             if (refresh < 0) {
                 if (has_region(unit) && in_scroll_region(acc.row))
-                    screen_parts().mark_column_span(window_column(w, acc.column), acc.width);
+                    mark_column_span(int(window_column(w, acc.column)), acc.width);
                 continue;
             }
             if (acc.is_check_box() || acc.is_radio()) {
@@ -880,7 +924,7 @@ void clear_screen_items(uint32_t unit, int refresh)
             const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
             if (refresh < 0) {
                 if (has_region(unit) && in_scroll_region(row))
-                    screen_parts().mark_column_span(window_column(w, column), width);
+                    mark_column_span(int(window_column(w, column)), width);
                 continue;
             }
             if (screen_obj* o = find_screen_obj_real(w, 0, 0, window_row(w, row), window_column(w, column), 0, 0, 0))
@@ -986,9 +1030,9 @@ screen_obj* create_scroll_region()
     if (!o)
         return nullptr;
     if (!grid && !(options & 0x0040)) {
-        screen_parts().clear_column_marks();
+        clear_column_marks();
         clear_screen_items(unit, -1);
-        screen_parts().save_column_marks(o);
+        save_column_marks(o);
     }
     show_screen_obj(o, nullptr, 0);
     return o;
@@ -1056,12 +1100,12 @@ uint32_t run_display_op(uint32_t op)
                 display_field(acc, true, 0, show_value, true);
         } else if (kind == 1) {
             if (a->select && !has_region(a->unit))
-                screen_parts().resync_select(a);
+                resync_current_row(a);
             display_screen(a->unit, u24_at(unit_rec(a->unit), proc_header::detail_chain));
         } else if (kind == 2) {
             refresh_screen(a->unit, false);
         } else if (kind == 3) {
-            screen_parts().refresh_review(a);
+            mark_review_reread(a);
         } else {
             refresh_screen(a->unit, true);
         }

@@ -623,6 +623,10 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
         if (redisplay) {
             set_mode_button_states(0);
             if (s) load_quick_links(s, 0, false);
+            if (u16_at(unit_rec(unit), proc_header::entry_flags) & proc_header::entry_form) {
+                modes_set_aside aside(a);
+                refresh_field_states(unit);
+            }
         }
         redisplay = true;
         mode_entry* before = st.current_mode;

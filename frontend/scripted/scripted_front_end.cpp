@@ -468,6 +468,27 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
             put_text(canvas, o->row, o->column, shown, static_cast<int>(shown.size()));
             break;
         }
+        case obj_type::grid_column: {
+            // The heading on the grid's first line, the cells under it.
+            const screen_obj* grid = nullptr;
+            for (const screen_obj* g = w->oldest_obj; g && !grid; g = g->newer)
+                if (g->type == obj_type::data_grid && static_cast<int32_t>(g->id) == o->grid_id)
+                    grid = g;
+            const int top = grid ? grid->row : o->row;
+            const int rows = grid ? grid->lines - 1 : 0;
+            put_text(canvas, top, o->column, text, width);
+            const auto* c = static_cast<const control_of*>(o->ctrl);
+            for (int r = 1; r <= rows && r <= static_cast<int>(c->cells.size()); ++r)
+                put_text(canvas, top + r, o->column, c->cells[r - 1], width);
+            break;
+        }
+        case obj_type::data_grid: {
+            // The current row is marked at the grid's left edge.
+            const int row = static_cast<const control_of*>(o->ctrl)->current_row;
+            if (row >= 1 && row < o->lines)
+                put_text(canvas, o->row + row, o->column, ">", 1);
+            break;
+        }
         case obj_type::box: {
             const int lines = o->lines;
             if (width < 2)
@@ -791,17 +812,50 @@ void scripted_front_end::set_grid_current_row(control* grid, int row)
     marked_row = row;
 }
 
+namespace {
+
+// The screen objects of a data grid's columns.
+std::vector<screen_obj*> grid_columns(const screen_obj* grid)
+{
+    std::vector<screen_obj*> out;
+    if (grid && grid->window)
+        for (screen_obj* o = grid->window->oldest_obj; o; o = o->newer)
+            if (o->type == obj_type::grid_column && o->grid_id == static_cast<int32_t>(grid->id) && o->ctrl)
+                out.push_back(o);
+    return out;
+}
+
+}  // namespace
+
 void scripted_front_end::shift_grid_rows(control* grid, int first, int last, int delete_row)
 {
     note("shift_grid_rows " + std::to_string(first) + " " + std::to_string(last) + " " +
          std::to_string(delete_row));
-    (void)grid;
+    if (first < 1 || last < first)
+        return;
+    // Deleting takes row first out and frees row last; inserting frees row
+    // first and drops row last.
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        cells.resize(std::max(cells.size(), static_cast<size_t>(last)));
+        if (delete_row) {
+            cells.erase(cells.begin() + (first - 1));
+            cells.insert(cells.begin() + (last - 1), std::string());
+        } else {
+            cells.erase(cells.begin() + (last - 1));
+            cells.insert(cells.begin() + (first - 1), std::string());
+        }
+    }
 }
 
 void scripted_front_end::clear_grid_rows(control* grid, int first, int last)
 {
     note("clear_grid_rows " + std::to_string(first) + " " + std::to_string(last));
-    (void)grid;
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        for (int r = std::max(first, 1); r <= last && r <= static_cast<int>(cells.size()); ++r)
+            cells[static_cast<size_t>(r - 1)].clear();
+    }
 }
 
 void scripted_front_end::set_grid_scroll_pos(control* grid, int percent)
