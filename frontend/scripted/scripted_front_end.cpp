@@ -896,18 +896,20 @@ void scripted_front_end::set_grid_current_row(control* grid, int row)
     marked_row = row;
 }
 
-// The cells of a grid's columns, one list per column.
-std::vector<std::vector<std::string>*> scripted_front_end::grid_cells(control* grid)
+namespace {
+
+// The screen objects of a data grid's columns.
+std::vector<screen_obj*> grid_columns(const screen_obj* grid)
 {
-    std::vector<std::vector<std::string>*> out;
-    const screen_obj* g = static_cast<control_of*>(grid)->object;
-    if (!g || !g->window)
-        return out;
-    for (const screen_obj* c = g->window->oldest_obj; c; c = c->newer)
-        if (c->type == obj_type::grid_column && c->grid_id == int32_t(g->id) && c->ctrl)
-            out.push_back(&static_cast<control_of*>(c->ctrl)->cells);
+    std::vector<screen_obj*> out;
+    if (grid && grid->window)
+        for (screen_obj* o = grid->window->oldest_obj; o; o = o->newer)
+            if (o->type == obj_type::grid_column && o->grid_id == static_cast<int32_t>(grid->id) && o->ctrl)
+                out.push_back(o);
     return out;
 }
+
+}  // namespace
 
 void scripted_front_end::shift_grid_rows(control* grid, int first, int last, int delete_row)
 {
@@ -915,15 +917,17 @@ void scripted_front_end::shift_grid_rows(control* grid, int first, int last, int
          std::to_string(delete_row));
     if (first < 1 || last < first)
         return;
-    for (std::vector<std::string>* cells : grid_cells(grid)) {
-        if (cells->size() < static_cast<size_t>(last))
-            cells->resize(static_cast<size_t>(last));
+    // Deleting takes row first out and frees row last; inserting frees row
+    // first and drops row last.
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        cells.resize(std::max(cells.size(), static_cast<size_t>(last)));
         if (delete_row) {
-            cells->erase(cells->begin() + (first - 1));
-            cells->insert(cells->begin() + (last - 1), std::string());
+            cells.erase(cells.begin() + (first - 1));
+            cells.insert(cells.begin() + (last - 1), std::string());
         } else {
-            cells->erase(cells->begin() + (last - 1));
-            cells->insert(cells->begin() + (first - 1), std::string());
+            cells.erase(cells.begin() + (last - 1));
+            cells.insert(cells.begin() + (first - 1), std::string());
         }
     }
 }
@@ -931,9 +935,11 @@ void scripted_front_end::shift_grid_rows(control* grid, int first, int last, int
 void scripted_front_end::clear_grid_rows(control* grid, int first, int last)
 {
     note("clear_grid_rows " + std::to_string(first) + " " + std::to_string(last));
-    for (std::vector<std::string>* cells : grid_cells(grid))
-        for (int r = std::max(first, 1); r <= last && static_cast<size_t>(r) <= cells->size(); ++r)
-            (*cells)[static_cast<size_t>(r) - 1].clear();
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        for (int r = std::max(first, 1); r <= last && r <= static_cast<int>(cells.size()); ++r)
+            cells[static_cast<size_t>(r - 1)].clear();
+    }
     auto& marked = static_cast<control_of*>(grid)->marked;
     marked.erase(std::remove_if(marked.begin(), marked.end(), [&](int r) { return r >= first && r <= last; }),
                  marked.end());

@@ -318,8 +318,6 @@ private:
     // window's current object.
     int mark_created(control* c, const char* text, int focus = 0);
     int update_any(control* c, int option, uint32_t flags, double row, double column, const char* text);
-    // The cells of each column of a data grid.
-    std::vector<std::vector<std::string>*> grid_cells(control* grid);
 
     std::deque<step> script_;
     std::vector<std::string> log_;
