@@ -11,6 +11,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/drawing.h"
+#include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
@@ -29,6 +30,7 @@
 #include "screens/field_custom.h"
 #include "screens/field_entry.h"
 #include "screens/grid_export.h"
+#include "screens/grid_filters.h"
 #include "screens/option_buttons.h"
 #include "screens/paging.h"
 #include "screens/screen_operands.h"
@@ -209,13 +211,8 @@ void show_grid_column(uint32_t unit, uint32_t op, const std::string& title, doub
         return;
     const int col = int(window_column(w, column));
     if (no_output()) {
-        // The export's heading of the column: the field's name goes with an
-        // accept field's.
-        const char* name = nullptr;
-        if (opcode_at(op) == op_accept)
-            if (const uint32_t field = u24_at(code_at(u24_at(op_at(op), op_args::accept::block), B::min_size), B::field))
-                name = code_text(u24_at(code_at(field, op_field::size), op_field::name));
-        write_grid_cell(col, title, kind ? kind : (is_numeric_type(type_word) ? 'N' : 'A'), flags & 0x20000, name);
+        // An export takes the grid's headings.
+        write_grid_heading(op, col, title, kind);
         return;
     }
     const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
@@ -532,8 +529,8 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
     const bool in_region = unit && has_region(unit) && in_scroll_region(acc.row);
     uint32_t flags = map_display_attrs(attributes, false, in_region) | edit_object_flags(acc);
     if (no_output()) {
-        // A data grid's DETAIL value goes to the export.
-        if (unit && is_data_grid(unit) && in_region && (acc.flags & B::entry_detail))
+        // An export takes the grid's values.
+        if (unit && is_data_grid(unit) && in_region)
             write_grid_cell(int(wcol), text, 0, false, nullptr);
         return;
     }
@@ -780,6 +777,9 @@ int display_screen(uint32_t unit, uint32_t start)
         }
     }
     aside.reset();
+    // The grid shows whether the filters mark the row.
+    if (grid_rows && s && (a->flags & filter_flag::marking) && !(a->flags & act_output_suppressed))
+        mark_grid_row(unit_window(), nullptr, s->scroll_row + 1, (a->flags & filter_flag::row_marked) ? 1 : 0);
     if (options_met)
         display_menu_options(unit);
     apply_custom_display(0);
@@ -820,8 +820,11 @@ void display_prompts(uint32_t unit)
 
 void display_prompt_chain(uint32_t unit, uint32_t first)
 {
-    // While the output is suppressed only the grid's headings go on, to
-    // the export.
+    // While the output is suppressed only a data grid export takes its
+    // column headings.
+    const bool exporting = no_output();
+    if (exporting && !grid_export().active)
+        return;
     win_rec* w = unit_window();
     const bool grid = is_data_grid(unit);
     for (uint32_t op = first; op; op = next_of(op)) {
@@ -833,6 +836,8 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
                 continue;
             const std::string title = accept_title(acc);
             const bool in_region = has_region(unit) && in_scroll_region(acc.row);
+            if (exporting && !(grid && in_region))
+                continue;
             if (grid && in_region) {
                 uint32_t attributes = acc.attributes & 0x0A1C;
                 if (acc.flags & B::entry_detail)
@@ -868,6 +873,8 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
             double row = get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
             const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
             const bool in_region = has_region(unit) && in_scroll_region(row);
+            if (exporting && !(grid && in_region))
+                continue;
             if (grid && in_region) {
                 int width = rec[D::width];
                 if (!width)
@@ -882,7 +889,7 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
         }
     }
     // A data grid shows its stored layout once its columns stand.
-    if (grid && w && !no_output()) {
+    if (grid && w && !exporting) {
         for (screen_obj* o = w->newest_obj; o; o = o->older)
             if (o->type == obj_type::data_grid && (o->flags & 0x400000)) {
                 load_initial_view(w);

@@ -729,7 +729,9 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
         case key::export_columns:
         case key::grid_report:
         case key::custom_process:
-            if (export_data_grid(key, nullptr) == 0) refill(unit, true);
+            // The export leaves the select at its end: it runs again from
+            // its start.
+            if (export_data_grid(key, nullptr) == 0) restart_list(unit, false);
             break;
         case -46: refuse("Sorry, column highlights are not supported in this version"); break;
         case key::interrupted:

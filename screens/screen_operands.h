@@ -40,8 +40,9 @@ void display_text_area(win_rec* window, uint32_t title_operand, double row1, dou
 void draw_text_area(win_rec* window, std::string title, double row1, double row2, double column1, double column2,
                     uint32_t flags, uint16_t fg, uint16_t bg, bool keep_suppressed);
 
-// The colours of an item from the screen's highlight rules that the current
-// row satisfies (the last one wins); without one the colours stay.
+// The colours of an item (an accept block's or a display record's offset)
+// from the highlight rules of the grid's column that the current row
+// satisfies; without one the colours stay.
 void get_highlight_colours(uint32_t item_id, uint16_t& fg, uint16_t& bg);
 
 }  // namespace quo

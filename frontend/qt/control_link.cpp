@@ -9,6 +9,7 @@
 #include "frontend/core/control_geometry.h"
 #include "base/textwin/frontend.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/data_grid.h"
 #include "frontend/qt/edit_field.h"
 #include "frontend/qt/themed_button.h"
 #include "frontend/qt/fonts.h"
@@ -181,7 +182,7 @@ control* make_control(screen_obj* o)
     case obj_type::box: return new CBoxTitle(o);
     case obj_type::scroll_region: return new CScrollRegion(o);
     case obj_type::label: return new CLabelCtrl(o);
-    case obj_type::data_grid: return new FieldDataGrid(nullptr);
+    case obj_type::data_grid: return new FieldDataGrid;
     case obj_type::grid_column: return new CGridColumn(o);
     case obj_type::radio_button:
     case obj_type::check_box: return new CPushButton(o);

@@ -126,21 +126,12 @@ public:
     uint32_t press_stamp = 0;
 };
 
-// The input field and the button have headers of their own
-// (edit_field.h, themed_button.h). The data grid and its columns keep the
-// answers of a run without a display until they come.
+// The input field, the button, the data grid and its columns have headers
+// of their own (edit_field.h, themed_button.h, data_grid.h).
 class CEditField;
 class CThemedButton;
-class FieldDataGrid : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-};
-class CGridColumn : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-    std::string control_text() const override { return text; }
-    std::string text;
-};
+class FieldDataGrid;
+class CGridColumn;
 
 // An outside program started without waiting is still running: the
 // windows bring it forward instead of taking the input.

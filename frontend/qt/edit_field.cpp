@@ -97,17 +97,20 @@ protected:
             ch = key::escape;
         else if (t.size() == 1 && t[0].unicode() > 0)
             ch = t[0].unicode();
+        // The field owns the keyboard: no key goes on to the window under it.
         if (ch == 0) {
             if (t.isEmpty())
                 Base::keyPressEvent(e);  // caret movement, Delete ...
+            e->accept();
             return;
         }
-        if (ch > 255)
-            return;  // outside the system's character set
-        bool to_control = false;
-        in_runtime(this, [&] { to_control = field && field->on_char(ch, e); });
-        if (to_control)
-            Base::keyPressEvent(e);
+        if (ch <= 255) {  // others are outside the system's character set
+            bool to_control = false;
+            in_runtime(this, [&] { to_control = field && field->on_char(ch, e); });
+            if (to_control)
+                Base::keyPressEvent(e);
+        }
+        e->accept();
     }
     void focusInEvent(QFocusEvent* e) override
     {
@@ -443,11 +446,13 @@ void feed_field_char(CEditField* f, int ch) { f->type_character(ch); }
 
 void type_into_focus(int ch)
 {
-    QWidget* w = QApplication::focusWidget();
-    if (CEditField* f = the_edited_field; f && f->widget && w && (w == f->widget || f->widget->isAncestorOf(w))) {
+    // While a field is edited the macro goes to it, whatever the toolkit
+    // says of the focus.
+    if (CEditField* f = the_edited_field; f && f->widget) {
         feed_field_char(f, ch);
         return;
     }
+    QWidget* w = QApplication::focusWidget();
     if (w) {
         const QString text = ch == key::carriage_return ? QStringLiteral("\r") : QString(QChar(ch));
         const int qt_key = ch == key::carriage_return ? Qt::Key_Return : 0;

@@ -21,8 +21,10 @@
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/browser_view.h"
 #include "frontend/qt/commands.h"
+#include "frontend/qt/data_grid.h"
 #include "frontend/qt/edit_field.h"
 #include "frontend/qt/fonts.h"
+#include "frontend/qt/screen_views.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_text.h"
@@ -142,6 +144,7 @@ bool CGuiApp::init_instance()
     // being edited.
     key_translation().play_macro = play_macro;
     macro_playing().type_character = type_into_focus;
+    install_grid_view_hooks();
     measure_system();
     init_font_metrics();
     gui_state& g = gui();
@@ -345,6 +348,7 @@ void end_windowed()
     key_translation().play_macro = nullptr;
     macro_playing() = macro_play_hooks{};
     reset_macro_capture();
+    grid_views() = grid_view_hooks{};
     // An application made here goes on the thread that made it.
     own_application.reset();
 }

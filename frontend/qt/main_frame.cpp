@@ -22,6 +22,7 @@
 #include "frontend/qt/browser_view.h"
 #include "frontend/qt/commands.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/data_grid.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_text.h"
@@ -317,8 +318,7 @@ void CMainFrame::close_main_frame()
 
 void CMainFrame::on_grid_callback()
 {
-    grid_handover().sort.column_ids[0] = 0;
-    // The grid's own sort list and marks come with the data grid.
+    reset_active_grid_sort();
 }
 
 }  // namespace quo

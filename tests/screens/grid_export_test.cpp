@@ -38,8 +38,8 @@ protected:
         std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
         ::chmod(p.c_str(), 0755);
     }
-    // The file as written so far.
-    std::string file_text() { return read_all(grid_export().file_name); }
+    // The file as written so far, with the lines still to be written.
+    std::string file_text() { return read_all(grid_export().file_name) + grid_export().pending; }
 };
 
 TEST_F(GridExport, CellTextsAreEscapedAndBounded)

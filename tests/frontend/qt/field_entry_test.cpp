@@ -102,6 +102,7 @@ TEST_F(FieldEntry, DownLeavesItsKeyForTheNextWaitAndTheLengthIsTheCallers)
     EXPECT_EQ(enter(f, 0x10, &text, 6), 6);  // never more than the length
     EXPECT_EQ(text, "abcdef");
     EXPECT_EQ(events().pending, screen_event::down);
+    EXPECT_EQ(keys().read, keys().write);  // the key went to the runtime once
     // Unchanged, Down ends a field of vertical navigation as Enter does.
     EXPECT_EQ(enter(f, 0x20), 0);
 }
