@@ -25,8 +25,8 @@
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
 #include "screens/display_items.h"
-#include "screens/customisation.h"
 #include "screens/custom_triggers.h"
+#include "screens/customisation.h"
 #include "screens/field_custom.h"
 #include "screens/field_entry.h"
 #include "screens/grid_export.h"
@@ -498,14 +498,20 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
         g_has_returned = false;
     } else if (purpose == show_blank) {
         text.clear();
-    } else if (!acc.custom->default_text.empty()) {
-        text = default_value_text(acc);
-    } else if (acc.flags & B::entry_from_display) {
+    } else if (acc.flags & B::entry_from_display && acc.custom->default_text.empty()) {
         text = format_field_value(acc);
-    } else if (acc.flags & B::entry_optional) {
-        text = acc.at(B::default_value) || is_numeric_type(acc.type_word) ? default_value_text(acc) : std::string();
-        if (acc.block[B::fill] >= ' ')
-            fill_entry_text(acc, text);
+    } else {
+        if (!acc.custom->default_text.empty()) {
+            text = default_value_text(acc);
+        } else if (acc.flags & B::entry_optional) {
+            text = acc.at(B::default_value) || is_numeric_type(acc.type_word) ? default_value_text(acc) : std::string();
+            if (acc.block[B::fill] >= ' ')
+                fill_entry_text(acc, text);
+        }
+        // The value for entry: the customisation's BEFORE-ACCEPT trigger may
+        // give another.
+        if (purpose == show_entry_trigger)
+            field_trigger(acc, custom_flag::before_accept, text);
     }
     if (acc.flags & B::entry_suppress)
         return;
