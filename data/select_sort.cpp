@@ -70,7 +70,7 @@ std::vector<uint8_t> gen_sort_ob(select_rec* s, const std::vector<sel_item*>& ke
 {
     def_builder d;
     const uint32_t object = d.alloc(op_object::size);  // at def_object
-    set_u16(d.p(object), op_object::record_size, uint16_t(std::max<int>(s->record_length, 4)));
+    set_u16(d.p(object), op_object::record_size, uint16_t(s->record_length));
     set_u16(d.p(object), op_object::flags, op_object::flag_whole_record);
     set_u8(d.p(object), op_object::file_type, 'M');
     std::vector<def_field> fields;

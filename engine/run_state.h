@@ -7,6 +7,7 @@
 #include "engine/op_cache.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -74,7 +75,10 @@ struct program_ctx {
     uint32_t compile_stamp = 0;
     int16_t path_index = 0;
     void* debug_state = nullptr;
-    void* customisation = nullptr;
+    // The screens' site customisation: owned here, so that it goes with the
+    // program however that ends (a shared pointer to void deletes it as the
+    // type it was made with).
+    std::shared_ptr<void> customisation;
 
     std::string help_context;           // set_help_context: the help keys' context, at most 259 characters
     int32_t help_context_number = 0;

@@ -36,7 +36,10 @@ struct process_table {
     std::condition_variable ended;
     std::map<int, watched_process> watched;
     std::string opener;  // "" = xdg-open
-} table;
+};
+// Never destroyed: a watching thread may still end its wait while the
+// process exits and runs the static destructors.
+process_table& table = *new process_table;
 
 int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int input_fd = -1,
           int output_fd = -1)

@@ -9,6 +9,7 @@
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/display_items.h"
+#include "screens/field_custom.h"
 #include "screens/screen_operands.h"
 
 namespace quo {
@@ -23,11 +24,9 @@ const item_custom& empty_custom()
     return none;
 }
 
-const item_custom* field_custom(uint32_t block)
+const item_custom* field_custom(uint32_t op)
 {
-    const activation* a = rs().current_activation;
-    const auto find = display_items().find_field_custom;
-    const item_custom* c = a && a->custom_group && find ? find(block) : nullptr;
+    const item_custom* c = field_custom_of(op);
     return c ? c : &empty_custom();
 }
 
@@ -210,7 +209,7 @@ acc_field& get_acc(uint32_t op, acc_field& acc, bool with_texts)
     }
     if (acc.opcode != op_accept)
         acc.type_word = u16_at(code_at(acc.field(), op_field::size), op_field::type_word);
-    acc.custom = field_custom(acc.block_offset);
+    acc.custom = field_custom(op);
     const item_custom& c = *acc.custom;
 
     // The row: a DETAIL field of a review area takes its review row.

@@ -18,10 +18,13 @@
 #include "engine/run_state.h"
 #include "engine/text_items.h"
 #include "screens/accept_fields.h"
+#include "screens/customisation.h"
 #include "screens/entry_loop.h"
+#include "screens/field_custom.h"
 #include "screens/field_entry.h"
+#include "screens/menu_run.h"
 #include "screens/screen_display.h"
-#include "screens/screen_parts.h"
+#include "screens/screen_pass.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -34,12 +37,6 @@ constexpr int mode_entry_bit = mode_flag::entry, mode_correct = mode_flag::corre
               mode_process = mode_flag::process;
 
 bool entry_or_correct(int flags) { return flags != confirm_for_menu && (flags & (mode_entry_bit | mode_correct)); }
-
-const char* mode_name(activation* a)
-{
-    const mode_entry* m = current_mode(a);
-    return m ? m->name.c_str() : "";
-}
 
 // The default answer: the block's, or the customisation's.
 char default_answer(const uint8_t* block, bool custom, char custom_answer)
@@ -149,14 +146,11 @@ int ask_in_window(const uint8_t* block, const std::string& custom_text, uint32_t
 int ask_confirm(uint32_t confirm_block_offset, int mode_flags)
 {
     const uint8_t* block = code_at(confirm_block_offset, C::size);
-    bool suppress = false;
-    char custom_answer = 0;
-    std::string custom_text;
-    uint32_t custom_row = 0, custom_column = 0;
-    const bool custom = screen_parts().confirm_custom(suppress, custom_answer, custom_text, custom_row, custom_column);
-    char answer = default_answer(block, custom && custom_answer, custom_answer);
+    confirm_custom custom;
+    const bool customised = find_confirm_custom(mode_flags == confirm_for_menu, custom);
+    char answer = default_answer(block, customised && custom.answer, custom.answer);
     const uint16_t flags = u16_at(block, C::flags);
-    if ((flags & C::flag_auto) || suppress) {
+    if ((flags & C::flag_auto) || custom.suppress) {
         if (mode_flags == confirm_for_menu || (mode_flags & (mode_process | mode_remove)) != (mode_process | mode_remove))
             return 1;
         answer = 'Y';
@@ -170,12 +164,12 @@ int ask_confirm(uint32_t confirm_block_offset, int mode_flags)
     const bool text_window = !installed_front_end() || (flags & C::flag_no_window) ||
                              (!(flags & C::flag_window) && (u24_at(block, C::row) || u24_at(block, C::column)));
     if (text_window)
-        return ask_in_window(block, custom_text, custom_row, custom_column, answer, back_allowed);
+        return ask_in_window(block, custom.text, custom.row, custom.column, answer, back_allowed);
     const bool pass = mode_flags != confirm_for_menu;
-    std::string text = custom_text.empty() ? prompt_text(block, pass && (mode_flags & 0x4008) == 0x4008 ? "Confirm Remove?"
+    std::string text = custom.text.empty() ? prompt_text(block, pass && (mode_flags & 0x4008) == 0x4008 ? "Confirm Remove?"
                                                                 : pass && (mode_flags & 0x4006) == 0x4002 ? "Confirm Entry?"
                                                                                                           : "Confirm?")
-                                           : custom_text;
+                                           : custom.text;
     const int default_button = answer == 'Y' ? 0 : answer == 'N' ? 1 : 2;
     for (;;) {
         const int r = ask_yes_no_cancel("Confirmation", default_button, text.c_str(), back_allowed || !answer, 0);
@@ -212,7 +206,7 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
             }
         }
         if (form) {
-            if (const uint32_t to = screen_parts().check_all_fields(unit)) {
+            if (const uint32_t to = check_all_fields(unit)) {
                 a->flags &= ~(act_finish | act_ok_pressed);
                 if (is_accept_op(opcode_at(to)) && field_entry().reenter_state == 0)
                     field_entry().reenter_state = 1;
@@ -230,7 +224,7 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
         return r;
     const uint32_t back = u24_at(block(), C::back_target);
     if (!menu && a && a->custom_group && current_mode(a) &&
-        screen_parts().run_trigger(0x8000, mode_name(a)) < 0 && entry_or_correct(mode_flags) && back) {
+        mode_trigger(custom_flag::before_confirm) < 0 && entry_or_correct(mode_flags) && back) {
         field_entry().reenter_state = -1;
         return back;
     }
@@ -243,18 +237,15 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
     } else if (menu || !ok_cancel || !entry_or_correct(mode_flags)) {
         answer = ask_confirm(block_offset, mode_flags);
     } else {
-        bool suppress = false;
-        char custom_answer = 0;
-        std::string text;
-        uint32_t row = 0, column = 0;
-        screen_parts().confirm_custom(suppress, custom_answer, text, row, column);
-        if ((u16_at(block(), C::flags) & C::flag_auto) || suppress || !test_condition(u24_at(block(), C::when)) ||
+        confirm_custom custom;
+        find_confirm_custom(false, custom);
+        if ((u16_at(block(), C::flags) & C::flag_auto) || custom.suppress || !test_condition(u24_at(block(), C::when)) ||
             (events().pending & 0x0003)) {
             answer = 1;
         } else {
-            const char d = default_answer(block(), custom_answer != 0, custom_answer);
+            const char d = default_answer(block(), custom.answer != 0, custom.answer);
             bool moved = false;
-            const int64_t w = screen_parts().wait_ok_cancel(d != 'N', moved);
+            const int64_t w = wait_ok_cancel(d != 'N', moved);
             if (w > 0)
                 return w;
             answer = w == 0 ? 1 : 0;
@@ -262,10 +253,10 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
     }
     if (answer == 1) {
         if (menu) {
-            const int64_t o = screen_parts().run_option(unit, option_op);
+            const int64_t o = run_option(unit, option_op, u24_at(op_at(option_op), op_record::next));
             if (o < 0 || (o > 0 && opcode_at(uint32_t(o)) != op_option && opcode_at(uint32_t(o)) != op_confirm))
                 return o;
-        } else if (!screen_parts().write_pass_record(unit, uint16_t(mode_flags))) {
+        } else if (write_pass_record(unit, mode_flags) != 1) {
             answer = 0;
         }
     } else if (answer < 0) {
@@ -276,31 +267,31 @@ int64_t run_confirm(uint32_t confirm_op, uint32_t unit, int mode_flags, uint32_t
     bool disabled = false;
     if (answer == 1) {
         if (ok_cancel && u24_at(block(), C::confirmed))
-            disabled = screen_parts().show_ok_cancel(1) != 0;
+            disabled = show_ok_cancel(1) != 0;
         r = run_field_chain(unit, u24_at(block(), C::confirmed), 0);
-        if (!menu && a && a->custom_group)
-            screen_parts().run_trigger(0x4000, mode_name(a));
+        if (!menu)
+            mode_trigger(custom_flag::confirmed);
     } else {
         if (ok_cancel && u24_at(block(), C::not_confirmed))
-            disabled = screen_parts().show_ok_cancel(1) != 0;
+            disabled = show_ok_cancel(1) != 0;
         rs().escape_flag = 1;
         if (!menu)
-            screen_parts().release_pass_record(unit, uint16_t(mode_flags), true);
+            release_pass_record(unit, uint16_t(mode_flags), true);
         r = run_field_chain(unit, u24_at(block(), C::not_confirmed), 0);
-        if (!menu && a && a->custom_group)
-            screen_parts().run_trigger(0x2000, mode_name(a));
+        if (!menu)
+            mode_trigger(custom_flag::not_confirmed);
     }
     int64_t result = r;
     if (r == 0) {
         if (ok_cancel && u24_at(block(), C::after) && !disabled)
-            disabled = screen_parts().show_ok_cancel(1) != 0;
+            disabled = show_ok_cancel(1) != 0;
         r = run_field_chain(unit, u24_at(block(), C::after), 0);
         result = r;
         if (r == 0 && answer == 0 && !menu)
             result = (mode_flags & mode_correct) ? -1 : -2;
     }
     if (disabled)
-        screen_parts().show_ok_cancel(-1);
+        show_ok_cancel(-1);
     return result;
 }
 

@@ -30,6 +30,7 @@
 #include "platform/registry_store.h"
 #include "screens/customisation.h"
 #include "screens/grid_export.h"
+#include "screens/screen_state.h"
 
 namespace quo {
 
@@ -231,23 +232,19 @@ int run_words(const std::vector<std::string>& words)
 // The names of the modes a screen's mode bar shows: every mode when the
 // unit prompts for a search, else those that are not only moves; modes the
 // customisation added are left out.
-std::string shown_mode_names(uint32_t unit)
+std::string shown_mode_names(const activation* a)
 {
-    const uint8_t* u = code_at(unit, proc_header::size);
+    const uint8_t* u = code_at(a->unit, proc_header::size);
     const bool all = (u16_at(u, proc_header::unit_flags) & 0x0800) != 0;
-    constexpr uint16_t moves = 0x1000 | 0x0020 | 0x0040 | 0x0080 | 0x0100;  // SHOW NEXT PREV NEXT-SCR PREV-SCR
+    constexpr uint16_t moves = mode_flag::show | mode_flag::next | mode_flag::prev | mode_flag::next_scr |
+                               mode_flag::prev_scr;
     std::string names;
-    int guard = 0;
-    for (uint32_t e = u24_at(u, proc_header::allowed_modes); e && ++guard < 1000;
-         e = u24_at(code_at(e, list_entry::size), list_entry::next)) {
-        const uint32_t mode = u24_at(code_at(e, list_entry::size), list_entry::item);
-        if (!mode) continue;
-        const uint8_t* m = code_at(mode, mode_record::size);
-        const std::string name = code_text(u24_at(m, mode_record::name));
-        if (name.empty() || name.rfind("~-", 0) == 0) continue;
-        if (!all && (u16_at(m, mode_record::flags) & moves)) continue;
+    const screen_act* s = find_screen_of(a);
+    for (const mode_entry* m = s ? s->modes : nullptr; m; m = m->next) {
+        if (m->customised || m->name.empty()) continue;
+        if (!all && (m->flags & moves)) continue;
         if (!names.empty()) names += ',';
-        names += name;
+        names += m->name;
     }
     return names;
 }
@@ -473,7 +470,7 @@ void launch_customiser()
         words.push_back("-s");
         words.push_back(code_text(u24_at(u, proc_header::name)));
         if ((u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_screen) {
-            const std::string modes = shown_mode_names(a->unit);
+            const std::string modes = shown_mode_names(a);
             if (!modes.empty()) {
                 words.push_back("-c");
                 words.push_back(modes);

@@ -529,14 +529,13 @@ void parse_customisation(const std::string& text, const std::string& file_name, 
 
 customisation* customisation_of(const program_ctx* program)
 {
-    return program ? static_cast<customisation*>(program->customisation) : nullptr;
+    return program ? static_cast<customisation*>(program->customisation.get()) : nullptr;
 }
 
 void free_customisation(program_ctx* program)
 {
     if (!program) return;
-    delete customisation_of(program);
-    program->customisation = nullptr;
+    program->customisation.reset();
 }
 
 void load_customisation(program_ctx* program)
@@ -554,7 +553,7 @@ void load_customisation(program_ctx* program)
     } else {
         return;
     }
-    auto* c = new customisation;
+    auto c = std::make_shared<customisation>();
     c->file_name = path;
     program->customisation = c;
     parse_customisation(text, path, *c);
@@ -804,26 +803,27 @@ named_field find_field_by_name(const std::string& reference)
 
 namespace {
 
-// The item_custom the display code takes, made once per entry.
+// A DISPLAY item's entry as the display code takes it, kept in the entry
+// (entry fields take theirs through screens/field_custom.h).
 const item_custom* item_custom_of(uint32_t record)
 {
     custom_entry* e = find_item_entry(current_custom_screen(), record);
     if (!e) return nullptr;
-    if (!e->item_view_made) {
-        item_custom& c = e->item_view;
-        c.row = uint32_t(e->row > 0 ? e->row : 0);
-        c.column = uint32_t(e->column > 0 ? e->column : 0);
-        c.scale = e->scale;
-        c.fg = e->foreground;
-        c.bg = e->background;
-        if (e->has_picture) c.picture = e->picture;
-        c.text = e->text;
-        c.has_text = e->has_text;
-        c.attributes = uint16_t(e->attributes);
-        c.suppress = (e->flags & custom_flag::suppress) != 0;
-        e->item_view_made = true;
-    }
-    return &e->item_view;
+    item_custom& c = e->item_view;
+    c = item_custom{};
+    c.row = uint32_t(e->row > 0 ? e->row : 0);
+    c.column = uint32_t(e->column > 0 ? e->column : 0);
+    c.scale = e->scale;
+    c.fg = e->foreground;
+    c.bg = e->background;
+    if (e->has_picture) c.picture = e->picture;
+    if (e->has_title) c.title = e->title;
+    c.text = e->text;
+    c.has_text = e->has_text;
+    c.attributes = uint16_t(e->attributes);
+    c.suppress = (e->flags & custom_flag::suppress) != 0;
+    e->item_view_made = true;
+    return &c;
 }
 
 void unload_custom(program_ctx* program) { free_customisation(program); }

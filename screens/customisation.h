@@ -89,7 +89,7 @@ struct custom_entry {
     uint16_t foreground = 0, background = 0;  // colour codes, 0 none
     bool has_text = false, has_title = false, has_picture = false, has_help_line = false, has_default = false;
     bool has_returned_value = false;
-    // The entry as the display code takes it (made on first use).
+    // The entry as the display and field entry take it.
     item_custom item_view;
     bool item_view_made = false;
 };

@@ -11,7 +11,7 @@ namespace quo {
 
 // A customisation entry's changes to one item or entry field; the
 // customisation part of the screens gives them through find_item_custom
-// and find_field_custom.
+// and field_custom_of (screens/field_custom.h).
 struct item_custom {
     uint32_t row = 0, column = 0;        // operands, 0 unchanged
     int32_t scale = 0;
@@ -34,11 +34,10 @@ struct item_custom {
 };
 
 struct display_item_state {
-    // The customisation entry of an item record, or of an entry field by its
-    // block's offset; null without one (and always null until the
-    // customisation part registers).
+    // The customisation entry of an item record; null without one (and
+    // always null until the customisation part registers). Entry fields
+    // find theirs through screens/field_custom.h.
     const item_custom* (*find_item_custom)(uint32_t record) = nullptr;
-    const item_custom* (*find_field_custom)(uint32_t block) = nullptr;
 };
 display_item_state& display_items();
 void reset_display_item_state();
@@ -59,6 +58,10 @@ struct display_item_view {
 
 // print: a 48-byte PRINT record, which takes no customisation.
 void custom_display_record(uint32_t record, bool print, display_item_view& out);
+
+// The expanded form of a picture text with its type word and display
+// width; "" when it is not a picture.
+std::string expanded_picture(const std::string& text, uint16_t& type_word, uint16_t& width);
 
 // The expanded form of a literal picture text of the code area, kept once
 // per program's code area; "" when it is no picture.

@@ -8,16 +8,21 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
+#include "data/objects.h"
 #include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
+#include "screens/customisation.h"
+#include "screens/field_custom.h"
 #include "screens/field_entry.h"
+#include "screens/menu_run.h"
 #include "screens/screen_display.h"
 #include "screens/screen_operands.h"
-#include "screens/screen_parts.h"
+#include "screens/screen_pass.h"
 #include "screens/screen_state.h"
+#include "screens/sort_columns.h"
 
 namespace quo {
 
@@ -93,13 +98,13 @@ std::vector<item_place> items_of(uint32_t chain, uint32_t op, int kind, item_pla
         } else if (kind == op_option && c == op_option) {
             const uint32_t block = u24_at(op_at(o), op_args::option::block);
             double row = 0, column = 0;
-            screen_parts().option_position(block, row, column);
+            option_position(block, row, column);
             if (o == op) {
                 cur = {o, row, column};
                 continue;
             }
             const uint16_t styles = u16_at(code_at(block, option_block::size), option_block::styles);
-            if (screen_parts().option_allowed(block) && !(styles & option_block::style_hidden))
+            if (option_allowed(block) && !(styles & option_block::style_hidden))
                 out.push_back({o, row, column});
         }
     }
@@ -119,6 +124,16 @@ uint32_t pick(const std::vector<item_place>& items, Filter filter, Better better
 }
 
 void set_event(uint16_t bits) { events().pending = bits; }
+
+// The OPTION a screen function key (or, for any other key, the clicked
+// button) chooses, run in the mode being entered: the op its statements
+// returned, 0 when none ran or they ran to their end.
+uint32_t option_of_key(int key)
+{
+    int ran = 0;
+    const int64_t r = run_option_by_key(key::is_function_key(key) ? key : 0, false, ran);
+    return r > 0 ? uint32_t(r) : 0;
+}
 
 }  // namespace
 
@@ -249,7 +264,7 @@ uint32_t find_clicked_item(uint32_t unit, uint32_t chain, uint32_t fallback, int
         } else if (kind == op_option && c == op_option) {
             const uint32_t block = u24_at(op_at(o), op_args::option::block);
             const uint16_t styles = u16_at(code_at(block, option_block::size), option_block::styles);
-            if (block == ev.clicked_control && screen_parts().option_allowed(block) &&
+            if (block == ev.clicked_control && option_allowed(block) &&
                 !(styles & option_block::style_hidden))
                 return o;
         }
@@ -279,13 +294,13 @@ uint32_t resolve_pending_move(bool& clicked)
     switch (pending) {
     case screen_event::backtab: result = acc.at(B::previous); break;
     case screen_event::stored_key:
-        result = screen_parts().run_option_by_key(unit, ev.stored_key);
+        result = option_of_key(ev.stored_key);
         if (!result)
             result = op;
         break;
     case screen_event::control_click:
         if (ev.clicked_control != ok_id && ev.clicked_control != cancel_id) {
-            result = screen_parts().run_option_by_key(unit, key::control_click);
+            result = option_of_key(0);
             if (!result)
                 result = op;
         }
@@ -409,7 +424,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             std::string text = default_value_text(acc);
             if (acc.block[B::fill] >= ' ')
                 fill_entry_text(acc, text);
-            screen_parts().run_field_trigger(acc, 0x20000, text);
+            field_trigger(acc, custom_flag::before_accept, text);
             const int stored = store_entered_value(acc, text, true, entry_mode);
             const uint32_t error_end = acc.opcode == op_accept ? u24_at(op_at(op), op_args::accept::error_end) : 0;
             if (stored >= 1 || (stored < 0 && error_end)) {
@@ -425,8 +440,8 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
                     if (r < 0)
                         return -1;
                 }
-                std::string none;
-                if (stored >= 1 && screen_parts().run_field_trigger(acc, 0x10000, none) < 0) {
+                std::string value = format_field_value(acc);
+                if (stored >= 1 && field_trigger(acc, custom_flag::after_accept, value) < 0) {
                     fe.reenter_state = 1;
                     a->flags &= ~(act_finish | act_ok_pressed);
                     continue;
@@ -443,7 +458,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
         }
 
         if (form && first_time)
-            screen_parts().refresh_field_states(unit);
+            refresh_field_states(unit);
         first_time = false;
         moving_back = false;
         a->flags &= ~act_finish;
@@ -467,7 +482,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             else if (!acc.at(B::help_screen))
                 arrow_mask |= k == -10 ? 0x10 : k == -9 ? 0x20 : k == -8 ? 0x04 : k == -7 ? 0x08 : 0;
         }
-        if (a->custom_group && screen_parts().has_help_trigger(acc)) {
+        if (has_help_trigger(acc)) {
             fe.help_available = 1;
             custom_help = true;
         }
@@ -527,8 +542,8 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             int row = 0, column = 0;
             win_rec* w = unit_window();
             click_cell(w, row, column);
-            const int lines = review_row_lines(unit);
-            const double wrow = acc.row - (w ? w->row : 0) - 1 + double(s->scroll_row) * lines;
+            // The field's row already is its review row's.
+            const double wrow = acc.row - (w ? w->row : 0) - 1;
             const double wcol = acc.column - (w ? w->column : 0) - 1;
             if (ev.clicked_control == acc.block_offset ||
                 (row == int(wrow) && column >= wcol && column < wcol + acc.width))
@@ -536,7 +551,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
         }
         if (k == key::help && custom_help) {
             std::string text = format_field_value(acc);
-            screen_parts().run_field_trigger(acc, 0x100, text);
+            field_trigger(acc, custom_flag::on_help, text);
             if (!text.empty())
                 fe.reenter_state = -1;
             entered = true;
@@ -571,7 +586,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             }
             if (ev.clicked_control == ok_id)
                 goto finish_key;
-            if (const uint32_t to = screen_parts().run_option_by_key(unit, k))
+            if (const uint32_t to = option_of_key(k))
                 op = to;
             else if (old_current)
                 op = old_current;
@@ -645,8 +660,8 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
                 const uint8_t* u = unit_rec(unit);
                 const uint32_t object = u24_at(u, proc_header::primary_object);
                 if (object && (u16_at(u, proc_header::screen_flags) & proc_header::screen_review) &&
-                    screen_parts().sort_direction(unit, acc.block_offset) != 0)
-                    screen_parts().mark_resort(object);
+                    get_sort_direction(unit, op) != 0)
+                    info_of(object).flags |= objf::backward_mark | objf::forward_mark;  // sorted again
             }
             first_time = true;
             if (!(acc.flags & (B::entry_suppress | B::entry_read_only)))
@@ -671,8 +686,8 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
                 ev.clicked_control = saved_id;
                 clear_click_cell();
             }
-            std::string none;
-            if (screen_parts().run_field_trigger(acc, 0x10000, none) < 0) {
+            std::string value = format_field_value(acc);
+            if (field_trigger(acc, custom_flag::after_accept, value) < 0) {
                 fe.reenter_state = 1;
                 continue;
             }
@@ -691,7 +706,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
         }
         default:
             if (key::is_function_key(k)) {
-                if (const uint32_t to = screen_parts().run_option_by_key(unit, k))
+                if (const uint32_t to = option_of_key(k))
                     op = to;
                 else if (old_current)
                     op = old_current;

@@ -25,10 +25,13 @@
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
 #include "screens/display_items.h"
+#include "screens/customisation.h"
 #include "screens/entry_loop.h"
+#include "screens/field_custom.h"
+#include "screens/menu_run.h"
 #include "screens/screen_display.h"
 #include "screens/screen_operands.h"
-#include "screens/screen_parts.h"
+#include "screens/screen_pass.h"
 #include "screens/screen_state.h"
 #include "screens/value_checks.h"
 
@@ -55,7 +58,7 @@ bool has_on_key(const acc_field& acc, int key)
 
 bool has_lookup(const acc_field& acc)
 {
-    return acc.at(B::help_screen) || has_on_key(acc, -5) || screen_parts().has_help_trigger(acc);
+    return acc.at(B::help_screen) || has_on_key(acc, -5) || has_help_trigger(acc);
 }
 
 // The value of an expression formatted as an entry text: numbers with the
@@ -277,9 +280,14 @@ int custom_default_text(const item_custom& custom, const acc_field& acc, size_t 
             out.assign(buffer, size_t(std::max(n, 0)));
         }
     } else {
-        // Fields named by the customisation come with the customisation.
-        show_message_fmt("%s %s", message_text(MSG_UNKNOWN_OVERRIDE_FIELD), word.c_str());
-        return -1;
+        // Any other word names the field whose value is the default.
+        const named_field nf = find_field_by_name(word);
+        if (!nf.field) {
+            show_message_fmt("%s %s", message_text(MSG_UNKNOWN_OVERRIDE_FIELD), word.c_str());
+            return -1;
+        }
+        if (!named_field_text(nf, std::string(), 0, out))
+            return 0;  // a field without storage
     }
     if (out.size() >= size)
         out.resize(size - 1);
@@ -482,7 +490,7 @@ void set_check_box(const acc_field& acc, screen_obj* object, bool on)
         push_value_or(u24_at(c, C::unchecked), numeric, 0, "N");
     store_top(acc, acc.field(), acc.object(), acc.subscript());
     const activation* a = rs().current_activation;
-    screen_parts().refresh_field_states(a ? a->unit : 0);
+    refresh_field_states(a ? a->unit : 0);
 }
 
 void select_radio_button(const acc_field& acc, uint32_t value_offset, screen_obj* object)
@@ -500,7 +508,7 @@ void select_radio_button(const acc_field& acc, uint32_t value_offset, screen_obj
     execute_ops(u24_at(code_at(value_offset, radio_value::size), radio_value::value));
     store_top(acc, acc.field(), acc.object(), acc.subscript());
     const activation* a = rs().current_activation;
-    screen_parts().refresh_field_states(a ? a->unit : 0);
+    refresh_field_states(a ? a->unit : 0);
 }
 
 int find_radio_by_letter(const acc_field& acc, int key)
@@ -635,7 +643,7 @@ int accept_field(acc_field& acc, int entry_mode, uint32_t error_end, bool focus_
     win_rec* w = unit_window();
     for (;;) {
         if ((a && (a->flags & (act_ok_pressed | act_option_run))) || fe.reenter_state)
-            screen_parts().reset_option_buttons();
+            reset_option_buttons();
         fe.current_field = acc.field();
         fe.help_restart = true;
         set_help_context(acc);

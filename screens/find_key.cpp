@@ -15,7 +15,10 @@
 #include "engine/executor.h"
 #include "screens/custom_triggers.h"
 #include "screens/customisation.h"
+#include "screens/accept_fields.h"
+#include "screens/field_entry.h"
 #include "screens/neighbours.h"
+#include "screens/screen_display.h"
 #include "screens/paging.h"
 #include "screens/screen_state.h"
 #include "screens/sort_columns.h"
@@ -36,14 +39,14 @@ int find_field_help(uint32_t unit, uint32_t op, int32_t slot)
     activation* a = act();
     screen_act& st = *screen_of(a);
     st.help_context = slot;
-    const uint8_t* b = code_at(u24_at(op_at(op), op_args::accept::block), accept_block::min_size);
+    acc_field acc;
+    get_acc(op, acc, false);
+    const uint8_t* b = acc.block;
     int result = 0;
     bool helped = false;
     if (const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
-        group && find_trigger(group, custom_flag::on_help, code_text(u24_at(code_at(u24_at(b, accept_block::field),
-                                                                               op_field::size),
-                                                                       op_field::name)),
-                              "", 0)) {
+        group && find_trigger(group, custom_flag::on_help,
+                              code_text(u24_at(code_at(acc.field(), op_field::size), op_field::name)), "", 0)) {
         // The site's help for the field; the field is entered again.
         run_field_trigger(group, op, custom_flag::on_help, nullptr, 0);
         helped = true;
@@ -109,15 +112,31 @@ int find_by_key(uint32_t unit)
     };
     for (size_t i = 0; i < keys.size();) {
         const uint32_t op = keys[i];
-        const uint8_t* b = code_at(u24_at(op_at(op), op_args::accept::block), accept_block::min_size);
-        const uint16_t entry = u16_at(b, accept_block::entry_flags);
-        if (entry & accept_block::entry_suppress) {
-            ++i;
-            continue;
+        acc_field acc;
+        get_acc(op, acc, true);
+        const uint32_t entry = acc.flags;
+        if (entry & (accept_block::entry_suppress | accept_block::entry_read_only)) {
+            // A key the user does not enter takes its default, when it has
+            // one; a read-only key without one is entered all the same.
+            if (!acc.custom->default_text.empty() || acc.at(accept_block::default_value)) {
+                store_entered_value(acc, default_value_text(acc), true, 0);
+                display_field_value(acc, true, 0);
+                ++i;
+                continue;
+            }
+            if (entry & accept_block::entry_suppress) {
+                ++i;
+                continue;
+            }
+            acc.flags &= ~accept_block::entry_read_only;
         }
-        const int result = enter_one_field(unit, op);
+        const bool with_default = acc.at(accept_block::default_value) && acc.custom->default_text.empty();
+        display_field(acc, true, 0, with_default ? show_entry_value : show_value, true);
+        field_entry().in_entry = 1;
+        const int result = accept_field(acc, 0, 0, false, false);
+        field_entry().in_entry = 0;
         if (result >= 0) {
-            show_accept_field(unit, op);
+            display_field_value(acc, true, 0);
             ++i;
             continue;
         }

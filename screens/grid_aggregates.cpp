@@ -90,6 +90,7 @@ bool compute_column_aggregates(int32_t column_id, column_aggregates& out)
     const std::time_t start = platform::current_time();
     open_select(s, 0, 0, 1);
     std::optional<long_scan> scan(std::in_place);
+    scan->take_interrupt();
     set_cancel_requested(false);
     bool progress = false, cancelled = false;
     double minimum = 0, maximum = 0, total = 0;
@@ -179,7 +180,7 @@ void show_column_aggregates()
                           MSG_AGGREGATE_AVERAGE};
     for (int line = 1; line <= 5; ++line) {
         const std::string label = message_text(labels[line - 1]);
-        print_at(w, 0x820010, line, std::max<int>(0, 13 - int(label.size())), label.c_str());
+        print_at(w, 0x820010, line, 13, label.c_str());  // aligned on its right edge
     }
     char rows[32];
     std::snprintf(rows, sizeof rows, "%8u", agg.rows);

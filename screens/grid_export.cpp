@@ -24,7 +24,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "screens/grid_filters.h"
-#include "screens/neighbours.h"
+#include "screens/screen_display.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -41,11 +41,6 @@ constexpr uint16_t export_privilege = 0x0020;
 // pass, and for a report program the mark that the export is for one.
 constexpr uint32_t export_flags = 0x2002;
 constexpr uint32_t export_for_program = 0x20000;
-
-void note_write(ssize_t written, size_t wanted)
-{
-    if (written != ssize_t(wanted) && !g_export.write_error) g_export.write_error = written < 0 ? errno : EIO;
-}
 
 const char* heading_attributes(char kind, bool right_justified)
 {
@@ -164,14 +159,30 @@ int create_export_file()
     g_export.fd = fd;
     g_export.file_name = name;
     g_export.write_error = 0;
+    g_export.pending.clear();
     return fd;
 }
+
+namespace {
+
+constexpr size_t export_block = 1 << 16;
+
+void flush_export()
+{
+    if (g_export.fd < 0 || g_export.pending.empty()) return;
+    if (!g_export.write_error && platform::write_fully(g_export.fd, g_export.pending) != 0)
+        g_export.write_error = errno ? errno : EIO;
+    g_export.pending.clear();
+}
+
+}  // namespace
 
 int write_export_line(const std::string& line)
 {
     if (g_export.fd < 0) return -1;
-    const std::string bytes = line + "\r\n";
-    note_write(platform::write_fully(g_export.fd, bytes) == 0 ? ssize_t(bytes.size()) : -1, bytes.size());
+    g_export.pending += line;
+    g_export.pending += "\r\n";
+    if (g_export.pending.size() >= export_block) flush_export();
     return g_export.write_error ? -1 : 0;
 }
 
@@ -198,8 +209,35 @@ void write_grid_cell(int key, const std::string& text, char kind, bool right_jus
     write_export_line("<" + element + ">" + xml_escape(text) + "</" + element + ">");
 }
 
+void write_grid_heading(uint32_t op, int key, const std::string& title, char kind)
+{
+    if (g_export.fd < 0 || !op) return;
+    bool right = false;
+    std::string name;
+    const unsigned code = opcode_at(op);
+    auto right_aligned = [](uint16_t attributes) {
+        const uint16_t justify = attributes & display_record::attr_justify_mask;
+        return justify == display_record::attr_right || justify == display_record::attr_right_coordinate;
+    };
+    if (code == op_accept) {
+        const uint8_t* o = op_at(op);
+        const uint32_t length = std::min<uint32_t>(u16_at(o, op_args::accept::block_length), accept_block::size);
+        const uint8_t* b = code_at(u24_at(o, op_args::accept::block), std::max<uint32_t>(length, accept_block::min_size));
+        const uint8_t fill = length > uint32_t(accept_block::fill) ? b[accept_block::fill] : 0;
+        right = right_aligned(u16_at(b, accept_block::attributes)) ||
+                ((u16_at(b, accept_block::entry_flags) & accept_block::entry_justify) && fill == ' ');
+        if (const uint32_t field = u24_at(b, accept_block::field))
+            name = code_text(u24_at(code_at(field, op_field::size), op_field::name));
+    } else if (code == op_display_item) {
+        const uint32_t record = u24_at(op_at(op), op_args::one_record::record);
+        right = right_aligned(u16_at(code_at(record, display_record::short_size), display_record::attributes));
+    }
+    write_grid_cell(key, title, kind ? kind : 'A', right, name.empty() ? nullptr : name.c_str());
+}
+
 void finish_export(bool run, int key, const std::vector<std::string>* words)
 {
+    flush_export();
     if (g_export.fd >= 0) {
         if (::close(g_export.fd) != 0 && !g_export.write_error) g_export.write_error = errno;
         g_export.fd = -1;
@@ -294,7 +332,7 @@ int export_data_grid(int key, const std::vector<std::string>* words)
     }
     const uint32_t detail = u24_at(code_at(unit, proc_header::size), proc_header::detail_chain);
     write_export_line("<row>");
-    display_prompt_chain(unit, detail);
+    display_prompts(unit);
     write_export_line("</row>");
 
     if (mode_entry* next = next_mode_of(s)) s->current_mode = next;

@@ -46,6 +46,7 @@ struct grid_export_state {
     std::vector<column> columns;
     bool active = false;
     int write_error = 0;        // errno of the first write that failed, 0 none
+    std::string pending;        // lines not yet written to the file
 };
 grid_export_state& grid_export();
 void reset_grid_export();
@@ -58,10 +59,17 @@ int export_data_grid(int key, const std::vector<std::string>* words);
 // One cell: a heading (kind its value's kind letter) or a value (kind 0) of
 // the column with that key; field_name for the column of an accept field.
 void write_grid_cell(int key, const std::string& text, char kind, bool right_justified, const char* field_name);
+// The heading of a grid column (its key the column in the window) for the
+// ACCEPT or DISPLAY op that makes it: its kind letter, right-justified for
+// a text aligned right (or an ACCEPT JUSTIFY-filled with blanks), and the
+// field's name for an ACCEPT.
+void write_grid_heading(uint32_t op, int key, const std::string& title, char kind);
 // Clears the columns' written marks before a row.
 void start_grid_row();
 
-// The file, and a line of it. -1 with errno on failure.
+// The file, and a line of it (written in blocks; every block's write is
+// checked, and the first failure is kept for finish_export). -1 once a
+// write has failed.
 int create_export_file();
 int write_export_line(const std::string& line);
 // Closes the file and, when run is set, starts the program for the key on

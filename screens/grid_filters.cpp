@@ -190,15 +190,18 @@ namespace {
 void interrupt_cancels(int) { set_cancel_requested(true); }
 }  // namespace
 
-long_scan::long_scan() : saved_active_(long_op_active())
+long_scan::long_scan() : saved_active_(long_op_active()) { long_op_active() = 1; }
+
+void long_scan::take_interrupt()
 {
-    long_op_active() = 1;
+    if (handler_set_) return;
     saved_handler_ = set_signal_handler(SIGINT, interrupt_cancels);
+    handler_set_ = true;
 }
 
 long_scan::~long_scan()
 {
-    set_signal_handler(SIGINT, saved_handler_);
+    if (handler_set_) set_signal_handler(SIGINT, saved_handler_);
     long_op_active() = saved_active_;
 }
 
@@ -230,8 +233,10 @@ bool find_grid_column(uint32_t unit, int32_t column_id, const char* field_name, 
             continue;
         }
         if (!c.field) continue;
+        // A grid hands over the id of its column's object, the op's offset;
+        // the screen code names a column by its block or record.
         const bool match = field_name ? strncasecmp(field_name_of(c.field).c_str(), field_name, 30) == 0
-                                      : c.id == column_id;
+                                      : c.id == column_id || int32_t(op) == column_id;
         if (match) {
             out = c;
             return true;
@@ -516,7 +521,10 @@ int fetch_filtered_row(select_rec* select, int direction)
         load_sel_row(select);
         if (check_row_filters(select) == 0) break;
         if (!timed) continue;
-        if (rows % rows_per_pump == 0) pump_messages();
+        if (rows % rows_per_pump == 0) {
+            scan->take_interrupt();
+            pump_messages();
+        }
         // The interrupt key is a Cancel even before the window is up.
         if (poll_cancel() && !progress) interrupted = true;
         if ((progress || interrupted) && cancel_requested()) {

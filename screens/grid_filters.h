@@ -34,7 +34,8 @@ inline constexpr uint32_t row_marked = 0x10000;  // the row just tested is marke
 // A column of the screen that can be sorted, filtered or aggregated: an
 // ACCEPT of a field without subscript (its id the accept block's offset),
 // or a DISPLAY item that shows one field without subscript (its id the
-// display record's offset).
+// display record's offset). A column is found by that id or by its op's
+// offset, the id of the grid column's object.
 struct grid_column {
     uint32_t op = 0;           // the op 25 or 26
     uint32_t field = 0;        // its op_field
@@ -90,19 +91,23 @@ bool cancel_requested();
 void set_cancel_requested(bool on);
 int16_t& long_op_active();
 bool poll_cancel();
-// A long scan while it lives: long_op_active is 1 and the interrupt key is
-// taken as a Cancel (its handler only records it) instead of asking
-// whether to end the program; both as they were afterwards.
+// A long scan while it lives: long_op_active is 1, and once take_interrupt
+// has been called the interrupt key is taken as a Cancel (its handler only
+// records it) instead of asking whether to end the program; both as they
+// were afterwards. (Changing the handler costs two system calls, so a scan
+// that ends soon never does.)
 class long_scan {
 public:
     long_scan();
     ~long_scan();
+    void take_interrupt();
     long_scan(const long_scan&) = delete;
     long_scan& operator=(const long_scan&) = delete;
 
 private:
     int16_t saved_active_;
-    void (*saved_handler_)(int);
+    bool handler_set_ = false;
+    void (*saved_handler_)(int) = nullptr;
 };
 
 }  // namespace quo

@@ -21,10 +21,10 @@
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/display_items.h"
+#include "screens/field_custom.h"
 #include "screens/field_entry.h"
 #include "screens/screen_display.h"
 #include "screens/screen_operands.h"
-#include "screens/screen_parts.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -170,7 +170,7 @@ void display_menu_option(uint32_t block, bool disabled, int width_sign, const st
     const uint8_t flags = b[O::flags];
     const uint16_t styles = (flags & O::flag_styles) ? u16_at(b, O::styles) : 0;
     double row = 0, column = 0;
-    screen_parts().option_position(block, row, column);
+    option_position(block, row, column);
     option_button button;
     button.row = row + a->row_offset;
     button.column = column + a->col_offset;

@@ -524,8 +524,10 @@ int abort_printer(bool show_error)
     return -1;
 }
 
-int open_printer(const char* given, int length, int width, uint8_t* buffer, int size, int skip, int print,
-                 const char* form_type, const char* type, const char* overlay, int extra)
+namespace {
+
+int open_process_entry(const char* given, int length, int width, uint8_t* buffer, int size, int skip, int print,
+                       const char* form_type, const char* type, const char* overlay, int extra)
 {
     set_line_defaults();
     printer_entry& e = fresh_process_entry();
@@ -640,6 +642,18 @@ int open_printer(const char* given, int length, int width, uint8_t* buffer, int 
         send_form_overlay();
     }
     return 0;
+}
+
+}  // namespace
+
+// A printer that cannot be opened keeps no output buffer: nothing closes it.
+int open_printer(const char* given, int length, int width, uint8_t* buffer, int size, int skip, int print,
+                 const char* form_type, const char* type, const char* overlay, int extra)
+{
+    const int rc = open_process_entry(given, length, width, buffer, size, skip, print, form_type, type, overlay, extra);
+    if (rc < 0)
+        free_buffer(printers().process_entry);
+    return rc;
 }
 
 int open_printer_default(const char* name, int length, int width, uint8_t* buffer, int size, int skip, int print,

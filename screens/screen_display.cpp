@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "base/pictures.h"
+#include "base/textwin/region_rows.h"
 #include "base/textwin/bridge.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/drawing.h"
+#include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
+#include "data/objects.h"
+#include "data/select.h"
 #include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/executor.h"
@@ -21,10 +25,16 @@
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
 #include "screens/display_items.h"
+#include "screens/customisation.h"
+#include "screens/custom_triggers.h"
+#include "screens/field_custom.h"
 #include "screens/field_entry.h"
+#include "screens/grid_export.h"
+#include "screens/grid_filters.h"
 #include "screens/option_buttons.h"
+#include "screens/paging.h"
 #include "screens/screen_operands.h"
-#include "screens/screen_parts.h"
+#include "screens/screen_modes.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -57,6 +67,45 @@ bool no_output()
     return a && (a->flags & act_output_suppressed);
 }
 uint32_t unit_kind(uint32_t unit) { return u16_at(unit_rec(unit), proc_header::unit_flags) & proc_header::kind_mask; }
+
+// The object a screen's review area is read from: its PRIMARY object, else
+// the first object of its select.
+uint32_t review_object(const activation* a)
+{
+    if (const uint32_t primary = u24_at(unit_rec(a->unit), proc_header::primary_object))
+        return primary;
+    const select_rec* s = static_cast<const select_rec*>(a->select);
+    return s && s->nodes ? s->nodes->object : 0;
+}
+
+// A field of the screen's select (its column of a data grid can be sorted
+// and filtered).
+bool is_screen_select_field(uint32_t field)
+{
+    const activation* a = current();
+    if (!a)
+        return false;
+    uint32_t def = u24_at(unit_rec(a->unit), proc_header::select);
+    if (!def && a->select)
+        def = static_cast<const select_rec*>(a->select)->def;
+    return def && is_sel_field(def, field);
+}
+
+// REFRESH DATA of a screen without a scroll region: its select stands on
+// the current row again first.
+void resync_current_row(activation* a)
+{
+    if (const uint32_t object = review_object(a))
+        resync_sel_position(object, static_cast<select_rec*>(a->select));
+}
+
+// REFRESH REVIEW: the screen runs its select again after the pass.
+void mark_review_reread(activation* a)
+{
+    a->flags |= act_reselect;
+    if (const uint32_t object = review_object(a))
+        info_of(object).flags |= objf::backward_mark | objf::forward_mark;
+}
 
 // Window coordinates of a screen position.
 double window_row(const win_rec* w, double row) { return row - (w ? w->row : 0) - 1; }
@@ -158,10 +207,15 @@ void show_grid_column(uint32_t unit, uint32_t op, const std::string& title, doub
                       uint16_t type_word, uint32_t flags, const std::string& help)
 {
     win_rec* w = unit_window();
-    if (!w || no_output())
+    if (!w)
         return;
-    const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
     const int col = int(window_column(w, column));
+    if (no_output()) {
+        // An export takes the grid's headings.
+        write_grid_heading(op, col, title, kind);
+        return;
+    }
+    const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
     screen_obj* o = find_grid_column(w, grid, col);
     if (!o) {
         uint32_t align = 0;
@@ -474,8 +528,12 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
         attributes |= D::attr_row_relative;
     const bool in_region = unit && has_region(unit) && in_scroll_region(acc.row);
     uint32_t flags = map_display_attrs(attributes, false, in_region) | edit_object_flags(acc);
-    if (no_output())
+    if (no_output()) {
+        // An export takes the grid's values.
+        if (unit && is_data_grid(unit) && in_region)
+            write_grid_cell(int(wcol), text, 0, false, nullptr);
         return;
+    }
     uint16_t fg = uint16_t(acc.fg), bg = uint16_t(acc.bg);
     if (flags & 0x2000) {
         uint16_t rfg = 0, rbg = 0;
@@ -655,8 +713,11 @@ int display_item(uint32_t unit, uint32_t record, bool refresh, bool measure_only
         if (const uint32_t c = u24_at(rec, D::colour_bg))
             bg = uint16_t(get_int_operand(c, 0));
     }
-    if (no_output())
+    if (no_output()) {
+        if (is_data_grid(unit) && in_region)
+            write_grid_cell(int(wcol), text, 0, false, nullptr);
         return width;
+    }
     if (is_data_grid(unit) && in_region) {
         const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
         if (screen_obj* col = find_grid_column(w, grid, int(wcol))) {
@@ -716,12 +777,15 @@ int display_screen(uint32_t unit, uint32_t start)
         }
     }
     aside.reset();
+    // The grid shows whether the filters mark the row.
+    if (grid_rows && s && (a->flags & filter_flag::marking) && !(a->flags & act_output_suppressed))
+        mark_grid_row(unit_window(), nullptr, s->scroll_row + 1, (a->flags & filter_flag::row_marked) ? 1 : 0);
     if (options_met)
         display_menu_options(unit);
-    screen_parts().custom_display(0);
+    apply_custom_display(0);
     if (start == u24_at(unit_rec(unit), proc_header::detail_chain) && has_region(unit) && a &&
         !(a->flags & (act_page_fill | act_output_suppressed)))
-        screen_parts().mark_review_row(unit);
+        mark_current_row(unit);
     return result;
 }
 
@@ -738,9 +802,9 @@ void refresh_screen(uint32_t unit, bool with_rows)
     display_prompts(unit);
     if (with_rows) {
         row_pass_state pass(true);
-        screen_parts().clear_review_rows(unit);
+        clear_scroll_rows(unit, 0, std::max<int>(1, u16_at(unit_rec(unit), proc_header::review_rows)) - 1);
         display_screen(unit, u24_at(unit_rec(unit), proc_header::detail_chain));
-        screen_parts().layout_mode_buttons(unit);
+        layout_mode_buttons(unit, false);
     }
 }
 
@@ -750,13 +814,16 @@ void display_prompts(uint32_t unit)
         row_pass_state pass(true);
         display_prompt_chain(unit, u24_at(unit_rec(unit), proc_header::detail_chain));
     }
-    screen_parts().custom_display(1);
+    apply_custom_display(1);
     refresh_window(unit_window());
 }
 
 void display_prompt_chain(uint32_t unit, uint32_t first)
 {
-    if (no_output())
+    // While the output is suppressed only a data grid export takes its
+    // column headings.
+    const bool exporting = no_output();
+    if (exporting && !grid_export().active)
         return;
     win_rec* w = unit_window();
     const bool grid = is_data_grid(unit);
@@ -769,12 +836,14 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
                 continue;
             const std::string title = accept_title(acc);
             const bool in_region = has_region(unit) && in_scroll_region(acc.row);
+            if (exporting && !(grid && in_region))
+                continue;
             if (grid && in_region) {
                 uint32_t attributes = acc.attributes & 0x0A1C;
                 if (acc.flags & B::entry_detail)
                     attributes |= 0x4000;
                 uint32_t flags = map_display_attrs(attributes, false, true) | edit_object_flags(acc);
-                if (!acc.subscript() && !acc.is_check_box() && screen_parts().is_select_field(acc.field()))
+                if (!acc.subscript() && !acc.is_check_box() && is_screen_select_field(acc.field()))
                     flags |= 0x80000;
                 const uint8_t* f = checked_field(acc.field());
                 show_grid_column(unit, op, title, acc.column, acc.width, char(f[op_field::type_letter]),
@@ -804,6 +873,8 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
             double row = get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
             const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
             const bool in_region = has_region(unit) && in_scroll_region(row);
+            if (exporting && !(grid && in_region))
+                continue;
             if (grid && in_region) {
                 int width = rec[D::width];
                 if (!width)
@@ -818,7 +889,7 @@ void display_prompt_chain(uint32_t unit, uint32_t first)
         }
     }
     // A data grid shows its stored layout once its columns stand.
-    if (grid && w) {
+    if (grid && w && !exporting) {
         for (screen_obj* o = w->newest_obj; o; o = o->older)
             if (o->type == obj_type::data_grid && (o->flags & 0x400000)) {
                 load_initial_view(w);
@@ -845,7 +916,7 @@ void clear_screen_items(uint32_t unit, int refresh)
                 continue;
             if (refresh < 0) {
                 if (has_region(unit) && in_scroll_region(acc.row))
-                    screen_parts().mark_column_span(window_column(w, acc.column), acc.width);
+                    mark_column_span(int(window_column(w, acc.column)), acc.width);
                 continue;
             }
             if (acc.is_check_box() || acc.is_radio()) {
@@ -880,7 +951,7 @@ void clear_screen_items(uint32_t unit, int refresh)
             const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
             if (refresh < 0) {
                 if (has_region(unit) && in_scroll_region(row))
-                    screen_parts().mark_column_span(window_column(w, column), width);
+                    mark_column_span(int(window_column(w, column)), width);
                 continue;
             }
             if (screen_obj* o = find_screen_obj_real(w, 0, 0, window_row(w, row), window_column(w, column), 0, 0, 0))
@@ -894,7 +965,7 @@ void clear_screen_items(uint32_t unit, int refresh)
                            o[op_args::clear::flags] & 4, false);
         }
     }
-    screen_parts().custom_display(refresh < 0 ? -2 : -1);
+    apply_custom_display(refresh < 0 ? -2 : -1);
     if (refresh > 0)
         refresh_window(w);
 }
@@ -959,6 +1030,121 @@ void clear_area(uint32_t first, uint32_t second, unsigned bits, bool exclusive_e
         refresh_window(w);
 }
 
+namespace {
+
+// The text an added entry shows: its title in the prompts phase, else a
+// named field's value, its text, or its display trigger's output. kind and
+// numeric describe the value; false when the entry shows nothing.
+bool custom_entry_text(const custom_screen* group, const custom_entry& e, int phase, std::string& text, char& kind,
+                       bool& numeric)
+{
+    kind = 'A';
+    numeric = false;
+    uint16_t picture_type = 0, picture_width = 0;
+    const std::string picture = e.has_picture ? expanded_picture(e.picture, picture_type, picture_width) : "";
+    if (phase == 1 && e.has_title) {
+        text = e.title;
+    } else if (const named_field nf = e.name.empty() ? named_field{} : find_field_by_name(e.name); nf.field) {
+        const uint8_t* f = code_at(nf.field, op_field::size);
+        kind = char(f[op_field::type_letter]);
+        numeric = is_numeric_type(u16_at(f, op_field::type_word));
+        const bool fits = !picture.empty() && bool(picture_type & tw_numeric) == numeric;
+        named_field_text(nf, fits ? picture : std::string(), picture_type, text);
+        if (!numeric && text.size() > 511)
+            text.resize(511);
+    } else if (e.has_text) {
+        text = e.text;
+    } else if ((e.flags & custom_flag::display) && e.tag) {
+        char buffer[512] = {};
+        if (phase != -1)
+            run_trigger(group, custom_flag::display, "", "", e.tag, buffer, 511);
+        text = buffer;
+        if (!picture.empty() && (picture_type & tw_numeric)) {
+            char formatted[300];
+            const int n = format_picture(formatted, std::strtod(text.c_str(), nullptr), picture_type, picture, 'N');
+            text.assign(formatted, size_t(std::clamp(n, 0, 299)));
+            numeric = true;
+            kind = 'N';
+        }
+    } else {
+        return false;
+    }
+    if (phase == -1)
+        text.assign(text.size(), ' ');
+    return true;
+}
+
+}  // namespace
+
+void apply_custom_display(int phase)
+{
+    activation* a = current();
+    const custom_screen* group = a && a->custom_group ? static_cast<const custom_screen*>(a->custom_group) : nullptr;
+    win_rec* w = unit_window();
+    if (!group || !w)
+        return;
+    const uint32_t unit = a->unit;
+    for (const auto& entry : group->entries) {
+        const custom_entry& e = *entry;
+        if (!(e.flags & custom_flag::add) || (e.flags & custom_flag::suppress))
+            continue;
+        if (e.kind == custom_kind::box) {
+            if (phase == 1 && !no_output() && e.orig_row > 0 && e.orig_column > 0 && e.row > 0 && e.column > 0)
+                draw_text_area(w, e.has_title ? e.title : e.text, e.orig_row + a->row_offset, e.row + a->row_offset,
+                               e.orig_column + a->col_offset, e.column + a->col_offset, 0, 0, 0, true);
+            continue;
+        }
+        if ((e.kind != custom_kind::accept && e.kind != custom_kind::display) || e.row <= 0 || e.column <= 0)
+            continue;
+        const bool prompt = e.attributes & D::attr_prompt;
+        if (phase <= 0 ? prompt : !(prompt || e.has_title))
+            continue;
+        std::string text;
+        char kind;
+        bool numeric;
+        if (!custom_entry_text(group, e, phase, text, kind, numeric))
+            continue;
+        // The place: values are row-relative in a review area.
+        uint32_t attributes = uint16_t(e.attributes);
+        double row = e.row + a->row_offset;
+        if (phase <= 0) {
+            attributes |= D::attr_row_relative;
+            if (has_region(unit))
+                row = map_scroll_row(unit, uint32_t(e.row));
+        }
+        const double column = e.column + a->col_offset;
+        const bool in_region = has_region(unit) && in_scroll_region(row);
+        const double wrow = window_row(w, row), wcol = window_column(w, column);
+        const int width = std::max<int>(1, int(text.size()));
+        if (phase == -2) {
+            if (in_region)
+                mark_column_span(int(wcol), width);
+            continue;
+        }
+        uint32_t flags = value_alignment(map_display_attrs(attributes, true, in_region), numeric, kind, attributes);
+        if (numeric && kind == 'D')
+            flags |= 0x200000;
+        const bool grid_cell = is_data_grid(unit) && in_region;
+        if (no_output()) {
+            if (grid_cell)
+                write_grid_cell(int(wcol), text, phase == 1 ? (numeric ? 'N' : kind) : 0, flags & 0x20000, nullptr);
+            continue;
+        }
+        if (grid_cell && phase == 1) {
+            show_grid_column(unit, 0, text, column, width, kind, numeric ? uint16_t(0x4000) : uint16_t(width), flags,
+                             e.help_line);
+        } else if (grid_cell) {
+            const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
+            if (screen_obj* col = find_grid_column(w, grid, int(wcol)))
+                gui_change_obj(col, 0, 0, screen_of(a)->scroll_row + 1, col->real_column, e.foreground ? e.foreground : 0x4000,
+                               e.background ? e.background : 0x4000, text.c_str());
+        } else if (wrow >= 0 && wcol >= 0 && (wrow < w->lines || (w->flags & win_flag::full_screen))) {
+            print_text_real(w, flags, wrow, wcol, text.c_str(), width, e.scale > 0 ? e.scale : 0, e.foreground,
+                            e.background);
+        }
+    }
+}
+
 screen_obj* create_scroll_region()
 {
     activation* a = current();
@@ -986,9 +1172,9 @@ screen_obj* create_scroll_region()
     if (!o)
         return nullptr;
     if (!grid && !(options & 0x0040)) {
-        screen_parts().clear_column_marks();
+        clear_column_marks();
         clear_screen_items(unit, -1);
-        screen_parts().save_column_marks(o);
+        save_column_marks(o);
     }
     show_screen_obj(o, nullptr, 0);
     return o;
@@ -1056,12 +1242,12 @@ uint32_t run_display_op(uint32_t op)
                 display_field(acc, true, 0, show_value, true);
         } else if (kind == 1) {
             if (a->select && !has_region(a->unit))
-                screen_parts().resync_select(a);
+                resync_current_row(a);
             display_screen(a->unit, u24_at(unit_rec(a->unit), proc_header::detail_chain));
         } else if (kind == 2) {
             refresh_screen(a->unit, false);
         } else if (kind == 3) {
-            screen_parts().refresh_review(a);
+            mark_review_reread(a);
         } else {
             refresh_screen(a->unit, true);
         }

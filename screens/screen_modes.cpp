@@ -623,6 +623,10 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
         if (redisplay) {
             set_mode_button_states(0);
             if (s) load_quick_links(s, 0, false);
+            if (u16_at(unit_rec(unit), proc_header::entry_flags) & proc_header::entry_form) {
+                modes_set_aside aside(a);
+                refresh_field_states(unit);
+            }
         }
         redisplay = true;
         mode_entry* before = st.current_mode;
@@ -725,7 +729,9 @@ int do_screen_mode(uint32_t unit, bool reentered, bool keep_position)
         case key::export_columns:
         case key::grid_report:
         case key::custom_process:
-            if (export_data_grid(key, nullptr) == 0) refill(unit, true);
+            // The export leaves the select at its end: it runs again from
+            // its start.
+            if (export_data_grid(key, nullptr) == 0) restart_list(unit, false);
             break;
         case -46: refuse("Sorry, column highlights are not supported in this version"); break;
         case key::interrupted:

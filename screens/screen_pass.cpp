@@ -22,8 +22,12 @@
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/operands.h"
+#include "screens/accept_fields.h"
 #include "screens/custom_triggers.h"
+#include "screens/field_entry.h"
+#include "screens/screen_display.h"
 #include "screens/customisation.h"
+#include "screens/menu_run.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_modes.h"
@@ -50,7 +54,7 @@ uint16_t entry_options(uint32_t unit) { return u16_at(unit_rec(unit), proc_heade
 bool has_review(uint32_t unit) { return review_of(unit).region; }
 uint32_t next_of(uint32_t op) { return u24_at(op_at(op), op_record::next); }
 
-bool is_accept_op(uint32_t op)
+bool is_accept_at(uint32_t op)
 {
     if (!op) return false;
     const unsigned c = opcode_at(op);
@@ -76,9 +80,12 @@ mode_entry* current_mode() { return current_screen() ? current_screen()->current
 bool enterable(uint32_t op)
 {
     if (opcode_at(op) != op_accept) return true;
-    const uint8_t* b = code_at(block_of(op), accept_block::min_size);
-    return !(u16_at(b, accept_block::entry_flags) & 0x6080) && condition_true(u24_at(b, accept_block::when));
+    acc_field acc;
+    get_acc(op, acc, false);
+    return !(acc.flags & 0x6080) && condition_true(acc.at(accept_block::when));
 }
+
+}  // namespace
 
 // Releases what a pass held of its record.
 void release_pass_record(uint32_t unit, uint16_t flags, bool redisplay)
@@ -92,6 +99,8 @@ void release_pass_record(uint32_t unit, uint16_t flags, bool redisplay)
     if ((flags & mode_flag::lock) || (flags & 0x4008) == 0x4008 || info_of(object).lock_flags)
         unlock_object(object);
 }
+
+namespace {
 
 // A new record for an ENTRY pass: cleared, the key fields of the object's
 // current index kept.
@@ -131,6 +140,101 @@ void clear_entry_record(uint32_t object)
 }
 
 }  // namespace
+
+namespace {
+
+// The accept ops of the DETAIL chain that a form's checks go through: a
+// radio group at its first button only.
+bool first_of_group(const acc_field& acc)
+{
+    return !acc.is_radio() || radio_group_ops(acc.radio_group).front() == acc.op;
+}
+
+bool shown_only(const acc_field& acc)
+{
+    return (acc.flags & (accept_block::entry_read_only | accept_block::entry_from_display)) ||
+           !test_condition(acc.at(accept_block::when));
+}
+
+}  // namespace
+
+void fill_entry_defaults(uint32_t unit)
+{
+    const custom_screen* group = current_custom_screen();
+    for (uint32_t op = detail_of(unit); op; op = next_of(op)) {
+        if (!is_accept_at(op)) continue;
+        acc_field acc;
+        get_acc(op, acc, false);
+        if (!first_of_group(acc) || shown_only(acc)) continue;
+        if (const uint32_t before = acc.at(accept_block::before_accept)) run_field_chain_of(unit, before, 0);
+        std::string text = default_value_text(acc);
+        if (acc.block[accept_block::fill]) fill_entry_text(acc, text);
+        if (group) {
+            char buffer[512] = {};
+            std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+            run_field_trigger(group, op, custom_flag::before_accept, buffer, int(sizeof buffer - 1));
+            text = buffer;
+        }
+        store_entered_value(acc, text, true, 0);
+    }
+}
+
+uint32_t check_all_fields(uint32_t unit)
+{
+    const custom_screen* group = current_custom_screen();
+    for (int64_t off = execute_ops(detail_of(unit)); off > 0;) {
+        const uint32_t op = uint32_t(off);
+        const unsigned code = opcode_at(op);
+        if (code == op_confirm) return 0;
+        if (code == op_option) {
+            off = next_of(op) ? execute_ops(next_of(op)) : 0;
+            continue;
+        }
+        if (!is_accept_at(op)) return op;
+        acc_field acc;
+        get_acc(op, acc, true);
+        if (first_of_group(acc) && !shown_only(acc)) {
+            // The value a text field holds, checked and stored as if
+            // entered; a check box or radio group holds one of its values.
+            if (code == op_accept && store_entered_value(acc, format_field_value(acc), true, 0) != 1) return op;
+            if (const uint32_t checks = acc.at(accept_block::validations)) {
+                const int32_t r = run_field_chain_of(unit, checks, 0);
+                if (r != 0) return r > 0 ? uint32_t(r) : op;
+            }
+            if (group && run_field_trigger(group, op, custom_flag::after_accept, nullptr, 0) < 0) return op;
+        }
+        display_field_value(acc, true, 0);
+        const uint32_t error_end = code == op_accept ? u24_at(op_at(op), op_args::accept::error_end) : 0;
+        const uint32_t next = next_of(error_end ? error_end : op);
+        off = next ? execute_ops(next) : 0;
+    }
+    return 0;
+}
+
+void refresh_field_states(uint32_t unit)
+{
+    win_rec* w = window_of();
+    if (!w) return;
+    for (uint32_t op = detail_of(unit); op && opcode_at(op) != op_confirm; op = next_of(op)) {
+        uint32_t id = 0, when = 0;
+        bool shown = false;
+        if (is_accept_at(op)) {
+            acc_field acc;
+            get_acc(op, acc, false);
+            if (!first_of_group(acc) || !(acc.flags & accept_block::entry_show_value)) continue;
+            when = acc.at(accept_block::when);
+            id = acc.block_offset;
+            shown = when && test_condition(when);
+        } else if (opcode_at(op) == op_option) {
+            id = u24_at(op_at(op), op_args::option::block);
+            when = u24_at(code_at(id, option_block::size), option_block::when);
+            shown = when && option_allowed(id);
+        }
+        if (!when) continue;
+        for (screen_obj* o = w->oldest_obj; o; o = o->newer)
+            if (o->id == id) change_screen_obj(o, shown ? 2 : 0, 0x1000000, -1, -1, nullptr);
+    }
+}
 
 int show_ok_cancel(int how)
 {
@@ -193,7 +297,7 @@ int64_t wait_ok_cancel(bool ok_first, bool& moved)
             if (id == ok_id) return 0;
             if (id == cancel_id) return -1;
             for (uint32_t op = detail_of(unit); op; op = next_of(op))
-                if (is_accept_op(op) && block_of(op) == id) {
+                if (is_accept_at(op) && block_of(op) == id) {
                     a->flags |= act_clicked;
                     moved = true;
                     return op;
@@ -202,7 +306,7 @@ int64_t wait_ok_cancel(bool ok_first, bool& moved)
         }
         case key::down:
             for (uint32_t op = detail_of(unit); op; op = next_of(op))
-                if (is_accept_op(op)) return op;
+                if (is_accept_at(op)) return op;
             break;
         case key::up: {
             if (const uint32_t confirm = confirm_of(unit)) {
@@ -232,7 +336,7 @@ int32_t run_field_chain_of(uint32_t unit, uint32_t start, int mode_bits)
         const int32_t r = execute_ops(off);
         if (r <= 0) return r;
         reset_str_work();
-        if (!is_accept_op(uint32_t(r)) || uint32_t(r) < start) return r;
+        if (!is_accept_at(uint32_t(r)) || uint32_t(r) < start) return r;
         if (mode_bits == 0 && !took_flags) {
             took_flags = true;
             if (mode_entry* m = current_mode()) mode_bits = m->flags;
@@ -269,8 +373,10 @@ void reread_pass_record(uint32_t unit, uint32_t object)
 
 int write_pass_record(uint32_t unit, int flags)
 {
+    // A pass without a PROCESS mode or an object writes nothing, and fails
+    // at nothing.
     const uint32_t object = primary_of(unit);
-    if (!object || !(flags & mode_flag::process)) return 0;
+    if (!object || !(flags & mode_flag::process)) return 1;
     int r = 0;
     const char* what = nullptr;
     switch (flags & 0x800E) {
@@ -295,7 +401,7 @@ int write_pass_record(uint32_t unit, int flags)
         what = message_text(10061);
         if (r == 0 && !has_review(unit)) clear_screen_items(unit);
         break;
-    default: return 0;
+    default: return 1;
     }
     if (r < 0) {
         if ((flags & 0x800E) == 0x0004 || (flags & 0x800E) == 0x0006) {
@@ -465,7 +571,10 @@ int run_mode_pass(uint32_t unit, uint16_t flags, uint32_t start_field)
     if ((flags & 0x0006) == 0x0002) {
         entry_mode = 2;
         if (object && (flags & mode_flag::process)) clear_entry_record(object);
-        if (form_entry) entry_mode = 0;
+        if (form_entry) {
+            fill_entry_defaults(unit);
+            entry_mode = 0;
+        }
     } else if ((flags & 0x0006) == 0x0006) {
         entry_mode = 4;
     }
@@ -512,9 +621,9 @@ int run_mode_pass(uint32_t unit, uint16_t flags, uint32_t start_field)
         if (off < 0) return -1;
     }
     // A start field: entered first, as if the user had clicked it.
-    if (start_field && entry_mode == 0 && off > 0 && is_accept_op(uint32_t(off))) {
+    if (start_field && entry_mode == 0 && off > 0 && is_accept_at(uint32_t(off))) {
         for (uint32_t op = uint32_t(off); op; op = next_of(op))
-            if (is_accept_op(op) && block_of(op) == start_field) {
+            if (is_accept_at(op) && block_of(op) == start_field) {
                 off = op;
                 a->flags |= act_clicked;
                 moving_back = clicked = true;
@@ -526,7 +635,7 @@ int run_mode_pass(uint32_t unit, uint16_t flags, uint32_t start_field)
         if ((flags & 0x0006) == 0x0004 && confirm && (entry_opts & proc_header::entry_position_on_ok) && !start_field) {
             bool any = false;
             for (uint32_t op = detail; op && op != confirm; op = next_of(op))
-                if (is_accept_op(op) && enterable(op)) any = true;
+                if (is_accept_at(op) && enterable(op)) any = true;
             if (any) {
                 bool moved = false;
                 const int64_t w = wait_ok_cancel(true, moved);
@@ -552,7 +661,7 @@ int run_mode_pass(uint32_t unit, uint16_t flags, uint32_t start_field)
                 release_pass_record(unit, flags, false);
                 return int(code);
             }
-            if (is_accept_op(op)) {
+            if (is_accept_at(op)) {
                 met = true;
                 if (flags & 0x0006) {
                     st.current_accept = op;
@@ -622,6 +731,13 @@ int run_mode_pass(uint32_t unit, uint16_t flags, uint32_t start_field)
                     off = to;
                     continue;
                 }
+                if (form_entry)
+                    if (const uint32_t to = check_all_fields(unit)) {
+                        if (is_accept_at(to) && field_entry().reenter_state == 0) field_entry().reenter_state = 1;
+                        moving_back = first_field = true;
+                        off = to;
+                        continue;
+                    }
             }
             if (write_pass_record(unit, flags) == 1)
                 if (const custom_screen* group = current_custom_screen())

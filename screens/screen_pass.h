@@ -29,6 +29,16 @@ void refresh_after_pass(uint32_t unit, uint16_t mode_flags);
 // Writes the record of a PROCESS pass (insert, update or delete through
 // the screen's select) and runs the mode's PERFORM unit: 1 when written.
 int write_pass_record(uint32_t unit, int mode_flags);
+// Releases what a pass held of its record: a PROCESS CORRECT pass reads it
+// again (and shows it with redisplay), others unlock it.
+void release_pass_record(uint32_t unit, uint16_t mode_flags, bool redisplay);
+// FORM-ENTRY screens: the defaults of every field before an ENTRY pass;
+// every field checked at the end of a pass (the first that fails, or
+// another interactive op; 0 all pass); the fields and options with a WHEN
+// greyed or enabled by it.
+void fill_entry_defaults(uint32_t unit);
+uint32_t check_all_fields(uint32_t unit);
+void refresh_field_states(uint32_t unit);
 // Re-reads the object's current record and, when it still belongs to the
 // screen, copies it back into the program's fields.
 void reread_pass_record(uint32_t unit, uint32_t object);

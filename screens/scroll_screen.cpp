@@ -48,8 +48,10 @@ void mark_sort_columns(uint32_t unit)
         if (row < r.first_line || row >= r.first_line + r.rows * r.lines) continue;
         const int direction = get_sort_direction(unit, op);
         if (!direction) continue;
-        if (screen_obj* column = find_grid_column(w, int32_t(unit + 1), int(get_real_operand(u24_at(b, accept_block::column)))))
-            mark_column_sort(column, direction);
+        // The grid's column at the field's place (window cells from 0).
+        const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
+        const double column = get_real_operand(u24_at(b, accept_block::column)) + a->col_offset - w->column - 1;
+        if (screen_obj* c = find_grid_column(w, grid, int(column))) mark_column_sort(c, direction);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "base/textwin/screen.h"
 #include "data/select.h"
 #include "engine/code.h"
+#include "screens/accept_fields.h"
+#include "screens/grid_filters.h"
 #include "screens/neighbours.h"
 #include "screens/paging.h"
 #include "screens/screen_state.h"
@@ -18,7 +20,6 @@ namespace quo {
 namespace {
 
 activation* act() { return rs().current_activation; }
-uint32_t next_of(uint32_t op) { return u24_at(op_at(op), op_record::next); }
 
 void refuse(int message)
 {
@@ -26,29 +27,12 @@ void refuse(int message)
     ack_message();
 }
 
-// The field a grid column of the screen shows, by the column's id: an
-// accept field without subscript (id: its block), or a display item of one
-// plain field reference (id: its record); 0 when none.
+// The field a grid column of the screen shows, by the column's id; 0 when
+// none (screens/grid_filters.h).
 uint32_t column_field(uint32_t unit, int32_t id)
 {
-    for (uint32_t op = u24_at(code_at(unit, proc_header::size), proc_header::detail_chain); op; op = next_of(op)) {
-        const unsigned code = opcode_at(op);
-        if (code == op_accept) {
-            const uint32_t block = u24_at(op_at(op), op_args::accept::block);
-            const uint8_t* b = code_at(block, accept_block::min_size);
-            if (int32_t(block) == id && !u24_at(b, accept_block::subscript)) return u24_at(b, accept_block::field);
-        } else if (code == op_display_item) {
-            const uint32_t record = u24_at(op_at(op), op_args::one_record::record);
-            if (int32_t(record) != id) continue;
-            const uint32_t value = u24_at(code_at(record, display_record::short_size), display_record::value);
-            if (!value) continue;
-            const uint8_t* v = op_at(value);
-            if (v[op_record::opcode] == op_push_field && !u24_at(v, op_record::next) &&
-                !u24_at(v, op_args::push_field::subscript) && !u24_at(v, op_args::push_field::object))
-                return u24_at(v, op_args::push_field::field);
-        }
-    }
-    return 0;
+    grid_column column;
+    return find_grid_column(unit, id, nullptr, column) ? column.field : 0;
 }
 
 }  // namespace
@@ -95,9 +79,10 @@ int get_sort_direction(uint32_t unit, uint32_t accept_op)
     select_rec* s = a ? static_cast<select_rec*>(a->select) : nullptr;
     if (!s || opcode_at(accept_op) != op_accept) return 0;
     (void)unit;
-    const uint8_t* b = code_at(u24_at(op_at(accept_op), op_args::accept::block), accept_block::min_size);
-    const uint32_t field = u24_at(b, accept_block::field);
-    const bool shown = condition_true(u24_at(b, accept_block::when));
+    acc_field acc;
+    get_acc(accept_op, acc, false);
+    const uint32_t field = acc.field();
+    const bool shown = condition_true(acc.at(accept_block::when));
     if (s->order_by) {
         for (sel_order* o = s->order_by; o; o = o->next) {
             if (!o->item || o->item->field != field) continue;

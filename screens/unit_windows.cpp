@@ -4,15 +4,19 @@
 #include "screens/unit_windows.h"
 
 #include "base/fatal.h"
+#include "base/messages.h"
 #include "base/optable/records.h"
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "engine/calls.h"
 #include "engine/code.h"
+#include "engine/hooks.h"
 #include "engine/operands.h"
+#include "screens/customisation.h"
 #include "screens/screen_state.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -42,6 +46,33 @@ uint32_t unit_window_flags(const uint8_t* u)
 
 uint16_t colour_of(uint32_t operand) { return operand ? uint16_t(get_int_operand(operand, 0)) : 0; }
 
+// A review area must fit in the window it is shown in.
+void check_review_fits(const activation* a, const uint8_t* u, const win_rec* w)
+{
+    const uint16_t screen_flags = u16_at(u, proc_header::screen_flags);
+    if (!(screen_flags & proc_header::screen_review) || !w) return;
+    const int lines = std::max<int>(1, u16_at(u, proc_header::review_lines));
+    const double last = a->row_offset + u16_at(u, proc_header::review_first_row) +
+                        double(lines) * u16_at(u, proc_header::review_rows);
+    const int spare = (a->flags & act_own_window) || (screen_flags & proc_header::screen_data_grid) ? 1 : 0;
+    if (last >= double(w->lines) + w->row + spare) misc_error("Review area too large for window");
+}
+
+// The customisation's title of the unit's window, else its compiled one
+// (none: null).
+bool window_title(const activation* a, const uint8_t* u, std::string& text)
+{
+    const custom_entry* e = find_window_entry(static_cast<const custom_screen*>(a->custom_group));
+    if (e && e->has_title) {
+        text = e->title;
+        return true;
+    }
+    const uint32_t title = u24_at(u, proc_header::title);
+    if (!title) return false;
+    text = eval_text(title, 256);
+    return true;
+}
+
 }  // namespace
 
 void open_unit_window(activation* a)
@@ -49,7 +80,12 @@ void open_unit_window(activation* a)
     const uint8_t* u = code_at(a->unit, proc_header::size);
     const unsigned kind = u16_at(u, proc_header::unit_flags) & proc_header::kind_mask;
     screen_act* st = screen_of(a);
-    const uint32_t flags = unit_window_flags(u);
+    uint32_t flags = unit_window_flags(u);
+    // WINDOW-POSITION: below 0 the whole screen, 1 to 9 a corner, an edge
+    // or the centre.
+    const uint32_t position_operand = u24_at(u, proc_header::window_position);
+    const int position = position_operand ? get_int_operand(position_operand, 0) : 0;
+    if (position < 0) flags |= win_flag::full_screen;
     win_rec* parent = a->previous ? static_cast<win_rec*>(a->previous->window) : nullptr;
     if (!parent && rs().top && rs().top->caller && rs().top->caller->current_activation)
         parent = static_cast<win_rec*>(rs().top->caller->current_activation->window);
@@ -61,6 +97,7 @@ void open_unit_window(activation* a)
     if (a->window_lines > 0) {
         w = new_window_real(parent, flags, a->window_lines, a->window_columns, a->window_top, a->window_left);
         st->owns_window = true;
+        if (w && w->row + w->lines < a->window_top + a->window_lines) a->flags |= act_own_window;
     } else if (a->previous && a->previous->window) {
         // The unit shares its caller's window.
         w = static_cast<win_rec*>(a->previous->window);
@@ -69,9 +106,12 @@ void open_unit_window(activation* a)
         a->flags |= a->previous->flags & act_inherited;
         w->flags |= flags & ~(win_flag::root_or_freed | win_flag::standard);
         a->window = w;
+        check_review_fits(a, u, w);
         return;
     } else {
-        w = new_window_real(parent, flags, 23, 80, 0, 0);
+        double lines = 23, columns = 80;
+        if (engine().custom_window_size) engine().custom_window_size(a, &lines, &columns);
+        w = new_window_real(parent, flags, lines, columns, 0, 0);
         if (!w) misc_error("Can't allocate initial window (%s)", std::strerror(errno));
         a->flags |= act_own_window;
         st->owns_window = true;
@@ -80,16 +120,22 @@ void open_unit_window(activation* a)
     a->window = w;
     w->colour1 = colour_of(u24_at(u, proc_header::colour_fg));
     w->colour2 = colour_of(u24_at(u, proc_header::colour_bg));
+    if (position >= 1 && position <= 9) w->placement = int16_t(position);
     if (kind == proc_header::kind_procedure && !st->owns_window) return;
     set_screen_name(w, a->program ? a->program->path.c_str() : "", code_text(u24_at(u, proc_header::name)));
-    const uint32_t title = u24_at(u, proc_header::title);
-    const std::string text = title ? eval_text(title, 256) : std::string();
-    if (open_window(w, title ? text.c_str() : nullptr) < 0) misc_error("Can't activate new window - aborting");
+    std::string text;
+    const bool titled = window_title(a, u, text);
+    if (open_window(w, titled ? text.c_str() : nullptr) < 0) misc_error("Can't activate new window - aborting");
+    check_review_fits(a, u, w);
 }
 
 void close_unit_window(activation* a)
 {
     screen_act* st = find_screen_of(a);
+    // Back in a caller that stops the exit-all state (F8), input goes on.
+    if (a->previous && messages_state().no_input_mode < 0 &&
+        (u16_at(code_at(a->previous->unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all))
+        end_exit_all();
     if (!st || !st->owns_window || !a->window) return;
     ack_message();
     free_window(static_cast<win_rec*>(a->window));

@@ -18,6 +18,8 @@ cmake --build "$build" -j "$jobs"
 logs=$(mktemp -d /tmp/quo-sanitizers.XXXXXX)
 trap 'rm -rf "$logs"' EXIT
 export ASAN_OPTIONS="log_path=$logs/asan:detect_leaks=1"
+# Leaks inside system libraries (each one explained there) are suppressed.
+export LSAN_OPTIONS="suppressions=$(pwd)/scripts/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="log_path=$logs/ubsan:print_stacktrace=1:halt_on_error=1"
 status=0
 (cd "$build" && ctest -j "$jobs" --output-on-failure --timeout 300) || status=$?

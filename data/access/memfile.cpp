@@ -70,7 +70,8 @@ struct key_spec {
 };
 
 struct file_def {
-    int reclen = 0;
+    int size = 0;    // the record's own bytes: what a caller's buffer holds
+    int reclen = 0;  // a stored record: at least 4, room for the free list's link
     std::vector<field_spec> fields;
     std::vector<key_spec> keys;
 };
@@ -86,7 +87,8 @@ field_spec field_spec_at(const uint8_t* img, uint32_t f, uint32_t link)
 bool compile_def(const uint8_t* d, file_def& out)
 {
     const uint8_t* img = definition_image(d);
-    out.reclen = std::max<int>(4, s16_at(d, op_object::record_size));
+    out.size = std::max<int>(0, s16_at(d, op_object::record_size));
+    out.reclen = std::max(4, out.size);
     for (uint32_t link = u24_at(d, op_object::first_field); link;
          link = u24_at(img + link, op_obj_field::next_of_object)) {
         uint32_t f = u24_at(img + link, op_obj_field::field);
@@ -128,7 +130,7 @@ bool compile_def(const uint8_t* d, file_def& out)
             }
             p.key_off = uint16_t(ks.klen);
             ks.klen += p.key_len;
-            if (p.field.offset + p.field.size > out.reclen)
+            if (p.field.offset + p.field.size > out.size)
                 return false;
         }
         if (ks.klen == 0)
@@ -1130,7 +1132,7 @@ int deliver(mem_handle* h, tree_pos p, void* buffer)
     const uint8_t* rec = get_record(f, recno);
     if (!rec)
         return -1;
-    std::memcpy(buffer, rec, size_t(f->def.reclen));
+    std::memcpy(buffer, rec, size_t(f->def.size));
     stand_on(h, p, recno);
     set_pos_of(recno);
     return 0;
@@ -1284,6 +1286,14 @@ void free_number(mem_file* f, int32_t recno, uint8_t* rec)
     mark_dirty(f, recno);
 }
 
+// A caller's record into its stored place; the bytes past a short record
+// (the free list's room) are zeroed.
+void store(mem_file* f, uint8_t* rec, const void* buffer)
+{
+    std::memcpy(rec, buffer, size_t(f->def.size));
+    std::memset(rec + f->def.size, 0, size_t(f->def.reclen - f->def.size));
+}
+
 int do_write(mem_handle* h, const void* buffer)
 {
     mem_file* f = h->file;
@@ -1303,7 +1313,7 @@ int do_write(mem_handle* h, const void* buffer)
         f->highest = recno;
         rec = slot_record(f, s);
     }
-    std::memcpy(rec, buffer, size_t(f->def.reclen));
+    store(f, rec, buffer);
     mark_dirty(f, recno);
     uint8_t* key = f->scratch.data();
     tree_pos mine;
@@ -1362,7 +1372,7 @@ int do_rewrite(mem_handle* h, const void* buffer)
             btree_remove(f, k, recno, oldkey + off, h);
         off += size_t(ks.klen);
     }
-    std::memcpy(rec, now, size_t(f->def.reclen));
+    store(f, rec, now);
     mark_dirty(f, recno);
     off = 0;
     for (int k = 0; k < nkeys; ++k) {
@@ -1523,7 +1533,7 @@ int mem_file_io(int op, uint32_t flags, int handle, void* buffer, int reclen, ke
             iserrno = 102;
             return -1;
         }
-        am_info_rec info{0, int16_t(h->file->def.reclen), 0, h->file->highest};
+        am_info_rec info{0, int16_t(h->file->def.size), 0, h->file->highest};
         std::memcpy(buffer, &info, sizeof info);
         return 0;
     }

@@ -21,12 +21,15 @@
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/bars.h"
 #include "frontend/qt/browser_view.h"
+#include "frontend/qt/colour_dialog.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/edit_field.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"
+#include "frontend/qt/settings_dialogs.h"
 #include "platform/process.h"
 #include "platform/registry_store.h"
 
@@ -172,6 +175,51 @@ void open_installation_address(const char* name)
         v.text.empty() || !address_allowed(v.text))
         return;
     platform::open_document(v.text.c_str(), nullptr);
+}
+
+// The edit commands act on the field being edited.
+void edit_command(CEditField* f, int id)
+{
+    if (QLineEdit* l = f->line()) {
+        switch (id) {
+        case copy: l->copy(); break;
+        case cut: l->cut(); break;
+        case undo: l->undo(); break;
+        default: f->paste_clipboard(); break;
+        }
+    } else if (QPlainTextEdit* b = f->text_box()) {
+        switch (id) {
+        case copy: b->copy(); break;
+        case cut: b->cut(); break;
+        case undo: b->undo(); break;
+        default: f->paste_clipboard(); break;
+        }
+    }
+}
+
+// The colour dialog for the workstation default (mode 1) or the data area
+// (0); the scheme stored on OK, the one before put back otherwise.
+void change_colours(int mode)
+{
+    app_schemes& s = schemes();
+    const bool ok = run_colour_dialog(mode) == QDialog::Accepted;
+    if (mode == 1) {
+        if (ok) {
+            s.default_scheme.capture_colour_scheme();
+            s.data_area.capture_colour_scheme();
+            s.default_scheme.write_colour_scheme(nullptr);
+        } else {
+            s.default_scheme.apply_colour_scheme();
+        }
+    } else if (ok) {
+        s.data_area.capture_colour_scheme();
+        s.default_in_force = 0;
+        if (CMainFrame* f = gui().main_frame; f && !f->data_area_name.empty())
+            s.data_area.write_colour_scheme(f->data_area_name.c_str());
+    } else {
+        s.data_area.apply_colour_scheme();
+    }
+    reset_colour_brushes(1);
 }
 
 void restore_data_area_colours()
@@ -337,16 +385,15 @@ bool app_commands::enabled(int id) const
     case cut:
     case paste:
     case copy_field: return screen_shown();
-    case undo: return false;  // no field is being edited in a window yet
-    // The settings dialogs come with field entry in a window.
-    case calculator:
-    case colour_default:
-    case colour_data_area:
+    case undo: return edited_field() != nullptr;
+    case calculator: return true;
+    case colour_default: return menu_on() && schemes().default_in_force != 0;
+    case colour_data_area: return menu_on() && data_area_named();
     case font_normal:
     case font_fixed:
     case environment:
     case macros:
-    case general: return false;
+    case general: return menu_on();
     case colour_restore: return menu_on() && data_area_named() && schemes().default_in_force == 0;
     case view: return menu_on() && screen_has_grid();
     case restore_layout: {
@@ -419,6 +466,21 @@ void app_commands::run(int id)
     case quick_links_admin: do_special_key(key::quick_links_admin); break;
     case quick_links: do_special_key(key::quick_links); break;
     case copy_field: gui().copy_mode = true; break;
+    case copy:
+    case cut:
+    case paste:
+    case undo:
+        if (CEditField* f = edited_field())
+            edit_command(f, id);
+        break;
+    case calculator: run_calculator_dialog(); break;
+    case colour_default: change_colours(1); break;
+    case colour_data_area: change_colours(0); break;
+    case font_normal: run_fonts_dialog(false); break;
+    case font_fixed: run_fonts_dialog(true); break;
+    case environment: run_environment_dialog(); break;
+    case macros: run_macro_dialog(); break;
+    case general: run_general_dialog(); break;
     case colour_restore: restore_data_area_colours(); break;
     case restore_layout:
         if (s)

@@ -2,11 +2,16 @@
 #include <QApplication>
 #include <QClipboard>
 
+#include "base/programs.h"
 #include "base/textwin/bridge.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
 #include "frontend/core/control_geometry.h"
 #include "base/textwin/frontend.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/data_grid.h"
+#include "frontend/qt/edit_field.h"
+#include "frontend/qt/themed_button.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/qt_text.h"
@@ -75,6 +80,28 @@ void CControlLink::destroy_window()
 }
 
 CControlLink* link_of(control* c) { return dynamic_cast<CControlLink*>(c); }
+
+bool outside_program_running()
+{
+    const program_start_state& s = program_starts();
+    return s.no_wait_start_ms != 0 && s.last_process > 0;
+}
+
+void set_click_target(const screen_obj* o)
+{
+    input_events& e = events();
+    e.clicked_row = o->row + (o->window ? o->window->row : 0);
+    e.clicked_column = o->column + (o->window ? o->window->column : 0);
+    e.clicked_control = o->id;
+}
+
+void focus_control(screen_obj* o)
+{
+    if (!o)
+        return;
+    if (CControlLink* l = link_of(o->ctrl); l && l->widget)
+        l->widget->setFocus(Qt::OtherFocusReason);
+}
 
 CScreenWnd* CControlLink::screen() const { return object ? screen_of(object->window) : nullptr; }
 
@@ -155,7 +182,7 @@ control* make_control(screen_obj* o)
     case obj_type::box: return new CBoxTitle(o);
     case obj_type::scroll_region: return new CScrollRegion(o);
     case obj_type::label: return new CLabelCtrl(o);
-    case obj_type::data_grid: return new FieldDataGrid(nullptr);
+    case obj_type::data_grid: return new FieldDataGrid;
     case obj_type::grid_column: return new CGridColumn(o);
     case obj_type::radio_button:
     case obj_type::check_box: return new CPushButton(o);

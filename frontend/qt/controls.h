@@ -126,31 +126,20 @@ public:
     uint32_t press_stamp = 0;
 };
 
-// Controls of field entry in a window; until it comes they are made and
-// placed, and their waits answer as in a run without a display.
-class CEditField : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-    std::string control_text() const override { return text; }
-    std::string text;
-    uint8_t vertical_navigation = 0;
-};
-class CThemedButton : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-    std::string control_text() const override { return text; }
-    std::string text;
-};
-class FieldDataGrid : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-};
-class CGridColumn : public CControlLink {
-public:
-    using CControlLink::CControlLink;
-    std::string control_text() const override { return text; }
-    std::string text;
-};
+// The input field, the button, the data grid and its columns have headers
+// of their own (edit_field.h, themed_button.h, data_grid.h).
+class CEditField;
+class CThemedButton;
+class FieldDataGrid;
+class CGridColumn;
+
+// An outside program started without waiting is still running: the
+// windows bring it forward instead of taking the input.
+bool outside_program_running();
+// The click target: the object's absolute row and column, and its id.
+void set_click_target(const screen_obj* object);
+// The focus to the control of an object (none: nothing).
+void focus_control(screen_obj* object);
 
 // The control of an object by its type (a data grid is made unbound).
 control* make_control(screen_obj* object);

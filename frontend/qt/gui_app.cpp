@@ -17,10 +17,14 @@
 #include "base/textwin/workstation.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/user_registry.h"
+#include "frontend/core/key_macros.h"
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/browser_view.h"
 #include "frontend/qt/commands.h"
+#include "frontend/qt/data_grid.h"
+#include "frontend/qt/edit_field.h"
 #include "frontend/qt/fonts.h"
+#include "frontend/qt/screen_views.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_text.h"
@@ -136,6 +140,11 @@ bool CGuiApp::init_instance()
     s.data_area.capture_colour_scheme();
     s.default_in_force = 1;
     load_registry_settings();
+    // Keyboard macros play through the key translation into the field
+    // being edited.
+    key_translation().play_macro = play_macro;
+    macro_playing().type_character = type_into_focus;
+    install_grid_view_hooks();
     measure_system();
     init_font_metrics();
     gui_state& g = gui();
@@ -336,6 +345,10 @@ void end_windowed()
     objects = app_objects{};
     install_front_end(previous_front_end);
     previous_front_end = nullptr;
+    key_translation().play_macro = nullptr;
+    macro_playing() = macro_play_hooks{};
+    reset_macro_capture();
+    grid_views() = grid_view_hooks{};
     // An application made here goes on the thread that made it.
     own_application.reset();
 }

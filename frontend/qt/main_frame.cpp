@@ -21,6 +21,8 @@
 #include "frontend/qt/bars.h"
 #include "frontend/qt/browser_view.h"
 #include "frontend/qt/commands.h"
+#include "frontend/qt/controls.h"
+#include "frontend/qt/data_grid.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_text.h"
@@ -34,13 +36,6 @@ namespace {
 constexpr const char* toolbar_key = "Software/QUOLAN/Settings/Toolbar";
 
 bool tree_shown() { return gui().tree_frame && gui().tree_frame->tree_shown(); }
-
-// A program started without waiting is still running.
-bool outside_program_running()
-{
-    const program_start_state& s = program_starts();
-    return s.no_wait_start_ms != 0 && s.last_process > 0;
-}
 }  // namespace
 
 // ------------------------------------------------------------- background --
@@ -323,8 +318,7 @@ void CMainFrame::close_main_frame()
 
 void CMainFrame::on_grid_callback()
 {
-    grid_handover().sort.column_ids[0] = 0;
-    // The grid's own sort list and marks come with the data grid.
+    reset_active_grid_sort();
 }
 
 }  // namespace quo

@@ -125,22 +125,6 @@ using check_widget = mark_widget<QCheckBox>;
 using radio_widget = mark_widget<QRadioButton>;
 
 QAbstractButton* as_button(QWidget* w) { return dynamic_cast<QAbstractButton*>(w); }
-
-void focus_control(screen_obj* o)
-{
-    if (!o)
-        return;
-    if (CControlLink* l = link_of(o->ctrl); l && l->widget)
-        l->widget->setFocus(Qt::OtherFocusReason);
-}
-
-void set_click_target(const screen_obj* o)
-{
-    input_events& e = events();
-    e.clicked_row = o->row + (o->window ? o->window->row : 0);
-    e.clicked_column = o->column + (o->window ? o->window->column : 0);
-    e.clicked_control = o->id;
-}
 }  // namespace
 
 CPushButton::~CPushButton()

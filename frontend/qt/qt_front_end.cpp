@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/programs.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/region_rows.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
@@ -16,7 +17,14 @@
 #include "frontend/core/special_key_tools.h"
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/bars.h"
+#include "frontend/qt/colour_dialog.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/data_grid.h"
+#include "frontend/qt/progress_window.h"
+#include "frontend/core/colour_choice.h"
+#include "frontend/qt/edit_field.h"
+#include "frontend/qt/themed_button.h"
+#include "frontend/core/key_macros.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
@@ -24,6 +32,7 @@
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"
 #include "frontend/qt/tree_document.h"
+#include "frontend/qt/menu_tree.h"
 
 namespace quo {
 
@@ -32,50 +41,11 @@ qt_front_end* current() { return static_cast<qt_front_end*>(installed_front_end(
 
 CScreenWnd* wnd(screen_window* sw) { return static_cast<CScreenWnd*>(sw); }
 
-// A wait that no user of a display can answer yet: input stops being
-// interactive, so a run that keeps asking ends instead of waiting for ever.
-int no_user()
-{
-    message_state& m = messages_state();
-    if (m.no_input_mode == 0)
-        m.no_input_mode = 1;
-    return -1;
-}
-
 void call_later(std::function<void()> f)
 {
     QMetaObject::invokeMethod(qApp, [f = std::move(f)] { in_runtime(nullptr, f); }, Qt::QueuedConnection);
 }
 
-// The place of a control without a widget of its own yet.
-int place_only(control* c, double row, double column, const char* text)
-{
-    CControlLink* l = link_of(c);
-    if (!l)
-        return 0;
-    if (row >= 0 && column >= 0)
-        l->move_control(row, column);
-    if (text) {
-        if (auto* e = dynamic_cast<CEditField*>(l))
-            e->text = text;
-        else if (auto* b = dynamic_cast<CThemedButton*>(l))
-            b->text = text;
-        else if (auto* g = dynamic_cast<CGridColumn*>(l))
-            g->text = text;
-    }
-    return 1;
-}
-
-int create_placed(control* c, const char* text, int force)
-{
-    CControlLink* l = link_of(c);
-    if (!l || !l->ensure_screen_window(false, false))
-        return 0;
-    if (l->object->pixel_width == 0 || force)
-        l->compute_control_geometry();
-    l->created = 1;
-    return place_only(c, -1, -1, text);
-}
 }  // namespace
 
 void note_event_modifiers(Qt::KeyboardModifiers m)
@@ -175,7 +145,11 @@ void qt_front_end::set_background(const char* name, int)
         f->set_background(name);
 }
 
-void qt_front_end::set_tree_root_name(const char*) {}
+void qt_front_end::set_tree_root_name(const char* name)
+{
+    if (CQuolanTree* t = gui().tree_view)
+        t->set_tree_root_name(name);
+}
 
 void qt_front_end::set_title(const char*)
 {
@@ -257,6 +231,19 @@ void qt_front_end::message_box(const char* title, const char* text)
     box.exec();
 }
 
+void qt_front_end::show_progress_window(int code) { quo::show_progress_window(code); }
+void qt_front_end::close_progress_window() { quo::close_progress_window(); }
+
+// The chooser speaks 0xRRGGBB with the runtime; it keeps colorref.
+int qt_front_end::choose_color(uint32_t& rgb_value)
+{
+    colorref c = colorref_of_rgb(rgb_value);
+    if (!quo::choose_color(nullptr, c))
+        return 0;
+    rgb_value = rgb_of_colorref(c);
+    return 1;
+}
+
 void qt_front_end::message_beep()
 {
     ++gui().beeps;
@@ -266,6 +253,9 @@ void qt_front_end::message_beep()
 gui_picture* qt_front_end::load_picture(const char* file_name) { return resources().load_picture(file_name); }
 void qt_front_end::release_picture(gui_picture* pic) { resources().release_picture(pic); }
 void qt_front_end::release_clipboard() { quo::release_clipboard(); }
+
+void qt_front_end::close_tree_node(int keep_queue) { quo::close_tree_node(keep_queue); }
+void qt_front_end::record_macro_key(int key) { quo::record_macro_key(key); }
 
 void qt_front_end::run_shortcuts() { quo::run_shortcuts(); }
 void qt_front_end::run_favourites() { quo::run_favourites(); }
@@ -319,12 +309,7 @@ void qt_front_end::hide_caret(screen_window* sw)
 
 void qt_front_end::set_caret_pos(screen_window* sw, int row, int column) { wnd(sw)->set_caret_pos(row, column); }
 
-int qt_front_end::run_button_menu(win_rec*, uint32_t)
-{
-    if (gui().at_wait)
-        gui().at_wait("button menu");
-    return no_user();
-}
+int qt_front_end::run_button_menu(win_rec* window, uint32_t button_id) { return quo::run_button_menu(window, button_id); }
 
 void qt_front_end::set_current_row(win_rec* window, screen_obj* region, int row)
 {
@@ -353,22 +338,28 @@ int qt_front_end::get_control_text(control* c, char* buffer, int length)
     return dynamic_cast<CBoxTitle*>(l) ? static_cast<int>(text.size()) : static_cast<int>(n);
 }
 
-int qt_front_end::create_edit_field(control* c, const char* text, int force, int, int)
+namespace {
+CEditField* edit_field_of(control* c) { return dynamic_cast<CEditField*>(link_of(c)); }
+CThemedButton* themed_button_of_control(control* c) { return dynamic_cast<CThemedButton*>(link_of(c)); }
+}  // namespace
+
+int qt_front_end::create_edit_field(control* c, const char* text, int force, int focus, int)
 {
-    return create_placed(c, text, force);
+    CEditField* e = edit_field_of(c);
+    return e ? e->create_edit_field(text, force, focus) : 0;
 }
 
-int qt_front_end::update_edit_field(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
-                                    const char* text)
+int qt_front_end::update_edit_field(control* c, int option, uint32_t flags, double row, double column,
+                                    uint16_t colour1, uint16_t colour2, const char* text)
 {
-    return place_only(c, row, column, text);
+    CEditField* e = edit_field_of(c);
+    return e ? e->update_edit_field(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
-int qt_front_end::accept_edit_field(control*, char*, int, int)
+int qt_front_end::accept_edit_field(control* c, char* buffer, int length, int mode)
 {
-    if (gui().at_wait)
-        gui().at_wait("field");
-    return no_user();
+    CEditField* e = edit_field_of(c);
+    return e ? e->accept_edit_field(buffer, length, mode) : key::home;
 }
 
 int qt_front_end::create_static_text(control* c, const char* text, int force)
@@ -384,18 +375,17 @@ int qt_front_end::update_static_text(control* c, int option, uint32_t flags, dou
     return t ? t->update_static_text(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
-int qt_front_end::create_themed_button(control* c, const char* text, int force, int)
+int qt_front_end::create_themed_button(control* c, const char* text, int force, int focus)
 {
-    CControlLink* l = link_of(c);
-    if (l && l->object->id == 0)
-        l->object->id = ++gui().next_control_id;
-    return create_placed(c, text, force);
+    CThemedButton* b = themed_button_of_control(c);
+    return b ? b->create_themed_button(text, force, focus) : 0;
 }
 
-int qt_front_end::update_themed_button(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
-                                       const char* text)
+int qt_front_end::update_themed_button(control* c, int option, uint32_t flags, double row, double column,
+                                       uint16_t colour1, uint16_t colour2, const char* text)
 {
-    return place_only(c, row, column, text);
+    CThemedButton* b = themed_button_of_control(c);
+    return b ? b->update_themed_button(option, flags, row, column, colour1, colour2, text) : 0;
 }
 
 int qt_front_end::create_push_button(control* c, const char* text, int force, int focus)
@@ -467,43 +457,75 @@ void qt_front_end::repaint_region_row(control* c, int offset)
 
 int qt_front_end::attach_grid_object(control* grid, screen_obj* object)
 {
-    CControlLink* l = link_of(grid);
-    if (!l || (l->object && l->object != object))
-        return 0;
-    l->object = object;
-    return 1;
+    FieldDataGrid* g = grid_of_control(grid);
+    return g && object ? g->attach_grid_object(object) : 0;
 }
 
 int qt_front_end::create_data_grid(control* grid, int force)
 {
-    CControlLink* l = link_of(grid);
-    if (l && l->object)
-        if (CScreenWnd* sw = screen_of(l->object->window))
-            sw->has_grid = 1;
-    return create_placed(grid, nullptr, force);
+    FieldDataGrid* g = grid_of_control(grid);
+    return g ? g->create_data_grid(force) : 0;
 }
 
-int qt_front_end::update_data_grid(control* grid, int, uint32_t, double row, double column)
+int qt_front_end::update_data_grid(control* grid, int option, uint32_t flags, double row, double column)
 {
-    return place_only(grid, row, column, nullptr);
+    FieldDataGrid* g = grid_of_control(grid);
+    return g ? g->update_data_grid(option, flags, row, column) : 0;
 }
 
-int qt_front_end::create_grid_column(control* c, const char* text, int force, int)
+void qt_front_end::set_grid_current_row(control* grid, int row)
 {
-    return create_placed(c, text, force);
+    if (FieldDataGrid* g = grid_of_control(grid); g && g->created)
+        g->set_grid_current_row(row);
 }
 
-int qt_front_end::update_grid_column(control* c, int, uint32_t, double row, double column, uint16_t, uint16_t,
-                                     const char* text)
+void qt_front_end::shift_grid_rows(control* grid, int first, int last, int delete_row)
 {
-    return place_only(c, row, column, text);
+    if (FieldDataGrid* g = grid_of_control(grid); g && g->created)
+        g->shift_grid_rows(first, last, delete_row);
 }
 
-int qt_front_end::edit_grid_cell(control*, int, char*, int, int)
+void qt_front_end::clear_grid_rows(control* grid, int first, int last)
 {
-    if (gui().at_wait)
-        gui().at_wait("grid cell");
-    return no_user();
+    if (FieldDataGrid* g = grid_of_control(grid); g && g->created)
+        g->clear_grid_rows(first, last);
+}
+
+void qt_front_end::set_grid_scroll_pos(control* grid, int percent)
+{
+    if (FieldDataGrid* g = grid_of_control(grid); g && g->created)
+        g->set_grid_scroll_pos(percent);
+}
+
+int qt_front_end::create_grid_column(control* c, const char* text, int force, int focus)
+{
+    CGridColumn* column = grid_column_of(c);
+    return column ? column->create_grid_column(text, force, focus) : 0;
+}
+
+int qt_front_end::update_grid_column(control* c, int option, uint32_t flags, double row, double column,
+                                     uint16_t colour1, uint16_t colour2, const char* text)
+{
+    CGridColumn* g = grid_column_of(c);
+    return g ? g->update_grid_column(option, flags, row, column, colour1, colour2, text) : 0;
+}
+
+int qt_front_end::edit_grid_cell(control* c, int row, char* buffer, int length, int mode)
+{
+    CGridColumn* g = grid_column_of(c);
+    return g ? g->edit_grid_cell(row, buffer, length, mode) : key::home;
+}
+
+void qt_front_end::set_sort_direction(control* c, int direction)
+{
+    if (CGridColumn* g = grid_column_of(c))
+        g->set_sort_mark(direction);
+}
+
+void qt_front_end::update_header_bitmap(control* c)
+{
+    if (CGridColumn* g = grid_column_of(c))
+        g->update_header_bitmap();
 }
 
 }  // namespace quo

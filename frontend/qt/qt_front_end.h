@@ -54,13 +54,13 @@ public:
 
     void message_box(const char* title, const char* text) override;
     void message_beep() override;
-    void show_progress_window(int) override {}
-    void close_progress_window() override {}
-    int choose_color(uint32_t&) override { return 0; }
+    void show_progress_window(int code) override;
+    void close_progress_window() override;
+    int choose_color(uint32_t& rgb) override;
     gui_picture* load_picture(const char* file_name) override;
     void release_picture(gui_picture* pic) override;
     void release_clipboard() override;
-    void close_tree_node(int) override {}
+    void close_tree_node(int keep_queue) override;
 
     void run_shortcuts() override;
     void run_favourites() override;
@@ -68,7 +68,7 @@ public:
     void run_f6_tool() override;
     void run_print_manager() override;
     void run_command_menu() override;
-    void record_macro_key(int) override {}
+    void record_macro_key(int key) override;
 
     screen_window* new_screen_window(win_rec* window) override;
     int create_screen_window(screen_window* sw, const char* title, int flag) override;
@@ -112,16 +112,16 @@ public:
     int attach_grid_object(control* grid, screen_obj* object) override;
     int create_data_grid(control* grid, int force) override;
     int update_data_grid(control* grid, int option, uint32_t flags, double row, double column) override;
-    void set_grid_current_row(control*, int) override {}
-    void shift_grid_rows(control*, int, int, int) override {}
-    void clear_grid_rows(control*, int, int) override {}
-    void set_grid_scroll_pos(control*, int) override {}
+    void set_grid_current_row(control* grid, int row) override;
+    void shift_grid_rows(control* grid, int first, int last, int delete_row) override;
+    void clear_grid_rows(control* grid, int first, int last) override;
+    void set_grid_scroll_pos(control* grid, int percent) override;
     int create_grid_column(control* c, const char* text, int force, int focus) override;
     int update_grid_column(control* c, int option, uint32_t flags, double row, double column, uint16_t colour1,
                            uint16_t colour2, const char* text) override;
-    int edit_grid_cell(control*, int, char*, int, int) override;
-    void set_sort_direction(control*, int) override {}
-    void update_header_bitmap(control*) override {}
+    int edit_grid_cell(control* c, int row, char* buffer, int length, int mode) override;
+    void set_sort_direction(control* c, int direction) override;
+    void update_header_bitmap(control* c) override;
 
     // The modifiers of the key or mouse event being handled (the toolkit's
     // own state lags behind synthetic events).

@@ -31,12 +31,6 @@ namespace {
 constexpr int cmd_cancel = 32783, cmd_back = 32788, cmd_ok = 32784, cmd_copy = 32785, cmd_close = 61216,
               cmd_button = 61217;
 
-bool outside_program_running()
-{
-    const program_start_state& s = program_starts();
-    return s.no_wait_start_ms != 0 && s.last_process > 0;
-}
-
 bool contains(const screen_obj* o, const QPoint& at)
 {
     return at.x() >= o->pixel_left && at.x() <= o->pixel_left + o->pixel_width && at.y() >= o->pixel_top &&

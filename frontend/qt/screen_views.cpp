@@ -195,7 +195,7 @@ int CScreenWnd::select_screen_view(int n)
         outer()->move(std::max(0, x), std::max(0, y));
         outer()->resize(W, H);
     }
-    return the_hooks.load_grid_settings ? the_hooks.load_grid_settings(this, build_screen_key(true)) : 0;
+    return the_hooks.load_grid_settings ? the_hooks.load_grid_settings(this, build_screen_key(true), n == -1) : 0;
 }
 
 void CScreenWnd::ask_save_view_changes()

@@ -11,7 +11,9 @@ class CScreenWnd;
 
 struct grid_view_hooks {
     // Loads the grid's settings of a key; 1 when they changed the grid.
-    int (*load_grid_settings)(CScreenWnd* screen, const std::string& key) = nullptr;
+    // quiet: the initial view as the screen opens, which the runtime reads
+    // by itself (no keys are put).
+    int (*load_grid_settings)(CScreenWnd* screen, const std::string& key, bool quiet) = nullptr;
     void (*save_grid_settings)(CScreenWnd* screen, const std::string& key) = nullptr;
     // A column sorted or filtered, or settings changed.
     bool (*grid_settings_changed)(CScreenWnd* screen) = nullptr;

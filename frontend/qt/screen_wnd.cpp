@@ -18,11 +18,11 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/tree_document.h"
+#include "frontend/qt/data_grid.h"
 #include "platform/env.h"
 
 namespace quo {
 
-namespace {
 bool quodefdatagrid()
 {
     int& v = gui().quodefdatagrid;
@@ -30,6 +30,8 @@ bool quodefdatagrid()
         v = platform::env_or_empty("QUODEFDATAGRID").empty() ? 0 : 1;
     return v == 1;
 }
+
+namespace {
 
 QWidget* client_area()
 {
@@ -389,9 +391,18 @@ void CScreenWnd::screen_frame_resized(int kind, int width, int height)
     }
     if (surface && mdi_frame)
         surface->resize(width, height);
+    // The grids take the window's width.
+    for (FieldDataGrid* g : grids_of(this))
+        if (g->object)
+            g->fit_grid_width(g->object->pixel_width + extra_width + 2 * sys_metrics().cx_edge);
 }
 
-void CScreenWnd::refresh_grids() { window->flags &= ~0x4000000u; }
+void CScreenWnd::refresh_grids()
+{
+    for (FieldDataGrid* g : grids_of(this))
+        g->reset_grid_hscroll();
+    window->flags &= ~0x4000000u;
+}
 
 void CScreenWnd::destroy_window()
 {

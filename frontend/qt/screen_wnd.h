@@ -124,6 +124,8 @@ private:
     std::string view_names_[8];
 };
 
+// QUODEFDATAGRID is set: screens keep their standard grid layout and size.
+bool quodefdatagrid();
 // The screen window of a win_rec, or null.
 CScreenWnd* screen_of(const win_rec* window);
 // Gives the focus back to the runtime's current window (or the tree, or

@@ -15,6 +15,7 @@
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/find_bar.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/resource_cache.h"
@@ -216,11 +217,23 @@ void CScrollRegion::make_region_scroll_bar()
         object->columns = new region_columns;
         object->columns->starts = {1};
     }
-    // The find bar of the vscroll setting comes with the data grid's find
-    // bar; meanwhile the region keeps its scroll bar.
     const system_metrics& s = sys_metrics();
     const QRect r(object->pixel_width - s.cx_vscroll - s.cx_frame, 0, s.cx_vscroll,
                   object->pixel_height - s.cy_frame);
+    // With the workstation's navigation control the region carries a find
+    // bar (no find, start or end button) in the scroll bar's place.
+    if (settings_of_workstation().quolan_vscroll) {
+        auto* fb = static_cast<CFindBar*>(find_bar);
+        if (!fb) {
+            fb = new CFindBar(widget);
+            fb->create(object, r.x(), r.y(), 0, r.height());
+            find_bar = fb;
+        } else {
+            fb->move(r.x(), r.y());
+        }
+        fb->show();
+        return;
+    }
     if (!bar) {
         bar = new QScrollBar(Qt::Vertical, widget);
         bar->setRange(1, 100);
@@ -294,6 +307,8 @@ int CScrollRegion::update_scroll_ctrl(int, uint32_t, double row, double column)
 
 void CScrollRegion::set_scroll_ctrl_pos(int percent)
 {
+    if (find_bar)
+        static_cast<CFindBar*>(find_bar)->set_scroll_pos(percent);
     if (bar && bar->value() != percent)
         bar->setValue(percent);
 }

@@ -9,12 +9,6 @@
 
 namespace quo {
 
-CQuolanTree::CQuolanTree(QWidget* parent) : QTreeWidget(parent)
-{
-    setHeaderHidden(true);
-    setObjectName(QStringLiteral("QuolanTree"));
-}
-
 CTreeFrame::CTreeFrame(QWidget* parent) : QMdiSubWindow(parent)
 {
     setObjectName(QStringLiteral("TreeFrame"));

@@ -7,14 +7,10 @@
 #pragma once
 
 #include <QMdiSubWindow>
-#include <QTreeWidget>
+
+#include "frontend/qt/menu_tree.h"
 
 namespace quo {
-
-class CQuolanTree : public QTreeWidget {
-public:
-    explicit CQuolanTree(QWidget* parent);
-};
 
 class CTreeFrame : public QMdiSubWindow {
 public:

@@ -34,6 +34,7 @@ public:
     screen_obj* object;
     std::string text;
     std::vector<std::string> cells;  // grid columns: row 1 first
+    std::vector<int> marked;         // data grids: the rows marked by the filters
     int sort_direction = 0;
     int current_row = 0;
     int scroll = 0;
@@ -121,14 +122,20 @@ void collect_windows(win_rec* w, std::vector<win_rec*>& out)
     }
 }
 
-screen_obj* find_object(uint32_t id)
+// The active window, then every window from the root.
+std::vector<win_rec*> active_first_windows()
 {
     std::vector<win_rec*> windows;
     if (screen().active)
         windows.push_back(screen().active);
     if (screen().root)
         collect_windows(screen().root, windows);
-    for (win_rec* w : windows)
+    return windows;
+}
+
+screen_obj* find_object(uint32_t id)
+{
+    for (win_rec* w : active_first_windows())
         for (screen_obj* o = w->newest_obj; o; o = o->older)
             if (o->id == id)
                 return o;
@@ -154,11 +161,7 @@ std::string without_blanks(std::string text)
 
 screen_obj* find_labelled(const scripted_front_end& fe, const std::string& label)
 {
-    std::vector<win_rec*> windows;
-    if (screen().active)
-        windows.push_back(screen().active);
-    if (screen().root)
-        collect_windows(screen().root, windows);
+    std::vector<win_rec*> windows = active_first_windows();
     // Newest windows first after the active one: a pop-up covers its parent.
     if (windows.size() > 1)
         std::reverse(windows.begin() + 1, windows.end());
@@ -276,6 +279,53 @@ scripted_front_end& scripted_front_end::hand_over_sort(const std::vector<std::pa
     return *this;
 }
 
+scripted_front_end& scripted_front_end::hand_over_sort_by(const std::vector<std::pair<std::string, bool>>& columns)
+{
+    step s(step::hand_over);
+    for (const auto& [reference, ascending] : columns) {
+        s.columns.emplace_back(0, ascending);
+        s.labels.push_back(reference);
+    }
+    script_.push_back(s);
+    return *this;
+}
+
+scripted_front_end& scripted_front_end::hand_over_filter(const std::string& column, int op, const std::string& values,
+                                                         int kind)
+{
+    step s(step::grid_filter, op);
+    s.labels.push_back(column);
+    s.text = values;
+    s.row = kind;
+    script_.push_back(s);
+    return *this;
+}
+
+scripted_front_end& scripted_front_end::hand_over_marking(int mode)
+{
+    script_.push_back(step(step::grid_marking, mode));
+    return *this;
+}
+
+scripted_front_end& scripted_front_end::hand_over_aggregate(const std::string& column)
+{
+    step s(step::grid_aggregate);
+    s.labels.push_back(column);
+    script_.push_back(s);
+    return *this;
+}
+
+int32_t scripted_front_end::grid_column_id(const std::string& reference) const
+{
+    if (!reference.empty() && reference.find_first_not_of("0123456789") == std::string::npos)
+        return int32_t(std::stol(reference));
+    for (win_rec* w : active_first_windows())
+        for (screen_obj* o = w->newest_obj; o; o = o->older)
+            if (o->type == obj_type::grid_column && o->ctrl && without_blanks(text_of(o)) == reference)
+                return int32_t(o->id);
+    return 0;
+}
+
 scripted_front_end& scripted_front_end::snap(const std::string& label)
 {
     step s(step::snap);
@@ -322,6 +372,19 @@ std::string scripted_front_end::snap_text(const std::string& label)
         if (is_open(w) && !title_of(w).empty())
             titles += (titles.empty() ? "" : " | ") + title_of(w);
     out += "windows: " + titles + "\n";
+    // The rows of data grids that the filters mark, while the grid marks
+    // rows.
+    for (win_rec* w : grid_handover().highlight_mode ? windows : std::vector<win_rec*>())
+        for (const screen_obj* o = w->oldest_obj; o; o = o->newer)
+            if (o->type == obj_type::data_grid && o->ctrl) {
+                const auto& marked = static_cast<const control_of*>(o->ctrl)->marked;
+                if (marked.empty())
+                    continue;
+                std::string rows;
+                for (int r : marked)
+                    rows += (rows.empty() ? "" : " ") + std::to_string(r);
+                out += "marked rows: " + rows + "\n";
+            }
     out += "status: " + status_text + "\n";
     static const std::string box = "message_box ";
     for (; boxes_snapped_ < log_.size(); ++boxes_snapped_)
@@ -393,10 +456,31 @@ void scripted_front_end::run_step(step& s)
         sort_handover& h = grid_handover().sort;
         h = sort_handover{};
         for (size_t i = 0; i < s.columns.size() && i + 1 < sort_handover::slots; ++i) {
-            h.column_ids[i] = s.columns[i].first;
+            h.column_ids[i] = i < s.labels.size() ? grid_column_id(s.labels[i]) : s.columns[i].first;
             h.ascending[i] = s.columns[i].second ? 1 : 0;
         }
         put_key(key::grid_sort, 0);
+        break;
+    }
+    case step::grid_filter:
+        reset_filter_list();
+        add_filter_entry(grid_column_id(s.labels.at(0)), int16_t(s.code), s.text, int16_t(s.row),
+                         s.row ? 0x0000FF : 0, s.row ? 0xFFFFFF : 0);
+        put_key(key::grid_filter, 0);
+        break;
+    case step::grid_marking:
+        // A new marking starts the grids' marks afresh.
+        reset_filter_list();
+        grid_handover().highlight_mode = uint8_t(s.code);
+        for (win_rec* w : active_first_windows())
+            for (screen_obj* o = w->oldest_obj; o; o = o->newer)
+                if (o->type == obj_type::data_grid && o->ctrl)
+                    static_cast<control_of*>(o->ctrl)->marked.clear();
+        put_key(key::grid_filter, 0);
+        break;
+    case step::grid_aggregate: {
+        grid_handover().aggregate_column = grid_column_id(s.labels.at(0));
+        put_key(key::aggregates, 0);
         break;
     }
     }
@@ -466,6 +550,27 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
             // The control is as wide as its mark and label.
             const std::string shown = mark + shown_label(text);
             put_text(canvas, o->row, o->column, shown, static_cast<int>(shown.size()));
+            break;
+        }
+        case obj_type::grid_column: {
+            // The heading on the grid's first line, the cells under it.
+            const screen_obj* grid = nullptr;
+            for (const screen_obj* g = w->oldest_obj; g && !grid; g = g->newer)
+                if (g->type == obj_type::data_grid && static_cast<int32_t>(g->id) == o->grid_id)
+                    grid = g;
+            const int top = grid ? grid->row : o->row;
+            const int rows = grid ? grid->lines - 1 : 0;
+            put_text(canvas, top, o->column, text, width);
+            const auto* c = static_cast<const control_of*>(o->ctrl);
+            for (int r = 1; r <= rows && r <= static_cast<int>(c->cells.size()); ++r)
+                put_text(canvas, top + r, o->column, c->cells[r - 1], width);
+            break;
+        }
+        case obj_type::data_grid: {
+            // The current row is marked at the grid's left edge.
+            const int row = static_cast<const control_of*>(o->ctrl)->current_row;
+            if (row >= 1 && row < o->lines)
+                put_text(canvas, o->row + row, o->column, ">", 1);
             break;
         }
         case obj_type::box: {
@@ -791,17 +896,69 @@ void scripted_front_end::set_grid_current_row(control* grid, int row)
     marked_row = row;
 }
 
+namespace {
+
+// The screen objects of a data grid's columns.
+std::vector<screen_obj*> grid_columns(const screen_obj* grid)
+{
+    std::vector<screen_obj*> out;
+    if (grid && grid->window)
+        for (screen_obj* o = grid->window->oldest_obj; o; o = o->newer)
+            if (o->type == obj_type::grid_column && o->grid_id == static_cast<int32_t>(grid->id) && o->ctrl)
+                out.push_back(o);
+    return out;
+}
+
+}  // namespace
+
 void scripted_front_end::shift_grid_rows(control* grid, int first, int last, int delete_row)
 {
     note("shift_grid_rows " + std::to_string(first) + " " + std::to_string(last) + " " +
          std::to_string(delete_row));
-    (void)grid;
+    if (first < 1 || last < first)
+        return;
+    // Deleting takes row first out and frees row last; inserting frees row
+    // first and drops row last.
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        cells.resize(std::max(cells.size(), static_cast<size_t>(last)));
+        if (delete_row) {
+            cells.erase(cells.begin() + (first - 1));
+            cells.insert(cells.begin() + (last - 1), std::string());
+        } else {
+            cells.erase(cells.begin() + (last - 1));
+            cells.insert(cells.begin() + (first - 1), std::string());
+        }
+    }
 }
 
 void scripted_front_end::clear_grid_rows(control* grid, int first, int last)
 {
     note("clear_grid_rows " + std::to_string(first) + " " + std::to_string(last));
-    (void)grid;
+    for (screen_obj* o : grid_columns(static_cast<control_of*>(grid)->object)) {
+        std::vector<std::string>& cells = static_cast<control_of*>(o->ctrl)->cells;
+        for (int r = std::max(first, 1); r <= last && r <= static_cast<int>(cells.size()); ++r)
+            cells[static_cast<size_t>(r - 1)].clear();
+    }
+    auto& marked = static_cast<control_of*>(grid)->marked;
+    marked.erase(std::remove_if(marked.begin(), marked.end(), [&](int r) { return r >= first && r <= last; }),
+                 marked.end());
+}
+
+int scripted_front_end::update_data_grid(control* grid, int option, uint32_t flags, double row, double column)
+{
+    // A row marked (option 0) or unmarked (2) by the filters.
+    if (flags == 0x20 && row >= 1 && (option == 0 || option == 2)) {
+        auto& marked = static_cast<control_of*>(grid)->marked;
+        const int r = static_cast<int>(row);
+        marked.erase(std::remove(marked.begin(), marked.end(), r), marked.end());
+        if (option == 0) {
+            marked.push_back(r);
+            std::sort(marked.begin(), marked.end());
+        }
+        return 1;
+    }
+    return update_any(grid, option, flags, row, column, nullptr);
 }
 
 void scripted_front_end::set_grid_scroll_pos(control* grid, int percent)

@@ -62,6 +62,19 @@ public:
     // first) and their directions go into the sort hand-over, then -34 is
     // queued. No column restores the default order.
     scripted_front_end& hand_over_sort(const std::vector<std::pair<int32_t, bool>>& columns);
+    // The same with each column named by its object id or by the heading
+    // it shows (a number is an id).
+    scripted_front_end& hand_over_sort_by(const std::vector<std::pair<std::string, bool>>& columns);
+    // A column filter (kind 0) or highlight rule (kind 1, red on white) of
+    // a grid column (by id or heading) with an operator word and its values
+    // goes into the filter hand-over, alone, then -35 is queued; an operator
+    // of 0 drops the column's filter.
+    scripted_front_end& hand_over_filter(const std::string& column, int op, const std::string& values, int kind);
+    // The grid's row marking (0 none, 1 rows that pass, 2 rows that fail),
+    // then -35 with no filter entry.
+    scripted_front_end& hand_over_marking(int mode);
+    // The column whose aggregates are asked for, then -43.
+    scripted_front_end& hand_over_aggregate(const std::string& column);
     // A snap of what the front end shows, handed to on_snap.
     scripted_front_end& snap(const std::string& label);
     bool script_done() const { return script_.empty(); }
@@ -245,10 +258,7 @@ public:
     void repaint_region_row(control*, int) override {}
     int attach_grid_object(control* grid, screen_obj* object) override;
     int create_data_grid(control* grid, int) override { return mark_created(grid, nullptr); }
-    int update_data_grid(control* grid, int option, uint32_t flags, double row, double column) override
-    {
-        return update_any(grid, option, flags, row, column, nullptr);
-    }
+    int update_data_grid(control* grid, int option, uint32_t flags, double row, double column) override;
     void set_grid_current_row(control* grid, int row) override;
     void shift_grid_rows(control* grid, int first, int last, int delete_row) override;
     void clear_grid_rows(control* grid, int first, int last) override;
@@ -268,7 +278,8 @@ public:
 
 private:
     struct step {
-        enum kind_t { press, typing, click, cell, focus, timer, action, snap, hand_over } kind;
+        enum kind_t { press, typing, click, cell, focus, timer, action, snap, hand_over, grid_filter, grid_marking,
+                      grid_aggregate } kind;
         explicit step(kind_t k, int c = 0) : kind(k), code(c) {}
         int code = 0;
         bool shift = false;
@@ -277,7 +288,10 @@ private:
         int row = 0, column = 0;
         std::function<void()> fn;
         std::vector<std::pair<int32_t, bool>> columns;
+        std::vector<std::string> labels;  // the columns by heading ("" where an id is given)
     };
+    // A grid column by its id or heading: its object's id, 0 when none.
+    int32_t grid_column_id(const std::string& reference) const;
     class window_of;
     class control_of;
 

@@ -125,6 +125,58 @@ std::vector<std::string> words_of(const std::string& s)
     return out;
 }
 
+// The first word of a text (a quoted one may hold blanks, its quotes are
+// taken off) and what follows it, blanks before it cut.
+std::string first_word(const std::string& s, std::string& rest)
+{
+    const std::string t = trimmed(s);
+    std::string word;
+    size_t end;
+    if (!t.empty() && (t[0] == '"' || t[0] == '\'')) {
+        end = t.find(t[0], 1);
+        word = t.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+        end = end == std::string::npos ? t.size() : end + 1;
+    } else {
+        end = std::min(t.find_first_of(" \t"), t.size());
+        word = t.substr(0, end);
+    }
+    rest = trimmed(t.substr(end));
+    return word;
+}
+
+// The comparisons of a grid filter by name, and the operator words they are.
+struct named_comparison {
+    const char* name;
+    int op;
+};
+constexpr named_comparison comparisons[] = {
+    {"equal", 1},          {"less", 2},          {"greater", 3},          {"in", 4},
+    {"between", 5},        {"like", 6},          {"contains", 7},         {"not_equal", 17},
+    {"greater_or_equal", 18}, {"less_or_equal", 19}, {"not_in", 20},      {"not_between", 21},
+    {"not_like", 22},      {"not_contains", 23},  {"none", 0},
+};
+
+bool comparison_by_name(const std::string& word, int& op)
+{
+    long n = 0;
+    if (whole_number(word, n)) {
+        op = int(n);
+        return true;
+    }
+    std::string l = lowered(word);
+    int no_case = 0;
+    if (l.rfind("nocase_", 0) == 0) {
+        no_case = 0x20;
+        l = l.substr(7);
+    }
+    for (const named_comparison& c : comparisons)
+        if (l == c.name) {
+            op = c.op | no_case;
+            return true;
+        }
+    return false;
+}
+
 // A click or focus target: a number is an object id, anything else a label
 // (quotes around it are taken off).
 void add_pointer_step(scripted_front_end& front, const std::string& target, bool focus)
@@ -225,23 +277,48 @@ bool read_step_file(std::istream& in, scripted_front_end& front, std::string& er
                 return fail("cell wants a row and a column");
             front.click_cell(int(row), int(column));
         } else if (word == "hand_over") {
-            const std::vector<std::string> parts = words_of(rest);
-            if (parts.empty() || lowered(parts[0]) != "sort")
-                return fail("hand-over wants 'sort' and its columns");
-            std::vector<std::pair<int32_t, bool>> columns;
-            for (size_t i = 1; i < parts.size(); ++i) {
-                // A column: its object id, "asc" or "desc" after it (asc when left out).
-                long id = 0;
-                if (!whole_number(parts[i], id))
-                    return fail("hand-over column '" + parts[i] + "' is not an object id");
-                bool ascending = true;
-                if (i + 1 < parts.size() && (lowered(parts[i + 1]) == "asc" || lowered(parts[i + 1]) == "desc"))
-                    ascending = lowered(parts[++i]) == "asc";
-                columns.emplace_back(int32_t(id), ascending);
+            std::string after;
+            const std::string what = lowered(first_word(rest, after));
+            if (what == "sort") {
+                // Columns by object id or heading, "asc" or "desc" after each
+                // (asc when left out).
+                std::vector<std::pair<std::string, bool>> columns;
+                while (!after.empty()) {
+                    const std::string column = first_word(after, after);
+                    bool ascending = true;
+                    std::string next_rest;
+                    const std::string next = lowered(first_word(after, next_rest));
+                    if (next == "asc" || next == "desc") {
+                        ascending = next == "asc";
+                        after = next_rest;
+                    }
+                    columns.emplace_back(column, ascending);
+                }
+                if (columns.size() > 5)
+                    return fail("hand-over takes at most five sort columns");
+                front.hand_over_sort_by(columns);
+            } else if (what == "filter" || what == "highlight") {
+                // A column, a comparison and the values as typed.
+                const std::string column = first_word(after, after);
+                std::string values;
+                const std::string comparison = first_word(after, values);
+                int op = 0;
+                if (column.empty() || !comparison_by_name(comparison, op))
+                    return fail("hand-over " + what + " wants a column, a comparison and values");
+                front.hand_over_filter(column, op, values, what == "highlight" ? 1 : 0);
+            } else if (what == "marking") {
+                long mode = 0;
+                if (!whole_number(after, mode) || mode < 0 || mode > 2)
+                    return fail("hand-over marking wants 0, 1 or 2");
+                front.hand_over_marking(int(mode));
+            } else if (what == "aggregate") {
+                const std::string column = first_word(after, after);
+                if (column.empty())
+                    return fail("hand-over aggregate wants a column");
+                front.hand_over_aggregate(column);
+            } else {
+                return fail("hand-over wants sort, filter, highlight, marking or aggregate");
             }
-            if (columns.size() > 5)
-                return fail("hand-over takes at most five sort columns");
-            front.hand_over_sort(columns);
         } else if (word == "timer") {
             front.fire_timer();
         } else if (word == "snap") {

@@ -177,7 +177,7 @@ TEST_F(Triggers, TheCustomiserGetsTheProgramItsFileTheUnitAndTheModes)
     ASSERT_EQ(platform::write_registry_value(platform::reg_root::local_machine, "Software/QUOLAN/QUOSCR", v), 0);
     std::ofstream(dir / "prog.pcs") << "screen accounts\n{\n}\n";
     ::chmod((dir / "prog.pcs").c_str(), 0600);
-    rs().current->customisation = new customisation;
+    rs().current->customisation = std::make_shared<customisation>();
     customisation_of(rs().current)->file_name = (dir / "prog.pcs").string();
     fe.clear_log();
     textwin_hook_table().launch_customiser();

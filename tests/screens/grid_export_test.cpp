@@ -38,8 +38,8 @@ protected:
         std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
         ::chmod(p.c_str(), 0755);
     }
-    // The file as written so far.
-    std::string file_text() { return read_all(grid_export().file_name); }
+    // The file as written so far, with the lines still to be written.
+    std::string file_text() { return read_all(grid_export().file_name) + grid_export().pending; }
 };
 
 TEST_F(GridExport, CellTextsAreEscapedAndBounded)
@@ -151,6 +151,36 @@ TEST_F(GridExport, AReportProgramGetsTheFileTheProgramTheUnitTitleAndView)
     finish_export(true, grid_key::custom_process, &words);
     args = read_all(dir / "args");
     EXPECT_EQ(args.rfind("mine -x " + dir.string() + "/XPRT", 0), 0u) << args;
+}
+
+TEST_F(GridExport, TheScreensOwnStatementsWriteTheHeadingsThenEveryRow)
+{
+    // Two ACCEPTs and a DISPLAY item in the review area, one ACCEPT above
+    // it: the area's columns are headed once, by their titles, and each row
+    // gives their values; the field outside the area gives nothing.
+    fill_accounts(3);
+    accept(id, accept_block::entry_detail, "", 3, 3);
+    accept(credit, accept_block::entry_detail, "Credit", 3, 12);
+    display(region, 3, 26);
+    accept(name, 0, "Name", 1, 40);
+    set_u16(b.at(screen_unit), proc_header::review_rows, 5);
+    set_u16(b.at(screen_unit), proc_header::review_first_row, 3);
+    set_u16(b.at(screen_unit), proc_header::review_lines, 1);
+    start_screen();
+    act.window = screen().root;
+    script("bin/quospl", "cp \"$3\" " + (dir / "copy").string());
+    ASSERT_EQ(export_data_grid(grid_key::report, nullptr), 0) << fe.all_statuses();
+    std::string want = "<datagrid>\r\n<row>\r\n"
+                       "<col_2 type=\"numeric\" name=\"id\"></col_2>\r\n"
+                       "<col_11 type=\"numeric\" name=\"credit\">Credit</col_11>\r\n"
+                       "<col_25></col_25>\r\n"
+                       "</row>\r\n";
+    for (const char* row : {"<col_2>    1</col_2>\r\n<col_11>        37.00</col_11>\r\n<col_25>south</col_25>\r\n",
+                            "<col_2>    2</col_2>\r\n<col_11>        74.00</col_11>\r\n<col_25>north</col_25>\r\n",
+                            "<col_2>    3</col_2>\r\n<col_11>       111.00</col_11>\r\n<col_25>south</col_25>\r\n"})
+        want += std::string("<row>\r\n") + row + "</row>\r\n";
+    want += "</datagrid>\r\n";
+    EXPECT_EQ(read_all(dir / "copy"), want);
 }
 
 TEST_F(GridExport, RefusalsAndAFailedWriteStartNothing)

@@ -237,7 +237,7 @@ TEST_F(GridFilters, CustomisationFilterTexts)
     platform::set_env("QUOPCSPATH", dir.c_str());
     start_screen();
     platform::unset_env("QUOPCSPATH");
-    auto* c = static_cast<customisation*>(rs().current->customisation);
+    customisation* c = customisation_of(rs().current);
     ASSERT_NE(c, nullptr);
     ASSERT_EQ(c->groups.size(), std::size(table));
     for (size_t i = 0; i < std::size(table); ++i) {

@@ -203,6 +203,7 @@ TEST_F(PrinterTest, SlavePrintingIsRefused)
 {
     EXPECT_EQ(open_printer_default("quoclient", 0, 80, nullptr, 0, 0, 0, nullptr), -1);
     EXPECT_NE(shown().find("SLAVE printing is not supported"), std::string::npos) << shown();
+    EXPECT_EQ(printers().process_entry.buffer, nullptr) << "a failed open keeps no buffer";
 }
 
 }  // namespace

@@ -493,6 +493,41 @@ TEST_F(mem_test, create_of_an_existing_file_empties_it_and_erase_keeps_an_open_o
     EXPECT_EQ(iserrno, 2);
 }
 
+// A record shorter than the free list's link: every call touches exactly
+// the caller's bytes (a buffer of the record's size, no more), also when a
+// freed number is used again.
+TEST_F(mem_test, a_one_byte_record_is_read_and_written_in_its_own_bytes)
+{
+    definition tiny;
+    test::build(tiny, 'M', {{"c", 1, 'A', 1, 0, 0}}, {test::key_of({"c"}, 1)});
+    ASSERT_NE(tiny.buf, nullptr);
+    ASSERT_EQ(tiny.reclen(), 1);
+    const int t = mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/tiny"), 1, nullptr, 0, tiny.buf, 0);
+    ASSERT_GE(t, 0);
+    auto tio = [&](int op, uint32_t flags, std::vector<uint8_t>* r) {
+        return mem_file_io(op, flags, t, r ? r->data() : nullptr, 1, nullptr, 1, tiny.buf, 0);
+    };
+    for (char c : std::string("BAC")) {
+        std::vector<uint8_t> r{uint8_t(c)};
+        ASSERT_EQ(tio(am_write, 0, &r), 0);
+    }
+    std::vector<uint8_t> r{'A'};
+    ASSERT_EQ(tio(am_read, 0, &r), 0);
+    ASSERT_EQ(tio(am_delete, 0, nullptr), 0);
+    r = {'D'};
+    ASSERT_EQ(tio(am_write, 0, &r), 0); // takes the freed number
+    r = {'E'};
+    ASSERT_EQ(tio(am_rewrite, 0, &r), 0);
+    am_info_rec info{};
+    ASSERT_EQ(mem_file_io(am_info, 0, t, &info, 1, nullptr, 0, tiny.buf, 0), 0);
+    EXPECT_EQ(info.reclen, 1);
+    std::string order;
+    ASSERT_EQ(tio(am_start, amf::first, nullptr), 0);
+    while (tio(am_read, amf::next, &r) == 0)
+        order += char(r[0]);
+    EXPECT_EQ(order, "BCE");
+}
+
 TEST_F(mem_test, temporary_names_count_up)
 {
     char a[40], b[40];

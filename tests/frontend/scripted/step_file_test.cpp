@@ -90,6 +90,26 @@ TEST_F(StepFile, HandOverFillsTheSortRecordAndQueuesTheSortKey)
     EXPECT_EQ(h.column_ids[3], 0);
 }
 
+TEST_F(StepFile, FilterMarkingAndAggregateHandOversQueueTheirKeys)
+{
+    // Columns by object id here (by heading once a grid shows them).
+    EXPECT_EQ(keys_of("hand-over filter 30 between 100, 200\nhand-over highlight 31 nocase-equal 'a b'\n"
+                      "hand-over marking 2\nhand-over aggregate 30\n"),
+              (std::vector<int>{key::grid_filter, key::grid_filter, key::grid_filter, key::aggregates}));
+    const grid_handover_state& h = grid_handover();
+    EXPECT_EQ(h.highlight_mode, 2);
+    EXPECT_EQ(h.aggregate_column, 30);
+    // The last filter step before the marking left one entry: the rule.
+    EXPECT_EQ(h.filters.count(), 0);  // the marking's hand-over has none
+    keys_of("hand-over highlight 31 nocase-equal 'a b'\n");
+    ASSERT_EQ(h.filters.count(), 1);
+    const uint8_t* e = h.filters.entry(0);
+    EXPECT_EQ(filter_handover::field<int32_t>(e, filter_handover::column_id), 31);
+    EXPECT_EQ(filter_handover::field<int16_t>(e, filter_handover::kind), 1);
+    EXPECT_EQ(filter_handover::field<int16_t>(e, filter_handover::op), 0x21);
+    EXPECT_EQ(h.filters.text, "'a b'");
+}
+
 TEST_F(StepFile, SnapsGoToTheSinkWithTheirLabelAndTheStatusLine)
 {
     std::vector<std::string> snaps;
@@ -120,7 +140,10 @@ TEST_F(StepFile, ALineThatIsNoStepIsRefusedWithItsNumber)
         {"key Nowhere\n", "line 1: unknown key 'Nowhere'"},
         {"cell 3\n", "line 1: cell wants a row and a column"},
         {"click\n", "line 1: click without an object"},
-        {"hand-over filter 3\n", "line 1: hand-over wants 'sort' and its columns"},
+        {"hand-over filter 3\n", "line 1: hand-over filter wants a column, a comparison and values"},
+        {"hand-over filter Credit about 3\n", "line 1: hand-over filter wants a column, a comparison and values"},
+        {"hand-over marking 3\n", "line 1: hand-over marking wants 0, 1 or 2"},
+        {"hand-over colour 3\n", "line 1: hand-over wants sort, filter, highlight, marking or aggregate"},
         {"hand-over sort 1 2 3 4 5 6\n", "line 1: hand-over takes at most five sort columns"},
     };
     for (const auto& c : cases) {
