@@ -77,6 +77,10 @@ int field_trigger(const acc_field& acc, uint32_t point, std::string& text)
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[length] = 0;
     const int r = run_field_trigger(group, acc.op, point, buffer.data(), int(length));
+    // The field's view of its entry takes the default the trigger gave, so
+    // that an empty answer enters it.
+    if (point == custom_flag::before_accept)
+        field_custom_of(acc.op);
     text.assign(buffer.data(), length);
     text.resize(std::min(text.size(), text.find('\0')));
     while (!text.empty() && text.back() == ' ')

@@ -25,8 +25,8 @@
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
 #include "screens/display_items.h"
-#include "screens/customisation.h"
 #include "screens/custom_triggers.h"
+#include "screens/customisation.h"
 #include "screens/field_custom.h"
 #include "screens/field_entry.h"
 #include "screens/grid_export.h"
@@ -498,14 +498,20 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
         g_has_returned = false;
     } else if (purpose == show_blank) {
         text.clear();
-    } else if (!acc.custom->default_text.empty()) {
-        text = default_value_text(acc);
-    } else if (acc.flags & B::entry_from_display) {
+    } else if (acc.flags & B::entry_from_display && acc.custom->default_text.empty()) {
         text = format_field_value(acc);
-    } else if (acc.flags & B::entry_optional) {
-        text = acc.at(B::default_value) || is_numeric_type(acc.type_word) ? default_value_text(acc) : std::string();
-        if (acc.block[B::fill] >= ' ')
-            fill_entry_text(acc, text);
+    } else {
+        if (!acc.custom->default_text.empty()) {
+            text = default_value_text(acc);
+        } else if (acc.flags & B::entry_optional) {
+            text = acc.at(B::default_value) || is_numeric_type(acc.type_word) ? default_value_text(acc) : std::string();
+            if (acc.block[B::fill] >= ' ')
+                fill_entry_text(acc, text);
+        }
+        // The value for entry: the customisation's BEFORE-ACCEPT trigger may
+        // give another.
+        if (purpose == show_entry_trigger)
+            field_trigger(acc, custom_flag::before_accept, text);
     }
     if (acc.flags & B::entry_suppress)
         return;
@@ -907,6 +913,7 @@ void clear_screen_items(uint32_t unit, int refresh)
         return;
     row_pass_state pass(true);
     const activation* a = current();
+    double last_row = 0, next_column = 0;
     for (uint32_t op = u24_at(unit_rec(unit), proc_header::detail_chain); op; op = next_of(op)) {
         const unsigned c = opcode_at(op);
         if (is_accept_op(c)) {
@@ -945,10 +952,18 @@ void clear_screen_items(uint32_t unit, int refresh)
             int width = rec[D::width];
             if (!width)
                 width = display_item(unit, record, false, true);
-            const double row = (attributes & D::attr_row_relative) && has_region(unit)
-                                   ? map_scroll_row(unit, u24_at(rec, D::row))
-                                   : get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
-            const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
+            double row = (attributes & D::attr_row_relative) && has_region(unit)
+                             ? map_scroll_row(unit, u24_at(rec, D::row))
+                             : get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
+            double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
+            // An item without a row or column stands where the display put
+            // it: after the item before it.
+            if (u24_at(rec, D::row) == 0)
+                row = last_row;
+            if (u24_at(rec, D::column) == 0)
+                column = next_column;
+            last_row = row;
+            next_column = column + width + 1;
             if (refresh < 0) {
                 if (has_region(unit) && in_scroll_region(row))
                     mark_column_span(int(window_column(w, column)), width);
