@@ -431,7 +431,8 @@ uint32_t run_acknowledge(uint32_t op)
     draw_box(w, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i].substr(0, size_t(std::max(0, width - 4)));
-        print_at(w, 0x4000, int(i) + 2, -1, line.c_str());
+        // Centred on the window: the cursor column would run the lines on.
+        print_at(w, 0, int(i) + 2, std::max(2, (width - int(line.size())) / 2), line.c_str());
     }
     prompt = prompt.substr(0, size_t(std::max(1, width - 6)));
     const int prompt_column = std::max(1, (width - int(prompt.size()) - 2) / 2);
