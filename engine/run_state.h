@@ -178,6 +178,8 @@ struct run_state {
     uint32_t code_size = 0;
     op_slot* op_slots = nullptr;        // the current program's decoded operations (ops.slots)
     uint32_t op_slot_mask = 0;
+    op_cache* ops = nullptr;            // the current program's cache
+    bool fast_forms = true;             // off: the reference path (engine/fast_forms.h)
     uint8_t* data = nullptr;            // data area of the current program
     uint32_t data_size = 0;
     program_ctx* current = nullptr;

@@ -38,6 +38,13 @@ struct confirm_custom {
 };
 bool find_confirm_custom(bool for_menu, confirm_custom& out);
 
+// The value of a field the customisation names (find_field_by_name) as
+// text: through picture (an expanded picture of the field's numeric-ness,
+// with its type word) when one is given, else by the field's type word and
+// kind. False for a field without storage (out empty).
+struct named_field;
+bool named_field_text(const named_field& nf, const std::string& picture, uint16_t picture_type, std::string& out);
+
 // The screen place of an OPTION's button before the activation's offsets:
 // the customisation's coordinates, else the compiled ones.
 void option_position(uint32_t option_block, double& row, double& column);

@@ -287,18 +287,8 @@ int custom_default_text(const item_custom& custom, const acc_field& acc, size_t 
             show_message_fmt("%s %s", message_text(MSG_UNKNOWN_OVERRIDE_FIELD), word.c_str());
             return -1;
         }
-        const uint8_t* f = code_at(nf.field, op_field::size);
-        if (u24_at(f, op_field::value) == 0 && s16_at(f, op_field::origin) != op_field::origin_local)
+        if (!named_field_text(nf, std::string(), 0, out))
             return 0;  // a field without storage
-        const int16_t saved = rs().subscript;
-        const uint8_t* place = field_address(nf.field, nf.object, 0);
-        rs().subscript = saved;
-        if (nf.subscript > 1)
-            place += size_t(nf.subscript - 1) * u16_at(f, op_field::element_size);
-        const uint16_t tw = u16_at(f, op_field::type_word);
-        std::vector<char> buffer(size_t(is_numeric_type(tw) ? 128 : tw + 8));
-        const int n = format_field(buffer.data(), place, tw, char(f[op_field::type_letter]));
-        out.assign(buffer.data(), size_t(std::max(n, 0)));
     }
     if (out.size() >= size)
         out.resize(size - 1);
