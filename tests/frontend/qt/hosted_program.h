@@ -1,0 +1,50 @@
+// Whole 4GL programs run by a main hosted in the windowed front end in this
+// process: a scratch installation with QUOLAN and the user's registry of its
+// own, programs compiled there by quocmp, and runs started in it.
+#pragma once
+
+#include "compiler/scratch_install.h"
+#include "engine/terminate.h"
+#include "frontend/qt/gui_app.h"
+#include "platform/registry_store.h"
+
+namespace quo::testing {
+
+class HostedProgram : public ScratchInstall {
+protected:
+    void SetUp() override
+    {
+        ScratchInstall::SetUp();
+        saved_cwd_ = fs::current_path();
+        setenv("QUOLAN", root_.c_str(), 1);
+        platform::set_registry_user_dir((root_ / "user").string());
+    }
+    void TearDown() override
+    {
+        fs::current_path(saved_cwd_);
+        unsetenv("QUOLAN");
+        platform::set_registry_user_dir("");
+        ScratchInstall::TearDown();
+    }
+    void compile(const std::string& name, const std::string& source)
+    {
+        write(name + ".spl", source);
+        std::string out;
+        ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
+    }
+    // main run with quospl's arguments under the windowed front end; its status.
+    int run_hosted(std::vector<std::string> args, int (*main)(int, char**))
+    {
+        fs::current_path(root_);
+        args.insert(args.begin(), "quospl");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        windowed().terminate_from_gui = [](int status) { terminate_from_gui(status); };
+        return run_windowed(static_cast<int>(args.size()), argv.data(), main);
+    }
+    fs::path saved_cwd_;
+};
+
+}  // namespace quo::testing
