@@ -174,6 +174,23 @@ TEST_F(Programs, AFormEntryScreenTakesTextNumberDateAndPasswordFields)
     EXPECT_TRUE(has("pw"));
 }
 
+TEST_F(Programs, CancelOfAFormEntryScreenStoresNothing)
+{
+    compile("form", form_program);
+    steps = {
+        [](const std::string&) { QTest::keyClick(key_target(), Qt::Key_E, Qt::NoModifier); },  // Entry
+        [](const std::string&) {
+            QTest::keyClicks(edited_line(), "Jones");
+            QWidget* cancel = button_named("Cancel");
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        },
+    };
+    EXPECT_EQ(run_hosted({"-p", "values.txt", "form"}), 0);
+    const std::string values = read_all(root_ / "values.txt");
+    EXPECT_EQ(values.find("Jones"), std::string::npos) << values;
+}
+
 }  // namespace quo::testing
 
 namespace quo::testing {
