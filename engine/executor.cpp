@@ -6,6 +6,7 @@
 #include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/data_statements.h"
+#include "engine/fast_forms.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
@@ -277,6 +278,37 @@ int32_t run_while(const uint8_t* op)
     }
 }
 
+// A WHILE with a fast form (engine/fast_forms.h): the condition compared,
+// a step of one assignment and a body of assignments carried out without
+// running their chains.
+// A recorded signal is acted on before each test, as the condition's
+// chain would.
+int32_t run_fast_while(const uint8_t* op, uint32_t form)
+{
+    using A = op_args::while_op;
+    const uint32_t body = u24_at(op, A::body), step = u24_at(op, A::step);
+    const fast_loop loop = rs().ops->loops[form - 1];  // the body may decode more
+    for (;;) {
+        if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+        empty_stack();
+        if (!fast_condition_holds(loop)) return 0;
+        int32_t r = loop_go_on;
+        if (loop.body_count) {
+            // An assignment left to the operations runs with the rest of the body.
+            for (int k = 0; k < loop.body_count; ++k)
+                if (!run_fast_assign(loop.body_forms[k])) {
+                    r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
+                    break;
+                }
+        } else {
+            r = loop_outcome(run_field_chain(current_unit(), body, 0));
+        }
+        if (r == loop_leave) return 0;
+        if (r != loop_go_on) return r;
+        if (step && !run_fast_assign(loop.step_assign)) execute_ops(step);
+    }
+}
+
 // REPEAT ... UNTIL: the statements before UNTIL, the condition, the
 // statements after it. A CONTINUE goes on to the UNTIL test.
 int32_t run_repeat(const uint8_t* op)
@@ -494,6 +526,7 @@ int32_t execute_ops(uint32_t offset)
         case op_if_then_else: choose_expression(op); break;
 
         case op_assign:
+            if (slot.fast && !engine().field_address && run_fast_assign(slot.fast)) break;
             if (slot.form == op_form::assign_field && !engine().field_address)
                 assign_field(op, slot);
             else
@@ -506,7 +539,7 @@ int32_t execute_ops(uint32_t offset)
                 after = u24_at(op_at(offset), op_args::if_op::skip_to);
             break;
         case op_while: {
-            const int32_t r = run_while(op);
+            const int32_t r = slot.fast && !engine().field_address ? run_fast_while(op, slot.fast) : run_while(op);
             if (r != 0) return r;
             break;
         }

@@ -74,6 +74,7 @@ const op_slot& decode_op(uint32_t offset)
     }
     default: break;
     }
+    decode_fast_form(offset, d);
     const run_state& r = rs();
     op_slot& slot = r.op_slots ? r.op_slots[op_slot_of(offset)] : scratch;
     slot = d;

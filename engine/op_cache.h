@@ -17,8 +17,10 @@
 #pragma once
 
 #include "base/values/stack.h"
+#include "engine/fast_forms.h"
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace quo {
@@ -47,6 +49,7 @@ struct op_slot {
     uint32_t extent = 0;        // fields: element size times occurrences
     uint32_t chain = 0;         // assignments: the value chain
     ops_value literal{};        // literals: the number, or the text in the code area
+    uint32_t fast = 0;          // assignments and WHILE: index + 1 of the fast form (engine/fast_forms.h)
 
     static constexpr uint32_t empty_offset = 0xFFFFFFFF;
 };
@@ -58,6 +61,11 @@ struct op_cache {
     uint32_t code_size = 0;
     uint32_t slot_mask = 0;  // the slot count less one (op_slot_of)
     std::vector<op_slot> slots;
+    // The fast forms decoded so far, and for every offset asked about its
+    // form's index + 1 (0: none), so that a slot decoded again finds it.
+    std::vector<fast_assign> assigns;
+    std::vector<fast_loop> loops;
+    std::unordered_map<uint32_t, uint32_t> fast_of;
 };
 
 }  // namespace quo

@@ -30,6 +30,7 @@ void set_current_program(program_ctx* program)
 {
     run_state& r = the_state;
     r.current = program;
+    r.ops = program ? &program->ops : nullptr;
     if (!program) return;
     r.top = program->top ? program->top : program;
     r.code = program->code;

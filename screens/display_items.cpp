@@ -30,7 +30,8 @@ std::map<std::pair<const uint8_t*, uint32_t>, std::string>& picture_cache()
     return cache;
 }
 
-// The expanded form of a picture text, "" when it is not a picture.
+}  // namespace
+
 std::string expanded_picture(const std::string& text, uint16_t& type_word, uint16_t& width)
 {
     if (compile_picture(text) < 0)
@@ -39,8 +40,6 @@ std::string expanded_picture(const std::string& text, uint16_t& type_word, uint1
     width = pictures().compiled.width;
     return pictures().compiled.text;
 }
-
-}  // namespace
 
 display_item_state& display_items() { return g_items; }
 void reset_display_item_state() { g_items = display_item_state{}; }

@@ -59,6 +59,10 @@ struct display_item_view {
 // print: a 48-byte PRINT record, which takes no customisation.
 void custom_display_record(uint32_t record, bool print, display_item_view& out);
 
+// The expanded form of a picture text with its type word and display
+// width; "" when it is not a picture.
+std::string expanded_picture(const std::string& text, uint16_t& type_word, uint16_t& width);
+
 // The expanded form of a literal picture text of the code area, kept once
 // per program's code area; "" when it is no picture.
 const std::string& expanded_literal_picture(uint32_t text);

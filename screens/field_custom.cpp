@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "base/optable/optable.h"
+#include "base/pictures.h"
+#include "base/values/field_format.h"
 #include "engine/code.h"
+#include "engine/fields.h"
 #include "engine/operands.h"
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
@@ -74,6 +77,10 @@ int field_trigger(const acc_field& acc, uint32_t point, std::string& text)
     std::copy(text.begin(), text.end(), buffer.begin());
     buffer[length] = 0;
     const int r = run_field_trigger(group, acc.op, point, buffer.data(), int(length));
+    // The field's view of its entry takes the default the trigger gave, so
+    // that an empty answer enters it.
+    if (point == custom_flag::before_accept)
+        field_custom_of(acc.op);
     text.assign(buffer.data(), length);
     text.resize(std::min(text.size(), text.find('\0')));
     while (!text.empty() && text.back() == ' ')
@@ -89,6 +96,19 @@ bool has_help_trigger(const acc_field& acc)
     const uint32_t field = acc.field();
     const std::string name = field ? field_ref_name(field, acc.subscript()) : std::string();
     return find_trigger(group, custom_flag::on_help, name, "", int(u16_at(acc.block, accept_block::tag))) != nullptr;
+}
+
+bool take_returned_value(const acc_field& acc, std::string& text)
+{
+    custom_entry* e = find_field_entry(group_of_unit(), acc.op);
+    if (!e || !e->has_returned_value)
+        return false;
+    text = e->returned_value;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    e->returned_value.clear();
+    e->has_returned_value = false;
+    return true;
 }
 
 int mode_trigger(uint32_t point)
@@ -117,6 +137,32 @@ bool find_confirm_custom(bool for_menu, confirm_custom& out)
         out.text = e->text;
     out.row = uint32_t(std::max<int>(e->row, 0));
     out.column = uint32_t(std::max<int>(e->column, 0));
+    return true;
+}
+
+bool named_field_text(const named_field& nf, const std::string& picture, uint16_t picture_type, std::string& out)
+{
+    out.clear();
+    const uint8_t* f = code_at(nf.field, op_field::size);
+    if (u24_at(f, op_field::value) == 0 && s16_at(f, op_field::origin) != op_field::origin_local)
+        return false;
+    const int16_t saved = rs().subscript;
+    const uint8_t* place = field_address(nf.field, nf.object, 0);
+    rs().subscript = saved;
+    if (nf.subscript > 1)
+        place += size_t(nf.subscript - 1) * u16_at(f, op_field::element_size);
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    const char kind = char(f[op_field::type_letter]);
+    std::vector<char> buffer(size_t(is_numeric_type(tw) ? 0 : tw) + 256);
+    int n;
+    if (!picture.empty() && is_numeric_type(tw)) {
+        double value = 0;
+        load_field_number(place, tw, &value);
+        n = format_picture(buffer.data(), value, picture_type, picture, kind);
+    } else {
+        n = format_field(buffer.data(), place, tw, kind);
+    }
+    out.assign(buffer.data(), size_t(std::max(n, 0)));
     return true;
 }
 

@@ -22,6 +22,9 @@ const item_custom* field_custom_of(uint32_t accept_op);
 int field_trigger(const acc_field& acc, uint32_t point, std::string& text);
 // True when the field has an on_help trigger.
 bool has_help_trigger(const acc_field& acc);
+// The value a trigger gave back for the field (its on_help trigger's
+// line), without trailing blanks; taken once. False when there is none.
+bool take_returned_value(const acc_field& acc, std::string& text);
 // The trigger of the current mode at a point (before_confirm, confirmed,
 // not_confirmed): 0 go on, -1 refused; 0 without a mode or customisation.
 int mode_trigger(uint32_t point);
@@ -37,6 +40,13 @@ struct confirm_custom {
     uint32_t row = 0, column = 0;
 };
 bool find_confirm_custom(bool for_menu, confirm_custom& out);
+
+// The value of a field the customisation names (find_field_by_name) as
+// text: through picture (an expanded picture of the field's numeric-ness,
+// with its type word) when one is given, else by the field's type word and
+// kind. False for a field without storage (out empty).
+struct named_field;
+bool named_field_text(const named_field& nf, const std::string& picture, uint16_t picture_type, std::string& out);
 
 // The screen place of an OPTION's button before the activation's offsets:
 // the customisation's coordinates, else the compiled ones.

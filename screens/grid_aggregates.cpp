@@ -30,7 +30,6 @@ namespace {
 
 constexpr int max_text_compared = 99;
 constexpr int max_text_shown = 34;
-constexpr int rows_per_pump = 64;
 
 bool summable(uint16_t tw, char kind)
 {

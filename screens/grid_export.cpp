@@ -17,6 +17,7 @@
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
+#include "base/textwin/workstation.h"
 #include "data/select.h"
 #include "engine/calls.h"
 #include "engine/code.h"
@@ -337,8 +338,9 @@ int export_data_grid(int key, const std::vector<std::string>* words)
 
     if (mode_entry* next = next_mode_of(s)) s->current_mode = next;
     bool progress = false, cancelled = false;
-    for (;;) {
+    for (int rows = 1;; ++rows) {
         if (fetch_filtered_row(select, seld::next) != 0) break;
+        if (rows % rows_per_pump == 0) pump_messages();
         if (progress && cancel_requested()) {
             cancelled = true;
             break;

@@ -32,9 +32,6 @@ namespace quo {
 namespace {
 
 constexpr size_t max_values_text = 79;
-// Rows between two pumps of the front end's messages while a filtered scan
-// is timed, so that the progress window moves and its Cancel is seen.
-constexpr int rows_per_pump = 64;
 
 const uint8_t* unit_rec(uint32_t unit) { return code_at(unit, proc_header::size); }
 const uint8_t* field_rec(uint32_t field) { return code_at(field, op_field::size); }

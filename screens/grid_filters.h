@@ -84,6 +84,11 @@ bool highlight_colours(int32_t column_id, uint16_t& text_colour, uint16_t& backg
 // A colour 0x00BBGGRR as a colour code with 5 bits a channel.
 uint32_t rgb555(uint32_t colour);
 
+// Rows between two pumps of the front end's messages during a long scan (a
+// timed filtered fetch, the aggregates, an export), so that the progress
+// window moves and its Cancel is seen.
+inline constexpr int rows_per_pump = 64;
+
 // The progress window's Cancel and the long scans (screen_code(),
 // base/textwin/screen.h). poll_cancel also takes an interrupt signal that
 // came during a long scan as a Cancel.

@@ -324,9 +324,9 @@ screen_obj* display_picture(uint32_t first, uint32_t second, uint32_t file_name,
     screen_obj* o = new_screen_obj_real(obj_type::label, w, 0, flags, lines, width, wrow, wcol, 0, 0, 0);
     if (!o)
         return nullptr;
-    o->pictures = new button_pictures;
-    o->pictures->file_name = name;
-    o->pictures->pictures[0] = open_picture(name.c_str());
+    // A picture object holds its one use of the front end's cache itself
+    // (a button's set of pictures is a button's only).
+    o->picture = open_picture(name.c_str());
     show_screen_obj(o, nullptr, 0);
     update_screen();
     return o;
@@ -431,7 +431,8 @@ uint32_t run_acknowledge(uint32_t op)
     draw_box(w, 0, 0, 0, 0, 0);
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i].substr(0, size_t(std::max(0, width - 4)));
-        print_at(w, 0x4000, int(i) + 2, -1, line.c_str());
+        // Centred on the window: the cursor column would run the lines on.
+        print_at(w, 0, int(i) + 2, std::max(2, (width - int(line.size())) / 2), line.c_str());
     }
     prompt = prompt.substr(0, size_t(std::max(1, width - 6)));
     const int prompt_column = std::max(1, (width - int(prompt.size()) - 2) / 2);

@@ -25,6 +25,9 @@
 #include "engine/run_state.h"
 #include "screens/accept_fields.h"
 #include "screens/display_items.h"
+#include "screens/custom_triggers.h"
+#include "screens/customisation.h"
+#include "screens/field_custom.h"
 #include "screens/field_entry.h"
 #include "screens/grid_export.h"
 #include "screens/grid_filters.h"
@@ -32,7 +35,6 @@
 #include "screens/paging.h"
 #include "screens/screen_operands.h"
 #include "screens/screen_modes.h"
-#include "screens/screen_parts.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -184,12 +186,16 @@ void show_title(uint32_t unit, const std::string& title, double field_row, doubl
                         double(title.size()), 0, 0, 0);
         return;
     }
-    double row = field_row;
-    if (in_region)
-        row = u16_at(unit_rec(unit), proc_header::review_first_row) - 1 + (a ? a->row_offset : 0);
     double width = double(visible_text_length(title));
     if (scale > 0)
         width = width * scale / 100.0;
+    if (in_region) {
+        // A column heading: over its column, on the row above the region.
+        const double row = u16_at(unit_rec(unit), proc_header::review_first_row) - 1 + (a ? a->row_offset : 0);
+        print_text_real(w, 0x0010, window_row(w, row), window_column(w, field_column), title.c_str(), width, 0, 0, 0);
+        return;
+    }
+    const double row = field_row;
     double column = field_column - 1 - width;
     if (column < 1) {
         width -= 1 - column;
@@ -496,14 +502,20 @@ void display_field(acc_field& acc, bool refresh, uint32_t extra_attributes, int 
         g_has_returned = false;
     } else if (purpose == show_blank) {
         text.clear();
-    } else if (!acc.custom->default_text.empty()) {
-        text = default_value_text(acc);
-    } else if (acc.flags & B::entry_from_display) {
+    } else if (acc.flags & B::entry_from_display && acc.custom->default_text.empty()) {
         text = format_field_value(acc);
-    } else if (acc.flags & B::entry_optional) {
-        text = acc.at(B::default_value) || is_numeric_type(acc.type_word) ? default_value_text(acc) : std::string();
-        if (acc.block[B::fill] >= ' ')
-            fill_entry_text(acc, text);
+    } else {
+        if (!acc.custom->default_text.empty()) {
+            text = default_value_text(acc);
+        } else if (acc.flags & B::entry_optional) {
+            text = acc.at(B::default_value) || is_numeric_type(acc.type_word) ? default_value_text(acc) : std::string();
+            if (acc.block[B::fill] >= ' ')
+                fill_entry_text(acc, text);
+        }
+        // The value for entry: the customisation's BEFORE-ACCEPT trigger may
+        // give another.
+        if (purpose == show_entry_trigger)
+            field_trigger(acc, custom_flag::before_accept, text);
     }
     if (acc.flags & B::entry_suppress)
         return;
@@ -780,7 +792,7 @@ int display_screen(uint32_t unit, uint32_t start)
         mark_grid_row(unit_window(), nullptr, s->scroll_row + 1, (a->flags & filter_flag::row_marked) ? 1 : 0);
     if (options_met)
         display_menu_options(unit);
-    screen_parts().custom_display(0);
+    apply_custom_display(0);
     if (start == u24_at(unit_rec(unit), proc_header::detail_chain) && has_region(unit) && a &&
         !(a->flags & (act_page_fill | act_output_suppressed)))
         mark_current_row(unit);
@@ -812,7 +824,7 @@ void display_prompts(uint32_t unit)
         row_pass_state pass(true);
         display_prompt_chain(unit, u24_at(unit_rec(unit), proc_header::detail_chain));
     }
-    screen_parts().custom_display(1);
+    apply_custom_display(1);
     refresh_window(unit_window());
 }
 
@@ -905,6 +917,7 @@ void clear_screen_items(uint32_t unit, int refresh)
         return;
     row_pass_state pass(true);
     const activation* a = current();
+    double last_row = 0, next_column = 0;
     for (uint32_t op = u24_at(unit_rec(unit), proc_header::detail_chain); op; op = next_of(op)) {
         const unsigned c = opcode_at(op);
         if (is_accept_op(c)) {
@@ -943,10 +956,18 @@ void clear_screen_items(uint32_t unit, int refresh)
             int width = rec[D::width];
             if (!width)
                 width = display_item(unit, record, false, true);
-            const double row = (attributes & D::attr_row_relative) && has_region(unit)
-                                   ? map_scroll_row(unit, u24_at(rec, D::row))
-                                   : get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
-            const double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
+            double row = (attributes & D::attr_row_relative) && has_region(unit)
+                             ? map_scroll_row(unit, u24_at(rec, D::row))
+                             : get_real_operand(u24_at(rec, D::row)) + (a ? a->row_offset : 0);
+            double column = get_real_operand(u24_at(rec, D::column)) + (a ? a->col_offset : 0);
+            // An item without a row or column stands where the display put
+            // it: after the item before it.
+            if (u24_at(rec, D::row) == 0)
+                row = last_row;
+            if (u24_at(rec, D::column) == 0)
+                column = next_column;
+            last_row = row;
+            next_column = column + width + 1;
             if (refresh < 0) {
                 if (has_region(unit) && in_scroll_region(row))
                     mark_column_span(int(window_column(w, column)), width);
@@ -963,7 +984,7 @@ void clear_screen_items(uint32_t unit, int refresh)
                            o[op_args::clear::flags] & 4, false);
         }
     }
-    screen_parts().custom_display(refresh < 0 ? -2 : -1);
+    apply_custom_display(refresh < 0 ? -2 : -1);
     if (refresh > 0)
         refresh_window(w);
 }
@@ -1026,6 +1047,121 @@ void clear_area(uint32_t first, uint32_t second, unsigned bits, bool exclusive_e
     }
     if (refresh)
         refresh_window(w);
+}
+
+namespace {
+
+// The text an added entry shows: its title in the prompts phase, else a
+// named field's value, its text, or its display trigger's output. kind and
+// numeric describe the value; false when the entry shows nothing.
+bool custom_entry_text(const custom_screen* group, const custom_entry& e, int phase, std::string& text, char& kind,
+                       bool& numeric)
+{
+    kind = 'A';
+    numeric = false;
+    uint16_t picture_type = 0, picture_width = 0;
+    const std::string picture = e.has_picture ? expanded_picture(e.picture, picture_type, picture_width) : "";
+    if (phase == 1 && e.has_title) {
+        text = e.title;
+    } else if (const named_field nf = e.name.empty() ? named_field{} : find_field_by_name(e.name); nf.field) {
+        const uint8_t* f = code_at(nf.field, op_field::size);
+        kind = char(f[op_field::type_letter]);
+        numeric = is_numeric_type(u16_at(f, op_field::type_word));
+        const bool fits = !picture.empty() && bool(picture_type & tw_numeric) == numeric;
+        named_field_text(nf, fits ? picture : std::string(), picture_type, text);
+        if (!numeric && text.size() > 511)
+            text.resize(511);
+    } else if (e.has_text) {
+        text = e.text;
+    } else if ((e.flags & custom_flag::display) && e.tag) {
+        char buffer[512] = {};
+        if (phase != -1)
+            run_trigger(group, custom_flag::display, "", "", e.tag, buffer, 511);
+        text = buffer;
+        if (!picture.empty() && (picture_type & tw_numeric)) {
+            char formatted[300];
+            const int n = format_picture(formatted, std::strtod(text.c_str(), nullptr), picture_type, picture, 'N');
+            text.assign(formatted, size_t(std::clamp(n, 0, 299)));
+            numeric = true;
+            kind = 'N';
+        }
+    } else {
+        return false;
+    }
+    if (phase == -1)
+        text.assign(text.size(), ' ');
+    return true;
+}
+
+}  // namespace
+
+void apply_custom_display(int phase)
+{
+    activation* a = current();
+    const custom_screen* group = a && a->custom_group ? static_cast<const custom_screen*>(a->custom_group) : nullptr;
+    win_rec* w = unit_window();
+    if (!group || !w)
+        return;
+    const uint32_t unit = a->unit;
+    for (const auto& entry : group->entries) {
+        const custom_entry& e = *entry;
+        if (!(e.flags & custom_flag::add) || (e.flags & custom_flag::suppress))
+            continue;
+        if (e.kind == custom_kind::box) {
+            if (phase == 1 && !no_output() && e.orig_row > 0 && e.orig_column > 0 && e.row > 0 && e.column > 0)
+                draw_text_area(w, e.has_title ? e.title : e.text, e.orig_row + a->row_offset, e.row + a->row_offset,
+                               e.orig_column + a->col_offset, e.column + a->col_offset, 0, 0, 0, true);
+            continue;
+        }
+        if ((e.kind != custom_kind::accept && e.kind != custom_kind::display) || e.row <= 0 || e.column <= 0)
+            continue;
+        const bool prompt = e.attributes & D::attr_prompt;
+        if (phase <= 0 ? prompt : !(prompt || e.has_title))
+            continue;
+        std::string text;
+        char kind;
+        bool numeric;
+        if (!custom_entry_text(group, e, phase, text, kind, numeric))
+            continue;
+        // The place: values are row-relative in a review area.
+        uint32_t attributes = uint16_t(e.attributes);
+        double row = e.row + a->row_offset;
+        if (phase <= 0) {
+            attributes |= D::attr_row_relative;
+            if (has_region(unit))
+                row = map_scroll_row(unit, uint32_t(e.row));
+        }
+        const double column = e.column + a->col_offset;
+        const bool in_region = has_region(unit) && in_scroll_region(row);
+        const double wrow = window_row(w, row), wcol = window_column(w, column);
+        const int width = std::max<int>(1, int(text.size()));
+        if (phase == -2) {
+            if (in_region)
+                mark_column_span(int(wcol), width);
+            continue;
+        }
+        uint32_t flags = value_alignment(map_display_attrs(attributes, true, in_region), numeric, kind, attributes);
+        if (numeric && kind == 'D')
+            flags |= 0x200000;
+        const bool grid_cell = is_data_grid(unit) && in_region;
+        if (no_output()) {
+            if (grid_cell)
+                write_grid_cell(int(wcol), text, phase == 1 ? (numeric ? 'N' : kind) : 0, flags & 0x20000, nullptr);
+            continue;
+        }
+        if (grid_cell && phase == 1) {
+            show_grid_column(unit, 0, text, column, width, kind, numeric ? uint16_t(0x4000) : uint16_t(width), flags,
+                             e.help_line);
+        } else if (grid_cell) {
+            const int32_t grid = int32_t(u16_at(unit_rec(unit), proc_header::unit_number)) + 1;
+            if (screen_obj* col = find_grid_column(w, grid, int(wcol)))
+                gui_change_obj(col, 0, 0, screen_of(a)->scroll_row + 1, col->real_column, e.foreground ? e.foreground : 0x4000,
+                               e.background ? e.background : 0x4000, text.c_str());
+        } else if (wrow >= 0 && wcol >= 0 && (wrow < w->lines || (w->flags & win_flag::full_screen))) {
+            print_text_real(w, flags, wrow, wcol, text.c_str(), width, e.scale > 0 ? e.scale : 0, e.foreground,
+                            e.background);
+        }
+    }
 }
 
 screen_obj* create_scroll_region()

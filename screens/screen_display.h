@@ -56,6 +56,11 @@ int display_item(uint32_t unit, uint32_t record, bool refresh, bool measure_only
 void clear_screen_items(uint32_t unit, int refresh = 1);
 void clear_area(uint32_t first, uint32_t second, unsigned prompt_data_bits, bool exclusive_end, bool refresh);
 
+// The site's additions to the current unit (the customisation's add
+// entries): in phase -2 the column spans of a region being made, -1 their
+// values blanked, 0 their values, 1 their prompts and titles and the boxes.
+void apply_custom_display(int phase);
+
 // The scroll region or data grid of the current unit's review area.
 screen_obj* create_scroll_region();
 void scroll_region_up(uint32_t unit, bool from_current);

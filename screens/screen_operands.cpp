@@ -9,6 +9,7 @@
 #include "engine/code.h"
 #include "engine/operands.h"
 #include "engine/run_state.h"
+#include "screens/customisation.h"
 #include "screens/display_items.h"
 #include "screens/grid_filters.h"
 #include "screens/screen_state.h"
@@ -109,7 +110,6 @@ std::string get_option_text(uint32_t option_block, const item_custom* custom, bo
 void display_text_area(win_rec* window, uint32_t title_operand, double row1, double row2, double column1,
                        double column2, uint32_t flags, uint16_t fg, uint16_t bg, bool keep_suppressed)
 {
-    (void)keep_suppressed;  // no customisation suppresses boxes yet
     if (messages_state().batch_mode || !window)
         return;
     std::string title;
@@ -118,6 +118,14 @@ void display_text_area(win_rec* window, uint32_t title_operand, double row1, dou
         if (title.size() > 299)
             title.resize(299);
     }
+    draw_text_area(window, title, row1, row2, column1, column2, flags, fg, bg, keep_suppressed);
+}
+
+void draw_text_area(win_rec* window, std::string title, double row1, double row2, double column1, double column2,
+                    uint32_t flags, uint16_t fg, uint16_t bg, bool keep_suppressed)
+{
+    if (messages_state().batch_mode || !window)
+        return;
     uint32_t style = 0;
     if (flags & 0x0001)
         style |= 2;
@@ -133,6 +141,20 @@ void display_text_area(win_rec* window, uint32_t title_operand, double row1, dou
         std::swap(r1, r2);
     if (c2 < c1)
         std::swap(c1, c2);
+    // The customisation's box at that first corner may retitle or hide it.
+    const activation* a = rs().current_activation;
+    if (const custom_entry* e =
+            a && a->custom_group
+                ? find_box_entry(static_cast<const custom_screen*>(a->custom_group), int(r1 + window->row + 1),
+                                 int(c1 + window->column + 1))
+                : nullptr) {
+        if ((e->flags & custom_flag::suppress) && !keep_suppressed)
+            return;
+        if (e->has_title)
+            title = e->title;
+        else if (e->has_text)
+            title = e->text;
+    }
     draw_box_real(window, title.c_str(), style, r1, c1, r2 - r1 + 1, c2 - c1 + 1, fg, bg);
 }
 

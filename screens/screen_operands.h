@@ -32,9 +32,13 @@ std::string get_option_text(uint32_t option_block, const item_custom* custom, bo
 
 // A box (op 31 and the customisation's boxes) between two corners in screen
 // coordinates; a first row of 0 frames the whole window. Flags: 0x0001
-// double or sunken, 0x0004 absolute coordinates.
+// double or sunken, 0x0004 absolute coordinates. The customisation's box
+// entry at its first corner retitles it, or hides it unless keep_suppressed.
 void display_text_area(win_rec* window, uint32_t title_operand, double row1, double row2, double column1,
                        double column2, uint32_t flags, uint16_t fg, uint16_t bg, bool keep_suppressed);
+// The same with the title's text.
+void draw_text_area(win_rec* window, std::string title, double row1, double row2, double column1, double column2,
+                    uint32_t flags, uint16_t fg, uint16_t bg, bool keep_suppressed);
 
 // The colours of an item (an accept block's or a display record's offset)
 // from the highlight rules of the grid's column that the current row

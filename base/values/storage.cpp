@@ -15,10 +15,6 @@ namespace quo {
 
 namespace {
 
-const double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10,
-                                1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21,
-                                1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
-
 // Digits read most significant first into a whole number: exact in 64 bits
 // as long as they fit, so that the one rounding to a double comes at the
 // end (adding digit by digit in a double loses the last digits of an
@@ -40,46 +36,11 @@ struct digit_reader {
     double value() const { return too_wide ? wide : double(whole); }
 };
 
-// The stored integer of a double: scaled, rounded, signed as the type
-// allows, truncated to 64 bits (a magnitude of 2^64 or more becomes 0).
-uint64_t to_stored_integer(double value, uint16_t tw)
-{
-    double m = std::fabs(value) * powers_of_ten[type_decimals(tw)];
-    m = round_magnitude(m);
-    if (!(m < 18446744073709551616.0)) return 0;
-    const uint64_t u = uint64_t(m);
-    return (value < 0 && (tw & tw_signed)) ? ~u + 1 : u;
-}
-
-double from_stored_integer(uint64_t raw, uint32_t len, uint16_t tw)
-{
-    int64_t v;
-    const bool is_signed = (tw & tw_signed) != 0;
-    switch (len) {
-    case 2: v = is_signed ? int64_t(int16_t(raw)) : int64_t(uint16_t(raw)); break;
-    case 4: v = is_signed ? int64_t(int32_t(raw)) : int64_t(uint32_t(raw)); break;
-    case 6: v = (is_signed && (raw & 0x800000000000ULL)) ? int64_t(raw | 0xFFFF000000000000ULL) : int64_t(raw); break;
-    default: v = int64_t(raw); break;
-    }
-    // A whole number needs no division (dividing by 1 changes nothing).
-    const int decimals = type_decimals(tw);
-    return decimals ? double(v) / powers_of_ten[decimals] : double(v);
-}
-
 // A stored integer of 2, 4, 6 or 8 bytes (the lengths of type_length),
-// most significant byte first when big_endian, else least significant
-// first. The big-endian lengths are spelt out so that each compiles to a
-// load or a store and a byte swap.
+// big-endian in records, least significant byte first in native variables.
 uint64_t read_integer(const uint8_t* p, uint32_t len, bool big_endian)
 {
-    if (big_endian) {
-        switch (len) {
-        case 2: return uint64_t(p[0]) << 8 | p[1];
-        case 4: return uint64_t(get_ube32(p));
-        case 6: return uint64_t(get_ube16(p)) << 32 | get_ube32(p + 2);
-        default: return uint64_t(get_ube32(p)) << 32 | get_ube32(p + 4);
-        }
-    }
+    if (big_endian) return read_be_integer(p, len);
     uint64_t raw = 0;
     for (uint32_t i = len < 8 ? len : 8; i-- > 0;) raw = raw << 8 | p[i];
     return raw;
@@ -87,20 +48,7 @@ uint64_t read_integer(const uint8_t* p, uint32_t len, bool big_endian)
 
 void write_integer(uint64_t raw, uint8_t* p, uint32_t len, bool big_endian)
 {
-    if (big_endian) {
-        switch (len) {
-        case 2: put_be16(p, int(raw)); return;
-        case 4: put_be32(p, int32_t(uint32_t(raw))); return;
-        case 6:
-            put_be16(p, int(raw >> 32));
-            put_be32(p + 2, int32_t(uint32_t(raw)));
-            return;
-        default:
-            put_be32(p, int32_t(uint32_t(raw >> 32)));
-            put_be32(p + 4, int32_t(uint32_t(raw)));
-            return;
-        }
-    }
+    if (big_endian) return write_be_integer(raw, p, len);
     for (uint32_t i = 0; i < len && i < 8; ++i) p[i] = uint8_t(raw >> (8 * i));
 }
 
@@ -108,7 +56,7 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
 {
     const uint32_t len = type_length(tw);
     if (tw & tw_integer) {
-        *value = from_stored_integer(read_integer(p, len, big_endian), len, tw);
+        *value = stored_integer_value(read_integer(p, len, big_endian), len, tw);
     } else if (tw & tw_text_digits) {
         // Most significant first, each digit in the low 4 bits; a leading
         // '-' or an over-punched last character (bits 0xC0) makes a signed
@@ -163,7 +111,7 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
     if (std::isnan(value)) value = 0;  // no stored form holds it
     if (value < 0 && !(tw & tw_signed)) value = -value;
     if (tw & tw_integer) {
-        write_integer(to_stored_integer(value, tw), p, len, big_endian);
+        write_integer(stored_integer_of(value, tw), p, len, big_endian);
     } else if (tw & tw_text_digits) {
         const double m = round_magnitude(std::fabs(value) * powers_of_ten[type_decimals(tw)]);
         uint64_t raw = m < 18446744073709551616.0 ? uint64_t(m) : 0;

@@ -368,6 +368,41 @@ TEST_F(AcceptTest, ConfirmAndOptions)
     EXPECT_TRUE(said("Statement is not conditional")) << diag_text();
 }
 
+// The refusals of the flow and field statements: each source gives its
+// message (a warning where the rule says so).
+TEST_F(AcceptTest, RefusalsOfTheFlowAndFieldStatements)
+{
+    const std::string object = "object cust type memory file 'cust'\n"
+                               "  record cno pic x(4) cname pic x(10) end-record\n  key cno unique\n";
+    const struct {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"screen main\ndetail\nconfirm\nend-confirm\nconfirm\nend-confirm\nend\n",
+         "Multiple CONFIRM statements are not allowed"},
+        {"menu main\noption 'A' @ 1,1\nback-to-detail\nend\n", "Statement only valid in AFTER section of SCREEN/MENU"},
+        {"screen main form-entry\ndetail\noption 'A' @ 1,1\nset n = 1\nscreen other\nend\n", "END-OPTION missing"},
+        {"procedure main\noption 'A' @ 1,1\nend\n", "Statement only valid within the DETAIL of a MENU/SCREEN"},
+        {"procedure main\naccept n @ 1,1\nextract cust\nre-enter\nend-extract\nend\n",
+         "Can't leave an EXTRACT loop this way"},
+        {"procedure main\naccept n @ 1,1 justify\nend\n", "Can only justify an alpha field"},
+        {"procedure main\naccept t @ 1,1 auto-return\nend\n", "AUTO-RETURN not currently implemented"},
+        {"procedure main\naccept t @ 1,1 before-accept set n = 1\nprocedure other\nend\n", "END-BEFORE-ACCEPT missing"},
+        {"procedure main\naccept t @ 1,1 on down-arrow set n = 1\nprocedure other\nend\n", "END-ON (function key) missing"},
+        {"procedure main\naccept t @ 1,1 title 'T' when n = 1\nend\n", "TITLEs are not conditional"},
+        {"procedure main\naccept arr[1] @ 1,1 help-screen primary cust showing cno using cno\nend\n",
+         "USING cannot be used if ACCEPTed field is subscripted"},
+        {"procedure main\naccept t @ 1,1 help-screen primary cust showing cno @ n,1\nend\n",
+         "HELP-SCREEN window coordinates cannot be expressions"},
+        {"screen main primary cust review occurs 3\ndetail\naccept cno @ n,1\nend\n",
+         "Rows in DETAIL of REVIEW screen cannot be expressions"},
+    };
+    for (const auto& c : cases) {
+        fresh(object + "define n pic 9\ndefine t pic x(4)\ndefine arr pic x(4) occurs 3\n" + c.source);
+        EXPECT_TRUE(said(c.message)) << c.source << "\n" << diag_text();
+    }
+}
+
 class AcceptDictionaryTest : public DictionaryCompileTest {
 protected:
     bool said_text(const char* text) const { return diag_text().find(text) != std::string::npos; }

@@ -16,6 +16,9 @@
 //   # copy: name path mode  before the run, scripted/<name> is copied to
 //                         path under the scratch directory, with the octal
 //                         mode
+//   # link: program path  a program of the build (bin/ or lbin/) linked at
+//                         path under the scratch directory (bin/quospl for
+//                         the 4GL programs a run starts)
 // The scratch directory shows as $ROOT (its last name alone, as in the
 // embedded database's table names, as $ROOTNAME), the operator's name as
 // $USER.
@@ -44,6 +47,7 @@ struct scripted_case {
     bool needs_sqlite = false;
     std::vector<std::string> files;
     std::vector<std::vector<std::string>> copies;  // name, path, mode
+    std::vector<std::vector<std::string>> links;   // program, path
 };
 
 std::vector<std::string> words(const std::string& s)
@@ -89,6 +93,8 @@ scripted_case case_of(const std::string& name, const std::string& steps)
             c.files.push_back(words(value).at(0));
         else if (key == "copy")
             c.copies.push_back(words(value));
+        else if (key == "link")
+            c.links.push_back(words(value));
     }
     if (c.run_args.empty())
         c.run_args.push_back(fs::path(c.program).stem().string());
@@ -115,6 +121,14 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
         fs::create_directories(to.parent_path());
         fs::copy_file(scripted_dir() / copy[0], to, fs::copy_options::overwrite_existing);
         fs::permissions(to, static_cast<fs::perms>(std::stoi(copy[2], nullptr, 8)));
+    }
+    for (const std::vector<std::string>& link : c.links) {
+        ASSERT_EQ(link.size(), 2u) << "# link: program path";
+        const fs::path to = root_ / link[1];
+        fs::create_directories(to.parent_path());
+        const fs::path from = fs::exists(fs::path(bin_) / link[0]) ? fs::path(bin_) / link[0]
+                                                                    : fs::path(bin_).parent_path() / "lbin" / link[0];
+        if (!fs::exists(to)) fs::create_symlink(from, to);
     }
     for (std::string e : c.env) {
         for (size_t at; (at = e.find("$ROOT")) != std::string::npos;)

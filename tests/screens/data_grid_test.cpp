@@ -95,4 +95,33 @@ TEST_F(DataGrid, ALongSortCancelledRevertsToTheSelectsOwnOrder)
     EXPECT_EQ(grid_handover().sort.column_ids[0], 0);
 }
 
+// The Cancel of a long filtered scan drops the column filters; the screen
+// loop then starts the select again, and the rows come unfiltered.
+TEST_F(DataGrid, ACancelledFilteredScanDropsTheColumnFiltersAndStartsAgainUnfiltered)
+{
+    make_review(kind_of_object::memory, 200, 10, true);
+    // No row passes the filter, so the scan runs on; its progress window
+    // is cancelled as soon as it opens.
+    fe.on_progress = [](int code) {
+        if (code == 3) screen_code().progress_cancel = true;
+    };
+    fe.hand_over_filter(std::to_string(k_block), 1, "9999", 0);
+    fe.snap("note").key(key::enter);
+    fe.snap("unfiltered").key(key::home);
+    run_hook = [this, hook = run_hook] {
+        hook();
+        platform::set_fixed_time(1710498600, 1);
+    };
+    run();
+    platform::set_fixed_time(0);
+    ASSERT_FALSE(ended) << captured() << all_snaps();
+    bool progress = false;
+    for (const std::string& l : fe.log()) progress = progress || l == "progress 3";
+    EXPECT_TRUE(progress);
+    ASSERT_EQ(snaps.size(), 2u);
+    EXPECT_TRUE(shows(snaps[0], "NOTE: Ignoring all existing column filters!")) << snaps[0];
+    EXPECT_EQ(status_of(1), "At start");
+    EXPECT_TRUE(shows(snaps[1], "\n    1    n1\n    2    n2\n")) << snaps[1];
+}
+
 }  // namespace

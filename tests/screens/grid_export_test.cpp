@@ -5,6 +5,7 @@
 
 #include "base/login.h"
 #include "base/programs.h"
+#include "platform/clock.h"
 #include "screens/grid_export.h"
 
 #include <sys/stat.h>
@@ -37,6 +38,16 @@ protected:
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
         ::chmod(p.c_str(), 0755);
+    }
+    // The screen started with a review area of 5 rows from row 3, shown
+    // in the root window.
+    void start_review_screen()
+    {
+        set_u16(b.at(screen_unit), proc_header::review_rows, 5);
+        set_u16(b.at(screen_unit), proc_header::review_first_row, 3);
+        set_u16(b.at(screen_unit), proc_header::review_lines, 1);
+        start_screen();
+        act.window = screen().root;
     }
     // The file as written so far, with the lines still to be written.
     std::string file_text() { return read_all(grid_export().file_name) + grid_export().pending; }
@@ -151,6 +162,56 @@ TEST_F(GridExport, AReportProgramGetsTheFileTheProgramTheUnitTitleAndView)
     finish_export(true, grid_key::custom_process, &words);
     args = read_all(dir / "args");
     EXPECT_EQ(args.rfind("mine -x " + dir.string() + "/XPRT", 0), 0u) << args;
+}
+
+TEST_F(GridExport, TheScreensOwnStatementsWriteTheHeadingsThenEveryRow)
+{
+    // Two ACCEPTs and a DISPLAY item in the review area, one ACCEPT above
+    // it: the area's columns are headed once, by their titles, and each row
+    // gives their values; the field outside the area gives nothing.
+    fill_accounts(3);
+    accept(id, accept_block::entry_detail, "", 3, 3);
+    accept(credit, accept_block::entry_detail, "Credit", 3, 12);
+    display(region, 3, 26);
+    accept(name, 0, "Name", 1, 40);
+    start_review_screen();
+    script("bin/quospl", "cp \"$3\" " + (dir / "copy").string());
+    ASSERT_EQ(export_data_grid(grid_key::report, nullptr), 0) << fe.all_statuses();
+    std::string want = "<datagrid>\r\n<row>\r\n"
+                       "<col_2 type=\"numeric\" name=\"id\"></col_2>\r\n"
+                       "<col_11 type=\"numeric\" name=\"credit\">Credit</col_11>\r\n"
+                       "<col_25></col_25>\r\n"
+                       "</row>\r\n";
+    for (const char* row : {"<col_2>    1</col_2>\r\n<col_11>        37.00</col_11>\r\n<col_25>south</col_25>\r\n",
+                            "<col_2>    2</col_2>\r\n<col_11>        74.00</col_11>\r\n<col_25>north</col_25>\r\n",
+                            "<col_2>    3</col_2>\r\n<col_11>       111.00</col_11>\r\n<col_25>south</col_25>\r\n"})
+        want += std::string("<row>\r\n") + row + "</row>\r\n";
+    want += "</datagrid>\r\n";
+    EXPECT_EQ(read_all(dir / "copy"), want);
+}
+
+TEST_F(GridExport, ALongExportShowsProgressAndItsCancelStartsNothing)
+{
+    fill_accounts(400);
+    accept(id, accept_block::entry_detail, "", 3, 3);
+    start_review_screen();
+    script("bin/quospl", "touch " + (dir / "started").string());
+    // A clock second at each pump of the messages: past 2 seconds the
+    // progress window opens; then the user cancels.
+    platform::set_fixed_time(1700000000);
+    bool shown = false;
+    fe.on_pump = [&] {
+        platform::set_fixed_time(platform::current_time() + 1);
+        for (const std::string& l : fe.log()) shown = shown || l == "progress 2";
+        if (shown) set_cancel_requested(true);
+    };
+    EXPECT_EQ(export_data_grid(grid_key::report, nullptr), 0);
+    fe.on_pump = nullptr;
+    platform::set_fixed_time(0);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(cancel_requested());
+    EXPECT_FALSE(std::filesystem::exists(dir / "started"));
+    EXPECT_TRUE(grid_export().file_name.empty());
 }
 
 TEST_F(GridExport, RefusalsAndAFailedWriteStartNothing)

@@ -6,8 +6,9 @@
 #include <spawn.h>
 
 #include "engine/engine_main.h"
+#include "hosted_fixture.h"
+#include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
-#include "hosted_program.h"
 
 namespace quo::testing {
 namespace {
@@ -21,12 +22,12 @@ int hosted_engine(int argc, char** argv)
     return status;
 }
 
-class Hosting : public HostedProgram {
+class Hosting : public HostedRun {
 protected:
     int run_hosted(std::vector<std::string> args)
     {
         frame_was_shown = false;
-        return HostedProgram::run_hosted(std::move(args), hosted_engine);
+        return HostedRun::run_hosted(std::move(args), hosted_engine);
     }
     // A program of the build with its standard output and error in one text.
     int run_with_errors(const std::vector<std::string>& args, const std::vector<std::string>& env_text,

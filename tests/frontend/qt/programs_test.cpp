@@ -19,7 +19,7 @@
 #include "frontend/qt/menu_tree.h"
 #include "frontend/qt/screen_wnd.h"
 #include "frontend/qt/themed_button.h"
-#include "hosted_program.h"
+#include "hosted_fixture.h"
 #include "screens/entries.h"
 
 namespace quo::testing {
@@ -64,11 +64,11 @@ QWidget* button_named(const char* text)
     return nullptr;
 }
 
-class Programs : public HostedProgram {
+class Programs : public HostedRun {
 protected:
     void SetUp() override
     {
-        HostedProgram::SetUp();
+        HostedRun::SetUp();
         steps.clear();
         kinds_seen.clear();
     }
@@ -89,7 +89,7 @@ protected:
             steps.pop_front();
             s(kind);
         };
-        return HostedProgram::run_hosted(std::move(args), hosted_engine);
+        return HostedRun::run_hosted(std::move(args), hosted_engine);
     }
     std::vector<std::string> returned()
     {

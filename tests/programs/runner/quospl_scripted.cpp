@@ -92,6 +92,9 @@ int run_scripted(int argc, char** argv)
     for (int i = arg; i < argc; ++i) engine_argv.push_back(argv[i]);
     engine_argv.push_back(nullptr);
     const int status = quo::engine_main(int(engine_argv.size()) - 1, engine_argv.data());
+    // The front end ends with this function; a program started without
+    // waiting may still end later, and its watch must not reach it.
+    quo::install_front_end(nullptr);
     std::fprintf(transcript, "--- end status %d ---\n", status & 0xFF);
     std::fflush(transcript);
     return status;

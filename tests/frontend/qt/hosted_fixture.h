@@ -1,7 +1,12 @@
-// Whole 4GL programs run by a main hosted in the windowed front end in this
-// process: a scratch installation with QUOLAN and the user's registry of its
-// own, programs compiled there by quocmp, and runs started in it.
+// Whole programs hosted in the test process under the windowed front end:
+// a scratch installation (QUOLAN, a registry of its own) whose sources are
+// compiled by the build's quocmp, and the engine's main run by run_windowed
+// in the scratch directory.
 #pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "compiler/scratch_install.h"
 #include "engine/terminate.h"
@@ -10,7 +15,7 @@
 
 namespace quo::testing {
 
-class HostedProgram : public ScratchInstall {
+class HostedRun : public ScratchInstall {
 protected:
     void SetUp() override
     {
@@ -21,6 +26,7 @@ protected:
     }
     void TearDown() override
     {
+        gui().at_wait = nullptr;
         fs::current_path(saved_cwd_);
         unsetenv("QUOLAN");
         platform::set_registry_user_dir("");
@@ -32,7 +38,7 @@ protected:
         std::string out;
         ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
     }
-    // main run with quospl's arguments under the windowed front end; its status.
+    // main("quospl", args...) under the windowed front end; its result.
     int run_hosted(std::vector<std::string> args, int (*main)(int, char**))
     {
         fs::current_path(root_);

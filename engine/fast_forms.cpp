@@ -1,0 +1,415 @@
+// Decoding and running the fast forms of assignments and loops.
+#include "engine/fast_forms.h"
+
+#include "engine/code.h"
+#include "engine/fields.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+namespace quo {
+
+namespace {
+
+constexpr int64_t whole_limit = int64_t(1) << 53;  // doubles hold every whole number below it
+constexpr int64_t whole_powers[] = {1,
+                                    10,
+                                    100,
+                                    1000,
+                                    10000,
+                                    100000,
+                                    1000000,
+                                    10000000,
+                                    100000000,
+                                    1000000000,
+                                    10000000000,
+                                    100000000000,
+                                    1000000000000,
+                                    10000000000000,
+                                    100000000000000,
+                                    1000000000000000};
+
+// ---- decoding ----------------------------------------------------------------
+
+// A numeric field without object prefix or subscript as an operand; false
+// for any other field.
+bool field_operand(uint32_t field, fast_operand& o, fast_reach& reach)
+{
+    const uint8_t* f = checked_field(field);
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    if (!is_numeric_type(tw)) return false;
+    const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+    o.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field : fast_operand::data_field;
+    o.type_word = tw;
+    o.integer = (tw & tw_integer) != 0;
+    o.length = uint8_t(type_length(tw));
+    o.place = u24_at(f, op_field::value);
+    o.extent = u16_at(f, op_field::element_size) * occurs;
+    o.scale = o.integer && type_decimals(tw) < int(std::size(whole_powers)) ? whole_powers[type_decimals(tw)] : 0;
+    uint32_t& r = o.where == fast_operand::local_field ? reach.locals : reach.data;
+    r = std::max(r, o.place + o.extent);
+    return true;
+}
+
+// A push of a plain numeric field or of a numeric literal.
+bool push_operand(const uint8_t* op, fast_operand& o, fast_reach& reach)
+{
+    switch (op[op_record::opcode]) {
+    case op_push_field: {
+        using A = op_args::push_field;
+        if (u24_at(op, A::object) || u24_at(op, A::subscript)) return false;
+        return field_operand(u24_at(op, A::field), o, reach);
+    }
+    case op_push_literal:
+    case op_push_field_name:
+    case op_push_mode:
+    case op_push_object_name:
+    case op_push_dated: {
+        const uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+        if (!is_numeric_type(tw)) return false;
+        // As the literal's slot holds it (decode_literal).
+        load_field_number(code_at(u24_at(op, op_args::push_literal::value), type_length(tw)), tw, &o.value);
+        o.where = fast_operand::literal;
+        o.whole = o.value == std::trunc(o.value) && std::fabs(o.value) < double(whole_limit) && !std::signbit(o.value);
+        o.whole_value = o.whole ? int64_t(o.value) : 0;
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// The value chain of an assignment as fast steps: pushes and arithmetic
+// that leave exactly one value.
+bool decode_value(uint32_t chain, fast_assign& a)
+{
+    int depth = 0;
+    for (uint32_t off = chain; off != 0; off = u24_at(op_at(off), op_record::next)) {
+        if (a.count == fast_assign::max_steps) return false;
+        const uint8_t* op = op_at(off);
+        const int i = a.count;
+        switch (op[op_record::opcode]) {
+        case op_add: a.ops[i] = fast_op::add; break;
+        case op_subtract: a.ops[i] = fast_op::subtract; break;
+        case op_multiply: a.ops[i] = fast_op::multiply; break;
+        case op_divide: a.ops[i] = fast_op::divide; break;
+        case op_remainder: a.ops[i] = fast_op::remainder; break;
+        case op_negate: a.ops[i] = fast_op::negate; break;
+        default:
+            if (!push_operand(op, a.operands[i], a.reach)) return false;
+            a.ops[i] = fast_op::push;
+            break;
+        }
+        if (a.ops[i] == fast_op::push)
+            ++depth;
+        else if (a.ops[i] == fast_op::negate ? depth < 1 : depth-- < 2)
+            return false;
+        ++a.count;
+    }
+    return depth == 1;
+}
+
+// An assignment (op 14) into a plain numeric field of a value chain of
+// fast steps. A single push of a field of the destination's own type is
+// the byte copy of the operations and is left to them.
+bool decode_assign(uint32_t offset, fast_assign& a)
+{
+    using A = op_args::assign;
+    const uint8_t* op = op_at(offset);
+    if (op[op_record::opcode] != op_assign || u24_at(op, A::object) || u24_at(op, A::subscript)) return false;
+    const uint32_t field = u24_at(op, A::field);
+    if (!field_operand(field, a.dest, a.reach)) return false;
+    const uint8_t* f = checked_field(field);
+    a.field = field;
+    a.linked = u24_at(f, op_field::first_link) != 0;
+    const uint32_t chain = u24_at(op, A::value);
+    if (!chain || !decode_value(chain, a)) return false;
+    a.whole = a.dest.scale != 0;
+    for (int i = 0; i < a.count; ++i) {
+        if (a.ops[i] == fast_op::divide || a.ops[i] == fast_op::negate) a.whole = false;
+        if (a.ops[i] == fast_op::push &&
+            !(a.operands[i].where == fast_operand::literal ? a.operands[i].whole : a.operands[i].scale != 0))
+            a.whole = false;
+    }
+    const auto pushes = [&](std::initializer_list<int> at) {
+        for (int i : at)
+            if (a.ops[i] != fast_op::push) return false;
+        return true;
+    };
+    if (a.count == 3 && pushes({0, 1}))
+        a.shape = fast_shape::pair;
+    else if (a.count == 5 && pushes({0, 1, 2}))
+        a.shape = fast_shape::right_pair;
+    else if (a.count == 5 && pushes({0, 1, 3}))
+        a.shape = fast_shape::left_pair;
+    if (a.count == 1 && a.operands[0].where != fast_operand::literal) {
+        const uint8_t* v = op_at(chain);
+        const uint8_t* sf = checked_field(u24_at(v, op_args::push_field::field));
+        if (u16_at(sf, op_field::type_word) == a.dest.type_word && sf[op_field::type_letter] == f[op_field::type_letter] &&
+            u16_at(sf, op_field::element_size) == u16_at(f, op_field::element_size))
+            return false;
+    }
+    return true;
+}
+
+// The index + 1 of the fast assignment at an offset, decoded the first
+// time it is asked for; 0 when it has none.
+uint32_t fast_assign_at(uint32_t offset)
+{
+    op_cache& c = *rs().ops;
+    if (auto it = c.fast_of.find(offset); it != c.fast_of.end()) return it->second;
+    fast_assign a;
+    uint32_t index = 0;
+    if (decode_assign(offset, a)) {
+        c.assigns.push_back(a);
+        index = uint32_t(c.assigns.size());
+    }
+    c.fast_of[offset] = index;
+    return index;
+}
+
+// A WHILE whose condition is one numeric comparison of two operands.
+uint32_t fast_loop_at(uint32_t offset)
+{
+    op_cache& c = *rs().ops;
+    if (auto it = c.fast_of.find(offset); it != c.fast_of.end()) return it->second;
+    c.fast_of[offset] = 0;
+    using W = op_args::while_op;
+    const uint8_t* op = op_at(offset);
+    fast_loop loop;
+    const uint32_t first = u24_at(op, W::condition);
+    if (!first) return 0;
+    const uint32_t second = u24_at(op_at(first), op_record::next);
+    if (!second || !push_operand(op_at(first), loop.left, loop.reach)) return 0;
+    const uint32_t third = u24_at(op_at(second), op_record::next);
+    if (!third || !push_operand(op_at(second), loop.right, loop.reach)) return 0;
+    const uint8_t* cmp = op_at(third);
+    loop.compare = u16_at(cmp, op_args::compare::code);
+    if (cmp[op_record::opcode] != op_compare || u24_at(cmp, op_record::next) || u24_at(cmp, op_args::compare::parent) ||
+        (loop.compare & (cmp_like | cmp_keep_left)))
+        return 0;
+    // A step of one assignment runs without a chain, and so does a body of
+    // assignments.
+    const uint32_t step = u24_at(op, W::step);
+    if (step && !u24_at(op_at(step), op_record::next)) loop.step_assign = fast_assign_at(step);
+    int n = 0;
+    uint32_t body = u24_at(op, W::body);
+    for (; body && n < fast_loop::max_body; body = u24_at(op_at(body), op_record::next), ++n) {
+        if (op_at(body)[op_record::opcode] != op_assign || !(loop.body_forms[n] = fast_assign_at(body))) break;
+        loop.body_ops[n] = body;
+    }
+    loop.body_count = body == 0 ? uint8_t(n) : 0;
+    c.loops.push_back(loop);
+    return c.fast_of[offset] = uint32_t(c.loops.size());
+}
+
+// ---- running -------------------------------------------------------------------
+
+// The data area and the activation's local storage, checked once for the
+// fields of a form as plain_place checks each field.
+struct fast_bases {
+    uint8_t* data;
+    uint8_t* locals;
+};
+
+[[gnu::always_inline]] inline fast_bases bases_for(const fast_reach& reach)
+{
+    const run_state& r = rs();
+    fast_bases b{r.data, nullptr};
+    if (reach.data > r.data_size) ops_table_error();
+    if (reach.locals) {
+        activation* a = r.current_activation;
+        if (!a || reach.locals > a->locals.size()) ops_table_error();
+        b.locals = a->locals.data();
+    }
+    return b;
+}
+
+[[gnu::always_inline]] inline uint8_t* place_of(const fast_operand& o, const fast_bases& b)
+{
+    return (o.where == fast_operand::local_field ? b.locals : b.data) + o.place;
+}
+
+// The value push_field would push.
+inline double value_of(const fast_operand& o, const fast_bases& b)
+{
+    if (o.where == fast_operand::literal) return o.value;
+    const uint8_t* p = place_of(o, b);
+    if (o.integer) return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
+    double v;
+    load_field_number(p, o.type_word, &v);
+    return v;
+}
+
+// The whole number an operand holds, when it is one below 2^53 (a field
+// with decimals holds one when they are all 0).
+[[gnu::always_inline]] inline bool whole_of(const fast_operand& o, const fast_bases& b, int64_t& out)
+{
+    if (o.where == fast_operand::literal) {
+        out = o.whole_value;
+        return o.whole;
+    }
+    if (o.scale == 0) return false;  // not an integer, or too many decimals
+    const int64_t v = stored_integer_whole(read_be_integer(place_of(o, b), o.length), o.length, o.type_word);
+    if (v >= whole_limit || v <= -whole_limit) return false;
+    // Divisions by constants, which compile to multiplications: a division
+    // by the field's scale would stand in the way of every loop that counts.
+    switch (o.scale) {
+    case 1: out = v; return true;
+    case 10: out = v / 10; break;
+    case 100: out = v / 100; break;
+    case 1000: out = v / 1000; break;
+    case 10000: out = v / 10000; break;
+    case 100000: out = v / 100000; break;
+    case 1000000: out = v / 1000000; break;
+    default: out = v / o.scale; break;
+    }
+    return out * o.scale == v;
+}
+
+// One operation on two whole numbers; false when the result is not one
+// below 2^53 or a remainder has no divisor.
+[[gnu::always_inline]] inline bool apply_whole(fast_op op, int64_t x, int64_t y, int64_t& r)
+{
+    switch (op) {
+    case fast_op::add: r = x + y; break;
+    case fast_op::subtract: r = x - y; break;
+    case fast_op::multiply:
+        if (__builtin_mul_overflow(x, y, &r)) return false;
+        break;
+    case fast_op::remainder:
+        if (y == 0) return false;
+        r = x % (y < 0 ? -y : y);
+        break;
+    default: return false;
+    }
+    return r < whole_limit && r > -whole_limit;
+}
+
+// The expression in whole numbers; false as soon as a value is not one
+// below 2^53 (or a remainder has no divisor), nothing having changed.
+bool eval_whole(const fast_assign& a, const fast_bases& b, int64_t& out)
+{
+    int64_t x, y, z, t;
+    switch (a.shape) {
+    case fast_shape::pair:
+        return whole_of(a.operands[0], b, x) && whole_of(a.operands[1], b, y) && apply_whole(a.ops[2], x, y, out);
+    case fast_shape::right_pair:
+        return whole_of(a.operands[0], b, x) && whole_of(a.operands[1], b, y) && whole_of(a.operands[2], b, z) &&
+               apply_whole(a.ops[3], y, z, t) && apply_whole(a.ops[4], x, t, out);
+    case fast_shape::left_pair:
+        return whole_of(a.operands[0], b, x) && whole_of(a.operands[1], b, y) && apply_whole(a.ops[2], x, y, t) &&
+               whole_of(a.operands[3], b, z) && apply_whole(a.ops[4], t, z, out);
+    case fast_shape::steps: break;
+    }
+    int64_t r[fast_assign::max_steps];
+    int top = -1;
+    for (int i = 0; i < a.count; ++i) {
+        if (a.ops[i] == fast_op::push) {
+            if (!whole_of(a.operands[i], b, r[++top])) return false;
+        } else {
+            if (!apply_whole(a.ops[i], r[top - 1], r[top], r[top - 1])) return false;
+            --top;
+        }
+    }
+    out = r[0];
+    return true;
+}
+
+// The raw integer of a whole number stored into an integer field, as
+// stored_integer_of gives it: scaled exactly while below 2^53.
+inline uint64_t raw_of_whole(int64_t x, uint16_t tw, int64_t scale)
+{
+    const uint64_t magnitude = uint64_t(x < 0 ? -x : x);
+    if (magnitude > uint64_t(whole_limit / scale)) return stored_integer_of(double(x), tw);
+    const uint64_t u = magnitude * uint64_t(scale);
+    return (x < 0 && (tw & tw_signed)) ? ~u + 1 : u;
+}
+
+// modulo_top's remainder. Of two whole numbers within 64 bits, fmod is
+// exact and so is the integer remainder (both take the dividend's sign, a
+// zero remainder of a negative dividend is -0); a remainder of whole
+// numbers is never within 2e-8 below the divisor.
+inline double remainder_of(double a, double divisor)
+{
+    const double b = std::fabs(divisor);
+    if (b != 0.0 && a == std::trunc(a) && b == std::trunc(b) && std::fabs(a) < 9.2e18 && b < 9.2e18) {
+        const int64_t r = int64_t(a) % int64_t(b);
+        return r == 0 && std::signbit(a) ? -0.0 : double(r);
+    }
+    double r = b != 0.0 ? std::fmod(a, b) : a;
+    if (b - r > -2e-8 && b - r < 2e-8) r = 0;
+    return r;
+}
+
+// What an assignment does after its store: the stack empty, the
+// destination joined into the other records that hold it.
+bool finish_assign(const fast_assign& a)
+{
+    const int16_t saved = rs().subscript;
+    empty_stack();
+    rs().subscript = 0;
+    if (a.linked || engine().join_field) join_field(a.field, 0);
+    rs().subscript = saved;
+    return true;
+}
+
+}  // namespace
+
+void decode_fast_form(uint32_t offset, op_slot& slot)
+{
+    if (!rs().fast_forms || !rs().ops) return;
+    if (slot.opcode == op_assign && slot.form == op_form::assign_field)
+        slot.fast = fast_assign_at(offset);
+    else if (slot.opcode == op_while)
+        slot.fast = fast_loop_at(offset);
+}
+
+bool run_fast_assign(uint32_t form)
+{
+    const op_cache& c = *rs().ops;
+    if (form == 0 || form > c.assigns.size()) return false;
+    const fast_assign& a = c.assigns[form - 1];
+    const fast_bases b = bases_for(a.reach);
+    uint8_t* dest = place_of(a.dest, b);
+    int64_t whole;
+    if (a.whole && eval_whole(a, b, whole)) {
+        write_be_integer(raw_of_whole(whole, a.dest.type_word, a.dest.scale), dest, a.dest.length);
+        return finish_assign(a);
+    }
+    double r[fast_assign::max_steps];
+    int top = -1;
+    for (int i = 0; i < a.count; ++i) {
+        switch (a.ops[i]) {
+        case fast_op::push: r[++top] = value_of(a.operands[i], b); break;
+        case fast_op::add: r[top - 1] = r[top - 1] + r[top], --top; break;
+        case fast_op::subtract: r[top - 1] = r[top - 1] - r[top], --top; break;
+        case fast_op::multiply: r[top - 1] = r[top - 1] * r[top], --top; break;
+        case fast_op::divide:
+            if (r[top] == 0.0) return false;  // the operations call the zero-divide hook
+            r[top - 1] = r[top - 1] / r[top], --top;
+            break;
+        case fast_op::remainder: r[top - 1] = remainder_of(r[top - 1], r[top]), --top; break;
+        case fast_op::negate: r[top] = -r[top]; break;
+        }
+    }
+    if (a.dest.integer)
+        write_be_integer(stored_integer_of(r[0], a.dest.type_word), dest, a.dest.length);
+    else
+        store_field_number(r[0], a.dest.type_word, dest);
+    return finish_assign(a);
+}
+
+bool fast_condition_holds(const fast_loop& loop)
+{
+    // Two whole numbers below 2^53 differ by at least 1 when they differ.
+    const fast_bases b = bases_for(loop.reach);
+    int64_t x, y;
+    const int outcome = whole_of(loop.left, b, x) && whole_of(loop.right, b, y)
+                            ? (x < y ? -1 : x > y)
+                            : compare_numbers(value_of(loop.left, b), value_of(loop.right, b));
+    const uint16_t bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
+    return (loop.compare & bit) != 0;
+}
+
+}  // namespace quo
