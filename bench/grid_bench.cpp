@@ -6,16 +6,6 @@
 // one page in milliseconds. Both render into an image, so that the figures
 // are the painting's and not the display's. Runs on the offscreen platform
 // unless another is named.
-#include <QAbstractTableModel>
-#include <QApplication>
-#include <QHeaderView>
-#include <QImage>
-#include <QScrollBar>
-#include <QTableView>
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <vector>
 
 #include "base/textwin/bridge.h"
@@ -35,29 +25,11 @@ namespace {
 constexpr int total_rows = 100000, page_rows = 20, grid_columns = 10;
 constexpr int pages = total_rows / page_rows;
 
-// The text of a cell, the same for both grids.
-void cell_text(int row, int column, char* out, size_t size)
-{
-    std::snprintf(out, size, "R%06d C%d", row, column);
-}
-
 using quo::bench::render;
 
-// Page times in milliseconds: median and 99th percentile as counters.
-void report_pages(benchmark::State& st, std::vector<double>& times)
-{
-    if (times.empty())
-        return;
-    std::sort(times.begin(), times.end());
-    st.counters["page_median_ms"] = times[times.size() / 2];
-    st.counters["page_p99_ms"] = times[std::min(times.size() - 1, times.size() * 99 / 100)];
-}
-
-using clock_type = std::chrono::steady_clock;
-double ms_since(clock_type::time_point start)
-{
-    return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
+using quo::bench::ms_since;
+using quo::bench::report_pages;
+using clock_type = quo::bench::clock_type;
 
 void BM_grid_page_through(benchmark::State& st)
 {
@@ -86,7 +58,7 @@ void BM_grid_page_through(benchmark::State& st)
             gui_clear_grid_rows(grid, 1, page_rows);
             for (int r = 0; r < page_rows; ++r)
                 for (int c = 0; c < grid_columns; ++c) {
-                    cell_text(page * page_rows + r, c, text, sizeof text);
+                    quo::bench::cell_text(page * page_rows + r, c, text, sizeof text);
                     gui_change_obj(cols[static_cast<size_t>(c)], 0, 0, r + 1, -1, 0, 0, text);
                 }
             installed_front_end()->set_grid_scroll_pos(grid->ctrl, page * 100 / pages + 1);
@@ -99,53 +71,7 @@ void BM_grid_page_through(benchmark::State& st)
 }
 BENCHMARK(BM_grid_page_through)->Unit(benchmark::kMillisecond);
 
-// A model that makes its texts on request, as a grid over a large result
-// set would: no row is held.
-class rows_model : public QAbstractTableModel {
-public:
-    int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : total_rows; }
-    int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : grid_columns; }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (role != Qt::DisplayRole)
-            return {};
-        char text[32];
-        cell_text(index.row(), index.column(), text, sizeof text);
-        return QString::fromLatin1(text);
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override
-    {
-        if (role != Qt::DisplayRole || o != Qt::Horizontal)
-            return {};
-        return QStringLiteral("Column %1").arg(section);
-    }
-};
-
-void BM_qt_table_view_page_through(benchmark::State& st)
-{
-    rows_model model;
-    QTableView view;
-    view.setModel(&model);
-    view.verticalHeader()->hide();
-    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 2);
-    view.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view.resize(1000, view.horizontalHeader()->sizeHint().height() + page_rows * view.verticalHeader()->defaultSectionSize() + 4);
-    view.show();
-    QApplication::processEvents();
-    QImage image;
-    std::vector<double> times;
-    times.reserve(pages);
-    for (auto _ : st) {
-        times.clear();
-        for (int page = 0; page < pages; ++page) {
-            const auto start = clock_type::now();
-            view.verticalScrollBar()->setValue(page * page_rows);
-            render(&view, image);
-            times.push_back(ms_since(start));
-        }
-    }
-    report_pages(st, times);
-}
+void BM_qt_table_view_page_through(benchmark::State& st) { quo::bench::table_view_page_through(st, total_rows, page_rows, grid_columns); }
 BENCHMARK(BM_qt_table_view_page_through)->Unit(benchmark::kMillisecond);
 
 }  // namespace
