@@ -16,6 +16,7 @@
 #include "frontend/core/user_registry.h"
 #include "frontend/core/value_lists.h"
 #include "frontend/qt/data_grid.h"
+#include "frontend/qt/edit_field.h"
 #include "frontend/qt/find_bar.h"
 #include "frontend/qt/grid_dialogs.h"
 #include "frontend/qt/progress_window.h"
@@ -369,4 +370,30 @@ TEST_F(Grid, HighlightRulesMoveUpShareMatchCaseAndAreHandedOver)
     column(4)->run_column_command(column_aggregates);
     EXPECT_EQ(grid_handover().aggregate_column, 55);
     EXPECT_EQ(queued(), (std::vector<int>{key::aggregates}));
+}
+
+TEST_F(Grid, ACellIsEditedInPlaceAndKeepsTheText)
+{
+    open();
+    gui_change_obj(columns[1], 0, 0, 2, -1, 0, 0, "old");
+    screen_obj* edited = nullptr;
+    gui().at_wait = [&edited](const char* kind) {
+        if (std::string(kind) != "field")
+            return;
+        CEditField* f = edited_field();
+        ASSERT_NE(f, nullptr);
+        edited = f->object;
+        QLineEdit* line = f->line();
+        EXPECT_EQ(line->text(), QStringLiteral("old"));
+        line->selectAll();
+        QTest::keyClicks(line, "new");
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    char buffer[32] = "old";
+    EXPECT_EQ(gui_accept_grid_cell(columns[1], 2, buffer, 20, 0), 3);
+    EXPECT_STREQ(buffer, "new");
+    EXPECT_EQ(column(1)->cell_text(2), "new");
+    EXPECT_EQ(column(1)->edit_object, nullptr);  // the field lives for the entry
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(gui_accept_grid_cell(columns[1], 9, buffer, 20, 0), key::home);  // past the rows
 }
