@@ -11,6 +11,7 @@
 #include "base/values/storage.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/fields.h"
 #include "compiler/functions.h"
 #include "compiler/lexer.h"
 #include "compiler/optable_writer.h"
@@ -497,7 +498,7 @@ int compile_operand(int mode)
         result = compile_operand_or_end(mode);
     } else if (t == w.lbrace) {
         result = compile_escape_literal();
-    } else if (t == tok_name) {
+    } else if (field_name_token(t) == tok_name) {
         result = g_expr.hooks.field_operand(lex.token_text);
     } else {
         error_by_number(13);

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
@@ -561,6 +562,22 @@ bool skip_optional(uint32_t word)
         return true;
     push_back_token();
     return false;
+}
+
+bool reserved_word_as_name(bool quiet)
+{
+    lexer_state& lex = g_lexer;
+    const uint32_t code = lex.token_code;
+    if (code <= tok_raw || code == tok_eof || lex.token_line != lex.current_line)
+        return false;
+    const auto first = static_cast<unsigned char>(lex.token_text[0]);
+    if (!std::isalpha(first) && first != '_')
+        return false;
+    lex.token_code = tok_name;
+    lex.prev_state = tok_name;
+    if (!quiet)
+        error_by_number_ctx(39, lex.token_text);
+    return true;
 }
 
 void push_source_state()

@@ -93,6 +93,14 @@ uint32_t get_raw_token();
 bool token_pushed_back();
 // Takes the next token when it is the word (IS, WITH ...); true when it was.
 bool skip_optional(uint32_t word);
+// Where a name must stand and the current token is a word of the language
+// on the line of the token before it, the word was meant as a name: it
+// becomes the current name, so that the statement compiles on rather than
+// the word starting a statement or clause of its own (and the errors that
+// would follow from that). Error 39 "Name invalid or reserved word" quotes
+// it unless quiet (a use of a name whose definition had the error). True
+// when the current token is now a name.
+bool reserved_word_as_name(bool quiet = false);
 
 int skip_statement();
 int skip_to_clause();

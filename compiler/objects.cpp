@@ -280,9 +280,16 @@ void add_object_usage(uint32_t object, uint16_t bits)
     set_u16(obj(object), op_object::flags, object_flags(object) | bits);
 }
 
+uint32_t object_name_token(uint32_t t)
+{
+    if (t != tok_name && reserved_word_as_name(find_program_object(lexer().token_text) != 0))
+        return tok_name;
+    return t;
+}
+
 uint32_t expect_object(uint32_t t, bool whole_statement)
 {
-    if (t != tok_name) {
+    if (object_name_token(t) != tok_name) {
         error_by_number(11);
         skip_to_clause();
         return 0;
@@ -812,7 +819,7 @@ void compile_object()
     const word_codes& w = words();
     lexer_state& lex = lexer();
     accept_token();
-    if (get_token() != tok_name) {
+    if (get_token() != tok_name && !reserved_word_as_name()) {
         error_by_number(11);
         skip_object_statement();
         return;

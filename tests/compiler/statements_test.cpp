@@ -136,6 +136,28 @@ TEST_F(StatementTest, MissingEndWords)
     }
 }
 
+// A word of the language written as the name of a field or an object is
+// reported once, where it is defined; the statements that use it compile on
+// instead of the word starting statements of its own. A name missing at the
+// end of a line still leaves the next line's statement alone.
+TEST_F(StatementTest, AReservedWordAsANameIsOneError)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"define display pic 9(4)\nprocedure main\nset display = 4\nset display = display + 1\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'display'"},
+        {"object select type memory file \"sf\"\n    record code pic 9(4) end-record\n    key code unique\n"
+         "procedure main\nopen select create\nset code = 5\ninsert select\nget select first\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'select'"},
+        {"define n pic 9\nprocedure main\nset\nset n = 1\nend\n", "line 3: ERROR  Field name expected - 'set'"},
+    };
+    for (const auto& [text, message] : cases) {
+        SetUp();
+        compile(text);
+        EXPECT_EQ(errors(), 1) << text << diag_text();
+        EXPECT_NE(diag_text().find(message), std::string::npos) << text << diag_text();
+    }
+}
+
 TEST_F(StatementTest, ForDownCountsWithGreaterOrEqual)
 {
     ASSERT_TRUE(compile("procedure main\ndefine i pic 99\nfor i = 10 down to 1\nend-for\nend\n"));
