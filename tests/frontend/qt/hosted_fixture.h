@@ -48,6 +48,10 @@ protected:
     }
     void TearDown() override
     {
+        // The top program lives for the whole of a process's run: the
+        // test's run ends here.
+        delete rs().top;
+        reset_run_state();
         gui().at_wait = nullptr;
         fs::current_path(saved_cwd_);
         unsetenv("QUOLAN");
