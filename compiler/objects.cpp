@@ -596,6 +596,10 @@ void record_clause(uint32_t object)
             accept_token();
             break;
         }
+        // A word of the language followed by PIC, TYPE or LIKE is a field
+        // being defined (define_field reports it reserved).
+        if (t != tok_name && definition_follows() && reserved_word_as_name(true, true))
+            t = tok_name;
         if (is_statement_word(t)) {
             comp_error("END-RECORD missing", "");
             break;
