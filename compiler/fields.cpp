@@ -658,6 +658,12 @@ uint32_t get_field(const char* name, uint32_t* object_out)
     return field;
 }
 
+uint32_t program_field(const char* name)
+{
+    const uint32_t field = find_field(name);
+    return field && s16_at(code_at(field), op_field::origin) < 0 ? field : 0;
+}
+
 uint32_t field_name_token(uint32_t t)
 {
     if (t != tok_name && reserved_word_as_name(find_field(lexer().token_text) != 0))

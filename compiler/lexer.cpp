@@ -581,13 +581,27 @@ bool reserved_word_as_name(bool quiet, bool any_line)
     return true;
 }
 
-bool definition_follows()
+namespace {
+const char* after_blanks()
 {
     const char* p = g_lexer.scan;
+    while (p && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+}  // namespace
+
+char next_char_on_line()
+{
+    const char* p = after_blanks();
+    return p && !is_line_end(*p) ? *p : '\0';
+}
+
+bool definition_follows()
+{
+    const char* p = after_blanks();
     if (!p)
         return false;
-    while (*p == ' ' || *p == '\t')
-        ++p;
     std::string word;
     while (word.size() < 8 && std::isalpha(static_cast<unsigned char>(*p)))
         word += static_cast<char>(std::tolower(static_cast<unsigned char>(*p++)));

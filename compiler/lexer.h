@@ -106,6 +106,9 @@ bool reserved_word_as_name(bool quiet = false, bool any_line = false);
 // field's definition (PIC, PICTURE, TYPE, LIKE): the current token is then
 // the name being defined. Reads the line only; the token stays current.
 bool definition_follows();
+// The next character on the line after the current token that is not a
+// blank or tab; NUL at the line's end. Reads the line only.
+char next_char_on_line();
 
 int skip_statement();
 int skip_to_clause();

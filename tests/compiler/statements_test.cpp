@@ -156,6 +156,11 @@ TEST_F(StatementTest, AReservedWordAsANameIsOneError)
         {"object cust type memory file \"c\"\n    record code pic 9(4) from pic x(3) end-record\n    key code unique\n"
          "procedure main\nset from = 'x'\nend\n",
          "line 2: ERROR  Name invalid or reserved word - 'from'"},
+        {"object orders type memory file \"o\"\n    record line pic 9(4) qty pic 9(4) end-record\n    key line unique\n"
+         "procedure main returning n pic 9(4)\nset line = 1\nget orders\nset n = qty + line\nend\n",
+         "line 2: ERROR  Name invalid or reserved word - 'line'"},
+        {"define num pic 9(4)\nprocedure main returning n pic 9(4)\nset num = 2\nset n = num * abs(num)\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'num'"},
         {"define n pic 9\nprocedure main\nset\nset n = 1\nend\n", "line 3: ERROR  Field name expected - 'set'"},
     };
     for (const auto& [text, message] : cases) {
