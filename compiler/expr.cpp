@@ -425,6 +425,11 @@ int compile_operand(int mode)
     const word_codes& w = words();
     lexer_state& lex = lexer();
     uint32_t t = get_token();
+    // A function's name that the program gave one of its fields (reported
+    // where it was defined) is that field, unless its arguments follow.
+    if (is_operand_word(t) && t != tok_eof && t > tok_raw && next_char_on_line() != '(' &&
+        program_field(lex.token_text) && reserved_word_as_name(true, true))
+        t = tok_name;
     if (is_operand_word(t) && t != tok_eof)
         t = named_constant();
     expr_level& lvl = current_level();

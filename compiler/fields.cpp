@@ -306,7 +306,7 @@ void read_field_clauses(uint32_t field, bool local)
             fc.column = true;
         } else if (t == w.drill_back) {
             text_clause(op_field::drill_back, fc.drill);
-        } else if (is_clause_word(t) && !is_statement_word(t) && !local) {
+        } else if (is_clause_word(t) && !is_statement_word(t) && !local && !definition_follows()) {
             error_by_number(5);
             skip_to_clause();
         } else {
@@ -564,9 +564,9 @@ void compile_define()
     accept_token();
     for (bool first = true;; first = false) {
         uint32_t t = get_token();
-        // DEFINE display ...: the word is the name, and define_field
-        // reports it reserved.
-        if (first && t != tok_name && reserved_word_as_name(true))
+        // DEFINE display ..., or an item "select pic x": the word is the
+        // name, and define_field reports it reserved.
+        if (t != tok_name && (first || definition_follows()) && reserved_word_as_name(true, !first))
             t = tok_name;
         if (is_statement_word(t))
             return;
@@ -656,6 +656,12 @@ uint32_t get_field(const char* name, uint32_t* object_out)
     give_field_storage(field);
     merge_field_type(field);
     return field;
+}
+
+uint32_t program_field(const char* name)
+{
+    const uint32_t field = find_field(name);
+    return field && s16_at(code_at(field), op_field::origin) < 0 ? field : 0;
 }
 
 uint32_t field_name_token(uint32_t t)

@@ -596,6 +596,10 @@ void record_clause(uint32_t object)
             accept_token();
             break;
         }
+        // A word of the language followed by PIC, TYPE or LIKE is a field
+        // being defined (define_field reports it reserved).
+        if (t != tok_name && definition_follows() && reserved_word_as_name(true, true))
+            t = tok_name;
         if (is_statement_word(t)) {
             comp_error("END-RECORD missing", "");
             break;
@@ -664,6 +668,14 @@ void key_clause(uint32_t object)
     uint16_t flags = 0;
     while (true) {
         uint32_t t = get_token();
+        // A field of the object whose name is a word of the language
+        // (reported where it was defined) is a key part.
+        if (t != tok_name && t != w.desc && t != w.unique && t != w.distinct && t != w.compress &&
+            t != w.db_index_only) {
+            const uint32_t known = program_field(lex.token_text);
+            if (known && fld_in_object(known, object) && reserved_word_as_name(true, true))
+                t = tok_name;
+        }
         if (t == tok_name) {
             std::string name = lex.token_text;
             uint32_t field = get_field(name.c_str(), nullptr);

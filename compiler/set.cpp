@@ -270,7 +270,7 @@ void compile_string()
     accept_token();
     emit_debug_op(w.string);
     uint32_t op = emit_op(op_string);
-    if (get_token() != tok_name) {
+    if (field_name_token(get_token()) != tok_name) {
         skip_with(13);
         return;
     }
