@@ -108,5 +108,10 @@ int format_shortest_number(char* out, double value);
 // number. A currency sign and a sign may lead; a trailing '-', CR (DR after
 // a picture written with dr) may follow; grouping separators are skipped.
 int parse_number(std::string_view text, uint16_t& type_word, double& value);
+// Reads a number in the E notation that format_value gives a number too
+// large for its digits ([-]d[.ddd]E+n, blanks around it): true with its
+// value. The values a program returns and the arguments it is given come
+// back through it, so that such a number is read as it was written.
+bool parse_e_notation(std::string_view text, double& value);
 
 }  // namespace quo

@@ -200,6 +200,30 @@ int format_shortest_number(char* out, double value)
     return end - first;
 }
 
+bool parse_e_notation(std::string_view text, double& value)
+{
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    size_t p = 0;
+    const auto digits = [&] {
+        const size_t from = p;
+        while (p < text.size() && text[p] >= '0' && text[p] <= '9') ++p;
+        return p - from;
+    };
+    if (p < text.size() && text[p] == '-') ++p;
+    if (!digits()) return false;
+    if (p < text.size() && text[p] == '.' && (++p, !digits())) return false;
+    if (p + 1 >= text.size() || text[p] != 'E' || text[p + 1] != '+') return false;
+    p += 2;
+    const size_t exponent_digits = digits();
+    if (exponent_digits < 1 || exponent_digits > 3 || p != text.size()) return false;
+    double v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(v)) return false;
+    value = v;
+    return true;
+}
+
 int parse_number(std::string_view text, uint16_t& type_word, double& value)
 {
     locale_chars& loc = locale();

@@ -47,7 +47,7 @@ uint32_t statement_op(uint32_t word, int opcode)
 // The object a name names; 0 after the message and the statement skipped.
 uint32_t object_named(uint32_t t)
 {
-    if (t != tok_name) {
+    if (object_name_token(t) != tok_name) {
         skip_with(11);
         return 0;
     }
@@ -100,7 +100,7 @@ uint32_t object_with_list(uint32_t target, int at, uint32_t end_word, bool& list
         }
         return object_named(get_token());
     }
-    if (t != tok_name) {
+    if (object_name_token(t) != tok_name) {
         skip_with(11);
         return 0;
     }

@@ -11,6 +11,7 @@
 #include "base/values/storage.h"
 #include "compiler/areas.h"
 #include "compiler/diagnostics.h"
+#include "compiler/fields.h"
 #include "compiler/functions.h"
 #include "compiler/lexer.h"
 #include "compiler/optable_writer.h"
@@ -424,6 +425,11 @@ int compile_operand(int mode)
     const word_codes& w = words();
     lexer_state& lex = lexer();
     uint32_t t = get_token();
+    // A function's name that the program gave one of its fields (reported
+    // where it was defined) is that field, unless its arguments follow.
+    if (is_operand_word(t) && t != tok_eof && t > tok_raw && next_char_on_line() != '(' &&
+        program_field(lex.token_text) && reserved_word_as_name(true, true))
+        t = tok_name;
     if (is_operand_word(t) && t != tok_eof)
         t = named_constant();
     expr_level& lvl = current_level();
@@ -497,7 +503,7 @@ int compile_operand(int mode)
         result = compile_operand_or_end(mode);
     } else if (t == w.lbrace) {
         result = compile_escape_literal();
-    } else if (t == tok_name) {
+    } else if (field_name_token(t) == tok_name) {
         result = g_expr.hooks.field_operand(lex.token_text);
     } else {
         error_by_number(13);

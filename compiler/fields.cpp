@@ -306,7 +306,7 @@ void read_field_clauses(uint32_t field, bool local)
             fc.column = true;
         } else if (t == w.drill_back) {
             text_clause(op_field::drill_back, fc.drill);
-        } else if (is_clause_word(t) && !is_statement_word(t) && !local) {
+        } else if (is_clause_word(t) && !is_statement_word(t) && !local && !definition_follows()) {
             error_by_number(5);
             skip_to_clause();
         } else {
@@ -562,8 +562,12 @@ void compile_define()
 {
     lexer_state& lex = lexer();
     accept_token();
-    while (true) {
+    for (bool first = true;; first = false) {
         uint32_t t = get_token();
+        // DEFINE display ..., or an item "select pic x": the word is the
+        // name, and define_field reports it reserved.
+        if (t != tok_name && (first || definition_follows()) && reserved_word_as_name(true, !first))
+            t = tok_name;
         if (is_statement_word(t))
             return;
         if (t != tok_name) {
@@ -654,11 +658,24 @@ uint32_t get_field(const char* name, uint32_t* object_out)
     return field;
 }
 
+uint32_t program_field(const char* name)
+{
+    const uint32_t field = find_field(name);
+    return field && s16_at(code_at(field), op_field::origin) < 0 ? field : 0;
+}
+
+uint32_t field_name_token(uint32_t t)
+{
+    if (t != tok_name && reserved_word_as_name(find_field(lexer().token_text) != 0))
+        return tok_name;
+    return t;
+}
+
 uint32_t expect_field(uint32_t* object_out, bool clause_only)
 {
     if (object_out)
         *object_out = 0;
-    if (get_token() != tok_name) {
+    if (field_name_token(get_token()) != tok_name) {
         error_by_number(13);
         clause_only ? skip_to_clause() : skip_statement();
         return 0;

@@ -38,6 +38,13 @@ uint32_t define_field(const char* name, bool local);
 // allowed).
 uint32_t get_field(const char* name, uint32_t* object_out);
 uint32_t find_field(const char* name);
+// The token t, or tok_name when the current token is a word of the language
+// written as a field's name (reserved_word_as_name; quiet for a field the
+// program defined under it).
+uint32_t field_name_token(uint32_t t);
+// The program's own field of that name (a global or local one, not one of
+// the dictionary's), else 0.
+uint32_t program_field(const char* name);
 // The field named by the next token (a name, else message 13), with its
 // object prefix: 0 after a failure, the rest of the statement skipped (of
 // the clause only, with clause_only).

@@ -85,7 +85,7 @@ uint32_t field_of_object(const char* name, uint32_t object, bool check_member)
 // the statement skipped.
 uint32_t statement_object(uint32_t t)
 {
-    if (t != tok_name) {
+    if (object_name_token(t) != tok_name) {
         error_by_number(11);
         skip_statement();
         return 0;
@@ -413,7 +413,7 @@ void compile_get()
             return;
         }
         object = statement_object(get_token());
-    } else if (t == tok_name) {
+    } else if (object_name_token(t) == tok_name) {
         std::string name = lex.token_text;
         uint32_t next = get_token();
         push_back_token();

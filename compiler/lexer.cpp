@@ -7,9 +7,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "base/dates.h"
 #include "base/helpers.h"
@@ -561,6 +563,51 @@ bool skip_optional(uint32_t word)
         return true;
     push_back_token();
     return false;
+}
+
+bool reserved_word_as_name(bool quiet, bool any_line)
+{
+    lexer_state& lex = g_lexer;
+    const uint32_t code = lex.token_code;
+    if (code <= tok_raw || code == tok_eof || (!any_line && lex.token_line != lex.current_line))
+        return false;
+    const auto first = static_cast<unsigned char>(lex.token_text[0]);
+    if (!std::isalpha(first) && first != '_')
+        return false;
+    lex.token_code = tok_name;
+    lex.prev_state = tok_name;
+    if (!quiet)
+        error_by_number_ctx(39, lex.token_text);
+    return true;
+}
+
+namespace {
+const char* after_blanks()
+{
+    const char* p = g_lexer.scan;
+    while (p && (*p == ' ' || *p == '\t'))
+        ++p;
+    return p;
+}
+}  // namespace
+
+char next_char_on_line()
+{
+    const char* p = after_blanks();
+    return p && !is_line_end(*p) ? *p : '\0';
+}
+
+bool definition_follows()
+{
+    const char* p = after_blanks();
+    if (!p)
+        return false;
+    std::string word;
+    while (word.size() < 8 && std::isalpha(static_cast<unsigned char>(*p)))
+        word += static_cast<char>(std::tolower(static_cast<unsigned char>(*p++)));
+    if (std::isalnum(static_cast<unsigned char>(*p)) || *p == '-' || *p == '_')
+        return false;
+    return word == "pic" || word == "picture" || word == "type" || word == "like";
 }
 
 void push_source_state()

@@ -93,6 +93,22 @@ uint32_t get_raw_token();
 bool token_pushed_back();
 // Takes the next token when it is the word (IS, WITH ...); true when it was.
 bool skip_optional(uint32_t word);
+// Where a name must stand and the current token is a word of the language
+// on the line of the token before it, the word was meant as a name: it
+// becomes the current name, so that the statement compiles on rather than
+// the word starting a statement or clause of its own (and the errors that
+// would follow from that). Error 39 "Name invalid or reserved word" quotes
+// it unless quiet (a use of a name whose definition had the error). With
+// any_line the word may stand on a line of its own (a caller that knows it
+// for a name by what follows it). True when the current token is now a name.
+bool reserved_word_as_name(bool quiet = false, bool any_line = false);
+// True when the next word on the line after the current token starts a
+// field's definition (PIC, PICTURE, TYPE, LIKE): the current token is then
+// the name being defined. Reads the line only; the token stays current.
+bool definition_follows();
+// The next character on the line after the current token that is not a
+// blank or tab; NUL at the line's end. Reads the line only.
+char next_char_on_line();
 
 int skip_statement();
 int skip_to_clause();

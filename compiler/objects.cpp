@@ -280,9 +280,16 @@ void add_object_usage(uint32_t object, uint16_t bits)
     set_u16(obj(object), op_object::flags, object_flags(object) | bits);
 }
 
+uint32_t object_name_token(uint32_t t)
+{
+    if (t != tok_name && reserved_word_as_name(find_program_object(lexer().token_text) != 0))
+        return tok_name;
+    return t;
+}
+
 uint32_t expect_object(uint32_t t, bool whole_statement)
 {
-    if (t != tok_name) {
+    if (object_name_token(t) != tok_name) {
         error_by_number(11);
         skip_to_clause();
         return 0;
@@ -589,6 +596,10 @@ void record_clause(uint32_t object)
             accept_token();
             break;
         }
+        // A word of the language followed by PIC, TYPE or LIKE is a field
+        // being defined (define_field reports it reserved).
+        if (t != tok_name && definition_follows() && reserved_word_as_name(true, true))
+            t = tok_name;
         if (is_statement_word(t)) {
             comp_error("END-RECORD missing", "");
             break;
@@ -657,6 +668,14 @@ void key_clause(uint32_t object)
     uint16_t flags = 0;
     while (true) {
         uint32_t t = get_token();
+        // A field of the object whose name is a word of the language
+        // (reported where it was defined) is a key part.
+        if (t != tok_name && t != w.desc && t != w.unique && t != w.distinct && t != w.compress &&
+            t != w.db_index_only) {
+            const uint32_t known = program_field(lex.token_text);
+            if (known && fld_in_object(known, object) && reserved_word_as_name(true, true))
+                t = tok_name;
+        }
         if (t == tok_name) {
             std::string name = lex.token_text;
             uint32_t field = get_field(name.c_str(), nullptr);
@@ -812,7 +831,7 @@ void compile_object()
     const word_codes& w = words();
     lexer_state& lex = lexer();
     accept_token();
-    if (get_token() != tok_name) {
+    if (get_token() != tok_name && !reserved_word_as_name()) {
         error_by_number(11);
         skip_object_statement();
         return;

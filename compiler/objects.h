@@ -34,6 +34,10 @@ uint32_t find_or_load_object(const char* name);
 uint32_t expect_object(uint32_t t, bool whole_statement);
 // The program's object of that name (30 characters), without loading.
 uint32_t find_program_object(const char* name);
+// The token t, or tok_name when the current token is a word of the language
+// written as an object's name (reserved_word_as_name; quiet for an object
+// the program defined under it).
+uint32_t object_name_token(uint32_t t);
 
 // The description of a dictionary object (its dict_object record).
 void load_object_info(uint32_t object, const uint8_t* dict_object);

@@ -149,6 +149,10 @@ uint32_t compile_set(int for_flag)
     int kind = set_field;
     uint32_t field = 0, object = 0, subscript = 0;
     uint16_t target = 0x2100;
+    const bool set_word = !for_flag && (t == w.page_no || t == w.page_number || t == w.drill_down_level ||
+                                        t == w.default_ || t == w.times_op);
+    if (!set_word)
+        t = field_name_token(t);
     if (t == tok_name) {
         if (!for_flag && compile_object_copy())
             return 0;
@@ -266,7 +270,7 @@ void compile_string()
     accept_token();
     emit_debug_op(w.string);
     uint32_t op = emit_op(op_string);
-    if (get_token() != tok_name) {
+    if (field_name_token(get_token()) != tok_name) {
         skip_with(13);
         return;
     }

@@ -106,6 +106,12 @@ void parse_param_list(int mode, bool referenced_before)
         t = get_token();
     if (t == w.is || t == w.are)
         t = get_token();
+    // A word of the language followed by PIC, TYPE or LIKE is a field's
+    // name (define_field reports it reserved).
+    auto as_name = [](uint32_t token) {
+        return token != tok_name && definition_follows() && reserved_word_as_name(true, true) ? tok_name : token;
+    };
+    t = as_name(t);
     if (t != tok_name) {
         error_by_number(39);
         skip_statement();
@@ -164,7 +170,7 @@ void parse_param_list(int mode, bool referenced_before)
                 last = link;
             }
         }
-        t = get_token();
+        t = as_name(get_token());
     }
     push_back_token();
     if (expected)

@@ -314,7 +314,9 @@ void store_text_value(const std::string& text, uint8_t* place, uint16_t tw, uint
             v = t < 0 ? 0 : t;
         } else {
             uint16_t parsed;
-            if (parse_number(text, parsed, v) != 0) v = 0;  // invalid text gives 0
+            // Invalid text gives 0; a number too large for 18 digits comes
+            // in the E notation it was written in.
+            if (parse_number(text, parsed, v) != 0 && !parse_e_notation(text, v)) v = 0;
         }
         push_number(v);
     } else {

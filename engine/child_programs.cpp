@@ -334,8 +334,10 @@ int call_program(uint32_t block, uint32_t error_end)
 
     if (messages_state().no_input_mode == -1 && r.current_activation &&
         (u16_at(code_at(r.current_activation->unit, proc_header::size), proc_header::unit_flags) &
-         proc_header::unit_stop_exit_all))
+         proc_header::unit_stop_exit_all)) {
         end_exit_all();
+        r.unit_ended_exit_all = 1;
+    }
 
     const bool handle_changed = c.remembered && (!current_db_handle() || current_db_handle()->identity != c.remembered);
     restore_db_handle(c);

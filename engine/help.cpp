@@ -103,7 +103,7 @@ bool show_doc_window(const std::string& name, const std::vector<std::string>& li
 {
     win_rec* parent = rs().current_activation ? static_cast<win_rec*>(rs().current_activation->window) : nullptr;
     win_rec* w = new_window(parent, 0, doc_window_lines, doc_window_columns, doc_window_row, 0);
-    if (!w || open_window(w, (std::string(message_text(10046)) + name).c_str()) != 0) {
+    if (!w || open_window(w, (std::string(message_text(MSG_HELP_FOR_FIELD)) + name).c_str()) != 0) {
         if (w) free_window(w);
         set_message_line("Can't allocate window for help info");
         return true;

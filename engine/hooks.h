@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quo {
 
@@ -119,7 +120,17 @@ struct engine_hooks {
     // bytes; the screens fill it.
     void (*option_text)(uint32_t op, char* text, int size) = nullptr;
     void (*write_run_stats)() = nullptr;
+    // What the status window tells of the screen code's state: the
+    // activation's user sort and filters (screen_note bits) and the name of
+    // the program's customisation file ("" none).
+    int (*screen_notes)(const activation*) = nullptr;
+    std::string (*customisation_file)(const program_ctx*) = nullptr;
 };
+
+namespace screen_note {
+inline constexpr int user_sort = 0x1;  // the data grid handed over a sort order
+inline constexpr int filtered = 0x2;   // column or customisation filters hold
+}  // namespace screen_note
 
 // The hooks are one record of static storage, reached inline from the
 // executor's operations.

@@ -259,6 +259,10 @@ int run_quick_links(int maintain)
         if (oi.quick_links_state == 0) oi.quick_links_state = 1;
         state.disabled = false;
         load_quick_links(s, 0, true);
+        // Building the first record of an object looks the object up, and
+        // a table that cannot be opened leaves it without links: the
+        // program still starts, to make them.
+        if (oi.quick_links_state == 0) oi.quick_links_state = 1;
     } else if (oi.quick_links_state == -1) {
         load_quick_links(s, 0, true);
     }

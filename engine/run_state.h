@@ -198,6 +198,8 @@ struct run_state {
     int16_t last_escape = 0;            // escape_flag as a body or pass ended
     int16_t escape_propagation = 0;     // a DO returned from an escaped unit and asked to pass it on
     int16_t exit_request = 0;           // the screen code asks the caller's body to end
+    int16_t unit_ended_exit_all = 0;    // 1 once a unit or child returned to a STOP-EXIT-ALL unit
+                                        // ended the exit-all state
     int depth = 0;                      // nesting of execute_ops
     const char* stack_floor = nullptr;  // execute_ops nests no deeper (found on first use)
 };

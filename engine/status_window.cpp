@@ -131,7 +131,7 @@ void show_status_window()
     activation* a = r.current_activation;
     win_rec* parent = a ? static_cast<win_rec*>(a->window) : nullptr;
     win_rec* w = new_window(parent, 0, window_lines, window_columns, window_row, window_column);
-    if (!w || open_window(w, message_text(10054)) != 0) {
+    if (!w || open_window(w, message_text(MSG_SESSION_INFORMATION)) != 0) {
         if (w) free_window(w);
         set_message_line("Can't allocate window");
         return;
@@ -152,11 +152,15 @@ void show_status_window()
     if (a && r.code) {
         const uint8_t* u = code_at(a->unit, proc_header::size);
         const std::string unit = text_or_empty(u24_at(u, proc_header::name));
+        const int notes = engine().screen_notes ? engine().screen_notes(a) : 0;
         line(w, 6, "SCREEN  :", unit);
-        if (a->custom_group) print_at(w, 0, 6, note_column(unit), message_text(10077));
+        if (a->custom_group)
+            print_at(w, 0, 6, note_column(unit), message_text(notes & screen_note::filtered ? MSG_CUSTOMISED_FILTERED_SCREEN : MSG_CUSTOMISED_SCREEN));
         const uint32_t primary = u24_at(u, proc_header::primary_object);
         const std::string object = primary ? text_or_empty(u24_at(code_at(primary, op_object::size), op_object::name)) : "";
         line(w, 7, "PRIMARY :", object);
+        if (notes & (screen_note::user_sort | screen_note::filtered))
+            print_at(w, 0, 7, primary ? note_column(object) : 14, message_text(MSG_USER_SORT_FILTER));
         if (primary) {
             std::string file = get_object_path(primary);
             if (info_of(primary).flags & objf::rdbms_held) {
@@ -173,6 +177,10 @@ void show_status_window()
     char engine_line[120];
     std::snprintf(engine_line, sizeof engine_line, "%s  %s", engine_version_text + 5, database_version().c_str());
     line(w, last + 1, "4GL     :", engine_line);
+    if (const program_ctx* p = r.current; p && engine().customisation_file) {
+        const std::string pcs = engine().customisation_file(p);
+        if (!pcs.empty()) line(w, last + 2, "PCS FILE:", pcs);
+    }
     line(w, last + 3, "TIME    :", time_text());
 
     std::string answer = "N";
@@ -180,7 +188,7 @@ void show_status_window()
         wait_ok_button(w);
     } else {
         clear_message_line();
-        print_at(w, 0, window_lines - 1, 29, message_text(10053));
+        print_at(w, 0, window_lines - 1, 29, message_text(MSG_ENTER_DEBUGGER));
         char buffer[answer_size + 1] = "N";
         accept_text_ext(w, 0, window_lines - 1, 73, buffer, answer_size, 0, 1, 4);
         answer = buffer;

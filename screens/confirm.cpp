@@ -13,6 +13,7 @@
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "engine/code.h"
+#include "engine/help.h"
 #include "engine/executor.h"
 #include "engine/operands.h"
 #include "engine/run_state.h"
@@ -74,7 +75,8 @@ int ask_in_window(const uint8_t* block, const std::string& custom_text, uint32_t
         te.pending_help = message_text(back_allowed ? MSG_CONFIRM_OR_UP : MSG_CONFIRM_OR_NOT);
     else
         te.pending_help.clear();
-    field_entry().current_field = 0;
+    help().pending = te.pending_help;
+    help().current_item = 0;
     std::string text = custom_text.empty() ? prompt_text(block, message_text(MSG_CONFIRM_QUESTION)) : custom_text;
     const bool no_prompt = flags & C::flag_no_prompt;
     const int text_length = no_prompt ? 0 : int(text.size());
@@ -108,7 +110,7 @@ int ask_in_window(const uint8_t* block, const std::string& custom_text, uint32_t
         char buffer[2] = {answer ? answer : ' ', 0};
         if (messages_state().batch_mode && messages_state().no_input_mode == 0)
             misc_error("CONFIRM in batched program");
-        field_entry().help_restart = true;
+        help().new_request = true;
         const int k = accept_text(w, 0, 0, entry_column, buffer, 1);
         if (k == key::home || k == key::page_up) {
             result = 0;
@@ -160,7 +162,7 @@ int ask_confirm(uint32_t confirm_block_offset, int mode_flags)
     if (messages_state().batch_mode && messages_state().no_input_mode == 0)
         misc_error("CONFIRM in batched program");
     const bool back_allowed = u24_at(block, C::back_target) && entry_or_correct(mode_flags);
-    field_entry().help_restart = true;
+    help().new_request = true;
     const bool text_window = !installed_front_end() || (flags & C::flag_no_window) ||
                              (!(flags & C::flag_window) && (u24_at(block, C::row) || u24_at(block, C::column)));
     if (text_window)

@@ -842,6 +842,10 @@ void register_customisation()
 {
     engine().load_customisation = load_customisation;
     engine().custom_window_size = custom_window_size;
+    engine().customisation_file = [](const program_ctx* p) {
+        const customisation* c = customisation_of(p);
+        return c ? c->file_name : std::string();
+    };
     screen_entries().unload_custom = unload_custom;
     display_items().find_item_custom = item_custom_of;
     register_custom_triggers();

@@ -36,6 +36,12 @@ void register_screen_drivers()
     h.init_screen_modes = init_screen_modes;
     h.run_field_chain = run_field_chain_of;
     h.free_screen_state = free_screen_act;
+    h.screen_notes = [](const activation* a) {
+        const screen_act* st = find_screen_of(a);
+        if (!st) return 0;
+        return (st->sort_keys.empty() ? 0 : screen_note::user_sort) |
+               (st->column_filters.empty() && st->custom_filters.empty() ? 0 : screen_note::filtered);
+    };
     sel_hooks().screen_select = [] {
         activation* a = screen_activation();
         return a ? static_cast<select_rec*>(a->select) : nullptr;

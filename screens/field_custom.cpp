@@ -98,6 +98,19 @@ bool has_help_trigger(const acc_field& acc)
     return find_trigger(group, custom_flag::on_help, name, "", int(u16_at(acc.block, accept_block::tag))) != nullptr;
 }
 
+bool take_returned_value(const acc_field& acc, std::string& text)
+{
+    custom_entry* e = find_field_entry(group_of_unit(), acc.op);
+    if (!e || !e->has_returned_value)
+        return false;
+    text = e->returned_value;
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    e->returned_value.clear();
+    e->has_returned_value = false;
+    return true;
+}
+
 int mode_trigger(uint32_t point)
 {
     const custom_screen* group = group_of_unit();

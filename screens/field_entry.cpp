@@ -19,6 +19,7 @@
 #include "base/values/stack.h"
 #include "engine/calls.h"
 #include "engine/code.h"
+#include "engine/help.h"
 #include "engine/executor.h"
 #include "engine/fields.h"
 #include "engine/operands.h"
@@ -202,17 +203,17 @@ uint32_t edit_object_flags(const acc_field& acc)
     return flags;
 }
 
+// The field's HELP-CONTEXT: the manual page the help keys open for it. The
+// program's own context (set_help_context) stays as it was.
 void set_help_context(const acc_field& acc)
 {
-    program_ctx* p = rs().current;
-    if (!p)
-        return;
+    help_state& h = help();
     if (acc.at(B::help_file)) {
-        p->help_context = eval_text(acc.at(B::help_file), 260).substr(0, 259);
-        p->help_context_number = get_int_operand(acc.at(B::help_number), -1);
+        h.help_file = eval_text(acc.at(B::help_file), 260).substr(0, 259);
+        h.help_topic = get_int_operand(acc.at(B::help_number), -1);
     } else {
-        p->help_context.clear();
-        p->help_context_number = 0;
+        h.help_file.clear();
+        h.help_topic = 0;
     }
 }
 
@@ -530,7 +531,7 @@ int find_radio_by_letter(const acc_field& acc, int key)
 int enter_check_box(acc_field& acc, int entry_mode, bool clicked)
 {
     (void)entry_mode;
-    field_entry().current_field = acc.field();
+    help().current_item = acc.field();
     win_rec* w = unit_window();
     screen_obj* box = find_screen_obj(w, obj_type::check_box, acc.block_offset, -1, -1);
     if (!box)
@@ -560,7 +561,7 @@ int enter_check_box(acc_field& acc, int entry_mode, bool clicked)
             break;
         }
     }
-    field_entry().current_field = 0;
+    help().current_item = 0;
     if (changed)
         return k < 0 ? post_pending_key(k) : entry_stored;
     return k <= 0 ? k : entry_unchanged;
@@ -569,7 +570,7 @@ int enter_check_box(acc_field& acc, int entry_mode, bool clicked)
 int enter_radio_group(acc_field& acc, int entry_mode, bool clicked)
 {
     (void)entry_mode;
-    field_entry().current_field = acc.field();
+    help().current_item = acc.field();
     win_rec* w = unit_window();
     screen_obj* button = find_screen_obj(w, obj_type::radio_button, acc.block_offset, -1, -1);
     if (!button)
@@ -594,7 +595,7 @@ int enter_radio_group(acc_field& acc, int entry_mode, bool clicked)
             changed = true;
         }
     }
-    field_entry().current_field = 0;
+    help().current_item = 0;
     if (changed)
         return k < 0 ? post_pending_key(k) : entry_stored;
     return k <= 0 ? k : entry_unchanged;
@@ -616,6 +617,8 @@ int accept_field(acc_field& acc, int entry_mode, uint32_t error_end, bool focus_
         else
             te.pending_help = type_help_text(acc);
     }
+    // The help keys show the same text first.
+    help().pending = te.pending_help;
     const int width = std::min<int>(acc.width, max_entry);
     const uint16_t field_tw = field_type(acc);
     const char letter = field_letter(acc);
@@ -644,8 +647,8 @@ int accept_field(acc_field& acc, int entry_mode, uint32_t error_end, bool focus_
     for (;;) {
         if ((a && (a->flags & (act_ok_pressed | act_option_run))) || fe.reenter_state)
             reset_option_buttons();
-        fe.current_field = acc.field();
-        fe.help_restart = true;
+        help().current_item = acc.field();
+        help().new_request = true;
         set_help_context(acc);
         // The field's own time-out for its wait; the run's afterwards.
         const int saved_timeout = te.timeout;
@@ -673,7 +676,7 @@ int accept_field(acc_field& acc, int entry_mode, uint32_t error_end, bool focus_
                 screen_obj* column = find_grid_column(w, grid_id, int(acc.column - w->column - 1));
                 if (!column) {
                     te.timeout = saved_timeout;
-                    fe.current_field = 0;
+                    help().current_item = 0;
                     return -1;
                 }
                 result = accept_grid_cell(column, options, screen_of(a)->scroll_row + 1, buffer, length);
@@ -686,7 +689,7 @@ int accept_field(acc_field& acc, int entry_mode, uint32_t error_end, bool focus_
                 text.assign(buffer, size_t(std::min(result, max_entry)));
         }
         te.timeout = saved_timeout;
-        fe.current_field = 0;
+        help().current_item = 0;
         if (result < 0)
             return result == key::timeout ? entry_refused : result;
         if (text.empty() || result == 0) {

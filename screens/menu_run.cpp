@@ -15,6 +15,7 @@
 #include "base/textwin/windows.h"
 #include "data/access/am.h"
 #include "engine/code.h"
+#include "engine/help.h"
 #include "engine/executor.h"
 #include "engine/operands.h"
 #include "screens/custom_triggers.h"
@@ -362,6 +363,7 @@ int run_menu(uint32_t unit)
             int key = 0;
             if (!choose_now) {
                 field_entry().in_entry = 1;
+                help().new_request = true;
                 key = wait_button_key(w, b);
                 field_entry().in_entry = 0;
             }

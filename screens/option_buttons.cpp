@@ -324,9 +324,9 @@ screen_obj* display_picture(uint32_t first, uint32_t second, uint32_t file_name,
     screen_obj* o = new_screen_obj_real(obj_type::label, w, 0, flags, lines, width, wrow, wcol, 0, 0, 0);
     if (!o)
         return nullptr;
-    o->pictures = new button_pictures;
-    o->pictures->file_name = name;
-    o->pictures->pictures[0] = open_picture(name.c_str());
+    // A picture object holds its one use of the front end's cache itself
+    // (a button's set of pictures is a button's only).
+    o->picture = open_picture(name.c_str());
     show_screen_obj(o, nullptr, 0);
     update_screen();
     return o;

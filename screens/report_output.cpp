@@ -98,17 +98,6 @@ int write_run(report_desc& r)
     return 0;
 }
 
-std::string report_directory()
-{
-    std::string dir = platform::env_or_empty("REPORTDIR");
-    if (!dir.empty())
-        return dir;
-    const std::string& cwd = g_output.current_dir;
-    if (platform::is_directory(cwd + "/reports"))
-        return cwd + "/reports";
-    return cwd;
-}
-
 // A numbered spool file made in the report directory.
 int create_spool_file(report_desc& r)
 {
@@ -203,6 +192,17 @@ int write_page_lines(report_desc& r)
 
 report_output_state& report_output() { return g_output; }
 void reset_report_output_state() { g_output = report_output_state{}; }
+
+std::string report_directory()
+{
+    std::string dir = platform::env_or_empty("REPORTDIR");
+    if (!dir.empty())
+        return dir;
+    const std::string& cwd = g_output.current_dir;
+    if (platform::is_directory(cwd + "/reports"))
+        return cwd + "/reports";
+    return cwd;
+}
 
 std::string report_directory_of(const std::string& path)
 {

@@ -66,6 +66,9 @@ int write_report_file(report_desc& r, const void* data, size_t size);
 inline bool is_xml_report(const report_desc& r) { return !(r.flags & rflag::text); }
 // A name that is its own directory part and last part, '/' joined.
 std::string report_directory_of(const std::string& path);
+// Where numbered spool files are made: REPORTDIR, else reports/ of the
+// current directory when there is one, else the current directory.
+std::string report_directory();
 // The name with its extension replaced ("x.xml" -> "x.xsl").
 std::string with_extension(const std::string& path, const char* extension);
 

@@ -396,7 +396,11 @@ int start_report(uint32_t report, bool announce, bool quiet_fail, bool defining)
     if (rc < 0) {
         if (quiet_fail)
             return -1;
-        misc_error("CAN'T CREATE SPOOL FILE '%s' (errno=%d)", r.spool_name.c_str(), errno);
+        // A numbered spool file has no name until it is made: the
+        // directory it was to go into is named instead.
+        const int e = errno;
+        const std::string name = r.spool_name.empty() ? report_directory() : r.spool_name;
+        misc_error("CAN'T CREATE SPOOL FILE '%s' (errno=%d)", name.c_str(), e);
     }
     if (announce) {
         const char* shown = have_title && !title.empty() ? title.c_str() : "<no title>";

@@ -186,12 +186,16 @@ void show_title(uint32_t unit, const std::string& title, double field_row, doubl
                         double(title.size()), 0, 0, 0);
         return;
     }
-    double row = field_row;
-    if (in_region)
-        row = u16_at(unit_rec(unit), proc_header::review_first_row) - 1 + (a ? a->row_offset : 0);
     double width = double(visible_text_length(title));
     if (scale > 0)
         width = width * scale / 100.0;
+    if (in_region) {
+        // A column heading: over its column, on the row above the region.
+        const double row = u16_at(unit_rec(unit), proc_header::review_first_row) - 1 + (a ? a->row_offset : 0);
+        print_text_real(w, 0x0010, window_row(w, row), window_column(w, field_column), title.c_str(), width, 0, 0, 0);
+        return;
+    }
+    const double row = field_row;
     double column = field_column - 1 - width;
     if (column < 1) {
         width -= 1 - column;

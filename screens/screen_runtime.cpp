@@ -16,6 +16,7 @@
 #include "engine/builtins/str_work.h"
 #include "engine/calls.h"
 #include "engine/code.h"
+#include "engine/help.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
 #include "engine/run_state.h"
@@ -146,7 +147,7 @@ int show_and_run_screen(uint32_t unit)
 void stop_field_input()
 {
     field_entry().in_entry = false;
-    field_entry().current_field = 0;
+    help().current_item = 0;
 }
 
 }  // namespace

@@ -121,12 +121,8 @@ struct field_entry_state {
     // queue's absolute click place by click_cell.
     int click_row = 0;
     int click_col = 0;
-    // The op_field being entered, read by the help and status keys; 0
-    // outside an entry.
-    uint32_t current_field = 0;
-    // Set before every entry, CONFIRM question and menu wait: the help keys
-    // start their search for help afresh.
-    bool help_restart = false;
+    // The field being entered, its help text and the new-request mark for
+    // the help keys are the help state (help(), engine/help.h).
 };
 field_entry_state& field_entry();
 void reset_field_entry();

@@ -134,8 +134,10 @@ void close_unit_window(activation* a)
     screen_act* st = find_screen_of(a);
     // Back in a caller that stops the exit-all state (F8), input goes on.
     if (a->previous && messages_state().no_input_mode < 0 &&
-        (u16_at(code_at(a->previous->unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all))
+        (u16_at(code_at(a->previous->unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all)) {
         end_exit_all();
+        rs().unit_ended_exit_all = 1;
+    }
     if (!st || !st->owns_window || !a->window) return;
     ack_message();
     free_window(static_cast<win_rec*>(a->window));

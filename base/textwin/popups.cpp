@@ -259,8 +259,11 @@ int ask_yes_no_cancel(const char* title, int default_button, const char* questio
         width = std::max(width, length_of(cancel_note) + 2);
     int row = -1, column = -1;
     if (corner) {
-        row = std::max(0, screen().screen_lines - lines);
-        column = std::max(0, screen().screen_columns - width);
+        // The corner of the screen, as a place in the focus window.
+        double focus_row, focus_column;
+        screen_place(screen().focus, focus_row, focus_column);
+        row = std::max(0, screen().screen_lines - lines - static_cast<int>(focus_row));
+        column = std::max(0, screen().screen_columns - width - static_cast<int>(focus_column));
     }
     const std::string line = padded(question, width - 1);
     popup_text_item items[] = {text_item(1, line.c_str()), text_item(3, cancel_note)};

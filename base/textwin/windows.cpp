@@ -201,14 +201,30 @@ win_rec* make_window(win_rec* parent, uint32_t flags, double lines, double colum
         lines = columns = 255;
         row = column = 0;
     }
-    if (row < 0)
-        row = std::max(0.0, std::floor((s.screen_lines - lines) / 2));
-    if (column < 0)
-        column = std::max(0.0, std::floor((s.screen_columns - columns) / 2));
+    // A centred window is centred on the screen; its place is kept in its
+    // parent, so the parent's own place on the screen comes off (a parent
+    // that starts below or right of the centre holds it at its own corner).
+    if (row < 0 || column < 0) {
+        double parent_row, parent_column;
+        screen_place(parent, parent_row, parent_column);
+        if (row < 0)
+            row = std::max(0.0, std::max(0.0, std::floor((s.screen_lines - lines) / 2)) - parent_row);
+        if (column < 0)
+            column = std::max(0.0, std::max(0.0, std::floor((s.screen_columns - columns) / 2)) - parent_column);
+    }
     set_place(w, std::min(lines, 255.0), std::min(columns, 255.0), row, column);
     return w;
 }
 }  // namespace
+
+void screen_place(const win_rec* window, double& row, double& column)
+{
+    row = column = 0;
+    for (const win_rec* w = window; w && w != the_screen.root; w = w->parent) {
+        row += w->real_row;
+        column += w->real_column;
+    }
+}
 
 win_rec* resolve_window(win_rec* window)
 {

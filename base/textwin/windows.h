@@ -153,6 +153,9 @@ void set_window_flags(win_rec* window, int option, uint32_t flags, int row, int 
 const char* set_screen_name(win_rec* window, const char* program_path, const char* screen_name);
 // The window itself, or the standard window for null (made on first use).
 win_rec* resolve_window(win_rec* window);
+// Where a window's top-left cell stands on the screen (its place and its
+// parents' added up); 0,0 for null and the root.
+void screen_place(const win_rec* window, double& row, double& column);
 
 // Screen objects; a null window means the standard window, a negative row or
 // column centres the object in its window.

@@ -136,6 +136,41 @@ TEST_F(StatementTest, MissingEndWords)
     }
 }
 
+// A word of the language written as the name of a field or an object is
+// reported once, where it is defined (by DEFINE, OBJECT, a record, a
+// RETURNING list); the statements that use it compile on instead of the
+// word starting statements or clauses of its own. A name missing at the end
+// of a line still leaves the next line's statement alone.
+TEST_F(StatementTest, AReservedWordAsANameIsOneError)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"define display pic 9(4)\nprocedure main\nset display = 4\nset display = display + 1\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'display'"},
+        {"object select type memory file \"sf\"\n    record code pic 9(4) end-record\n    key code unique\n"
+         "procedure main\nopen select create\nset code = 5\ninsert select\nget select first\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'select'"},
+        {"procedure main returning n pic 9(3) all pic x(8) s pic 9\nstring all appending 'x'\nset s = n\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'all'"},
+        {"define a pic 9\n  select pic x(3)\nprocedure main\nset a = 1\nset select = 'y'\nend\n",
+         "line 2: ERROR  Name invalid or reserved word - 'select'"},
+        {"object cust type memory file \"c\"\n    record code pic 9(4) from pic x(3) end-record\n    key code unique\n"
+         "procedure main\nset from = 'x'\nend\n",
+         "line 2: ERROR  Name invalid or reserved word - 'from'"},
+        {"object orders type memory file \"o\"\n    record line pic 9(4) qty pic 9(4) end-record\n    key line unique\n"
+         "procedure main returning n pic 9(4)\nset line = 1\nget orders\nset n = qty + line\nend\n",
+         "line 2: ERROR  Name invalid or reserved word - 'line'"},
+        {"define num pic 9(4)\nprocedure main returning n pic 9(4)\nset num = 2\nset n = num * abs(num)\nend\n",
+         "line 1: ERROR  Name invalid or reserved word - 'num'"},
+        {"define n pic 9\nprocedure main\nset\nset n = 1\nend\n", "line 3: ERROR  Field name expected - 'set'"},
+    };
+    for (const auto& [text, message] : cases) {
+        SetUp();
+        compile(text);
+        EXPECT_EQ(errors(), 1) << text << diag_text();
+        EXPECT_NE(diag_text().find(message), std::string::npos) << text << diag_text();
+    }
+}
+
 TEST_F(StatementTest, ForDownCountsWithGreaterOrEqual)
 {
     ASSERT_TRUE(compile("procedure main\ndefine i pic 99\nfor i = 10 down to 1\nend-for\nend\n"));

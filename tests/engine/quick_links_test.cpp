@@ -10,6 +10,7 @@
 #include "data/access/filedef.h"
 #include "data/select.h"
 #include "engine/quick_links.h"
+#include "engine/quick_links_rows.h"
 #include "frontend/scripted/scripted_front_end.h"
 
 #include <cstring>
@@ -81,29 +82,7 @@ protected:
     win_rec* window() { return static_cast<win_rec*>(screen_activation.window); }
 
     // The Quick Links table with its rows (data area, table, key).
-    void links(std::initializer_list<std::array<const char*, 3>> rows)
-    {
-        uint8_t* def = quick_links_definition();
-        ASSERT_NE(def, nullptr);
-        std::string name = (dir / "sysinfo" / "QLINKS0").string();
-        const int h = file_io(am_open, amf::create, 0, name.data(), ql::record_size, nullptr, 0, def);
-        ASSERT_GE(h, 0) << iserrno;
-        int sequence = 0;
-        for (const auto& r : rows) {
-            std::vector<uint8_t> rec(ql::record_size, ' ');
-            auto put = [&](int at, int len, const char* text) {
-                std::memset(rec.data() + at, ' ', size_t(len));
-                std::memcpy(rec.data() + at, text, std::min(std::strlen(text), size_t(len)));
-            };
-            put(ql::data_area, ql::data_area_len, r[0]);
-            put(ql::table, ql::table_len, r[1]);
-            put(ql::key, ql::key_len, r[2]);
-            store_field_number(++sequence, 0x2080, rec.data() + ql::sequence);
-            for (int at : {ql::date_time, ql::date_time + 4, 468, 474}) std::memset(rec.data() + at, 0, at < 468 ? 4 : 6);
-            ASSERT_EQ(file_io(am_write, 0, h, rec.data(), ql::record_size, nullptr, 0, def), 0) << iserrno;
-        }
-        file_io(am_close, 0, h, nullptr, ql::record_size, nullptr, 0, def);
-    }
+    void links(std::initializer_list<quick_link> rows) { write_quick_links((dir / "sysinfo" / "QLINKS0").string(), rows); }
     void set_record(const std::string& c, int l)
     {
         std::memset(rs().data + b.value_offset(code), ' ', 4);

@@ -34,6 +34,26 @@ TEST_F(ChildPrograms, ACallInTheEngineHandsValuesBothWays)
     EXPECT_EQ(values, (lines{"2.5|15-MAR-2024|ab|r", "6", "16-MAR-2024", "x", "p", "0"})) << out;
 }
 
+TEST_F(ChildPrograms, ANumberTooLargeForEighteenDigitsComesBackAsItWent)
+{
+    // 999999999999999999 is held as 1E+18, written in E notation: the
+    // parent reads that value back, in the engine and from a child engine,
+    // rather than 0.
+    compile("big", "procedure main returning n pic 9(18) m pic s9(18)\n"
+                   "set n = 999999999999999999\n"
+                   "set m = -999999999999999999\n"
+                   "end\n");
+    compile("parent", "procedure main returning n1 pic 9(18) m1 pic s9(18) n2 pic 9(18) m2 pic s9(18)\n"
+                      "call 'big' returning n1 m1\n"
+                      "call 'big' external returning n2 m2\n"
+                      "end\n");
+    ASSERT_EQ(run_main("big"), 0) << out;
+    const lines child = values;
+    ASSERT_EQ(child, (lines{"1.0000000000000000000000E+18", "-1.000000000000000000000E+18"}));
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{child[0], child[1], child[0], child[1]})) << out;
+}
+
 TEST_F(ChildPrograms, TheChildStatusFollowsHowTheChildEnded)
 {
     // EXIT 3 gives 3; a subscript error ends the child through the fatal

@@ -1,7 +1,7 @@
 // Record programs whose results lie outside their returned values: the
 // bytes of the text files they write, and objects taken from a dictionary
 // on the installation's database, whose broken layouts end the compile.
-#include "program_runs.h"
+#include "embedded_runs.h"
 
 #include "base/fatal.h"
 #include "base/settings.h"
@@ -42,54 +42,8 @@ TEST_F(RecordPrograms, TextFilesAreWrittenByteForByte)
 // A dictionary at root/dict/ whose tables are tables of the installation's
 // embedded database, written here through the data layer as every program
 // reaches them, and then named to quocmp and quospl by QUODICT.
-class DictionaryPrograms : public ProgramRuns {
+class DictionaryPrograms : public EmbeddedRuns {
 protected:
-    std::string location;
-
-    void SetUp() override
-    {
-        if (find_sqlite_driver().empty())
-            GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
-        ProgramRuns::SetUp();
-        platform::set_env("QUOLAN", root_.c_str());
-        platform::unset_env("QUODATABASE");
-        reset_install_roots();
-        reset_rdbms_state();
-        reset_odbc_state();
-        hooks().show_message = [](const char*) {};
-    }
-    void TearDown() override
-    {
-        reset_rdbms_state();
-        reset_odbc_state();
-        hooks() = fatal_hooks{};
-        platform::unset_env("QUOLAN");
-        reset_install_roots();
-        ProgramRuns::TearDown();
-    }
-
-    // A new dictionary with the rows given; the connection is closed again
-    // so that the programs find the database free.
-    void make_dictionary(const std::string& name, std::vector<dict_row> rows)
-    {
-        location = (root_ / name).string() + "/";
-        for (int t = 0; t < dict_table_count; ++t) {
-            std::string file = location + dict_letters(dict_table(t)) + "4";
-            int h = file_io(am_open, amf::create, 0, file.data(), 0, nullptr, 0, dict_definition(dict_table(t)));
-            ASSERT_GE(h, 0) << file << " " << iserrno;
-            for (dict_row& row : rows) {
-                if (row.table() == dict_table(t)) {
-                    ASSERT_EQ(file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(row.table())), 0)
-                        << iserrno;
-                }
-            }
-            file_io(am_close, 0, h, nullptr, 0, nullptr, 0, dict_definition(dict_table(t)));
-        }
-        reset_rdbms_state();
-        reset_odbc_state();
-        extra_env_ = {"QUODICT=" + location};
-    }
-
     // cust (id 7): c_no 4 digits, c_name 10 characters; key c_no.
     std::vector<dict_row> customer(int name_offset = 2, int recsize = 12, int name_desc = 10)
     {

@@ -139,6 +139,12 @@ TEST_F(ReportRuns, BadOutputFiles)
     EXPECT_EQ(run_main("t"), 0) << out;
     EXPECT_EQ(values, lines{"20"});
     EXPECT_EQ(read_all(root_ / "regular"), "a file\n");
+    // A numbered spool file in a report directory that is not there names
+    // the directory.
+    set_env("REPORTDIR", (root_ / "no" / "such").string());
+    EXPECT_EQ(run_body("report no-message\nprint 'x'\n"), 255);
+    EXPECT_NE(out.find("CAN'T CREATE SPOOL FILE '" + (root_ / "no" / "such").string() + "' (errno=2)"), std::string::npos)
+        << out;
     // A report used before its REPORT statement ran.
     EXPECT_EQ(run_body("print 'x'\nreport no-message\n"), 255);
     EXPECT_NE(out.find("There is no active unnamed report"), std::string::npos) << out;

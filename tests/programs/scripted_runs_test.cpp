@@ -187,6 +187,24 @@ TEST_P(ScriptedRun, ShowsTheExpectedTranscript)
     EXPECT_EQ(got, read_all(expected)) << "standard output:\n" << out;
 }
 
+// The runner's own options: one it cannot use stops it with status 2 and
+// its usage on standard error, before any program runs.
+using ScriptedRunner = ScratchInstall;
+TEST_F(ScriptedRunner, RefusesOptionsItCannotUse)
+{
+    const std::vector<std::string> cases[] = {
+        {"--clock", "abc", "prog"},
+        {"--clock", "", "prog"},
+        {"--steps", "missing.steps", "prog"},
+        {"--bogus", "prog"},
+    };
+    for (const auto& args : cases) {
+        std::string out;
+        EXPECT_EQ(run_program("quospl_scripted", args, out), 2) << args[0] << " " << args[1];
+        EXPECT_EQ(out.find("--- end status"), std::string::npos) << out;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Scripted, ScriptedRun, ::testing::ValuesIn(case_names()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 

@@ -93,6 +93,36 @@ TEST_F(Popups, AMessageShowsItsLinesOverAnOkButton)
     EXPECT_TRUE(fe.script_done());
 }
 
+// A pop-up's place is kept in the focus window, which need not stand at
+// the screen's corner: it is still centred on the screen, or held at the
+// window's corner when the centre lies above it; the corner question stays
+// in the screen's corner.
+TEST_F(Popups, APopUpOverAPlacedWindowStaysOnTheScreen)
+{
+    struct {
+        int row, column;           // the focus window's place on the screen
+        int popup_row, popup_column;  // the message's place on the screen
+    } cases[] = {{0, 0, 9, 28}, {6, 4, 9, 28}, {14, 40, 14, 40}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        win_rec* focus = new_window(main_window, 0, 8, 36, c.row, c.column);
+        open_window(focus, "placed");
+        gui_activate_window(focus, 1);
+        seen_popup p;
+        double row = -1, column = -1;
+        fe.run([&] { screen_place(newest_window(), row, column); }).key(key::enter);
+        popup_message("Note", "Saved.\nThree records written");
+        EXPECT_EQ(row, c.popup_row);
+        EXPECT_EQ(column, c.popup_column);
+
+        fe.run([&] { screen_place(newest_window(), row, column); }).key(key::home);
+        ask_yes_no_cancel("Save", 0, "Save the changes?", 1, 1);
+        EXPECT_EQ(row, 24 - 6);
+        EXPECT_EQ(column, 80 - 36);
+        free_window(focus);
+    }
+}
+
 TEST_F(Popups, AMessageKeepsFourLinesCutAtTheFirstBlankAfterNinety)
 {
     seen_popup p;

@@ -5,12 +5,10 @@
 #include <QTimer>
 #include <spawn.h>
 
-#include "compiler/scratch_install.h"
 #include "engine/engine_main.h"
-#include "engine/terminate.h"
+#include "hosted_fixture.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/main_frame.h"
-#include "platform/registry_store.h"
 
 namespace quo::testing {
 namespace {
@@ -24,40 +22,12 @@ int hosted_engine(int argc, char** argv)
     return status;
 }
 
-class Hosting : public ScratchInstall {
+class Hosting : public HostedRun {
 protected:
-    void SetUp() override
-    {
-        ScratchInstall::SetUp();
-        saved_cwd_ = fs::current_path();
-        setenv("QUOLAN", root_.c_str(), 1);
-        platform::set_registry_user_dir((root_ / "user").string());
-    }
-    void TearDown() override
-    {
-        fs::current_path(saved_cwd_);
-        unsetenv("QUOLAN");
-        platform::set_registry_user_dir("");
-        ScratchInstall::TearDown();
-    }
-    void compile(const std::string& name, const std::string& source)
-    {
-        write(name + ".spl", source);
-        std::string out;
-        ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
-    }
-    // The engine's main run in this process under the windowed front end.
     int run_hosted(std::vector<std::string> args)
     {
-        fs::current_path(root_);
-        args.insert(args.begin(), "quospl");
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        windowed().terminate_from_gui = [](int status) { terminate_from_gui(status); };
         frame_was_shown = false;
-        return run_windowed(static_cast<int>(args.size()), argv.data(), hosted_engine);
+        return HostedRun::run_hosted(std::move(args), hosted_engine);
     }
     // A program of the build with its standard output and error in one text.
     int run_with_errors(const std::vector<std::string>& args, const std::vector<std::string>& env_text,
@@ -87,7 +57,6 @@ protected:
         out = read_all(file);
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    fs::path saved_cwd_;
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 //
 //   quospl_scripted [--steps FILE] [--transcript FILE] [--snap-waits]
 //                   [--clock SECONDS] [--] [quospl options] program [parameters]
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,9 +60,15 @@ int run_scripted(int argc, char** argv)
             transcript_path = value();
         else if (option == "--snap-waits")
             snap_waits = true;
-        else if (option == "--clock")
-            clock = std::time_t(std::strtoll(value().c_str(), nullptr, 10));
-        else
+        else if (option == "--clock") {
+            const std::string text = value();
+            char* end = nullptr;
+            errno = 0;
+            const long long seconds = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end || errno)
+                runner_usage(("--clock needs a number of seconds, not '" + text + "'").c_str());
+            clock = std::time_t(seconds);
+        } else
             runner_usage(("unknown option " + option).c_str());
     }
 

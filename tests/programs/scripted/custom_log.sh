@@ -1,3 +1,3 @@
 #!/bin/sh
-# The screen_load and screen_exit triggers: each notes its word.
-echo "$1" >> units.log
+# The commands of the triggers: each notes its words.
+echo "$@" >> units.log

@@ -1,0 +1,82 @@
+// Whole programs hosted in the test process under the windowed front end:
+// a scratch installation (QUOLAN, a registry of its own) whose sources are
+// compiled by the build's quocmp, and the engine's main run by run_windowed
+// in the scratch directory.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "base/textwin/screen.h"
+#include "base/values/stack.h"
+#include "compiler/scratch_install.h"
+#include "data/objects.h"
+#include "data/records.h"
+#include "engine/hooks.h"
+#include "engine/run_state.h"
+#include "engine/terminate.h"
+#include "frontend/qt/gui_app.h"
+#include "platform/registry_store.h"
+
+namespace quo::testing {
+
+class HostedRun : public ScratchInstall {
+protected:
+    void SetUp() override
+    {
+        ScratchInstall::SetUp();
+        saved_cwd_ = fs::current_path();
+        setenv("QUOLAN", root_.c_str(), 1);
+        platform::set_registry_user_dir((root_ / "user").string());
+        // Each run starts from the engine's state at a process's start, as
+        // a run of quospl does: an earlier run's end, its options, hooks and
+        // objects are forgotten.
+        reset_install_roots();
+        reset_run_state();
+        reset_options();
+        reset_termination();
+        reset_stack();
+        reset_fatal_state();
+        reset_engine_hooks();
+        reset_data_state();
+        reset_record_state();
+        reset_text_windows();
+        hooks() = fatal_hooks{};
+    }
+    void TearDown() override
+    {
+        // The top program lives for the whole of a process's run: the
+        // test's run ends here.
+        delete rs().top;
+        reset_run_state();
+        gui().at_wait = nullptr;
+        fs::current_path(saved_cwd_);
+        unsetenv("QUOLAN");
+        platform::set_registry_user_dir("");
+        ScratchInstall::TearDown();
+    }
+    void compile(const std::string& name, const std::string& source)
+    {
+        write(name + ".spl", source);
+        std::string out;
+        ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
+    }
+    // main("quospl", args...) under the windowed front end; its result.
+    int run_hosted(std::vector<std::string> args, int (*main)(int, char**))
+    {
+        fs::current_path(root_);
+        args.insert(args.begin(), "quospl");
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        windowed().terminate_from_gui = [](int status) { terminate_from_gui(status); };
+        return run_windowed(static_cast<int>(args.size()), argv.data(), main);
+    }
+    fs::path saved_cwd_;
+};
+
+}  // namespace quo::testing
