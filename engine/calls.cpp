@@ -125,7 +125,12 @@ call_field call_field_of(uint32_t field)
 const unit_plan& plan_of_unit(uint32_t unit)
 {
     op_cache& c = *rs().ops;
-    if (auto it = c.units.find(unit); it != c.units.end()) return it->second;
+    if (c.last_plan && c.last_unit == unit) return *c.last_plan;
+    if (auto it = c.units.find(unit); it != c.units.end()) {
+        c.last_unit = unit;
+        c.last_plan = &it->second;
+        return it->second;
+    }
     unit_plan p;
     const uint8_t* u = unit_record(unit);
     activation scratch;
@@ -156,7 +161,13 @@ const call_site& site_of(uint32_t unit, const unit_plan& up, uint32_t args, uint
 {
     op_cache& c = *rs().ops;
     const uint64_t key = uint64_t(args) << 32 | returning;
-    if (auto it = c.call_sites.find(key); it != c.call_sites.end() && it->second.unit == unit) return it->second;
+    const int memo = args ? 0 : 1;
+    if (c.last_site[memo] && c.last_site_key[memo] == key && c.last_site[memo]->unit == unit) return *c.last_site[memo];
+    if (auto it = c.call_sites.find(key); it != c.call_sites.end() && it->second.unit == unit) {
+        c.last_site_key[memo] = key;
+        c.last_site[memo] = &it->second;
+        return it->second;
+    }
     call_site s;
     s.unit = unit;
     for (size_t n = 0; args != 0 && n < up.params.size(); ++n) {

@@ -105,6 +105,13 @@ struct op_cache {
     // and by the site's argument and returning lists.
     std::unordered_map<uint32_t, unit_plan> units;
     std::unordered_map<uint64_t, call_site> call_sites;
+    // The last unit and the last argument and returning sites looked up:
+    // a unit called in a loop finds them without hashing (entries of an
+    // unordered_map keep their place).
+    uint32_t last_unit = 0;
+    const unit_plan* last_plan = nullptr;
+    uint64_t last_site_key[2] = {};
+    const call_site* last_site[2] = {};
 };
 
 }  // namespace quo

@@ -375,18 +375,19 @@ void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, u
     activation* a = act();
     if (!a) return;
     screen_act& st = *screen_of(a);
+    for (auto& m : st.mode_block) st.spare_modes.push_back(std::move(m));
     st.mode_block.clear();
     st.modes = st.current_mode = nullptr;
     st.initial_mode = initial_mode ? u24_at(code_at(initial_mode, list_entry::size), list_entry::item) : 0;
     const screen_act* caller = find_screen_of(a->previous);
     const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
     if ((call_flags & mode_call::no_modes) || (a->previous && (!caller || !caller->modes))) return;
-    auto add = [&](const mode_entry& from) {
-        st.mode_block.push_back(std::make_unique<mode_entry>(from));
-        mode_entry* m = st.mode_block.back().get();
-        m->next = nullptr;
-        if (st.mode_block.size() > 1) st.mode_block[st.mode_block.size() - 2]->next = m;
+    auto link = [&](std::unique_ptr<mode_entry> e) {
+        e->next = nullptr;
+        if (!st.mode_block.empty()) st.mode_block.back()->next = e.get();
+        st.mode_block.push_back(std::move(e));
     };
+    auto add = [&](const mode_entry& from) { link(new_mode_entry(st, from)); };
     bool usable = false;
     if (call_flags & mode_call::inherit) {
         // The caller's current mode and the modes after it.
@@ -403,20 +404,24 @@ void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, u
             const int allowed = check_mode_allowed(unit, record);
             if (allowed == 0) continue;
             usable = usable || allowed == 1;
-            mode_entry m;
+            std::unique_ptr<mode_entry> entry_made = new_mode_entry(st, mode_entry{});
+            mode_entry& m = *entry_made;
             m.record = record;
-            m.name = code_text(u24_at(mode_rec(record), mode_record::name));
+            m.name.assign(code_text(u24_at(mode_rec(record), mode_record::name)));
             m.button_id = record;
             m.flags = u16_at(mode_rec(record), mode_record::flags);
             // The site may take the mode away, rename it, give it another
             // help line, or make it need a current record.
             if (const custom_entry* c = find_custom_entry(group, custom_kind::mode, m.name, "", 0, 0, 0)) {
-                if (c->flags & custom_flag::suppress) continue;
+                if (c->flags & custom_flag::suppress) {
+                    st.spare_modes.push_back(std::move(entry_made));
+                    continue;
+                }
                 if (c->has_text) m.label = c->text, m.has_label = true;
                 if (c->has_help_line) m.help = c->help_line, m.has_help = true;
                 if (c->flags & custom_flag::currency) m.flags |= mode_flag::currency;
             }
-            add(m);
+            link(std::move(entry_made));
         }
         if (group) usable = add_custom_modes(*group, add) || usable;
     }

@@ -4,18 +4,32 @@
 #include "base/textwin/windows.h"
 #include "engine/run_state.h"
 
+#include <new>
+
 namespace quo {
 
 namespace {
 
 field_entry_state g_entry;
 
+// Ended activations' states kept for reuse (fast forms only): a unit called
+// in a loop then neither makes nor frees one, nor its mode entries.
+std::vector<std::unique_ptr<screen_act>> g_spare_states;
+constexpr size_t max_spare_states = 64;
+
 }  // namespace
 
 screen_act* screen_of(activation* a)
 {
     if (!a) return nullptr;
-    if (!a->screen_state) a->screen_state = new screen_act;
+    if (!a->screen_state) {
+        if (rs().fast_forms && !g_spare_states.empty()) {
+            a->screen_state = g_spare_states.back().release();
+            g_spare_states.pop_back();
+        } else {
+            a->screen_state = new screen_act;
+        }
+    }
     return static_cast<screen_act*>(a->screen_state);
 }
 
@@ -25,8 +39,28 @@ screen_act* current_screen() { return screen_of(rs().current_activation); }
 
 void free_screen_act(activation* a)
 {
-    delete static_cast<screen_act*>(a->screen_state);
+    std::unique_ptr<screen_act> st(static_cast<screen_act*>(a->screen_state));
     a->screen_state = nullptr;
+    if (!st || !rs().fast_forms || g_spare_states.size() >= max_spare_states) return;
+    // Every member back to its default, the mode entries kept as spares.
+    std::vector<std::unique_ptr<mode_entry>> block = std::move(st->mode_block);
+    std::vector<std::unique_ptr<mode_entry>> spare = std::move(st->spare_modes);
+    for (auto& m : block) spare.push_back(std::move(m));
+    block.clear();
+    st->~screen_act();
+    new (st.get()) screen_act;
+    st->mode_block = std::move(block);
+    st->spare_modes = std::move(spare);
+    g_spare_states.push_back(std::move(st));
+}
+
+std::unique_ptr<mode_entry> new_mode_entry(screen_act& st, mode_entry from)
+{
+    if (st.spare_modes.empty()) return std::make_unique<mode_entry>(std::move(from));
+    std::unique_ptr<mode_entry> m = std::move(st.spare_modes.back());
+    st.spare_modes.pop_back();
+    *m = std::move(from);
+    return m;
 }
 
 const mode_entry* current_mode(const activation* a)

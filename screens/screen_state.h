@@ -57,6 +57,9 @@ inline constexpr uint16_t duplicate = 0x8000;
 struct screen_act {
     // The mode list (built when the unit is entered) and the mode in use.
     std::vector<std::unique_ptr<mode_entry>> mode_block;  // every entry of the list
+    // Entries of an earlier list kept for the next one (a state reused for
+    // another activation); not part of the list.
+    std::vector<std::unique_ptr<mode_entry>> spare_modes;
     mode_entry* modes = nullptr;
     mode_entry* current_mode = nullptr;
     uint32_t current_accept = 0;  // the accept op being entered, 0 none
@@ -82,8 +85,12 @@ screen_act* screen_of(activation* a);
 screen_act* find_screen_of(const activation* a);
 // The current activation's (made on first use), null without one.
 screen_act* current_screen();
-// Frees an activation's state (the engine's free_screen_state).
+// Frees an activation's state (the engine's free_screen_state). With the
+// engine's fast forms on the state is put back to its defaults and kept for
+// the next activation (its mode entries' storage with it).
 void free_screen_act(activation* a);
+// A mode entry for the list being built: a spare one when there is one.
+std::unique_ptr<mode_entry> new_mode_entry(screen_act& st, mode_entry from);
 
 // The activation's current mode and its flags (none: null, 0), and
 // whether it has a mode list at all.

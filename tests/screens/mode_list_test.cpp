@@ -145,6 +145,53 @@ TEST_F(ModeList, ADoGivesItsModesOrTheCallersMode)
     EXPECT_TRUE(names().empty());
 }
 
+// An ended activation's state is kept for the next one with the fast forms
+// on: nothing the first left in it may reach the second, whichever path.
+TEST_F(ModeList, AStateLeftByAnEndedUnitStartsTheNextOneClean)
+{
+    const uint32_t entry = mode("entry", 0x4002), correct = mode("correct", 0x4004);
+    set_u24(b.at(main_unit), proc_header::allowed_modes, list({entry}));
+    const uint32_t unit = screen();
+    set_u24(b.at(unit), proc_header::allowed_modes, list({entry, correct}));
+    const uint32_t shorter = list({correct});
+    for (const bool fast : {true, false}) {
+        SCOPED_TRACE(fast ? "fast forms" : "reference path");
+        enter(unit);
+        rs().fast_forms = fast;
+        screen_act* st = screen_of(&callee);
+        st->modes->label = "Changed";
+        st->modes->has_label = true;
+        st->modes->button_row = 4;
+        st->modes->name = std::string(40, 'x');  // past the short-string storage
+        st->sort_keys.push_back(sort_column{7, 0});
+        st->column_filters.emplace_back();
+        st->owns_window = true;
+        st->scroll_row = 3;
+        free_screen_act(&callee);
+        // The next unit has one mode fewer.
+        init_screen_modes(unit, 0, shorter, 0);
+        EXPECT_EQ(names(), (std::vector<std::string>{"correct"}));
+        st = screen_of(&callee);
+        EXPECT_FALSE(st->modes->has_label);
+        EXPECT_TRUE(st->modes->label.empty());
+        EXPECT_EQ(st->modes->button_row, 0);
+        EXPECT_EQ(st->modes->next, nullptr);
+        EXPECT_EQ(st->mode_block.size(), 1u);
+        EXPECT_TRUE(st->sort_keys.empty());
+        EXPECT_TRUE(st->column_filters.empty());
+        EXPECT_FALSE(st->owns_window);
+        EXPECT_EQ(st->scroll_row, -1);
+        // And the full list again, built into the kept entries.
+        free_screen_act(&callee);
+        init_screen_modes(unit, 0, 0, 0);
+        EXPECT_EQ(names(), (std::vector<std::string>{"entry", "correct"}));
+        EXPECT_EQ(current(), "entry");
+        free_screen_act(&callee);
+        free_screen_act(&caller);
+        rs().fast_forms = true;
+    }
+}
+
 TEST_F(ModeList, PromptForSearchStartsOnTheFirstMode)
 {
     const uint32_t item = b.object("item", 'M', "item", {b.field("k", int_4, 'N')});
