@@ -6,6 +6,11 @@
 #include "embedded_runs.h"
 #include "engine/quick_links_rows.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
 
 namespace quo::testing {
@@ -107,11 +112,13 @@ protected:
     {
         LinkedRuns::SetUp();
         if (IsSkipped()) return;
-        // The quicklinks program: each run adds its arguments as one line.
+        // The quicklinks program: each run adds its arguments as one line,
+        // to links.txt when it maintains, else to shown.fifo (which a test
+        // makes a FIFO: showing does not wait for the program).
         fs::remove(root_ / "bin" / "quospl");
         std::ofstream(root_ / "bin" / "quospl")
-            << "#!/bin/sh\nprintf '%s|' \"$@\" >> " << (root_ / "links.txt").string() << "\necho >> "
-            << (root_ / "links.txt").string() << "\n";
+            << "#!/bin/sh\nout=shown.fifo\n[ \"$2\" = -maint ] && out=links.txt\n"
+            << "{ printf '%s|' \"$@\"; echo; } >> " << root_.string() << "/$out\n";
         fs::permissions(root_ / "bin" / "quospl", fs::perms::owner_all);
         write("browse.spl", "object cust type indexed file 'acme/cust'\n"
                             "    record code pic x(4) lno pic 9(2) end-record\n"
@@ -133,6 +140,22 @@ protected:
         release_database();
     }
     std::string started() { return fs::exists(root_ / "links.txt") ? read_all(root_ / "links.txt") : ""; }
+    // What a program started without waiting wrote into the FIFO; its
+    // writer is waited for ten seconds at the most.
+    std::string read_fifo(const fs::path& path)
+    {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+        std::string got;
+        pollfd p{fd, POLLIN, 0};
+        while (fd >= 0 && ::poll(&p, 1, 10000) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, size_t(n));
+        }
+        if (fd >= 0) ::close(fd);
+        return got;
+    }
 };
 
 // Maintaining the links of the record on the grid hands the quicklinks
@@ -145,12 +168,23 @@ TEST_F(QuickLinkRuns, MaintainingHandsTheProgramTheRecordsKey)
     EXPECT_EQ(started(), "quicklinks|-maint|acme|cust|C002/1|\nquicklinks|-maint|acme|cust|C001/12|\n") << out;
 }
 
+// Showing them starts the program without waiting for it, with the same
+// arguments but -maint.
+TEST_F(QuickLinkRuns, ShowingStartsTheProgramWithTheRecordsKey)
+{
+    links({{"acme", "cust", "C001/12"}});
+    ASSERT_EQ(::mkfifo((root_ / "shown.fifo").c_str(), 0600), 0);
+    run_scripted("key Up\nkey quick_links\nkey Esc\n", "browse");
+    EXPECT_EQ(read_fifo(root_ / "shown.fifo"), "quicklinks|acme|cust|C001/12|\n") << out;
+}
+
 // Without the table (its open fails) the screen runs on: showing starts
 // nothing, maintaining still starts the program, which may create links.
 TEST_F(QuickLinkRuns, WithoutTheTableOnlyMaintainingStartsTheProgram)
 {
     const std::string t = run_scripted("key quick_links\nkey quick_links_admin\nsnap after\nkey Esc\n", "browse");
     EXPECT_EQ(started(), "quicklinks|-maint|acme|cust|C002/1|\n") << out;
+    EXPECT_FALSE(fs::exists(root_ / "shown.fifo")) << "nothing to show";
     EXPECT_TRUE(shows(snap(t, "after"), "C001")) << t;
 }
 
