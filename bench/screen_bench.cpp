@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/textwin/drawing.h"
+#include "bench/windowed_bench.h"
 #include "base/textwin/screen.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/colour_scheme.h"
@@ -54,13 +55,7 @@ win_rec* build_screen()
     return w;
 }
 
-// The window and every widget in it painted into an image.
-void render(QWidget* surface, QImage& image)
-{
-    if (image.size() != surface->size())
-        image = QImage(surface->size(), QImage::Format_RGB32);
-    surface->render(&image);
-}
+using quo::bench::render;
 
 void BM_screen_open_and_paint(benchmark::State& st)
 {
@@ -150,19 +145,10 @@ BENCHMARK(BM_qt_widgets_repaint_after_palette_change)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static char name[] = "screen_bench";
-    int qt_argc = 1;
-    char* qt_argv[] = {name, nullptr};
-    QApplication application(qt_argc, qt_argv);
-    if (!start_windowed(name))
-        return 1;
-    register_text_windows();
-    init_screen();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    reset_text_windows();
-    end_windowed();
-    return 0;
+    return quo::bench::run_windowed_bench(argc, argv, [](int n, char** args) {
+        benchmark::Initialize(&n, args);
+        benchmark::RunSpecifiedBenchmarks();
+        benchmark::Shutdown();
+        return 0;
+    });
 }

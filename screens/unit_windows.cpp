@@ -40,7 +40,10 @@ uint32_t unit_window_flags(const uint8_t* u)
                 : (kind_word & proc_header::unit_always_show) ? 0x63000
                                                               : 0x43000;
     }
-    if (kind_word & proc_header::unit_always_show) flags |= win_flag::standard;
+    // A unit's window starts hidden (the front end shows it when it first
+    // shows something; a menu's stays hidden and offers its options as a
+    // pop-up or in the menu tree), unless ALWAYS-SHOW.
+    flags |= (kind_word & proc_header::unit_always_show) ? win_flag::standard : win_flag::root_or_freed;
     return flags;
 }
 

@@ -30,12 +30,14 @@ std::string tree_item_text(const std::string& text);
 std::string tree_root_name(const char* name);
 
 // The pending go-to of the process: its node (opaque here), deadline and
-// the Esc keys put for it.
+// the Esc keys put for it; and the collapse guard, which the first collapse
+// of a tree item clears (that first collapse, of the root, is refused).
 struct tree_goto_state {
     void* node = nullptr;
     void* queued = nullptr;
     long long deadline = 0;
     int escapes = 0;
+    bool collapse_guard = true;
 };
 tree_goto_state& tree_goto();
 void reset_tree_goto();

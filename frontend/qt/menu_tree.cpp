@@ -31,7 +31,6 @@ constexpr int tree_node_role = Qt::UserRole + 1;
 CQuolanTree* the_active_tree = nullptr;
 CQuolanTree* the_main_tree = nullptr;
 int shown_tree_count = 0;
-bool tree_collapse_guard = true;
 
 CTreeNode* tree_goto_node() { return static_cast<CTreeNode*>(tree_goto().node); }
 CTreeNode* tree_queued_node() { return static_cast<CTreeNode*>(tree_goto().queued); }
@@ -455,8 +454,8 @@ void CQuolanTree::on_collapsed(QTreeWidgetItem* i)
     CTreeNode* n = node_of(i);
     bool refuse = !guard();
     if (!refuse && n) {
-        if (tree_collapse_guard) {
-            tree_collapse_guard = false;
+        if (tree_goto().collapse_guard) {
+            tree_goto().collapse_guard = false;
             refuse = n == root;
         } else if (n->has_children() || n->open) {
             start_tree_goto(this, n);

@@ -180,3 +180,33 @@ TEST_F(Buttons, MenuOptionsFillTheTreeAndAGoToGoesBackUp)
     gui_choose_button(top, 0);  // its wait chooses the queued node: B is clicked
     EXPECT_EQ(events().clicked_control, 2u);
 }
+
+TEST_F(Buttons, TheFirstCollapseOfTheRootIsRefusedALaterOneGoesBackToTheRoot)
+{
+    CQuolanTree* tree = gui().tree_view;
+    ASSERT_NE(tree, nullptr);
+    win_rec* top = new_window(nullptr, wf::menu | wf::hidden, 6, 30, 1, 1);
+    open_window(top, "Top");
+    screen_obj* a = button(top, 1, 1, "Accounts");
+    button(top, 2, 2, "Billing");
+    tree->expand_current_node();
+    QTreeWidgetItem* root = tree->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    ASSERT_TRUE(root->isExpanded());
+    root->setExpanded(false);
+    EXPECT_TRUE(root->isExpanded());  // opened again
+    EXPECT_FALSE(tree_goto().collapse_guard);
+    EXPECT_EQ(tree_goto().node, nullptr);
+    // Two menus deep, a collapse of the root sends the program back to it.
+    change_screen_obj(a, 0, of::pressed, -1, -1, nullptr);
+    win_rec* sub = new_window(nullptr, wf::menu | wf::hidden, 6, 30, 1, 1);
+    open_window(sub, "Accounts");
+    screen_of(sub)->tree_view = tree;
+    button(sub, 11, 1, "Ledger");
+    keys().input_mode = input_mode::button_menu;
+    keys().event_flags = 0;
+    root->setExpanded(false);
+    EXPECT_EQ(tree_goto().node, tree->root);
+    EXPECT_EQ(get_key(), key::home);  // the go-to's first Esc
+    keys().input_mode = 0;
+}

@@ -6,6 +6,7 @@
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 
 #include "frontend/core/field_rules.h"
 #include "frontend/core/key_macros.h"
@@ -201,4 +202,39 @@ TEST_F(FieldEntry, NothingTypedIntoAPasswordFieldIsCaptured)
     enter(plain, 0);
     EXPECT_EQ(macro_capture().keys, (std::vector<int16_t>{'o', 'k', 0}));
     reset_macro_capture();
+}
+
+TEST_F(FieldEntry, AWaitEnteredInsideAFieldsWaitEndsItInterrupted)
+{
+    screen_obj* outer = field(1, 1, "abc");
+    screen_obj* inner = field(2, 2, "def");
+    int inner_result = 99;
+    at_waits({[&](const char*) { inner_result = enter(inner, 0); },  // a dialog's wait, say
+              [inner](const char*) { QTest::keyClick(line_of(inner), Qt::Key_Return); }});
+    EXPECT_EQ(enter(outer, 0), key::interrupted);
+    EXPECT_EQ(inner_result, 0);
+    EXPECT_EQ(line_of(outer)->text(), QStringLiteral("abc"));
+}
+
+TEST_F(FieldEntry, AFieldOfSeveralLinesKeepsEnterAndTab)
+{
+    screen_obj* notes = new_screen_obj(obj_type::edit_field, w, 5, 0, 3, 20, 4, 12);
+    show_screen_obj(notes, "", 0);
+    screen_obj* ok = button(ok_button_id, 8, "OK");
+    auto* box = dynamic_cast<QPlainTextEdit*>(widget_of(notes));
+    ASSERT_NE(box, nullptr);
+    at_waits({[box, ok](const char*) {
+        QTest::keyClicks(box, "a");
+        QTest::keyClick(box, Qt::Key_Return);
+        QTest::keyClicks(box, "b");
+        QTest::keyClick(box, Qt::Key_Tab);
+        QTest::keyClicks(box, "c");
+        QTest::mouseClick(widget_of(ok), Qt::LeftButton);
+    }});
+    reset_input_events();
+    std::string text;
+    const int n = enter(notes, 0, &text);
+    EXPECT_EQ(text, "a\nb\tc");
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(events().pending, screen_event::ok_click);
 }

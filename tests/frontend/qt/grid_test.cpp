@@ -14,7 +14,9 @@
 #include "base/textwin/grid_handover.h"
 #include "frontend/core/object_flags.h"
 #include "frontend/core/user_registry.h"
+#include "frontend/core/value_lists.h"
 #include "frontend/qt/data_grid.h"
+#include "frontend/qt/edit_field.h"
 #include "frontend/qt/find_bar.h"
 #include "frontend/qt/grid_dialogs.h"
 #include "frontend/qt/progress_window.h"
@@ -312,4 +314,86 @@ TEST_F(Grid, ProgressCancelAndTheNinthView)
     std::string name;
     EXPECT_FALSE(run_save_view_dialog(name));
     EXPECT_EQ(boxes, (std::vector<std::string>{"Invalid view name"}));
+}
+
+TEST_F(Grid, HighlightRulesMoveUpShareMatchCaseAndAreHandedOver)
+{
+    open();
+    constexpr int column_highlight = 32800, column_aggregates = 32807;
+    gui().at_wait = [](const char* kind) {
+        if (std::string(kind) != "highlighting")
+            return;
+        later([] {
+            auto* c1 = modal_child<QComboBox>("Comparison1");
+            auto* c2 = modal_child<QComboBox>("Comparison2");
+            auto* c3 = modal_child<QComboBox>("Comparison3");
+            auto* v1 = modal_child<QLineEdit>("Values1");
+            auto* v2 = modal_child<QLineEdit>("Values2");
+            EXPECT_EQ(c1->currentData().toInt(), 1);  // EQUAL TO for a first rule of none
+            EXPECT_FALSE(c2->isEnabled());
+            v1->setText(QStringLiteral("10"));
+            EXPECT_TRUE(c2->isEnabled());
+            c2->setCurrentIndex(comparison_index(17));  // NOT EQUAL TO
+            EXPECT_FALSE(c3->isEnabled());              // rule 2 has no value yet
+            v2->setText(QStringLiteral("b"));
+            EXPECT_TRUE(c3->isEnabled());
+            EXPECT_TRUE(modal_child<QWidget>("TextColour2")->isEnabled());
+            v1->clear();  // rule 1 emptied: rule 2 takes its place
+            modal_child<QCheckBox>("MatchCase")->setChecked(false);
+            modal_child<QPushButton>("OK")->click();
+        });
+    };
+    column(3)->run_column_command(column_highlight);
+    const grid_column_settings& s = column(3)->settings;
+    EXPECT_EQ(s.rule[0].op, 17 | 0x20);
+    EXPECT_EQ(s.rule[0].values, "b");
+    EXPECT_EQ(s.rule[1].op, 0);
+    EXPECT_EQ(s.rule[1].bg, 0xFFFFFFu);
+    // The column's filter entry, then its rule, are handed over with -35.
+    const filter_handover& f = grid_handover().filters;
+    ASSERT_EQ(f.count(), 2);
+    EXPECT_EQ(filter_handover::field<int16_t>(f.entry(0), filter_handover::kind), 0);
+    EXPECT_EQ(filter_handover::field<int16_t>(f.entry(1), filter_handover::kind), 1);
+    EXPECT_EQ(filter_handover::field<int32_t>(f.entry(1), filter_handover::column_id), 54);
+    EXPECT_EQ(filter_handover::field<int16_t>(f.entry(1), filter_handover::op), 17 | 0x20);
+    EXPECT_EQ(filter_handover::field<uint32_t>(f.entry(1), filter_handover::background_colour), 0xFFFFFFu);
+    EXPECT_EQ(f.text.substr(static_cast<size_t>(filter_handover::field<int16_t>(f.entry(1), filter_handover::text_offset)),
+                            static_cast<size_t>(filter_handover::field<int16_t>(f.entry(1), filter_handover::text_length))),
+              "b");
+    EXPECT_EQ(queued(), (std::vector<int>{key::grid_filter}));
+    // The rules are stored with the view's settings and come back at a load.
+    ASSERT_EQ(g->save_grid_settings(key_of()), 0);
+    std::string stored;
+    ASSERT_TRUE(read_user_value(key_of(), "HiliteVal_32_0", stored));
+    EXPECT_EQ(stored, "b");
+
+    column(4)->run_column_command(column_aggregates);
+    EXPECT_EQ(grid_handover().aggregate_column, 55);
+    EXPECT_EQ(queued(), (std::vector<int>{key::aggregates}));
+}
+
+TEST_F(Grid, ACellIsEditedInPlaceAndKeepsTheText)
+{
+    open();
+    gui_change_obj(columns[1], 0, 0, 2, -1, 0, 0, "old");
+    screen_obj* edited = nullptr;
+    gui().at_wait = [&edited](const char* kind) {
+        if (std::string(kind) != "field")
+            return;
+        CEditField* f = edited_field();
+        ASSERT_NE(f, nullptr);
+        edited = f->object;
+        QLineEdit* line = f->line();
+        EXPECT_EQ(line->text(), QStringLiteral("old"));
+        line->selectAll();
+        QTest::keyClicks(line, "new");
+        QTest::keyClick(line, Qt::Key_Return);
+    };
+    char buffer[32] = "old";
+    EXPECT_EQ(gui_accept_grid_cell(columns[1], 2, buffer, 20, 0), 3);
+    EXPECT_STREQ(buffer, "new");
+    EXPECT_EQ(column(1)->cell_text(2), "new");
+    EXPECT_EQ(column(1)->edit_object, nullptr);  // the field lives for the entry
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(gui_accept_grid_cell(columns[1], 9, buffer, 20, 0), key::home);  // past the rows
 }

@@ -8,7 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "base/fatal.h"
+#include "base/settings.h"
+#include "base/textwin/screen.h"
+#include "base/values/stack.h"
 #include "compiler/scratch_install.h"
+#include "data/objects.h"
+#include "data/records.h"
+#include "engine/hooks.h"
+#include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/qt/gui_app.h"
 #include "platform/registry_store.h"
@@ -23,9 +31,27 @@ protected:
         saved_cwd_ = fs::current_path();
         setenv("QUOLAN", root_.c_str(), 1);
         platform::set_registry_user_dir((root_ / "user").string());
+        // Each run starts from the engine's state at a process's start, as
+        // a run of quospl does: an earlier run's end, its options, hooks and
+        // objects are forgotten.
+        reset_install_roots();
+        reset_run_state();
+        reset_options();
+        reset_termination();
+        reset_stack();
+        reset_fatal_state();
+        reset_engine_hooks();
+        reset_data_state();
+        reset_record_state();
+        reset_text_windows();
+        hooks() = fatal_hooks{};
     }
     void TearDown() override
     {
+        // The top program lives for the whole of a process's run: the
+        // test's run ends here.
+        delete rs().top;
+        reset_run_state();
         gui().at_wait = nullptr;
         fs::current_path(saved_cwd_);
         unsetenv("QUOLAN");
