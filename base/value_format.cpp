@@ -8,6 +8,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -175,6 +176,16 @@ int format_value(char* out, std::string_view text, uint16_t type_word, char kind
 
 int format_shortest_number(char* out, double value)
 {
+    // A whole number that a double holds exactly is its digits, as the
+    // layout below gives them; str and returned values are mostly these.
+    if (value == std::trunc(value) && std::fabs(value) <= 9007199254740992.0) {
+        const int64_t whole = int64_t(value);
+        if (whole == 0) {
+            out[0] = '0';
+            return 1;
+        }
+        return int(std::to_chars(out, out + 24, whole).ptr - out);
+    }
     constexpr uint16_t shortest_type = 0x4648;  // signed, 18 integer digits, 8 decimals
     char text[64];
     const int width = format_value(text, value, shortest_type, 'N');

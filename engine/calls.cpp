@@ -99,6 +99,206 @@ void return_values_file(const std::vector<std::string>& lines)
     }
 }
 
+// ---- calls decoded once ---------------------------------------------------------
+//
+// With fast forms on, a DO of a unit of the same program takes what does
+// not change from call to call from the program's cache (engine/op_cache.h):
+// the unit's local storage with its initial values, its parameter and
+// returning fields, and the call site's arguments and targets, each decoded
+// once; the copies themselves are the ones load_params and return_params
+// make. The storage of an ended activation is kept for the calls after it.
+
+call_field call_field_of(uint32_t field)
+{
+    const field_info fi = info_of(field);
+    call_field c;
+    c.field = field;
+    c.place = fi.value;
+    c.elem = fi.elem;
+    c.occurs = fi.occurs;
+    c.type_word = fi.tw;
+    c.letter = fi.letter;
+    c.local = s16_at(field_record(field), op_field::origin) == op_field::origin_local;
+    return c;
+}
+
+const unit_plan& plan_of_unit(uint32_t unit)
+{
+    op_cache& c = *rs().ops;
+    if (auto it = c.units.find(unit); it != c.units.end()) return it->second;
+    unit_plan p;
+    const uint8_t* u = unit_record(unit);
+    activation scratch;
+    scratch.locals.assign(u16_at(u, proc_header::local_size), 0);
+    int guard = 0;
+    for (uint32_t f = u24_at(u, proc_header::first_local); f != 0 && ++guard < 65536;) {
+        const field_info fi = info_of(f);
+        if (fi.value != 0) init_field(local_place(&scratch, fi), fi.tw, char(fi.letter), int(fi.occurs));
+        f = u24_at(field_record(f), op_field::next);
+    }
+    const auto fields_of = [&](uint32_t link, std::vector<call_field>& out) {
+        for (int n = 0; link != 0 && ++n < 65536;) {
+            const uint8_t* l = code_at(link, param_link::size);
+            out.push_back(call_field_of(u24_at(l, param_link::field)));
+            if (out.back().local) local_place(&scratch, info_of(out.back().field));
+            link = u24_at(l, param_link::next);
+        }
+    };
+    fields_of(u24_at(unit_record(unit), proc_header::params), p.params);
+    fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
+    p.initial_locals = std::move(scratch.locals);
+    return c.units.emplace(unit, std::move(p)).first->second;
+}
+
+// The call site of a DO with these argument and returning lists, decoded
+// as far as the unit has parameters and returning fields.
+const call_site& site_of(uint32_t unit, const unit_plan& up, uint32_t args, uint32_t returning)
+{
+    op_cache& c = *rs().ops;
+    const uint64_t key = uint64_t(args) << 32 | returning;
+    if (auto it = c.call_sites.find(key); it != c.call_sites.end() && it->second.unit == unit) return it->second;
+    call_site s;
+    s.unit = unit;
+    for (size_t n = 0; args != 0 && n < up.params.size(); ++n) {
+        const uint8_t* arg = code_at(args, list_entry::size);
+        call_site::argument a;
+        a.chain = u24_at(arg, list_entry::item);
+        if (const uint32_t source = single_field_argument(a.chain)) a.source = call_field_of(source);
+        s.args.push_back(a);
+        args = u24_at(arg, list_entry::next);
+    }
+    for (size_t n = 0; returning != 0 && n < up.returns.size(); ++n) {
+        const uint8_t* r = code_at(returning, param_link::size);
+        call_site::target t;
+        t.field = call_field_of(u24_at(r, param_link::field));
+        t.subscript = u24_at(r, param_link::subscript) & operand_value_mask;
+        s.returning.push_back(t);
+        returning = u24_at(r, param_link::next);
+    }
+    return c.call_sites.insert_or_assign(key, std::move(s)).first->second;
+}
+
+// The calls of a unit of the running program that take the decoded form:
+// fast forms on, the engine's own field places.
+bool decoded_call(const activation* a, program_ctx* caller)
+{
+    return !caller && a->previous && rs().fast_forms && rs().ops && !engine().field_address;
+}
+
+// A field's place as own_field_address gives it without object prefix or
+// subscript: the current activation's storage for a local field.
+uint8_t* plain_field_place(const call_field& f)
+{
+    uint8_t* base;
+    const size_t size = size_t(f.elem) * f.occurs;
+    if (f.local) {
+        activation* a = rs().current_activation;
+        if (!a || f.place > a->locals.size() || size > a->locals.size() - f.place) ops_table_error();
+        base = a->locals.data() + f.place;
+    } else {
+        base = data_at(f.place, uint32_t(size));
+    }
+    rs().subscript = 0;
+    return base;
+}
+
+// The callee's place of one of its parameter or returning fields.
+uint8_t* callee_field_place(activation* a, const call_field& f)
+{
+    const size_t size = size_t(f.elem) * f.occurs;
+    if (!f.local) return data_at(f.place, uint32_t(size));
+    if (f.place > a->locals.size() || size > a->locals.size() - f.place) ops_table_error();
+    return a->locals.data() + f.place;
+}
+
+bool same_form(const call_field& a, const call_field& b)
+{
+    return a.type_word == b.type_word && a.letter == b.letter && a.occurs == b.occurs && a.elem == b.elem;
+}
+
+// One argument into its parameter's place: a field pushed alone (from its
+// place) as a byte copy when both have one stored form, else value by
+// value; an expression (source.field 0) by the value its chain leaves.
+void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, const call_field& si, uint32_t chain)
+{
+    if (!si.field) {
+        if (fi.occurs != 1) misc_error("Internal error 1 in load_params");
+        empty_stack();
+        execute_ops(chain);
+        pop_to_field(place, fi.type_word, fi.letter);
+    } else if (same_form(si, fi)) {
+        std::memmove(place, from, size_t(fi.elem) * fi.occurs);
+    } else {
+        if (fi.occurs != 1 && si.occurs != fi.occurs) misc_error("Internal error 2 in load_params");
+        for (uint32_t i = 0; i < fi.occurs; ++i) {
+            empty_stack();
+            push_field(from + size_t(i) * si.elem, si.type_word, si.letter);
+            pop_to_field(place + size_t(i) * fi.elem, fi.type_word, fi.letter);
+        }
+    }
+}
+
+// One returning field's value into its target in the caller, joined into
+// the other records that hold the target. plain: the target's place is the
+// engine's own (plain_field_place) rather than the field hook's.
+void pass_returned(const uint8_t* from, const call_field& fi, const call_field& ti, uint32_t subscript, bool plain)
+{
+    if (subscript == 0 && same_form(ti, fi)) {
+        uint8_t* to = plain ? plain_field_place(ti) : field_address(ti.field, 0, 0);
+        std::memmove(to, from, size_t(fi.elem) * fi.occurs);
+        for (uint32_t i = 0; i < ti.occurs; ++i) {
+            rs().subscript = int16_t(i);
+            join_field(ti.field, 0);
+        }
+        return;
+    }
+    if (fi.occurs > 1 && (subscript != 0 || ti.occurs != fi.occurs)) misc_error("Internal error 1 in return_params");
+    if (fi.occurs == 1 && ti.occurs > 1 && subscript == 0) misc_error("Internal error 2 in return_params");
+    uint8_t* to = field_address(ti.field, 0, subscript);
+    for (uint32_t i = 0; i < fi.occurs; ++i) {
+        empty_stack();
+        push_field(from + size_t(i) * fi.elem, fi.type_word, fi.letter);
+        pop_to_field(to + size_t(i) * ti.elem, ti.type_word, ti.letter);
+        if (fi.occurs > 1) rs().subscript = int16_t(i);
+        join_field(ti.field, 0);
+    }
+}
+
+// The storage of ended activations, at most a few and none large.
+std::vector<std::vector<uint8_t>> spare_locals;
+constexpr size_t max_spare_locals = 64;
+constexpr size_t max_spare_size = 65536;
+
+void load_decoded_params(uint32_t unit, activation* a, uint32_t args)
+{
+    const unit_plan& up = plan_of_unit(unit);
+    if (a->locals.capacity() < up.initial_locals.size() && !spare_locals.empty()) {
+        a->locals = std::move(spare_locals.back());
+        spare_locals.pop_back();
+    }
+    a->locals.assign(up.initial_locals.begin(), up.initial_locals.end());
+    const call_site& site = site_of(unit, up, args, 0);
+    const size_t count = std::min(up.params.size(), site.args.size());
+    for (size_t n = 0; n < count; ++n) {
+        const call_field& fi = up.params[n];
+        uint8_t* place = callee_field_place(a, fi);
+        const call_site::argument& arg = site.args[n];
+        pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
+    }
+}
+
+void return_decoded_params(uint32_t unit, activation* a, uint32_t returning)
+{
+    const unit_plan& up = plan_of_unit(unit);
+    const call_site& site = site_of(unit, up, 0, returning);
+    const size_t count = std::min(up.returns.size(), site.returning.size());
+    for (size_t n = 0; n < count; ++n) {
+        const call_field& fi = up.returns[n];
+        const uint8_t* from = callee_field_place(a, fi);
+        pass_returned(from, fi, site.returning[n].field, site.returning[n].subscript, true);
+    }
+}
+
 }  // namespace
 
 void store_text_value(const std::string& text, uint8_t* place, uint16_t tw, uint8_t letter)
@@ -161,6 +361,7 @@ std::string eval_text(uint32_t offset, int size)
 
 void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller)
 {
+    if (decoded_call(a, caller)) return load_decoded_params(unit, a, args);
     const uint8_t* u = unit_record(unit);
     a->locals.assign(u16_at(u, proc_header::local_size), 0);
     int guard = 0;
@@ -199,35 +400,14 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
     program_ctx* arg_program = caller ? caller : callee_program;
     for (guard = 0; param != 0 && args != 0 && ++guard < 65536;) {
         const uint32_t field = u24_at(code_at(param, param_link::size), param_link::field);
-        const field_info fi = info_of(field);
+        const call_field fi = call_field_of(field);
         uint8_t* place = callee_place(a, field);
         set_program(arg_program);
         const uint8_t* arg = code_at(args, list_entry::size);
         const uint32_t chain = u24_at(arg, list_entry::item);
         const uint32_t source = single_field_argument(chain);
-        if (source) {
-            const field_info si = info_of(source);
-            const uint8_t* from = field_address(source, 0, 0);
-            if (si.tw == fi.tw && si.letter == fi.letter && si.occurs == fi.occurs && si.elem == fi.elem) {
-                std::memmove(place, from, size_t(fi.elem) * fi.occurs);
-            } else if (fi.occurs == 1) {
-                empty_stack();
-                push_field(from, si.tw, si.letter);
-                pop_to_field(place, fi.tw, fi.letter);
-            } else {
-                if (si.occurs != fi.occurs) misc_error("Internal error 2 in load_params");
-                for (uint32_t i = 0; i < fi.occurs; ++i) {
-                    empty_stack();
-                    push_field(from + size_t(i) * si.elem, si.tw, si.letter);
-                    pop_to_field(place + size_t(i) * fi.elem, fi.tw, fi.letter);
-                }
-            }
-        } else {
-            if (fi.occurs != 1) misc_error("Internal error 1 in load_params");
-            empty_stack();
-            execute_ops(chain);
-            pop_to_field(place, fi.tw, fi.letter);
-        }
+        const call_field si = source ? call_field_of(source) : call_field();
+        pass_argument(place, fi, source ? field_address(source, 0, 0) : nullptr, si, chain);
         // Each list is followed in its own program's code area.
         args = u24_at(code_at(args, list_entry::size), list_entry::next);
         set_program(callee_program);
@@ -238,6 +418,7 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
 
 void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller)
 {
+    if (decoded_call(a, caller)) return return_decoded_params(unit, a, returning);
     program_ctx* callee_program = a->program ? a->program : rs().current;
     uint32_t ret = u24_at(unit_record(unit), proc_header::returning);
     if (caller || a->previous) {
@@ -245,34 +426,12 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
         for (int guard = 0; ret != 0 && returning != 0 && ++guard < 65536;) {
             set_program(callee_program);
             const uint32_t field = u24_at(code_at(ret, param_link::size), param_link::field);
-            const field_info fi = info_of(field);
+            const call_field fi = call_field_of(field);
             const uint8_t* from = callee_place(a, field);
             set_program(dest_program);
             const uint8_t* arg = code_at(returning, param_link::size);
-            const uint32_t target = u24_at(arg, param_link::field);
             const uint32_t subscript = u24_at(arg, param_link::subscript) & operand_value_mask;
-            const field_info ti = info_of(target);
-            if (subscript == 0 && ti.tw == fi.tw && ti.letter == fi.letter && ti.occurs == fi.occurs && ti.elem == fi.elem) {
-                uint8_t* to = field_address(target, 0, 0);
-                std::memmove(to, from, size_t(fi.elem) * fi.occurs);
-                for (uint32_t i = 0; i < ti.occurs; ++i) {
-                    rs().subscript = int16_t(i);
-                    join_field(target, 0);
-                }
-            } else {
-                if (fi.occurs > 1 && (subscript != 0 || ti.occurs != fi.occurs))
-                    misc_error("Internal error 1 in return_params");
-                if (fi.occurs == 1 && ti.occurs > 1 && subscript == 0)
-                    misc_error("Internal error 2 in return_params");
-                uint8_t* to = field_address(target, 0, subscript);
-                for (uint32_t i = 0; i < fi.occurs; ++i) {
-                    empty_stack();
-                    push_field(from + size_t(i) * fi.elem, fi.tw, fi.letter);
-                    pop_to_field(to + size_t(i) * ti.elem, ti.tw, ti.letter);
-                    if (fi.occurs > 1) rs().subscript = int16_t(i);
-                    join_field(target, 0);
-                }
-            }
+            pass_returned(from, fi, call_field_of(u24_at(arg, param_link::field)), subscript, false);
             returning = u24_at(code_at(returning, param_link::size), param_link::next);
             set_program(callee_program);
             ret = u24_at(code_at(ret, param_link::size), param_link::next);
@@ -346,7 +505,11 @@ void pop_activation(activation* a)
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();
-    a->locals.shrink_to_fit();
+    if (rs().fast_forms && a->locals.capacity() && a->locals.capacity() <= max_spare_size &&
+        spare_locals.size() < max_spare_locals)
+        spare_locals.push_back(std::move(a->locals));
+    else
+        a->locals.shrink_to_fit();
 }
 
 int run_procedure_body(uint32_t unit)

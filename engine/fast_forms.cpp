@@ -47,6 +47,17 @@ bool field_operand(uint32_t field, fast_operand& o, fast_reach& reach)
     o.place = u24_at(f, op_field::value);
     o.extent = u16_at(f, op_field::element_size) * occurs;
     o.scale = o.integer && type_decimals(tw) < int(std::size(whole_powers)) ? whole_powers[type_decimals(tw)] : 0;
+    o.scaled_limit = o.scale ? uint64_t(whole_limit / o.scale) : 0;
+    if (o.scale) {
+        const int d = type_decimals(tw);
+        uint64_t odd = 1;
+        for (int n = 0; n < d; ++n) odd *= 5;
+        uint64_t inverse = odd;  // Newton's steps double the bits that are right: 3, 6, ... 96
+        for (int n = 0; n < 5; ++n) inverse *= 2 - odd * inverse;
+        o.scale_shift = uint8_t(d);
+        o.odd_inverse = inverse;
+        o.odd_limit = ~uint64_t(0) / odd;
+    }
     uint32_t& r = o.where == fast_operand::local_field ? reach.locals : reach.data;
     r = std::max(r, o.place + o.extent);
     return true;
@@ -252,19 +263,13 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
     if (o.scale == 0) return false;  // not an integer, or too many decimals
     const int64_t v = stored_integer_whole(read_be_integer(place_of(o, b), o.length), o.length, o.type_word);
     if (v >= whole_limit || v <= -whole_limit) return false;
-    // Divisions by constants, which compile to multiplications: a division
-    // by the field's scale would stand in the way of every loop that counts.
-    switch (o.scale) {
-    case 1: out = v; return true;
-    case 10: out = v / 10; break;
-    case 100: out = v / 100; break;
-    case 1000: out = v / 1000; break;
-    case 10000: out = v / 10000; break;
-    case 100000: out = v / 100000; break;
-    case 1000000: out = v / 1000000; break;
-    default: out = v / o.scale; break;
-    }
-    return out * o.scale == v;
+    // The quotient by the scale, exact or not at all (fast_operand).
+    const uint64_t magnitude = uint64_t(v < 0 ? -v : v);
+    if (magnitude & ((uint64_t(1) << o.scale_shift) - 1)) return false;
+    const uint64_t q = (magnitude >> o.scale_shift) * o.odd_inverse;
+    if (q > o.odd_limit) return false;
+    out = v < 0 ? -int64_t(q) : int64_t(q);
+    return true;
 }
 
 // One operation on two whole numbers; false when the result is not one
@@ -318,11 +323,12 @@ bool eval_whole(const fast_assign& a, const fast_bases& b, int64_t& out)
 
 // The raw integer of a whole number stored into an integer field, as
 // stored_integer_of gives it: scaled exactly while below 2^53.
-inline uint64_t raw_of_whole(int64_t x, uint16_t tw, int64_t scale)
+inline uint64_t raw_of_whole(int64_t x, const fast_operand& dest)
 {
+    const uint16_t tw = dest.type_word;
     const uint64_t magnitude = uint64_t(x < 0 ? -x : x);
-    if (magnitude > uint64_t(whole_limit / scale)) return stored_integer_of(double(x), tw);
-    const uint64_t u = magnitude * uint64_t(scale);
+    if (magnitude > dest.scaled_limit) return stored_integer_of(double(x), tw);
+    const uint64_t u = magnitude * uint64_t(dest.scale);
     return (x < 0 && (tw & tw_signed)) ? ~u + 1 : u;
 }
 
@@ -374,7 +380,7 @@ bool run_fast_assign(uint32_t form)
     uint8_t* dest = place_of(a.dest, b);
     int64_t whole;
     if (a.whole && eval_whole(a, b, whole)) {
-        write_be_integer(raw_of_whole(whole, a.dest.type_word, a.dest.scale), dest, a.dest.length);
+        write_be_integer(raw_of_whole(whole, a.dest), dest, a.dest.length);
         return finish_assign(a);
     }
     double r[fast_assign::max_steps];

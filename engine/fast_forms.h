@@ -39,6 +39,14 @@ struct fast_operand {
     double value = 0;        // a literal's value
     int64_t whole_value = 0;
     int64_t scale = 0;       // an integer field: 10 to its decimals (0: too many for whole numbers)
+    uint64_t scaled_limit = 0;  // with a scale: the largest magnitude that scales exactly (2^53 / scale)
+    // The scale's exact division without a divide: 10^d = 2^d * 5^d, so a
+    // magnitude is a multiple of the scale when its low d bits are 0 and,
+    // shifted, its product with the inverse of 5^d modulo 2^64 (then the
+    // quotient) is at most (2^64 - 1) / 5^d.
+    uint8_t scale_shift = 0;
+    uint64_t odd_inverse = 1;
+    uint64_t odd_limit = ~uint64_t(0);
 };
 
 enum class fast_op : uint8_t { push, add, subtract, multiply, divide, remainder, negate };

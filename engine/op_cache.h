@@ -54,6 +54,41 @@ struct op_slot {
     static constexpr uint32_t empty_offset = 0xFFFFFFFF;
 };
 
+// A field as a call copies it (engine/calls.cpp): where its elements lie
+// and their stored form.
+struct call_field {
+    uint32_t field = 0;   // its op_field; 0: the argument is an expression
+    uint32_t place = 0;   // the value offset (data area, or local storage when local)
+    uint32_t elem = 0;    // the element size
+    uint32_t occurs = 1;
+    uint16_t type_word = 0;
+    uint8_t letter = 0;
+    bool local = false;
+};
+
+// A unit as its calls start: its local storage with every local field's
+// initial value, and its parameter and returning fields in order.
+struct unit_plan {
+    std::vector<uint8_t> initial_locals;
+    std::vector<call_field> params, returns;
+};
+
+// A DO of a unit of the same program: its arguments (a field pushed alone,
+// else the chain to run) and its returning fields with their subscripts.
+struct call_site {
+    uint32_t unit = 0;
+    struct argument {
+        uint32_t chain = 0;
+        call_field source;
+    };
+    struct target {
+        call_field field;
+        uint32_t subscript = 0;
+    };
+    std::vector<argument> args;
+    std::vector<target> returning;
+};
+
 // A program's cache: a power of two of slots, for the code area it was made
 // for (a program whose code changes gets a new one).
 struct op_cache {
@@ -66,6 +101,10 @@ struct op_cache {
     std::vector<fast_assign> assigns;
     std::vector<fast_loop> loops;
     std::unordered_map<uint32_t, uint32_t> fast_of;
+    // The units called and the call sites run so far, by the unit's offset
+    // and by the site's argument and returning lists.
+    std::unordered_map<uint32_t, unit_plan> units;
+    std::unordered_map<uint64_t, call_site> call_sites;
 };
 
 }  // namespace quo

@@ -253,7 +253,11 @@ void custom_unit(activation* a, int stage)
 {
     if (!a) return;
     if (stage == 0) {
-        a->custom_group = find_custom_screen(a->program, code_text(u24_at(code_at(a->unit, proc_header::size), proc_header::name)));
+        // Every call of a unit comes here: the name is looked up only in a
+        // program that has a customisation.
+        a->custom_group = customisation_of(a->program)
+                              ? find_custom_screen(a->program, code_text(u24_at(code_at(a->unit, proc_header::size), proc_header::name)))
+                              : nullptr;
         return;
     }
     const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);

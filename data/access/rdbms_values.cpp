@@ -42,6 +42,16 @@ void store_be_integer(int64_t v, uint8_t* p, int size)
     }
 }
 
+// A text of 7-bit characters only: the same bytes in ISO-8859-1 and in
+// UTF-8, so that it needs no conversion either way.
+bool ascii_only(const uint8_t* p, size_t n)
+{
+    uint8_t any = 0;
+    for (size_t i = 0; i < n; ++i)
+        any |= p[i];
+    return any < 0x80;
+}
+
 bool plain_integer(const rdbms_column& c)
 {
     return (c.type_word & tw_integer) && type_decimals(c.type_word) == 0 &&
@@ -87,7 +97,7 @@ void column_from_field(const sql_dialect& d, const rdbms_column& c, const uint8_
         if (d.strip_trailing_blanks)
             while (n > 0 && field[n - 1] == ' ')
                 --n;
-        if (d.utf8_texts) {
+        if (d.utf8_texts && !ascii_only(field, n)) {
             const std::string utf8 = platform::latin1_to_utf8(std::string_view(reinterpret_cast<const char*>(field), n));
             n = utf8.size();
             std::memcpy(v, utf8.data(), n);
@@ -235,7 +245,7 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
             const size_t room = d.utf8_texts ? 2 * c.size : c.size;
             size_t n = null ? 0 : std::min<size_t>(ind == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(v))
                                                                   : size_t(ind), room);
-            if (d.utf8_texts) {
+            if (d.utf8_texts && !ascii_only(v, n)) {
                 const std::string text = platform::utf8_to_latin1(std::string_view(reinterpret_cast<const char*>(v), n));
                 n = std::min(text.size(), size_t(c.size));
                 std::memcpy(field, text.data(), n);

@@ -314,5 +314,101 @@ TEST_F(FastForms, AForOverACounterRunsItsBodyAsFastAssignments)
     EXPECT_NE(quo::decoded_op(w).fast, 0u);
 }
 
+// Calls of units in a loop, with their decoded form and reused storage,
+// against the reference path: parameters of the caller's own type (a
+// byte copy), of another type (converted) and given by an expression, an
+// array parameter and an array returned into a field that a record
+// holds too (joined), a local that each call must find at its initial
+// value again, and a unit that calls itself, whose activations each keep
+// their own locals. Every stored byte must be the same both ways.
+TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint16_t digits = make_type_word(tw_text_digits, 6, 0, false);
+    const uint16_t small = make_type_word(tw_integer, 4, 0, true);
+    const uint32_t total = b.field("total", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t got = b.field("got", number, 'N');
+    const uint32_t shown = b.field("shown", number, 'N');
+    const uint32_t list = b.field("list", small, 'N', 3);
+    const uint32_t label = b.field("label", 6, 'A');
+    b.object("held", 'M', "held", {list});
+
+    // step(x, z, items) returning y, items, w, tag: acc starts at 0 and tag
+    // blank on every call.
+    const uint32_t step = b.unit("step");
+    const uint32_t x = b.local_field(step, "x", number, 'N');
+    const uint32_t z = b.local_field(step, "z", digits, 'Z');
+    const uint32_t items = b.local_field(step, "items", small, 'N', 3);
+    const uint32_t y = b.local_field(step, "y", number, 'N');
+    const uint32_t w = b.local_field(step, "w", digits, 'Z');
+    const uint32_t acc = b.local_field(step, "acc", number, 'N');
+    const uint32_t tag = b.local_field(step, "tag", 6, 'A');
+    for (uint32_t f : {x, z, items}) b.add_param(step, f);
+    for (uint32_t f : {y, items, w, tag}) b.add_returning(step, f);
+    chain sb, v1, v2, v3, v4, first;
+    b.push(v1, acc), b.push(v1, x), b.emit(v1, op_add);
+    b.assign(sb, acc, v1);
+    b.push(v2, acc), b.number(v2, 2), b.emit(v2, op_multiply), b.push(v2, z), b.emit(v2, op_add);
+    b.assign(sb, y, v2);
+    b.number(first, 1);
+    b.push(v3, items, first), b.push(v3, x), b.emit(v3, op_add);
+    b.assign(sb, items, v3, first);
+    b.push(v4, z), b.number(v4, 3), b.emit(v4, op_multiply);
+    b.assign(sb, w, v4);
+    b.assign(sb, tag, b.text_value("xy"));
+    b.set_chain(step, proc_header::detail_chain, sb);
+
+    // down(k) returning r: r = k + (k - 1) + ... + 1, each level's k its own.
+    const uint32_t down = b.unit("down");
+    const uint32_t k = b.local_field(down, "k", number, 'N');
+    const uint32_t r = b.local_field(down, "r", number, 'N');
+    b.add_param(down, k);
+    b.add_returning(down, r);
+    chain db, positive, less, sum;
+    b.push(positive, k), b.number(positive, 0), b.compare(positive, cmp_greater);
+    const uint32_t if_positive = b.if_op(db, positive);
+    b.push(less, k), b.number(less, 1), b.emit(less, op_subtract);
+    b.do_op(db, down, {less}, {r});
+    b.push(sum, r), b.push(sum, k), b.emit(sum, op_add);
+    b.else_after(if_positive, b.assign(db, r, sum));
+    b.set_chain(down, proc_header::detail_chain, db);
+
+    chain condition, loop_body, advance, next, arg_x, arg_z, arg_list, arg_k, add_got, add_shown;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 60), b.compare(condition, cmp_less | cmp_equal);
+    b.push(arg_x, i);
+    b.push(arg_z, i), b.number(arg_z, 1.6), b.emit(arg_z, op_multiply);
+    b.push(arg_list, list);
+    b.do_op(loop_body, step, {arg_x, arg_z, arg_list}, {got, list, shown, label});
+    b.push(add_got, total), b.push(add_got, got), b.emit(add_got, op_add), b.push(add_got, shown), b.emit(add_got, op_add);
+    b.assign(loop_body, total, add_got);
+    b.push(arg_k, i), b.number(arg_k, 7), b.emit(arg_k, op_remainder);
+    b.do_op(loop_body, down, {arg_k}, {got});
+    b.push(add_shown, total), b.push(add_shown, got), b.emit(add_shown, op_add);
+    b.assign(loop_body, total, add_shown);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(advance, i, next);
+    b.while_op(body, condition, loop_body, advance);
+
+    const outcome reference = run_with(false, false);
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(reference.ended) << reference.report;
+    ASSERT_FALSE(fast.ended) << fast.report;
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(tops.back()->ops.units.size(), 2u);  // the calls took their decoded form
+    double sum_of_all = 0;
+    load_field_number(fast.data.data() + b.value_offset(total), number, &sum_of_all);
+    double want = 0;
+    for (int n = 1; n <= 60; ++n) {
+        const int zn = int(std::lround(n * 1.6));
+        want += n * 2 + zn + zn * 3 + (n % 7) * (n % 7 + 1) / 2;
+    }
+    EXPECT_EQ(sum_of_all, want);
+    const uint32_t at = b.value_offset(list);
+    EXPECT_EQ(stored_integer_whole(read_be_integer(fast.data.data() + at, 2), 2, small), 60 * 61 / 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(label)), 6), "xy    ");
+}
+
 }  // namespace
 }  // namespace quo::testing
