@@ -550,13 +550,8 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
                 k = key::help;
         }
         if (k == key::help && custom_help) {
-            std::string text = format_field_value(acc);
-            field_trigger(acc, custom_flag::on_help, text);
-            // The value the trigger gave back stands in the field, as a
-            // look-up's choice does: an empty entry keeps it.
-            std::string returned;
-            if (take_returned_value(acc, returned))
-                store_entered_value(acc, returned, false, entry_mode);
+            std::string text;
+            run_help_trigger(acc, text);
             if (!text.empty())
                 fe.reenter_state = -1;
             entered = true;

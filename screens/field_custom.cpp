@@ -14,6 +14,8 @@
 #include "screens/custom_triggers.h"
 #include "screens/customisation.h"
 #include "screens/display_items.h"
+#include "screens/field_entry.h"
+#include "screens/screen_display.h"
 #include "screens/screen_state.h"
 
 namespace quo {
@@ -98,17 +100,19 @@ bool has_help_trigger(const acc_field& acc)
     return find_trigger(group, custom_flag::on_help, name, "", int(u16_at(acc.block, accept_block::tag))) != nullptr;
 }
 
-bool take_returned_value(const acc_field& acc, std::string& text)
+void run_help_trigger(acc_field& acc, std::string& text)
 {
+    text = format_field_value(acc);
+    field_trigger(acc, custom_flag::on_help, text);
     custom_entry* e = find_field_entry(group_of_unit(), acc.op);
     if (!e || !e->has_returned_value)
-        return false;
-    text = e->returned_value;
-    while (!text.empty() && text.back() == ' ')
-        text.pop_back();
+        return;
+    std::string value = e->returned_value;
+    while (!value.empty() && value.back() == ' ')
+        value.pop_back();
     e->returned_value.clear();
     e->has_returned_value = false;
-    return true;
+    store_entered_value(acc, value, false, 0);
 }
 
 int mode_trigger(uint32_t point)

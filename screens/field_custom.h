@@ -22,9 +22,10 @@ const item_custom* field_custom_of(uint32_t accept_op);
 int field_trigger(const acc_field& acc, uint32_t point, std::string& text);
 // True when the field has an on_help trigger.
 bool has_help_trigger(const acc_field& acc);
-// The value a trigger gave back for the field (its on_help trigger's
-// line), without trailing blanks; taken once. False when there is none.
-bool take_returned_value(const acc_field& acc, std::string& text);
+// The field's on_help trigger on its current value: text comes back as the
+// trigger leaves it, and a line a 4GL trigger gives back is stored in the
+// field, as a look-up's choice is, so that an empty entry keeps it.
+void run_help_trigger(acc_field& acc, std::string& text);
 // The trigger of the current mode at a point (before_confirm, confirmed,
 // not_confirmed): 0 go on, -1 refused; 0 without a mode or customisation.
 int mode_trigger(uint32_t point);

@@ -3,6 +3,7 @@
 #include "base/messages.h"
 #include "base/optable/ops.h"
 #include "base/optable/records.h"
+#include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/keys.h"
 #include "base/textwin/region_rows.h"
@@ -16,6 +17,7 @@
 #include "screens/custom_triggers.h"
 #include "screens/customisation.h"
 #include "screens/accept_fields.h"
+#include "screens/field_custom.h"
 #include "screens/field_entry.h"
 #include "screens/neighbours.h"
 #include "screens/screen_display.h"
@@ -47,8 +49,10 @@ int find_field_help(uint32_t unit, uint32_t op, int32_t slot)
     if (const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
         group && find_trigger(group, custom_flag::on_help,
                               code_text(u24_at(code_at(acc.field(), op_field::size), op_field::name)), "", 0)) {
-        // The site's help for the field; the field is entered again.
-        run_field_trigger(group, op, custom_flag::on_help, nullptr, 0);
+        // The site's help for the field, given its value; the field is
+        // entered again.
+        std::string text;
+        run_help_trigger(acc, text);
         helped = true;
         result = -1;
     } else if (const uint32_t help_screen = u24_at(b, accept_block::help_screen)) {
@@ -132,8 +136,13 @@ int find_by_key(uint32_t unit)
         }
         const bool with_default = acc.at(accept_block::default_value) && acc.custom->default_text.empty();
         display_field(acc, true, 0, with_default ? show_entry_value : show_value, true);
+        // The help key comes back here: find_field_help gives the field's
+        // help, or the manual when it has none.
         field_entry().in_entry = 1;
+        const bool handled = quo::entry().field_handles_help;
+        quo::entry().field_handles_help = true;
         const int result = accept_field(acc, 0, 0, false, false);
+        quo::entry().field_handles_help = handled;
         field_entry().in_entry = 0;
         if (result >= 0) {
             display_field_value(acc, true, 0);
