@@ -119,12 +119,22 @@ protected:
         if (QWidget* w = widget(type, text))
             QTest::mouseClick(w, Qt::LeftButton);
     }
+    // The edit field that has the input. On X the focus follows the window's
+    // activation, which the window system may deliver after the wait began:
+    // its events are let in until the field has the focus.
+    static QLineEdit* focused_edit()
+    {
+        QLineEdit* edit = nullptr;
+        QTest::qWaitFor([&] { return (edit = qobject_cast<QLineEdit*>(QApplication::focusWidget())) != nullptr; },
+                        5000);
+        return edit;
+    }
     // Typed into the field being edited, then a key that ends the entry.
     static step type_in(const char* text, Qt::Key end = Qt::Key_Return)
     {
         return [text, end](const char* kind) {
             EXPECT_STREQ(kind, "field");
-            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QLineEdit* edit = focused_edit();
             ASSERT_NE(edit, nullptr);
             QTest::keyClicks(edit, text);
             QTest::keyClick(edit, end);
@@ -282,7 +292,7 @@ TEST_F(FormProgram, ClosingTheFrameInAnEntryLeavesTheScreenAndTheEntryIsLost)
             // The first close is the program's to decide: the screen is left
             // as by Exit All and main goes on.
             EXPECT_STREQ(kind, "field");
-            QTest::keyClicks(QApplication::focusWidget(), "Zed");
+            QTest::keyClicks(focused_edit(), "Zed");
             gui().main_frame->close();
         }});
     EXPECT_EQ(status, 0);
