@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 
 #include "base/textwin/grid_handover.h"
@@ -396,4 +397,27 @@ TEST_F(Grid, ACellIsEditedInPlaceAndKeepsTheText)
     EXPECT_EQ(column(1)->edit_object, nullptr);  // the field lives for the entry
     ASSERT_NE(edited, nullptr);
     EXPECT_EQ(gui_accept_grid_cell(columns[1], 9, buffer, 20, 0), key::home);  // past the rows
+}
+
+TEST_F(Grid, TheFilterDialogsRowHandlingMarksRowsInsteadOfDiscardingThem)
+{
+    open();
+    gui().at_wait = [](const char* kind) {
+        if (std::string(kind) != "column filter")
+            return;
+        later([] {
+            modal_child<QLineEdit>("Values")->setText(QStringLiteral("5"));  // EQUAL TO, preset
+            modal_child<QRadioButton>("Handling1")->click();                  // mark the rows that pass
+            EXPECT_TRUE(modal_child<QWidget>("TextColour")->isEnabled());
+            modal_child<QPushButton>("OK")->click();
+        });
+    };
+    column(0)->run_column_command(column_filter);
+    EXPECT_EQ(grid_handover().highlight_mode, 1);
+    EXPECT_EQ(g->row_marks.size(), 5u);  // one mark per data row
+    EXPECT_EQ(queued(), (std::vector<int>{key::grid_filter}));
+    ASSERT_EQ(g->save_grid_settings(key_of()), 0);
+    std::string stored;
+    ASSERT_TRUE(read_user_value(key_of(), "FilterHighlight", stored));
+    EXPECT_EQ(stored, "passed");
 }
