@@ -491,8 +491,12 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
         // The key that ended the entry.
         int k;
         const uint32_t error_end = acc.opcode == op_accept ? u24_at(op_at(op), op_args::accept::error_end) : 0;
+        // A click or key that arrived while another field waited: the user
+        // was on the old current field, not on this one.
+        bool from_event = false;
         if (ev.pending & 0x0280) {
             k = (ev.pending & 0x0080) ? key::control_click : ev.stored_key;
+            from_event = true;
             ev.pending = 0;
         } else {
             fe.in_entry = true;
@@ -588,7 +592,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
                 goto finish_key;
             if (const uint32_t to = option_of_key(k))
                 op = to;
-            else if (old_current)
+            else if (from_event && old_current)
                 op = old_current;
             continue;
         case key::backtab:
@@ -708,7 +712,7 @@ int64_t enter_fields(uint32_t unit, uint32_t start, int entry_mode, bool* entere
             if (key::is_function_key(k)) {
                 if (const uint32_t to = option_of_key(k))
                     op = to;
-                else if (old_current)
+                else if (from_event && old_current)
                     op = old_current;
             }
             continue;
