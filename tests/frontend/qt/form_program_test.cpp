@@ -16,6 +16,7 @@
 #include "engine/engine_main.h"
 #include "hosted_fixture.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/edit_field.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/screen_wnd.h"
 #include "screens/entries.h"
@@ -55,6 +56,32 @@ const char* orders_program =
     "end\n";
 
 using step = std::function<void(const char* kind)>;
+
+// The widget that takes a user's keys at this wait. Keys go to the focus
+// widget of the active window, and the window system makes the frame the
+// active window some time after the runtime asked (on X the server's focus
+// event comes later, under load after the wait has begun): until then the
+// field the runtime entered is only the frame's focus child. So the step
+// waits, bounded, for the activation; no key is sent before it.
+QWidget* key_target()
+{
+    if (!QTest::qWaitFor([] { return gui().main_frame && gui().main_frame->isActiveWindow(); }, 5000))
+        ADD_FAILURE() << "the frame never became the active window";
+    return QApplication::focusWidget();
+}
+
+// The line being edited at a field wait, once it holds the input focus.
+QLineEdit* entered_line()
+{
+    CEditField* field = edited_field();
+    if (!field) {
+        ADD_FAILURE() << "no field is being entered";
+        return nullptr;
+    }
+    QWidget* target = key_target();
+    EXPECT_EQ(target, field->widget) << "the entered field has not the input focus";
+    return target == field->widget ? field->line() : nullptr;
+}
 
 class FormProgram : public HostedRun {
 protected:
@@ -124,7 +151,7 @@ protected:
     {
         return [text, end](const char* kind) {
             EXPECT_STREQ(kind, "field");
-            auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QLineEdit* edit = entered_line();
             ASSERT_NE(edit, nullptr);
             QTest::keyClicks(edit, text);
             QTest::keyClick(edit, end);
@@ -153,7 +180,7 @@ protected:
 // The keys a step sends to the window that has the input.
 void press(Qt::Key key, const QString& text = {})
 {
-    QWidget* target = QApplication::focusWidget();
+    QWidget* target = key_target();
     if (!target)
         target = screen_of(screen().active)->surface;
     if (text.isEmpty())
@@ -282,7 +309,9 @@ TEST_F(FormProgram, ClosingTheFrameInAnEntryLeavesTheScreenAndTheEntryIsLost)
             // The first close is the program's to decide: the screen is left
             // as by Exit All and main goes on.
             EXPECT_STREQ(kind, "field");
-            QTest::keyClicks(QApplication::focusWidget(), "Zed");
+            QLineEdit* edit = entered_line();
+            ASSERT_NE(edit, nullptr);
+            QTest::keyClicks(edit, "Zed");
             gui().main_frame->close();
         }});
     EXPECT_EQ(status, 0);
