@@ -183,11 +183,13 @@ void restart_list(uint32_t unit, bool at_end)
     const review_area r = review_of(unit);
     open_select(s, 0, (r.reverse != at_end) ? 1 : 0, 0);
     if (r.region) {
+        // The page begins at the first row, which is current (or ends at
+        // the last, which is current).
         state().scroll_row = -1;
         if (at_end)
-            fill_page_backward(unit, 0, r.rows);
+            show_page_to_row(unit, 1, 1);
         else
-            fill_page_forward(unit, 0, r.rows);
+            show_page_from_row(unit, 1, 1);
     } else {
         run_mode_of(unit, at_end ? mode_flag::prev : mode_flag::next);
     }

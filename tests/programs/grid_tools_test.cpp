@@ -54,6 +54,7 @@ end
 struct snap {
     std::string text;
     std::vector<int> ids;      // the grid's rows: their ids
+    int current = 0;           // the id of the row marked current
     std::string status;
 };
 
@@ -140,10 +141,13 @@ protected:
                     continue;
                 }
                 if (line.rfind("status: ", 0) == 0) s.status = line.substr(8);
-                if (grid && !line.empty() && line[0] == '>') line[0] = ' ';  // the current row's mark
+                const bool marked = grid && !line.empty() && line[0] == '>';  // the current row's mark
+                if (marked) line[0] = ' ';
                 const size_t digit = line.find_first_not_of(' ');
-                if (grid && digit != std::string::npos && digit < 8 && std::isdigit(static_cast<unsigned char>(line[digit])))
+                if (grid && digit != std::string::npos && digit < 8 && std::isdigit(static_cast<unsigned char>(line[digit]))) {
                     s.ids.push_back(std::stoi(line.substr(digit)));
+                    if (marked) s.current = s.ids.back();
+                }
                 else if (grid)
                     grid = false;
             }
@@ -225,20 +229,27 @@ TEST_P(GridTools, MarkingKeepsTheRowsAndTheCustomisationsFilterStillDrops)
     extra_env_.push_back("QUOPCSPATH=" + root_.string());
     const std::vector<snap> s = run_grid("hand-over filter Credit between 100,200\nhand-over marking 1\nsnap marked\n"
                                          "key go_end\nsnap end\nhand-over marking 2\nsnap failing\n"
-                                         "hand-over marking 0\nkey go_end\nsnap dropped\nkey Esc\n");
-    ASSERT_EQ(s.size(), 4u) << transcript;
+                                         "hand-over marking 0\nkey go_end\nsnap dropped\n"
+                                         "key go_start\nsnap start\nkey Esc\n");
+    ASSERT_EQ(s.size(), 5u) << transcript;
     // Every row is shown, the ones that pass marked (rows of the page from 1).
     EXPECT_EQ(s[0].ids, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_NE(s[0].text.find("marked rows: 3 4 5\n"), std::string::npos) << s[0].text;
     // The customisation's filter still ends the list at 5000.
     EXPECT_EQ(s[1].ids.back(), 5000);
     EXPECT_EQ(s[1].ids.size(), 10u);
+    EXPECT_EQ(s[1].current, 5000);
     // Marking the rows that fail.
     EXPECT_NE(s[2].text.find("marked rows: 1 2 6 7 8 9 10\n"), std::string::npos) << s[2].text;
     // Without marking the failing rows go again.
     const std::vector<int> kept = reference_ids("where credit between 100 and 200 and id <= 5000 order by id");
     EXPECT_EQ(s[3].ids, std::vector<int>(kept.end() - 10, kept.end()));
     EXPECT_EQ(s[3].text.find("marked rows"), std::string::npos);
+    // Go to end stands on the last row, go to start on the first.
+    EXPECT_EQ(s[3].current, kept.back());
+    EXPECT_EQ(s[4].status, "At start");
+    EXPECT_EQ(s[4].ids, std::vector<int>(kept.begin(), kept.begin() + 10));
+    EXPECT_EQ(s[4].current, kept.front());
 }
 
 TEST_P(GridTools, ColumnsThatCannotBeFilteredAreRefused)

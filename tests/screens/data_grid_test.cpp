@@ -96,7 +96,8 @@ TEST_F(DataGrid, ALongSortCancelledRevertsToTheSelectsOwnOrder)
 }
 
 // The Cancel of a long filtered scan drops the column filters; the screen
-// loop then starts the select again, and the rows come unfiltered.
+// loop then starts the select again, and the rows come unfiltered with
+// the first one current.
 TEST_F(DataGrid, ACancelledFilteredScanDropsTheColumnFiltersAndStartsAgainUnfiltered)
 {
     make_review(kind_of_object::memory, 200, 10, true);
@@ -121,7 +122,8 @@ TEST_F(DataGrid, ACancelledFilteredScanDropsTheColumnFiltersAndStartsAgainUnfilt
     ASSERT_EQ(snaps.size(), 2u);
     EXPECT_TRUE(shows(snaps[0], "NOTE: Ignoring all existing column filters!")) << snaps[0];
     EXPECT_EQ(status_of(1), "At start");
-    EXPECT_TRUE(shows(snaps[1], "\n    1    n1\n    2    n2\n")) << snaps[1];
+    // The fresh start stands on the first row, under "At start".
+    EXPECT_TRUE(shows(snaps[1], "\n>   1    n1\n    2    n2\n")) << snaps[1];
 }
 
 }  // namespace
