@@ -524,7 +524,9 @@ std::vector<std::string> scripted_front_end::window_picture(const win_rec* w) co
         // and nothing on the screen.
         if (!o->ctrl)
             continue;
-        if (o->flags & obj_flag::hidden && o->type != obj_type::button)
+        // A hidden object shows nothing, buttons too: the mode bar hidden
+        // during an entry leaves its line to the OK and Cancel buttons.
+        if (o->flags & obj_flag::hidden)
             continue;
         const int width = o->width;
         const std::string text = text_of(o);
