@@ -456,13 +456,16 @@ void layout_mode_buttons(uint32_t unit, bool second_try)
     if (!w || count_modes() < 2) return;
     activation* a = act();
     const uint8_t* u = unit_rec(unit);
+    // Button places are screen rows and columns from 1, as the unit's
+    // positions are; the window's own edges are turned into them.
+    const double last_row = double(w->row) + w->lines, right_edge = double(w->column) + w->width;
     double start_row, start_column;
     if (u24_at(u, proc_header::prompt_row)) {
         start_row = get_real_operand(u24_at(u, proc_header::prompt_row)) + a->row_offset;
         start_column = get_real_operand(u24_at(u, proc_header::prompt_col)) + a->col_offset;
     } else {
-        start_row = w->lines;  // the window's last line (rows from 1)
-        start_column = 2;
+        start_row = last_row;  // the window's last line, one column in
+        start_column = double(w->column) + 2;
     }
     double row = start_row, column = start_column;
     bool any = false;
@@ -470,7 +473,7 @@ void layout_mode_buttons(uint32_t unit, bool second_try)
         m->button_row = 0;
         if (without_button(unit, m, second_try)) continue;
         const double width = label_width(mode_label(m).c_str());
-        if (column + width - 1 > w->width && column > start_column && row < w->lines) {
+        if (column + width - 1 > right_edge && column > start_column && row < last_row) {
             row += 1;
             column = start_column;
         }
@@ -485,8 +488,8 @@ void layout_mode_buttons(uint32_t unit, bool second_try)
     }
     // The rectangle of the bar is cleared, then each button shown.
     if (any) {
-        clear_window_area(w, int(start_row) - 1, int(start_column) - 1, int(row - start_row) + 1,
-                          std::max(1, int(w->width) - int(start_column) + 1), 1);
+        clear_window_area(w, int(start_row) - w->row - 1, int(start_column) - w->column - 1,
+                          int(row - start_row) + 1, std::max(1, int(right_edge) - int(start_column) + 1), 1);
         for (mode_entry* m = st.modes; m; m = m->next) show_mode_button(unit, m, 0);
     }
     first_mode_with_button();

@@ -49,8 +49,13 @@ window_pixels window_pixel_size(const win_rec& w, bool use_stored_size)
             px.width += s.cx_vscroll;
         px.height = to_pixels(w.real_lines, m.cell_height);
     }
-    px.left = to_pixels(w.real_column, m.cell_width);
-    px.top = to_pixels(w.real_row, m.cell_height);
+    // Every screen window lies in the main frame's client area, while a
+    // window's cells are its place in its parent: a nested window stands
+    // where its parents' places and its own add up to, as in text.
+    double row = 0, column = 0;
+    screen_place(&w, row, column);
+    px.left = to_pixels(column, m.cell_width);
+    px.top = to_pixels(row, m.cell_height);
     px.width += 4 * s.cx_frame;
     px.height += 4 * s.cy_frame + s.cy_caption;
     return px;

@@ -42,7 +42,8 @@ int to_pixels(double cells, double metric);
 // The window's pixel size and place from its cells: width in normal (or,
 // with window flag 0x200, fixed) characters plus the scroll bar with flag
 // 0x40, the frame allowance added to the size. A pixel size already stored
-// in the record, when given, is its client size.
+// in the record, when given, is its client size. The place is the window's
+// place on the screen: its own added to its parents'.
 struct window_pixels {
     int width = 0, height = 0, left = 0, top = 0;
 };

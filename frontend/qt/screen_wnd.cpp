@@ -229,8 +229,12 @@ bool CScreenWnd::grows_standard_window()
     if (!std || std == window)
         return false;
     const bool pending = gui().main_window_hidden != 0;
-    const int columns = window->width + (pending ? 0 : window->column);
-    const int lines = window->lines + (pending ? 0 : window->row);
+    // The standard window must reach as far as this window does on the
+    // screen, so a nested window counts its parents' places too.
+    double row = 0, column = 0;
+    screen_place(window, row, column);
+    const int columns = window->width + (pending ? 0 : whole_cells(column));
+    const int lines = window->lines + (pending ? 0 : whole_cells(row));
     bool changed = false;
     if (pending && (std->width < columns || std->lines < lines)) {
         std->width = static_cast<uint8_t>(std::min(columns, 255));

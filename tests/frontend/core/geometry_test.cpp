@@ -110,6 +110,33 @@ TEST_F(Geometry, WindowSizeAddsTheFrame)
     EXPECT_EQ(px.top, 20);
 }
 
+TEST_F(Geometry, NestedWindowStandsAtItsParentsPlacesPlusItsOwn)
+{
+    // A window opened inside another (a called unit's window in its
+    // caller's) is placed where the text screen shows it, not at its own
+    // cells alone; the sum is rounded once, as a single place is.
+    window.real_row = 2;
+    window.real_column = 10;
+    win_rec inner, innermost;
+    inner.parent = &window;
+    inner.real_row = 3;
+    inner.real_column = 5.5;
+    innermost.parent = &inner;
+    innermost.real_row = 1;
+    innermost.real_column = 0.25;
+    innermost.real_width = inner.real_width = 10;
+    innermost.real_lines = inner.real_lines = 2;
+    struct case_ {
+        const win_rec* w;
+        int left, top;
+    } cases[] = {{&window, 70, 40}, {&inner, 109, 100}, {&innermost, 110, 120}};
+    for (const case_& c : cases) {
+        const window_pixels px = window_pixel_size(*c.w, false);
+        EXPECT_EQ(px.left, c.left) << c.left;
+        EXPECT_EQ(px.top, c.top) << c.top;
+    }
+}
+
 TEST_F(Geometry, TouchingBorderedFieldsShareAFrameColumn)
 {
     screen_obj* first = add(obj_type::edit_field, 0x1, 1, 10, 2, 5);
