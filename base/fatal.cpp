@@ -256,6 +256,14 @@ void report_system_io_error(const char* operation, int error)
     trace_back();
 }
 
+void report_io_error_text(const char* operation, const char* status)
+{
+    common_start(title_io);
+    error_printf(0, "I/O OPERATION: %s\n", operation);
+    error_printf(0, "ERROR STATUS: %s\n", status);
+    trace_back();
+}
+
 void subscript_error(const char* field_name, long value)
 {
     common_start(title_subscript);

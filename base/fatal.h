@@ -89,6 +89,9 @@ void hook_message(const char* fmt, ...);
 // The same for an error of the operating system (errno), shown with the
 // system's text: the system's numbers above 99 are not file errors.
 [[noreturn]] void report_system_io_error(const char* operation, int error);
+// The same for a failure that has a text of its own and no errno (a host
+// name the resolver does not know): "ERROR STATUS: " and the text.
+[[noreturn]] void report_io_error_text(const char* operation, const char* status);
 [[noreturn]] void subscript_error(const char* field_name, long value);
 [[noreturn]] void execution_error(const char* fmt, ...);
 [[noreturn]] void misc_error(const char* fmt, ...);

@@ -58,15 +58,19 @@ int wait_ready(int fd, short events, long long deadline_ms)
 
 }  // namespace
 
-int resolve_host(const char* name, host_address& out)
+int resolve_host(const char* name, host_address& out, std::string* why)
 {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* found = nullptr;
-    if (!name || !*name || ::getaddrinfo(name, nullptr, &hints, &found) != 0 || !found)
+    int code = !name || !*name ? EAI_NONAME : ::getaddrinfo(name, nullptr, &hints, &found);
+    if (code != 0 || !found) {
+        if (why)
+            *why = code == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(code ? code : EAI_NONAME);
         return -1;
+    }
     // An IPv4 address first, when the host has one.
     const addrinfo* use = found;
     for (const addrinfo* a = found; a; a = a->ai_next)

@@ -23,8 +23,9 @@ struct host_address {
 };
 
 // Resolves a host name or a numeric address. 0, or -1 when it resolves
-// neither way.
-int resolve_host(const char* name, host_address& out);
+// neither way; then why, when given, gets the resolver's own text (such as
+// "Name or service not known").
+int resolve_host(const char* name, host_address& out, std::string* why = nullptr);
 
 // The port of a TCP service of the services database, or -1 when it has none.
 int service_port(const char* service);

@@ -203,14 +203,13 @@ void put_text16(std::vector<uint8_t>& out, const std::string& text)
 // The 21 attempts of a connection: a count starts at 20 and drops after
 // every failed attempt; while it has bit 4 set the next attempt follows at
 // once, else after a pause of a second. The descriptor, -1 with errno when
-// every attempt failed, -2 when the host does not resolve.
-int tcp_connect(const char* host, int port)
+// every attempt failed, -2 with the resolver's text in why when the host
+// does not resolve (no attempt is made then).
+int tcp_connect(const char* host, int port, std::string& why)
 {
     platform::host_address a;
-    if (platform::resolve_host(host, a) < 0) {
-        errno = EHOSTUNREACH;
+    if (platform::resolve_host(host, a, &why) < 0)
         return -2;
-    }
     for (int count = 20;;) {
         int fd = platform::connect_tcp(a, port, remote().connect_timeout_ms);
         if (fd >= 0)
@@ -227,8 +226,11 @@ int tcp_connect(const char* host, int port)
 }
 
 // A failed step of a connection: close all when the handshake had passed,
-// the socket closed, the slot marked failed, and the fatal report.
-[[noreturn]] void connect_failed(server_slot& s, bool greeted, const char* stage, int error)
+// the socket closed, the slot marked failed, and the fatal report. A
+// failure without an errno (a host the resolver does not know) is reported
+// with its own text, "Host name lookup failed - " and the resolver's words.
+[[noreturn]] void connect_failed(server_slot& s, bool greeted, const char* stage, int error,
+                                 const std::string& lookup_failure = {})
 {
     if (greeted && s.socket >= 0) {
         request_header h;
@@ -238,6 +240,8 @@ int tcp_connect(const char* host, int port)
     drop_connection(s);
     char what[120];
     std::snprintf(what, sizeof what, "SERVER %s CONNECTION (%s)", s.host.c_str(), stage);
+    if (!lookup_failure.empty())
+        report_io_error_text(what, ("Host name lookup failed - " + lookup_failure).c_str());
     errno = error;
     iserrno = error;
     if (error >= 10000)
@@ -269,10 +273,12 @@ int connect_slot(const std::string& spec, bool is_default)
         r.report_host = host;
 
     // connect
-    int fd = tcp_connect(host.c_str(), server_port());
+    std::string lookup_failure;
+    int fd = tcp_connect(host.c_str(), server_port(), lookup_failure);
     if (fd < 0) {
+        int e = errno;
         s.socket = -1;
-        connect_failed(s, false, "connect", errno);
+        connect_failed(s, false, "connect", e, fd == -2 ? lookup_failure : std::string());
     }
     s.socket = fd;
     exchange_hold hold;

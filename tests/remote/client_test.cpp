@@ -58,6 +58,11 @@ TEST_F(RemoteClient, NamesGoToTheServerTheyNameAndNoServerMeansTenThousandAndEig
     // does not resolve).
     EXPECT_EQ(ends([&] { server_for_name("srv1:data/x", &slot); }), -1);
     EXPECT_NE(report_lines().find("SERVER srv1 CONNECTION (connect)"), std::string::npos) << report_lines();
+    // The resolver's answer is the status, not a connection error, and no
+    // connection is attempted.
+    EXPECT_NE(report_lines().find("ERROR STATUS: Host name lookup failed - "), std::string::npos) << report_lines();
+    EXPECT_EQ(report_lines().find("System error"), std::string::npos) << report_lines();
+    EXPECT_EQ(pauses(), 0);
 }
 
 TEST_F(RemoteClient, AnEighthServerIsRefusedWithTenThousandAndNine)
