@@ -148,6 +148,17 @@ std::string time_text(int64_t secs)
     return std::string(buf, size_t(n > 0 ? n : 0));
 }
 
+// Shows the menu's options again on top of what a called unit left in
+// the shared window: the buttons are made anew, so they stand above it.
+void redraw_options(uint32_t unit, win_rec* w)
+{
+    if (!w) return;
+    for (uint32_t op : options_of(u24_at(unit_rec(unit), proc_header::detail_chain)))
+        if (screen_obj* o = find_screen_obj(w, obj_type::button, block_of(op), -1, -1)) free_screen_obj(o, 0);
+    display_menu_options(unit);
+    refresh_window(w);
+}
+
 }  // namespace
 
 bool option_allowed(uint32_t block)
@@ -414,8 +425,16 @@ int run_menu(uint32_t unit)
                 shown = 0;
             }
             const int64_t start = local_time_secs();
+            screen_act* st = find_screen_of(a);
+            if (st) st->window_lent = false;
             result = confirm ? run_unit_confirm(unit, confirm, -1, current_op, next_of(current_op))
                              : run_option(unit, current_op, next_of(current_op));
+            // A unit without a window of its own drew over the options.
+            if (st && st->window_lent && result != -1) {
+                st->window_lent = false;
+                redraw_options(unit, w);
+                shown = 0;
+            }
             if (u24_at(option_rec(cb), option_block::log)) log_menu_choice(cb, start);
             if (result == -1) break;
             if (result > 0 && (opcode_at(uint32_t(result)) == op_exit || opcode_at(uint32_t(result)) == op_break))

@@ -77,6 +77,7 @@ struct screen_act {
     uint32_t initial_mode = 0;    // the mode_record the screen runs first (INITIAL-MODE), 0 none
     bool searching = false;       // a field's look-up screen runs (the built-in search_mode)
     bool prompts_shown = false;   // the DETAIL chain's prompts stand on the window
+    bool window_lent = false;     // a unit it called drew in this unit's window
 };
 
 // The activation's screen state, made on first use; null for a null activation.

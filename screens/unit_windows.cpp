@@ -104,6 +104,10 @@ void open_unit_window(activation* a)
     } else if (a->previous && a->previous->window) {
         // The unit shares its caller's window.
         w = static_cast<win_rec*>(a->previous->window);
+        // The callers that own this window learn it was drawn in (a menu
+        // draws its options again when the option's call returns).
+        for (activation* p = a->previous; p && p->window == w; p = p->previous)
+            if (screen_act* ps = find_screen_of(p)) ps->window_lent = true;
         a->row_offset = a->previous->row_offset;
         a->col_offset = a->previous->col_offset;
         a->flags |= a->previous->flags & act_inherited;
