@@ -249,7 +249,7 @@ int tcp_connect(const char* host, int port, std::string& why)
     report_system_io_error(what, error);
 }
 
-int connect_slot(const std::string& spec, bool is_default)
+int connect_slot(const std::string& address, bool is_default)
 {
     remote_state& r = remote();
     int slot = -1;
@@ -260,9 +260,9 @@ int connect_slot(const std::string& spec, bool is_default)
         errno = iserrno = 10009;
         return -1;
     }
-    size_t colon = spec.find(':');
-    std::string host = spec.substr(0, std::min<size_t>(colon, max_host));
-    std::string dir = colon == std::string::npos ? "" : spec.substr(colon + 1, max_path_text);
+    size_t colon = address.find(':');
+    std::string host = address.substr(0, std::min<size_t>(colon, max_host));
+    std::string dir = colon == std::string::npos ? "" : address.substr(colon + 1, max_path_text);
     platform::host_address a;
     if (platform::resolve_host(host.c_str(), a) == 0 && !a.canonical.empty())
         host = a.canonical.substr(0, max_host);
@@ -725,10 +725,10 @@ bool forward_call(int letter, int op, uint32_t flags, int handle, void* buffer, 
     return server_serves_all() || (flags & amf::server_bits);
 }
 
-int server_connect(const char* spec)
+int server_connect(const char* address)
 {
-    bool is_default = !spec || !*spec;
-    std::string text = is_default ? platform::env_or_empty("QUOSERVER") : spec;
+    bool is_default = !address || !*address;
+    std::string text = is_default ? platform::env_or_empty("QUOSERVER") : address;
     if (text.empty()) {
         if (is_default)
             remote().state = 0;

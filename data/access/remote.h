@@ -95,7 +95,7 @@ inline bool remote_call(int letter, int op, uint32_t flags, int handle, void* bu
 // Connects a server given as host[:directory] ("" or null: QUOSERVER). The
 // slot, or -1 with errno and iserrno 10008 (no server named) or 10009 (all
 // slots in use). A failure once a connection was attempted is fatal.
-int server_connect(const char* spec);
+int server_connect(const char* address);
 
 // For a name host:path (a host of at least two characters, so that a drive
 // letter is not taken for a host): the slot of that host's server, connected
