@@ -95,6 +95,28 @@ void set_click_target(const screen_obj* o)
     e.clicked_control = o->id;
 }
 
+bool wait_for_control_event(win_rec* w, uint32_t mode, const std::function<bool()>& still_there)
+{
+    screen_state& s = quo::screen();
+    key_queue& q = keys();
+    const uint32_t mine = ++q.wait_number;
+    while (q.event_flags == 0) {
+        if (installed_front_end()->pump_message_step() == 0)
+            return false;
+        if (still_there && !still_there())
+            break;
+        if (q.wait_number != mine) {
+            q.event_flags |= key_event::abort;
+            break;
+        }
+        s.focus = w;
+        if (s.active != w)
+            gui_activate_window(w, 0);
+        q.input_mode = mode;
+    }
+    return true;
+}
+
 void focus_control(screen_obj* o)
 {
     if (!o)

@@ -10,6 +10,8 @@
 // answers of a run without a display.
 #pragma once
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -140,6 +142,13 @@ bool outside_program_running();
 void set_click_target(const screen_obj* object);
 // The focus to the control of an object (none: nothing).
 void focus_control(screen_obj* object);
+// The wait of a control that takes the input: starts a new wait number and
+// pumps the window messages until an event arrives, holding the focus and the
+// active window on the control's window and the input mode at `mode`. A newer
+// wait started meanwhile (a nested one) ends this one with key_event::abort;
+// `still_there`, when given, is asked after each message and ends the wait
+// when the control has gone. False when the pump ends (the application closes).
+bool wait_for_control_event(win_rec* window, uint32_t mode, const std::function<bool()>& still_there = nullptr);
 
 // The control of an object by its type (a data grid is made unbound).
 control* make_control(screen_obj* object);

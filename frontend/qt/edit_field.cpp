@@ -65,12 +65,9 @@ protected:
     bool event(QEvent* e) override
     {
         // Tab belongs to the field, not to the focus chain.
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                keyPressEvent(k);
-                return true;
-            }
+        if (QKeyEvent* k = kept_tab_key(e)) {
+            keyPressEvent(k);
+            return true;
         }
         return Base::event(e);
     }
@@ -740,26 +737,19 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     gui_status_text(object->help_text ? object->help_text : "", 0, 0);
     widget->update();
 
-    const uint32_t mine = ++q.wait_number;
     in_entry = true;
-    while (q.event_flags == 0) {
+    the_edited_field = this;
+    // A nested wait may have taken the edited field: it is this one again
+    // after every message.
+    const bool pumped = wait_for_control_event(w, input_mode::field_edit, [this] {
         the_edited_field = this;
-        if (installed_front_end()->pump_message_step() == 0) {
-            in_entry = false;
-            q.input_mode = 0;
-            the_edited_field = nullptr;
-            return key::home;
-        }
-        if (!object || !widget)
-            break;
-        if (q.wait_number != mine) {
-            q.event_flags |= key_event::abort;
-            break;
-        }
-        s.focus = w;
-        if (s.active != w)
-            gui_activate_window(w, 0);
-        q.input_mode = input_mode::field_edit;
+        return object && widget;
+    });
+    if (!pumped) {
+        in_entry = false;
+        q.input_mode = 0;
+        the_edited_field = nullptr;
+        return key::home;
     }
     in_entry = false;
     const uint32_t ev = q.event_flags;

@@ -18,6 +18,7 @@
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/mdi_child.h"
+#include "frontend/qt/qt_keys.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"
@@ -109,12 +110,9 @@ protected:
     }
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                keyPressEvent(k);
-                return true;
-            }
+        if (QKeyEvent* k = kept_tab_key(e)) {
+            keyPressEvent(k);
+            return true;
         }
         return Base::event(e);
     }
@@ -328,7 +326,6 @@ int CPushButton::accept_push_button()
     widget->update();
     if (q.read != q.write)
         q.event_flags |= key_event::character;
-    const uint32_t mine = ++q.wait_number;
     // The mode goes back to 0 however the wait ends.
     struct reset_mode {
         ~reset_mode()
@@ -336,18 +333,8 @@ int CPushButton::accept_push_button()
             keys().input_mode = 0;
         }
     } reset;
-    while (q.event_flags == 0) {
-        if (installed_front_end()->pump_message_step() == 0)
-            return -1;
-        if (q.wait_number != mine) {
-            q.event_flags |= key_event::abort;
-            break;
-        }
-        s.focus = w;
-        if (s.active != w)
-            gui_activate_window(w, 0);
-        q.input_mode = input_mode::push_button;
-    }
+    if (!wait_for_control_event(w, input_mode::push_button))
+        return -1;
     const uint32_t ev = q.event_flags;
     q.input_mode = 0;
     q.event_flags = 0;

@@ -1,10 +1,19 @@
 #include "frontend/qt/qt_keys.h"
 
+#include <QKeyEvent>
 #include <Qt>
 
 #include "base/textwin/virtual_keys.h"
 
 namespace quo {
+
+QKeyEvent* kept_tab_key(QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress)
+        return nullptr;
+    auto* k = static_cast<QKeyEvent*>(e);
+    return k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab ? k : nullptr;
+}
 
 int virtual_key_of(int k)
 {

@@ -22,6 +22,7 @@
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_front_end.h"
+#include "frontend/qt/qt_keys.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/screen_wnd.h"
 
@@ -82,12 +83,9 @@ screen_surface::screen_surface(CScreenWnd* o) : owner(o)
 bool screen_surface::event(QEvent* e)
 {
     // Tab belongs to the runtime, not to the focus chain.
-    if (e->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-            keyPressEvent(k);
-            return true;
-        }
+    if (QKeyEvent* k = kept_tab_key(e)) {
+        keyPressEvent(k);
+        return true;
     }
     return QWidget::event(e);
 }

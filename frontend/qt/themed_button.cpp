@@ -70,12 +70,9 @@ public:
 protected:
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) {
-                keyPressEvent(k);
-                return true;
-            }
+        if (QKeyEvent* k = kept_tab_key(e)) {
+            keyPressEvent(k);
+            return true;
         }
         return QWidget::event(e);
     }
@@ -700,20 +697,9 @@ int run_button_menu(win_rec* w, uint32_t button_id)
     else if (!sw->tree_view)
         sw->show_button_menu();
 
-    const uint32_t mine = ++q.wait_number;
-    while (q.event_flags == 0) {
-        if (installed_front_end()->pump_message_step() == 0) {
-            q.input_mode = 0;
-            return key::home;
-        }
-        if (q.wait_number != mine) {
-            q.event_flags |= key_event::abort;
-            break;
-        }
-        s.focus = w;
-        if (s.active != w)
-            gui_activate_window(w, 0);
-        q.input_mode = input_mode::button_menu;
+    if (!wait_for_control_event(w, input_mode::button_menu)) {
+        q.input_mode = 0;
+        return key::home;
     }
     const uint32_t ev = q.event_flags;
     q.input_mode = 0;
