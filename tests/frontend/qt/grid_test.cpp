@@ -235,8 +235,9 @@ TEST_F(Grid, TheFindBarTakesTheBarsPlace)
     CFindBar* bar = g->find_bar;
     EXPECT_NE(bar->button(CFindBar::next_item), nullptr);
     g->set_grid_scroll_pos(1);
-    if (CFindButton* start = bar->button(CFindBar::go_start))
+    if (CFindButton* start = bar->button(CFindBar::go_start)) {
         EXPECT_FALSE(start->active);
+    }
     keys().input_mode = input_mode::window_wait;
     quo::screen().focus = quo::screen().active = w;
     bar->on_click(bar->button(CFindBar::next_item));
