@@ -3,6 +3,8 @@
 
 #include "engine/code.h"
 #include "engine/fields.h"
+#include "engine/hooks.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -179,6 +181,158 @@ uint32_t fast_assign_at(uint32_t offset)
     return index;
 }
 
+// ---- register loops ------------------------------------------------------------
+
+// Registers: the fields first, a temporary for each depth of the stack,
+// then the literals.
+constexpr int first_temporary = fast_register_loop::max_fields;
+constexpr int first_literal = first_temporary + fast_assign::max_steps;
+static_assert(first_literal < fast_register_loop::max_registers);
+
+struct register_decoder {
+    fast_register_loop& g;
+    bool ok = true;
+
+    // The register of a field or literal operand; a field is given one
+    // the first time it is met. A field with too many decimals, or one
+    // whose bytes overlap another's without being the same field, cannot
+    // be held.
+    uint8_t operand(const fast_operand& o)
+    {
+        if (o.where == fast_operand::literal) {
+            if (!o.whole || g.register_count == fast_register_loop::max_registers) return ok = false;
+            g.initial[g.register_count] = o.whole_value;
+            return g.register_count++;
+        }
+        if (o.scale == 0) return ok = false;
+        for (uint8_t i = 0; i < g.field_count; ++i) {
+            const fast_operand& f = g.fields[i];
+            if (f.where != o.where) continue;
+            if (f.place == o.place) {
+                if (f.type_word != o.type_word || f.length != o.length) ok = false;
+                return i;
+            }
+            if (f.place < o.place + o.length && o.place < f.place + f.length) return ok = false;
+        }
+        if (g.field_count == fast_register_loop::max_fields) return ok = false;
+        g.fields[g.field_count] = o;
+        return g.field_count++;
+    }
+
+    fast_register_op& emit(uint8_t code, uint8_t statement)
+    {
+        if (g.code_count == fast_register_loop::max_code) {
+            ok = false;
+            return g.code[0];
+        }
+        fast_register_op& op = g.code[g.code_count++];
+        op.code = code;
+        op.statement = statement;
+        bound(op, nullptr);
+        return op;
+    }
+
+    // The bounds of a result: a temporary's is what the whole-number form
+    // takes (below 2^53); a field's is also what its stored integer holds
+    // exactly and reads back as the same whole number.
+    static void bound(fast_register_op& op, const fast_operand* dest)
+    {
+        uint64_t hi = uint64_t(whole_limit - 1);
+        bool is_signed = true;
+        if (dest) {
+            is_signed = (dest->type_word & tw_signed) != 0;
+            const int bits = 8 * dest->length;
+            const uint64_t top = bits >= 64 ? (is_signed ? uint64_t(INT64_MAX) : ~uint64_t(0))
+                                            : (uint64_t(1) << (is_signed ? bits - 1 : bits)) - 1;
+            hi = std::min(hi, top) / uint64_t(dest->scale);
+        }
+        op.lo = is_signed ? -int64_t(hi) : 0;
+        op.span = hi - uint64_t(op.lo);
+    }
+
+    void assignment(const fast_assign& a, uint8_t statement)
+    {
+        if (!a.whole || a.linked) {
+            ok = false;
+            return;
+        }
+        const uint8_t dest = operand(a.dest);
+        uint8_t stack[fast_assign::max_steps];
+        int top = -1;
+        for (int i = 0; i < a.count && ok; ++i) {
+            if (a.ops[i] == fast_op::push) {
+                stack[++top] = operand(a.operands[i]);
+                continue;
+            }
+            const uint8_t y = stack[top--], x = stack[top];
+            uint8_t code = fast_register_op::end;
+            switch (a.ops[i]) {
+            case fast_op::add: code = fast_register_op::add; break;
+            case fast_op::subtract: code = fast_register_op::subtract; break;
+            case fast_op::multiply: code = fast_register_op::multiply; break;
+            case fast_op::remainder:
+                code = y >= first_literal && g.initial[y] > 0 ? fast_register_op::remainder_by : fast_register_op::remainder;
+                break;
+            default: ok = false; return;
+            }
+            fast_register_op& op = emit(code, statement);
+            op.a = x;
+            op.b = y;
+            op.d = stack[top] = uint8_t(first_temporary + top);
+            if (code == fast_register_op::remainder_by) {
+                // Division by the literal as a multiplication: with l =
+                // ceil(log2 d) and m = ceil(2^(53 + l) / d), the quotient of
+                // any n below 2^53 is (n * m) >> (53 + l).
+                const uint64_t d = uint64_t(g.initial[y]);
+                int l = 0;
+                while ((uint64_t(1) << l) < d) ++l;
+                op.divisor = d;
+                op.shift = uint8_t(53 + l);
+                op.magic = uint64_t(((unsigned __int128)(1) << op.shift) / d + 1);
+                if ((((unsigned __int128)(1) << op.shift) % d) == 0) --op.magic;
+            }
+        }
+        if (!ok || top != 0) {
+            ok = false;
+            return;
+        }
+        if (a.count == 1) {
+            fast_register_op& op = emit(fast_register_op::move, statement);
+            op.a = stack[0];
+        }
+        fast_register_op& last = g.code[g.code_count - 1];
+        last.d = dest;
+        bound(last, &a.dest);
+        g.assigned[dest] = true;
+    }
+};
+
+// The register form of a fast loop whose condition, body and step all
+// have whole-number forms; 0 when it has none.
+uint32_t register_loop_of(const fast_loop& loop)
+{
+    op_cache& c = *rs().ops;
+    if (!loop.body_count) return 0;
+    fast_register_loop g;
+    g.register_count = first_literal;
+    register_decoder d{g};
+    fast_register_op& test = d.emit(fast_register_op::test, 0);
+    test.a = d.operand(loop.left);
+    test.b = d.operand(loop.right);
+    test.compare = loop.compare;
+    for (int k = 0; k < loop.body_count && d.ok; ++k) d.assignment(c.assigns[loop.body_forms[k] - 1], uint8_t(k + 1));
+    if (loop.step_assign && d.ok) d.assignment(c.assigns[loop.step_assign - 1], uint8_t(loop.body_count + 1));
+    d.emit(fast_register_op::end, 0);
+    if (!d.ok) return 0;
+    for (int i = 0; i < g.field_count; ++i) {
+        uint32_t& r = g.fields[i].where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+        r = std::max(r, g.fields[i].place + g.fields[i].extent);
+    }
+    g.statements = uint8_t(loop.body_count + 2);
+    c.register_loops.push_back(g);
+    return uint32_t(c.register_loops.size());
+}
+
 // A WHILE whose condition is one numeric comparison of two operands.
 uint32_t fast_loop_at(uint32_t offset)
 {
@@ -210,6 +364,7 @@ uint32_t fast_loop_at(uint32_t offset)
         loop.body_ops[n] = body;
     }
     loop.body_count = body == 0 ? uint8_t(n) : 0;
+    if (!step || loop.step_assign) loop.registers = register_loop_of(loop);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }
@@ -404,6 +559,89 @@ bool run_fast_assign(uint32_t form)
     else
         store_field_number(r[0], a.dest.type_word, dest);
     return finish_assign(a);
+}
+
+int run_register_passes(const fast_loop& loop, bool& went_round)
+{
+    const op_cache& c = *rs().ops;
+    const fast_register_loop& g = c.register_loops[loop.registers - 1];
+    // The places are checked as the fast forms check them, but a place out
+    // of reach is left to them to report.
+    const run_state& s = rs();
+    if (g.reach.data > s.data_size || engine().join_field) return registers_not_started;
+    fast_bases b{s.data, nullptr};
+    if (g.reach.locals) {
+        activation* a = s.current_activation;
+        if (!a || g.reach.locals > a->locals.size()) return registers_not_started;
+        b.locals = a->locals.data();
+    }
+    int64_t r[fast_register_loop::max_registers];
+    std::copy(g.initial, g.initial + g.register_count, r);
+    for (int i = 0; i < g.field_count; ++i)
+        if (!whole_of(g.fields[i], b, r[i])) return registers_not_started;
+    int stopped;
+    // Threaded: each operation goes on to the next through the table, so
+    // that each has its own indirect jump to predict.
+    static const void* const next_of_code[] = {&&test,      &&move,         &&add, &&subtract, &&multiply,
+                                               &&remainder, &&remainder_by, &&end};
+    static_assert(fast_register_op::end == 7);
+    const fast_register_op* op = g.code;
+    int64_t t;
+#define QUO_NEXT goto* next_of_code[(++op)->code]
+#define QUO_RESULT                                                   \
+    if (uint64_t(t) - uint64_t(op->lo) > op->span) goto stop;       \
+    r[op->d] = t;                                                    \
+    QUO_NEXT
+    goto* next_of_code[op->code];
+test: {
+    const int64_t x = r[op->a], y = r[op->b];
+    const uint16_t bit = x < y ? cmp_less : x == y ? cmp_equal : cmp_greater;
+    if (op->compare & bit) QUO_NEXT;
+    stopped = registers_ended;
+    goto write_back;
+}
+move:
+    t = r[op->a];
+    QUO_RESULT;
+add:
+    t = r[op->a] + r[op->b];
+    QUO_RESULT;
+subtract:
+    t = r[op->a] - r[op->b];
+    QUO_RESULT;
+multiply:
+    if (__builtin_mul_overflow(r[op->a], r[op->b], &t)) goto stop;
+    QUO_RESULT;
+remainder: {
+    const int64_t y = r[op->b];
+    if (y == 0) goto stop;
+    t = r[op->a] % (y < 0 ? -y : y);
+    QUO_RESULT;
+}
+remainder_by: {
+    const int64_t x = r[op->a];
+    const uint64_t m = uint64_t(x < 0 ? -x : x);
+    const uint64_t q = uint64_t(((unsigned __int128)(m)*op->magic) >> op->shift);
+    const int64_t rem = int64_t(m - q * op->divisor);
+    t = x < 0 ? -rem : rem;
+    QUO_RESULT;
+}
+end:  // the pass's end
+    if (platform::signal_recorded()) {
+        stopped = registers_signal;
+        goto write_back;
+    }
+    went_round = true;
+    op = g.code;
+    goto* next_of_code[op->code];
+#undef QUO_RESULT
+#undef QUO_NEXT
+stop:
+    stopped = op->statement;
+write_back:
+    for (int i = 0; i < g.field_count; ++i)
+        if (g.assigned[i]) write_be_integer(raw_of_whole(r[i], g.fields[i]), place_of(g.fields[i], b), g.fields[i].length);
+    return stopped;
 }
 
 bool fast_condition_holds(const fast_loop& loop)
