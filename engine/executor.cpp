@@ -536,7 +536,19 @@ int32_t execute_ops(uint32_t offset)
         case op_push_aggregate:  // aggregate or SELECT field value
         case op_push_select_field: push_select_value(offset); break;
 
-        case op_block: execute_ops(u24_at(op, op_args::block::chain)); break;  // result not used
+        case op_block: {  // result not used
+            // A block of one push (a function's argument) pushes without a
+            // run of its own.
+            const uint32_t chain = u24_at(op, op_args::block::chain);
+            const op_slot& inner = decoded_op(chain);
+            if (inner.next == 0 && inner.form == op_form::field && !engine().field_address)
+                push_field(plain_place(inner), inner.type_word, inner.kind);
+            else if (inner.next == 0 && inner.form == op_form::literal)
+                push_decoded_literal(inner);
+            else
+                execute_ops(chain);
+            break;
+        }
         case op_builtin:
             call_builtin_function(u16_at(op, op_args::builtin::function), op[op_args::builtin::arg_count]);
             break;

@@ -1,6 +1,8 @@
 // Decoding and running the fast forms of assignments and loops.
 #include "engine/fast_forms.h"
 
+#include "engine/builtins/dispatch.h"
+#include "engine/builtins/text_builtins.h"
 #include "engine/code.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
@@ -92,15 +94,60 @@ bool push_operand(const uint8_t* op, fast_operand& o, fast_reach& reach)
     }
 }
 
-// The value chain of an assignment as fast steps: pushes and arithmetic
-// that leave exactly one value.
-bool decode_value(uint32_t chain, fast_assign& a)
+// A push of a plain text field followed by string_length of it alone
+// (the built-in's own routine in force): the operand of its length; the
+// offset of the built-in in `off`.
+bool text_length_operand(uint32_t& off, fast_operand& o, fast_reach& reach)
 {
-    int depth = 0;
+    static constexpr int string_length = builtin_code("string_length");
+    using P = op_args::push_field;
+    const uint32_t next = u24_at(op_at(off), op_record::next);
+    // The argument, alone in its blocks.
+    const uint8_t* op = op_at(off);
+    for (int n = 0; n < 4 && op[op_record::opcode] == op_block; ++n) {
+        const uint32_t inner = u24_at(op, op_args::block::chain);
+        if (!inner || u24_at(op_at(inner), op_record::next)) return false;
+        op = op_at(inner);
+    }
+    if (op[op_record::opcode] != op_push_field || !next || u24_at(op, P::object) || u24_at(op, P::subscript)) return false;
+    const uint8_t* call = op_at(next);
+    if (call[op_record::opcode] != op_builtin || u16_at(call, op_args::builtin::function) != string_length ||
+        call[op_args::builtin::arg_count] != 1 || !builtin_is_own(string_length))
+        return false;
+    const uint8_t* f = checked_field(u24_at(op, P::field));
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    if (is_numeric_type(tw) || tw == 0 || f[op_field::type_letter] != 'A' || tw > u16_at(f, op_field::element_size))
+        return false;
+    const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+    o.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field : fast_operand::data_field;
+    o.text_length = true;
+    o.type_word = tw;
+    o.place = u24_at(f, op_field::value);
+    o.extent = u16_at(f, op_field::element_size) * occurs;
+    uint32_t& r = o.where == fast_operand::local_field ? reach.locals : reach.data;
+    r = std::max(r, o.place + o.extent);
+    off = next;
+    return true;
+}
+
+// A value chain as fast steps: pushes and arithmetic, and blocks of them
+// (a block only runs its chain, whose values stay on the stack).
+bool decode_steps(uint32_t chain, fast_assign& a, int& depth, int nesting)
+{
     for (uint32_t off = chain; off != 0; off = u24_at(op_at(off), op_record::next)) {
         if (a.count == fast_assign::max_steps) return false;
         const uint8_t* op = op_at(off);
         const int i = a.count;
+        if (text_length_operand(off, a.operands[i], a.reach)) {
+            a.ops[i] = fast_op::push;
+            ++depth;
+            ++a.count;
+            continue;
+        }
+        if (op[op_record::opcode] == op_block) {
+            if (nesting == 4 || !decode_steps(u24_at(op, op_args::block::chain), a, depth, nesting + 1)) return false;
+            continue;
+        }
         switch (op[op_record::opcode]) {
         case op_add: a.ops[i] = fast_op::add; break;
         case op_subtract: a.ops[i] = fast_op::subtract; break;
@@ -119,7 +166,15 @@ bool decode_value(uint32_t chain, fast_assign& a)
             return false;
         ++a.count;
     }
-    return depth == 1;
+    return true;
+}
+
+// The value chain of an assignment as fast steps that leave exactly one
+// value.
+bool decode_value(uint32_t chain, fast_assign& a)
+{
+    int depth = 0;
+    return decode_steps(chain, a, depth, 0) && depth == 1;
 }
 
 // An assignment (op 14) into a plain numeric field of a value chain of
@@ -140,8 +195,9 @@ bool decode_assign(uint32_t offset, fast_assign& a)
     a.whole = a.dest.scale != 0;
     for (int i = 0; i < a.count; ++i) {
         if (a.ops[i] == fast_op::divide || a.ops[i] == fast_op::negate) a.whole = false;
-        if (a.ops[i] == fast_op::push &&
-            !(a.operands[i].where == fast_operand::literal ? a.operands[i].whole : a.operands[i].scale != 0))
+        if (a.ops[i] == fast_op::push && !(a.operands[i].where == fast_operand::literal ? a.operands[i].whole
+                                                                                       : a.operands[i].scale != 0 ||
+                                                                                             a.operands[i].text_length))
             a.whole = false;
     }
     const auto pushes = [&](std::initializer_list<int> at) {
@@ -155,7 +211,7 @@ bool decode_assign(uint32_t offset, fast_assign& a)
         a.shape = fast_shape::right_pair;
     else if (a.count == 5 && pushes({0, 1, 3}))
         a.shape = fast_shape::left_pair;
-    if (a.count == 1 && a.operands[0].where != fast_operand::literal) {
+    if (a.count == 1 && op_at(chain)[op_record::opcode] == op_push_field) {
         const uint8_t* v = op_at(chain);
         const uint8_t* sf = checked_field(u24_at(v, op_args::push_field::field));
         if (u16_at(sf, op_field::type_word) == a.dest.type_word && sf[op_field::type_letter] == f[op_field::type_letter] &&
@@ -402,6 +458,7 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
     if (o.where == fast_operand::literal) return o.value;
     const uint8_t* p = place_of(o, b);
     if (o.integer) return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
+    if (o.text_length) return double(trimmed_length(reinterpret_cast<const char*>(p), o.type_word));
     double v;
     load_field_number(p, o.type_word, &v);
     return v;
@@ -415,7 +472,11 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
         out = o.whole_value;
         return o.whole;
     }
-    if (o.scale == 0) return false;  // not an integer, or too many decimals
+    if (o.scale == 0) {  // not an integer, or too many decimals
+        if (!o.text_length) return false;
+        out = int64_t(trimmed_length(reinterpret_cast<const char*>(place_of(o, b)), o.type_word));
+        return true;
+    }
     const int64_t v = stored_integer_whole(read_be_integer(place_of(o, b), o.length), o.length, o.type_word);
     if (v >= whole_limit || v <= -whole_limit) return false;
     // The quotient by the scale, exact or not at all (fast_operand).

@@ -14,6 +14,9 @@
 // division by zero leaves the assignment to the operations, so that the
 // zero-divide setting acts as it always does.
 //
+// string_length of a plain text field is an operand too: the field's
+// length without its trailing blanks, a whole number.
+//
 // A WHILE (and a FOR) whose condition compares two numeric operands tests
 // without running its chain, a step of one such assignment steps without
 // one, and a body of such assignments runs them one after the other; when
@@ -34,6 +37,7 @@ struct fast_operand {
     enum : uint8_t { literal, data_field, local_field } where = literal;
     bool integer = false;    // stored as a big-endian integer (read inline)
     bool whole = false;      // a literal that is a whole number below 2^53 (whole_value)
+    bool text_length = false;  // string_length of a text field: its length without trailing blanks
     uint8_t length = 0;      // its stored length
     uint16_t type_word = 0;
     uint32_t place = 0;      // the value offset (data area or the activation's locals)

@@ -9,6 +9,8 @@
 #include "engine_fixture.h"
 
 #include "base/fatal.h"
+#include "engine/builtins/calling.h"
+#include "engine/builtins/dispatch.h"
 #include "engine/code.h"
 #include "platform/signals.h"
 
@@ -45,6 +47,7 @@ protected:
     std::mt19937 rng;
     std::vector<uint32_t> fields;  // the program's fields, global and local
     std::vector<uint32_t> counters;
+    std::vector<uint32_t> texts;  // text fields whose string_length expressions use
 
     int pick(int n) { return int(rng() % unsigned(n)); }
 
@@ -65,12 +68,61 @@ protected:
         set_u16(b.at(op), op_args::push_literal::type_word, tw);
     }
 
+    // A block of the chain fill makes, as the compiler wraps a function's
+    // arguments.
+    void in_block(chain& c, const std::function<void(chain&)>& fill)
+    {
+        chain inner;
+        fill(inner);
+        const uint32_t op = b.emit(c, op_block);
+        set_u24(b.at(op), op_args::block::chain, inner.first);
+    }
+
+    // string_length(text): its argument in a block as the compiler puts it,
+    // or (now and then) pushed alone.
+    void string_length(chain& c, uint32_t text)
+    {
+        if (pick(4))
+            in_block(c, [&](chain& inner) { b.push(inner, text); });
+        else
+            b.push(c, text);
+        const uint32_t op = b.emit(c, op_builtin);
+        set_u16(b.at(op), op_args::builtin::function, builtin_code("string_length"));
+        b.at(op)[op_args::builtin::arg_count] = 1;
+    }
+
+    // Text fields for string_length: a global one with trailing blanks,
+    // control bytes, NULs or none, and now and then a local one.
+    void text_fields()
+    {
+        static const char* const contents[] = {"item 12", "", "a\tb\0 \x01", "xxxxxxxxxxxxxxx", "  ab \x1f", "\0\0"};
+        texts.clear();
+        for (int n = 0; n < 2; ++n) {
+            const uint16_t length = uint16_t(1 + pick(15));
+            const uint32_t t = b.field("t" + std::to_string(n), length, 'A');
+            std::string bytes(contents[pick(int(std::size(contents)))], 0, length);
+            if (n == 1) bytes.assign(bytes.c_str());  // up to a NUL
+            bytes.resize(length, ' ');
+            std::memcpy(b.data.data() + b.value_offset(t), bytes.data(), length);
+            texts.push_back(t);
+        }
+        if (pick(3) == 0) {
+            const uint32_t t = b.local_field(main_unit, "lt", 11, 'A');
+            b.assign(body, t, b.text_value("in a local"));
+            texts.push_back(t);
+        }
+    }
+
     // A random expression in postfix order.
     void expression(chain& c, int depth)
     {
         if (depth == 0 || pick(3) == 0) {
-            if (pick(3) == 0)
+            if (!texts.empty() && pick(6) == 0)
+                string_length(c, texts[size_t(pick(int(texts.size())))]);
+            else if (pick(3) == 0)
                 literal(c);
+            else if (pick(5) == 0)
+                in_block(c, [&](chain& inner) { b.push(inner, fields[size_t(pick(int(fields.size())))]); });
             else
                 b.push(c, fields[size_t(pick(int(fields.size())))]);
             return;
@@ -172,6 +224,7 @@ protected:
         fields.clear();
         counters.clear();
         const auto local_copies = number_fields(fields, false);
+        text_fields();
         // First values: a literal, or for a global integer field now and
         // then raw bytes (as a record read from a file brings them), odd
         // ones past 2^53 among them.
@@ -273,6 +326,7 @@ protected:
         counters.clear();
         integers.clear();
         const auto local_copies = number_fields(integers, true);
+        texts.clear();
         // First values: small whole numbers, whole numbers next to the
         // largest the field holds, or (global fields, now and then) any bytes.
         for (uint32_t f : integers) {
@@ -304,6 +358,13 @@ protected:
             }
         }
         copy_locals_out(local_copies);
+    }
+
+    double number_at(const std::vector<uint8_t>& data, uint32_t field)
+    {
+        double v = 0;
+        load_field_number(data.data() + b.value_offset(field), u16_at(b.at(field), op_field::type_word), &v);
+        return v;
     }
 
     struct outcome {
@@ -415,7 +476,9 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
         seen.clear();
         outcomes.push_back(run_with(fast, false, true));
         both.push_back(seen);
-        if (fast) EXPECT_EQ(tops.back()->ops.register_loops.size(), 1u);
+        if (fast) {
+            EXPECT_EQ(tops.back()->ops.register_loops.size(), 1u);
+        }
     }
     hooks() = saved;
     platform::clear_recorded_signals();
@@ -433,6 +496,34 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
         double want = 5;
         for (int n = 1; n < iv; ++n) want += n % 7;
         EXPECT_EQ(sv, want) << "i " << iv;
+    }
+}
+
+// string_length in an expression takes the fast form only while the
+// built-in's own routine is in force: a routine put in its place is called.
+TEST_F(FastForms, StringLengthOfATextFieldTakesTheRoutineInForce)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t t = b.field("t", 12, 'A');
+    std::memcpy(b.data.data() + b.value_offset(t), "item 7 \t   ", 12);
+    chain value;
+    b.number(value, 1);
+    in_block(value, [&](chain& inner) { b.push(inner, t); });
+    const uint32_t call = b.emit(value, op_builtin);
+    set_u16(b.at(call), op_args::builtin::function, builtin_code("string_length"));
+    b.at(call)[op_args::builtin::arg_count] = 1;
+    b.emit(value, op_add);
+    b.assign(body, n, value);
+    for (bool own : {true, false}) {
+        if (!own) set_builtin_handler(builtin_code("string_length"), [](int) { give_number(first_arg(1), 40); });
+        const outcome reference = run_with(false, false);
+        const outcome fast = run_with(true, false);
+        reset_builtin_handlers();
+        ASSERT_FALSE(fast.ended) << fast.report;
+        EXPECT_EQ(fast.data, reference.data);
+        EXPECT_EQ(number_at(fast.data, n), own ? 7 : 41);
+        EXPECT_EQ(tops.back()->ops.assigns.size(), own ? 1u : 0u);
     }
 }
 
