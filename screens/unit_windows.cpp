@@ -105,9 +105,16 @@ void open_unit_window(activation* a)
         // The unit shares its caller's window.
         w = static_cast<win_rec*>(a->previous->window);
         // The callers that own this window learn it was drawn in (a menu
-        // draws its options again when the option's call returns).
+        // draws its options again when the option's call returns). The
+        // callers before one that knows already know: a mark is cleared
+        // only by a unit running on top, and each marking reaches down the
+        // whole run of callers, so a unit calling itself deeply does not
+        // walk its callers on every call.
         for (activation* p = a->previous; p && p->window == w; p = p->previous)
-            if (screen_act* ps = find_screen_of(p)) ps->window_lent = true;
+            if (screen_act* ps = find_screen_of(p)) {
+                if (ps->window_lent) break;
+                ps->window_lent = true;
+            }
         a->row_offset = a->previous->row_offset;
         a->col_offset = a->previous->col_offset;
         a->flags |= a->previous->flags & act_inherited;
