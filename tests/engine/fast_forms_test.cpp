@@ -193,20 +193,9 @@ protected:
 
     outcome run_with(bool fast, bool zero_divide_fatal)
     {
-        // The table of the run before goes, as the fixture's end would take it.
-        reset_data_state();
-        reset_record_state();
-        reset_map_entries();
-        reset_termination();
-        reset_run_state();
-        rs().fast_forms = fast;
-        reset_stack();
-        reset_fatal_state();
+        reset_for_next_run(fast);
         fatal().zero_divide_check = zero_divide_fatal ? 1 : 0;
         stack().zero_divide_hook = check_zero_divide;
-        captured().clear();
-        ended = false;
-        status = 0;
         run();
         return {tops.back()->data, ended, status, captured()};
     }
