@@ -124,37 +124,42 @@ call_field call_field_of(uint32_t field)
     return c;
 }
 
+// The first call of a unit: its plan decoded. Out of line, as the other
+// decoding below: a call's frame stays small, for calls nested deep.
+[[gnu::noinline]] unit_plan decode_unit_plan(uint32_t unit)
+{
+    unit_plan p;
+    const uint8_t* u = unit_record(unit);
+    activation scratch;
+    scratch.locals.assign(u16_at(u, proc_header::local_size), 0);
+    int guard = 0;
+    for (uint32_t f = u24_at(u, proc_header::first_local); f != 0 && ++guard < 65536;) {
+        const field_info fi = info_of(f);
+        if (fi.value != 0) init_field(local_place(&scratch, fi), fi.tw, char(fi.letter), int(fi.occurs));
+        f = u24_at(field_record(f), op_field::next);
+    }
+    const auto fields_of = [&](uint32_t link, std::vector<call_field>& out) {
+        for (int n = 0; link != 0 && ++n < 65536;) {
+            const uint8_t* l = code_at(link, param_link::size);
+            out.push_back(call_field_of(u24_at(l, param_link::field)));
+            if (out.back().local) local_place(&scratch, info_of(out.back().field));
+            link = u24_at(l, param_link::next);
+        }
+    };
+    fields_of(u24_at(unit_record(unit), proc_header::params), p.params);
+    fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
+    p.initial_locals = std::move(scratch.locals);
+    p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
+    p.deferrable = engine().entry_deferrable && engine().entry_deferrable(unit);
+    return p;
+}
+
 const unit_plan& plan_of_unit(uint32_t unit)
 {
     op_cache& c = *rs().ops;
     if (c.last_plan && c.last_unit == unit) return *c.last_plan;
     auto it = c.units.find(unit);
-    if (it == c.units.end()) {
-        unit_plan p;
-        const uint8_t* u = unit_record(unit);
-        activation scratch;
-        scratch.locals.assign(u16_at(u, proc_header::local_size), 0);
-        int guard = 0;
-        for (uint32_t f = u24_at(u, proc_header::first_local); f != 0 && ++guard < 65536;) {
-            const field_info fi = info_of(f);
-            if (fi.value != 0) init_field(local_place(&scratch, fi), fi.tw, char(fi.letter), int(fi.occurs));
-            f = u24_at(field_record(f), op_field::next);
-        }
-        const auto fields_of = [&](uint32_t link, std::vector<call_field>& out) {
-            for (int n = 0; link != 0 && ++n < 65536;) {
-                const uint8_t* l = code_at(link, param_link::size);
-                out.push_back(call_field_of(u24_at(l, param_link::field)));
-                if (out.back().local) local_place(&scratch, info_of(out.back().field));
-                link = u24_at(l, param_link::next);
-            }
-        };
-        fields_of(u24_at(unit_record(unit), proc_header::params), p.params);
-        fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
-        p.initial_locals = std::move(scratch.locals);
-        p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
-        p.deferrable = engine().entry_deferrable && engine().entry_deferrable(unit);
-        it = c.units.emplace(unit, std::move(p)).first;
-    }
+    if (it == c.units.end()) it = c.units.emplace(unit, decode_unit_plan(unit)).first;
     c.last_unit = unit;
     c.last_plan = &it->second;
     return it->second;
@@ -184,39 +189,51 @@ bool same_form(const call_field& a, const call_field& b)
 
 // The call site of a DO with these argument and returning lists, decoded
 // as far as the unit has parameters and returning fields.
-const call_site& site_of(uint32_t unit, uint32_t args, uint32_t returning)
+[[gnu::noinline]] call_site decode_call_site(uint32_t unit, uint32_t args, uint32_t returning)
+{
+    const unit_plan& up = plan_of_unit(unit);
+    call_site s;
+    s.unit = unit;
+    s.plan = &up;
+    for (size_t n = 0; args != 0 && n < up.params.size(); ++n) {
+        const uint8_t* arg = code_at(args, list_entry::size);
+        call_site::argument a;
+        a.chain = u24_at(arg, list_entry::item);
+        if (const uint32_t source = single_field_argument(a.chain)) a.source = call_field_of(source);
+        a.direct = a.source.field && same_form(a.source, up.params[n]);
+        s.args.push_back(a);
+        args = u24_at(arg, list_entry::next);
+    }
+    for (size_t n = 0; returning != 0 && n < up.returns.size(); ++n) {
+        const uint8_t* r = code_at(returning, param_link::size);
+        call_site::target t;
+        t.field = call_field_of(u24_at(r, param_link::field));
+        t.subscript = u24_at(r, param_link::subscript) & operand_value_mask;
+        t.direct = t.subscript == 0 && same_form(t.field, up.returns[n]);
+        s.returning.push_back(t);
+        returning = u24_at(r, param_link::next);
+    }
+    return s;
+}
+
+[[gnu::noinline]] const call_site& find_call_site(uint32_t unit, uint32_t args, uint32_t returning)
 {
     op_cache& c = *rs().ops;
     const call_site_key key{unit, args, returning};
-    if (c.last_site && c.last_site_key == key) return *c.last_site;
     auto it = c.call_sites.find(key);
-    if (it == c.call_sites.end()) {
-        const unit_plan& up = plan_of_unit(unit);
-        call_site s;
-        s.unit = unit;
-        s.plan = &up;
-        for (size_t n = 0; args != 0 && n < up.params.size(); ++n) {
-            const uint8_t* arg = code_at(args, list_entry::size);
-            call_site::argument a;
-            a.chain = u24_at(arg, list_entry::item);
-            if (const uint32_t source = single_field_argument(a.chain)) a.source = call_field_of(source);
-            a.direct = a.source.field && same_form(a.source, up.params[n]);
-            s.args.push_back(a);
-            args = u24_at(arg, list_entry::next);
-        }
-        for (size_t n = 0; returning != 0 && n < up.returns.size(); ++n) {
-            const uint8_t* r = code_at(returning, param_link::size);
-            call_site::target t;
-            t.field = call_field_of(u24_at(r, param_link::field));
-            t.subscript = u24_at(r, param_link::subscript) & operand_value_mask;
-            s.returning.push_back(t);
-            returning = u24_at(r, param_link::next);
-        }
-        it = c.call_sites.emplace(key, std::move(s)).first;
-    }
+    if (it == c.call_sites.end()) it = c.call_sites.emplace(key, decode_call_site(unit, args, returning)).first;
     c.last_site_key = key;
     c.last_site = &it->second;
     return it->second;
+}
+
+// The site of this call: the last one again, as in a loop, without hashing.
+const call_site& site_of(uint32_t unit, uint32_t args, uint32_t returning)
+{
+    const op_cache& c = *rs().ops;
+    if (c.last_site && c.last_site_key.unit == unit && c.last_site_key.args == args && c.last_site_key.returning == returning)
+        return *c.last_site;
+    return find_call_site(unit, args, returning);
 }
 
 // The calls of a unit of the running program that take the decoded form:
@@ -338,7 +355,14 @@ void return_decoded_params(const call_site& site, activation* a)
     for (size_t n = 0; n < count; ++n) {
         const call_field& fi = up.returns[n];
         const uint8_t* from = callee_field_place(a, fi);
-        pass_returned(from, fi, site.returning[n].field, site.returning[n].subscript, true);
+        const call_site::target& t = site.returning[n];
+        if (t.direct && !t.field.linked && !engine().join_field) {
+            // pass_returned's byte copy, without a join that would copy nothing.
+            copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
+            rs().subscript = int16_t(t.field.occurs - 1);
+            continue;
+        }
+        pass_returned(from, fi, t.field, t.subscript, true);
     }
 }
 
@@ -606,6 +630,71 @@ int run_procedure_body(uint32_t unit)
     return 0;
 }
 
+namespace {
+
+// A call's entry and end, out of line: the frame of call_procedure, which
+// every nested call adds, holds little more than its activation.
+
+// The activation's local fields and arguments, the use count, the
+// activation made current and the screens' entry (left to first use for a
+// decoded call of a plain unit: then it has no customisation); true when
+// the entry was so left.
+[[gnu::noinline]] bool enter_unit(activation& a, const call_site* site, uint32_t unit, uint16_t flags, uint32_t modes,
+                                  uint32_t initial_mode, uint32_t args, program_ctx* caller)
+{
+    if (site) {
+        if (!site->plan->initial_locals.empty()) load_decoded_params(*site, &a);
+    } else if (u16_at(unit_record(unit), proc_header::local_size) != 0) {
+        load_params(unit, &a, args, caller);
+    }
+
+    // One more use of the unit's screen.
+    program_ctx* p = rs().current;
+    const size_t slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+    if (p && slot + 4 <= p->screen_info.size()) {
+        uint32_t uses;
+        std::memcpy(&uses, &p->screen_info[slot], 4);
+        ++uses;
+        std::memcpy(&p->screen_info[slot], &uses, 4);
+    }
+
+    rs().current_activation = &a;
+    if (rs().top) rs().top->current_activation = &a;
+    const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
+                          engine().defer_unit_entry(&a, flags);
+    if (!deferred) {
+        if (engine().custom_unit) engine().custom_unit(&a, 0);
+        place_unit_window(unit, &a);
+        if (engine().open_window) engine().open_window(&a);
+        if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
+        if (engine().custom_unit) engine().custom_unit(&a, 1);
+    }
+    rs().child_status = 0;
+    a.counters[0] = 0;
+    return deferred;
+}
+
+// The unit's end: its exit status, the caller current again, the window
+// closed, the returning values copied back and the activation popped.
+[[gnu::noinline]] void leave_unit(activation& a, const call_site* site, bool deferred, uint32_t unit,
+                                  uint32_t returning, program_ctx* caller)
+{
+    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
+    rs().child_status = a.exit_status;
+    if (a.previous && a.trace) a.previous->trace = a.trace;
+    rs().current_activation = a.previous;
+    if (rs().top) rs().top->current_activation = a.previous;
+    if (engine().close_window) engine().close_window(&a);
+    if (site) {
+        if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params(*site, &a);
+    } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
+        return_params(unit, &a, returning, caller);
+    }
+    pop_activation(&a);
+}
+
+}  // namespace
+
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller)
 {
@@ -627,37 +716,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
     a.previous = rs().current_activation;
     a.program = rs().current;
     const call_site* site = decoded_call(&a, caller) ? &site_of(unit, args, returning) : nullptr;
-    if (site) {
-        if (!site->plan->initial_locals.empty()) load_decoded_params(*site, &a);
-    } else if (u16_at(u, proc_header::local_size) != 0) {
-        load_params(unit, &a, args, caller);
-    }
-
-    // One more use of the unit's screen.
-    program_ctx* p = rs().current;
-    const size_t slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
-    if (p && slot + 4 <= p->screen_info.size()) {
-        uint32_t uses;
-        std::memcpy(&uses, &p->screen_info[slot], 4);
-        ++uses;
-        std::memcpy(&p->screen_info[slot], &uses, 4);
-    }
-
-    rs().current_activation = &a;
-    if (rs().top) rs().top->current_activation = &a;
-    // A decoded call of a plain unit may leave its screen entry to the
-    // first use of its screen state (then it has no customisation).
-    const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
-                          engine().defer_unit_entry(&a, flags);
-    if (!deferred) {
-        if (engine().custom_unit) engine().custom_unit(&a, 0);
-        place_unit_window(unit, &a);
-        if (engine().open_window) engine().open_window(&a);
-        if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
-        if (engine().custom_unit) engine().custom_unit(&a, 1);
-    }
-    rs().child_status = 0;
-    a.counters[0] = 0;
+    const bool deferred = enter_unit(a, site, unit, flags, modes, initial_mode, args, caller);
 
     // The BEFORE chain first; the unit runs by its kind when it ends.
     int32_t r = 0;
@@ -672,19 +731,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
         default: r = run_procedure_body(unit); break;
         }
     }
-
-    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
-    rs().child_status = a.exit_status;
-    if (a.previous && a.trace) a.previous->trace = a.trace;
-    rs().current_activation = a.previous;
-    if (rs().top) rs().top->current_activation = a.previous;
-    if (engine().close_window) engine().close_window(&a);
-    if (site) {
-        if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params(*site, &a);
-    } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
-        return_params(unit, &a, returning, caller);
-    }
-    pop_activation(&a);
+    leave_unit(a, site, deferred, unit, returning, caller);
 }
 
 void call_main_unit()

@@ -80,8 +80,9 @@ struct unit_plan {
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,
-// else the chain to run; direct: a field of its parameter's stored form,
-// copied byte for byte) and its returning fields with their subscripts.
+// else the chain to run) and its returning fields with their subscripts;
+// direct: an argument field, or a target without subscript, of the stored
+// form of its parameter or returning field: copied byte for byte.
 struct call_site {
     uint32_t unit = 0;
     const unit_plan* plan = nullptr;
@@ -93,6 +94,7 @@ struct call_site {
     struct target {
         call_field field;
         uint32_t subscript = 0;
+        bool direct = false;
     };
     std::vector<argument> args;
     std::vector<target> returning;

@@ -112,17 +112,17 @@ struct program_ctx {
 struct activation {
     activation* previous = nullptr;
     uint32_t unit = 0;                  // its proc_header
+    // With the fast forms, a unit that shares its caller's window may have
+    // its screen state made on first use instead of at entry: the screen
+    // code's bits for that (0: none) and the DO's flags it is made with.
+    uint16_t deferred_entry = 0;
+    uint16_t deferred_flags = 0;
     program_ctx* program = nullptr;
     void* entry_state[2] = {};          // the screen code's field-entry state
     void* window = nullptr;             // win_rec
     void* select = nullptr;             // select of a scrolled screen
     void* custom_group = nullptr;
     void* screen_state = nullptr;       // the screen code's own state, freed with the activation
-    // With the fast forms, a unit that shares its caller's window may have
-    // its screen state made on first use instead of at entry: the screen
-    // code's bits for that (0: none) and the DO's flags it is made with.
-    uint16_t deferred_entry = 0;
-    uint16_t deferred_flags = 0;
     std::vector<uint8_t> locals;        // local field storage
     int32_t counters[2] = {};
     int32_t row_offset = 0;

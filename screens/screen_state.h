@@ -103,13 +103,19 @@ inline screen_act* made_screen_of(const activation* a)
     return a ? static_cast<screen_act*>(a->screen_state) : nullptr;
 }
 // Tells a caller whose window a unit draws in (screen_act::window_lent)
-// without making a deferred state.
-inline void lend_window(activation* a)
+// without making a deferred state; true when it had been told already.
+inline bool lend_window(activation* a)
 {
-    if (a->deferred_entry)
+    if (a->deferred_entry) {
+        const bool told = a->deferred_entry & deferred::window_lent;
         a->deferred_entry |= deferred::window_lent;
-    else if (screen_act* st = made_screen_of(a))
-        st->window_lent = true;
+        return told;
+    }
+    screen_act* st = made_screen_of(a);
+    if (!st) return false;
+    const bool told = st->window_lent;
+    st->window_lent = true;
+    return told;
 }
 // The current activation's (made on first use), null without one.
 screen_act* current_screen();

@@ -26,7 +26,7 @@ namespace quo {
 namespace {
 
 // Window flags of a unit by its kind and options.
-uint32_t unit_window_flags(const uint8_t* u)
+inline uint32_t unit_window_flags(const uint8_t* u)
 {
     const uint16_t kind_word = u16_at(u, proc_header::unit_flags);
     const uint16_t screen = u16_at(u, proc_header::screen_flags);
@@ -51,7 +51,7 @@ uint32_t unit_window_flags(const uint8_t* u)
 uint16_t colour_of(uint32_t operand) { return operand ? uint16_t(get_int_operand(operand, 0)) : 0; }
 
 // A review area must fit in the window it is shown in.
-void check_review_fits(const activation* a, const uint8_t* u, const win_rec* w)
+inline void check_review_fits(const activation* a, const uint8_t* u, const win_rec* w)
 {
     const uint16_t screen_flags = u16_at(u, proc_header::screen_flags);
     if (!(screen_flags & proc_header::screen_review) || !w) return;
@@ -78,12 +78,16 @@ bool window_title(const activation* a, const uint8_t* u, std::string& text)
 }
 
 // The unit shares its caller's window.
-void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
+inline void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
 {
     win_rec* w = static_cast<win_rec*>(a->previous->window);
     // The callers that own this window learn it was drawn in (a menu
-    // draws its options again when the option's call returns).
-    for (activation* p = a->previous; p && p->window == w; p = p->previous) lend_window(p);
+    // draws its options again when the option's call returns). A caller
+    // told already had its callers told with it (a menu forgets it only
+    // while it runs itself, before its callees), so nested calls stop
+    // there instead of walking every caller.
+    for (activation* p = a->previous; p && p->window == w; p = p->previous)
+        if (lend_window(p)) break;
     a->row_offset = a->previous->row_offset;
     a->col_offset = a->previous->col_offset;
     a->flags |= a->previous->flags & act_inherited;
