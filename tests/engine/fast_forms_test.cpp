@@ -378,20 +378,9 @@ protected:
     // interrupt recorded as it starts.
     outcome run_with(bool fast, bool zero_divide_fatal, bool interrupt = false)
     {
-        // The table of the run before goes, as the fixture's end would take it.
-        reset_data_state();
-        reset_record_state();
-        reset_map_entries();
-        reset_termination();
-        reset_run_state();
-        rs().fast_forms = fast;
-        reset_stack();
-        reset_fatal_state();
+        reset_for_next_run(fast);
         fatal().zero_divide_check = zero_divide_fatal ? 1 : 0;
         stack().zero_divide_hook = check_zero_divide;
-        captured().clear();
-        ended = false;
-        status = 0;
         if (interrupt) platform::record_signal(SIGINT);
         run();
         return {tops.back()->data, ended, status, captured()};
