@@ -106,7 +106,8 @@ void return_values_file(const std::vector<std::string>& lines)
 // the unit's local storage with its initial values, its parameter and
 // returning fields, and the call site's arguments and targets, each decoded
 // once; the copies themselves are the ones load_params and return_params
-// make. The storage of an ended activation is kept for the calls after it.
+// make (a copy of one stored form byte for byte, as theirs). The storage of
+// an ended activation is kept for the calls after it.
 
 call_field call_field_of(uint32_t field)
 {
@@ -119,18 +120,14 @@ call_field call_field_of(uint32_t field)
     c.type_word = fi.tw;
     c.letter = fi.letter;
     c.local = s16_at(field_record(field), op_field::origin) == op_field::origin_local;
+    c.linked = u24_at(field_record(field), op_field::first_link) != 0;
     return c;
 }
 
-const unit_plan& plan_of_unit(uint32_t unit)
+// The first call of a unit: its plan decoded. Out of line, as the other
+// decoding below: a call's frame stays small, for calls nested deep.
+[[gnu::noinline]] unit_plan decode_unit_plan(uint32_t unit)
 {
-    op_cache& c = *rs().ops;
-    if (c.last_plan && c.last_unit == unit) return *c.last_plan;
-    if (auto it = c.units.find(unit); it != c.units.end()) {
-        c.last_unit = unit;
-        c.last_plan = &it->second;
-        return it->second;
-    }
     unit_plan p;
     const uint8_t* u = unit_record(unit);
     activation scratch;
@@ -152,29 +149,58 @@ const unit_plan& plan_of_unit(uint32_t unit)
     fields_of(u24_at(unit_record(unit), proc_header::params), p.params);
     fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
     p.initial_locals = std::move(scratch.locals);
-    return c.units.emplace(unit, std::move(p)).first->second;
+    p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
+    p.deferrable = engine().entry_deferrable && engine().entry_deferrable(unit);
+    return p;
+}
+
+const unit_plan& plan_of_unit(uint32_t unit)
+{
+    op_cache& c = *rs().ops;
+    if (c.last_plan && c.last_unit == unit) return *c.last_plan;
+    auto it = c.units.find(unit);
+    if (it == c.units.end()) it = c.units.emplace(unit, decode_unit_plan(unit)).first;
+    c.last_unit = unit;
+    c.last_plan = &it->second;
+    return it->second;
+}
+
+// A value's bytes copied, the common lengths without a call (the two may
+// be one field).
+inline void copy_bytes(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n == 8) {
+        uint64_t v;
+        std::memcpy(&v, from, 8);
+        std::memcpy(to, &v, 8);
+    } else if (n == 4) {
+        uint32_t v;
+        std::memcpy(&v, from, 4);
+        std::memcpy(to, &v, 4);
+    } else {
+        std::memmove(to, from, n);
+    }
+}
+
+bool same_form(const call_field& a, const call_field& b)
+{
+    return a.type_word == b.type_word && a.letter == b.letter && a.occurs == b.occurs && a.elem == b.elem;
 }
 
 // The call site of a DO with these argument and returning lists, decoded
 // as far as the unit has parameters and returning fields.
-const call_site& site_of(uint32_t unit, const unit_plan& up, uint32_t args, uint32_t returning)
+[[gnu::noinline]] call_site decode_call_site(uint32_t unit, uint32_t args, uint32_t returning)
 {
-    op_cache& c = *rs().ops;
-    const uint64_t key = uint64_t(args) << 32 | returning;
-    const int memo = args ? 0 : 1;
-    if (c.last_site[memo] && c.last_site_key[memo] == key && c.last_site[memo]->unit == unit) return *c.last_site[memo];
-    if (auto it = c.call_sites.find(key); it != c.call_sites.end() && it->second.unit == unit) {
-        c.last_site_key[memo] = key;
-        c.last_site[memo] = &it->second;
-        return it->second;
-    }
+    const unit_plan& up = plan_of_unit(unit);
     call_site s;
     s.unit = unit;
+    s.plan = &up;
     for (size_t n = 0; args != 0 && n < up.params.size(); ++n) {
         const uint8_t* arg = code_at(args, list_entry::size);
         call_site::argument a;
         a.chain = u24_at(arg, list_entry::item);
         if (const uint32_t source = single_field_argument(a.chain)) a.source = call_field_of(source);
+        a.direct = a.source.field && same_form(a.source, up.params[n]);
         s.args.push_back(a);
         args = u24_at(arg, list_entry::next);
     }
@@ -183,10 +209,31 @@ const call_site& site_of(uint32_t unit, const unit_plan& up, uint32_t args, uint
         call_site::target t;
         t.field = call_field_of(u24_at(r, param_link::field));
         t.subscript = u24_at(r, param_link::subscript) & operand_value_mask;
+        t.direct = t.subscript == 0 && same_form(t.field, up.returns[n]);
         s.returning.push_back(t);
         returning = u24_at(r, param_link::next);
     }
-    return c.call_sites.insert_or_assign(key, std::move(s)).first->second;
+    return s;
+}
+
+[[gnu::noinline]] const call_site& find_call_site(uint32_t unit, uint32_t args, uint32_t returning)
+{
+    op_cache& c = *rs().ops;
+    const call_site_key key{unit, args, returning};
+    auto it = c.call_sites.find(key);
+    if (it == c.call_sites.end()) it = c.call_sites.emplace(key, decode_call_site(unit, args, returning)).first;
+    c.last_site_key = key;
+    c.last_site = &it->second;
+    return it->second;
+}
+
+// The site of this call: the last one again, as in a loop, without hashing.
+const call_site& site_of(uint32_t unit, uint32_t args, uint32_t returning)
+{
+    const op_cache& c = *rs().ops;
+    if (c.last_site && c.last_site_key.unit == unit && c.last_site_key.args == args && c.last_site_key.returning == returning)
+        return *c.last_site;
+    return find_call_site(unit, args, returning);
 }
 
 // The calls of a unit of the running program that take the decoded form:
@@ -222,11 +269,6 @@ uint8_t* callee_field_place(activation* a, const call_field& f)
     return a->locals.data() + f.place;
 }
 
-bool same_form(const call_field& a, const call_field& b)
-{
-    return a.type_word == b.type_word && a.letter == b.letter && a.occurs == b.occurs && a.elem == b.elem;
-}
-
 // One argument into its parameter's place: a field pushed alone (from its
 // place) as a byte copy when both have one stored form, else value by
 // value; an expression (source.field 0) by the value its chain leaves.
@@ -238,7 +280,7 @@ void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, co
         execute_ops(chain);
         pop_to_field(place, fi.type_word, fi.letter);
     } else if (same_form(si, fi)) {
-        std::memmove(place, from, size_t(fi.elem) * fi.occurs);
+        copy_bytes(place, from, size_t(fi.elem) * fi.occurs);
     } else {
         if (fi.occurs != 1 && si.occurs != fi.occurs) misc_error("Internal error 2 in load_params");
         for (uint32_t i = 0; i < fi.occurs; ++i) {
@@ -256,7 +298,13 @@ void pass_returned(const uint8_t* from, const call_field& fi, const call_field& 
 {
     if (subscript == 0 && same_form(ti, fi)) {
         uint8_t* to = plain ? plain_field_place(ti) : field_address(ti.field, 0, 0);
-        std::memmove(to, from, size_t(fi.elem) * fi.occurs);
+        copy_bytes(to, from, size_t(fi.elem) * fi.occurs);
+        if (plain && !ti.linked && !engine().join_field) {
+            // No other record holds it: the join would copy nothing, and
+            // only leave the subscript at the last element.
+            rs().subscript = int16_t(ti.occurs - 1);
+            return;
+        }
         for (uint32_t i = 0; i < ti.occurs; ++i) {
             rs().subscript = int16_t(i);
             join_field(ti.field, 0);
@@ -280,33 +328,41 @@ std::vector<std::vector<uint8_t>> spare_locals;
 constexpr size_t max_spare_locals = 64;
 constexpr size_t max_spare_size = 65536;
 
-void load_decoded_params(uint32_t unit, activation* a, uint32_t args)
+void load_decoded_params(const call_site& site, activation* a)
 {
-    const unit_plan& up = plan_of_unit(unit);
+    const unit_plan& up = *site.plan;
     if (a->locals.capacity() < up.initial_locals.size() && !spare_locals.empty()) {
         a->locals = std::move(spare_locals.back());
         spare_locals.pop_back();
     }
     a->locals.assign(up.initial_locals.begin(), up.initial_locals.end());
-    const call_site& site = site_of(unit, up, args, 0);
     const size_t count = std::min(up.params.size(), site.args.size());
     for (size_t n = 0; n < count; ++n) {
         const call_field& fi = up.params[n];
         uint8_t* place = callee_field_place(a, fi);
         const call_site::argument& arg = site.args[n];
-        pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
+        if (arg.direct)
+            copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
+        else
+            pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
     }
 }
 
-void return_decoded_params(uint32_t unit, activation* a, uint32_t returning)
+void return_decoded_params(const call_site& site, activation* a)
 {
-    const unit_plan& up = plan_of_unit(unit);
-    const call_site& site = site_of(unit, up, 0, returning);
+    const unit_plan& up = *site.plan;
     const size_t count = std::min(up.returns.size(), site.returning.size());
     for (size_t n = 0; n < count; ++n) {
         const call_field& fi = up.returns[n];
         const uint8_t* from = callee_field_place(a, fi);
-        pass_returned(from, fi, site.returning[n].field, site.returning[n].subscript, true);
+        const call_site::target& t = site.returning[n];
+        if (t.direct && !t.field.linked && !engine().join_field) {
+            // pass_returned's byte copy, without a join that would copy nothing.
+            copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
+            rs().subscript = int16_t(t.field.occurs - 1);
+            continue;
+        }
+        pass_returned(from, fi, t.field, t.subscript, true);
     }
 }
 
@@ -372,7 +428,6 @@ std::string eval_text(uint32_t offset, int size)
 
 void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* caller)
 {
-    if (decoded_call(a, caller)) return load_decoded_params(unit, a, args);
     const uint8_t* u = unit_record(unit);
     a->locals.assign(u16_at(u, proc_header::local_size), 0);
     int guard = 0;
@@ -429,7 +484,6 @@ void load_params(uint32_t unit, activation* a, uint32_t args, program_ctx* calle
 
 void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx* caller)
 {
-    if (decoded_call(a, caller)) return return_decoded_params(unit, a, returning);
     program_ctx* callee_program = a->program ? a->program : rs().current;
     uint32_t ret = u24_at(unit_record(unit), proc_header::returning);
     if (caller || a->previous) {
@@ -576,6 +630,71 @@ int run_procedure_body(uint32_t unit)
     return 0;
 }
 
+namespace {
+
+// A call's entry and end, out of line: the frame of call_procedure, which
+// every nested call adds, holds little more than its activation.
+
+// The activation's local fields and arguments, the use count, the
+// activation made current and the screens' entry (left to first use for a
+// decoded call of a plain unit: then it has no customisation); true when
+// the entry was so left.
+[[gnu::noinline]] bool enter_unit(activation& a, const call_site* site, uint32_t unit, uint16_t flags, uint32_t modes,
+                                  uint32_t initial_mode, uint32_t args, program_ctx* caller)
+{
+    if (site) {
+        if (!site->plan->initial_locals.empty()) load_decoded_params(*site, &a);
+    } else if (u16_at(unit_record(unit), proc_header::local_size) != 0) {
+        load_params(unit, &a, args, caller);
+    }
+
+    // One more use of the unit's screen.
+    program_ctx* p = rs().current;
+    const size_t slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+    if (p && slot + 4 <= p->screen_info.size()) {
+        uint32_t uses;
+        std::memcpy(&uses, &p->screen_info[slot], 4);
+        ++uses;
+        std::memcpy(&p->screen_info[slot], &uses, 4);
+    }
+
+    rs().current_activation = &a;
+    if (rs().top) rs().top->current_activation = &a;
+    const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
+                          engine().defer_unit_entry(&a, flags);
+    if (!deferred) {
+        if (engine().custom_unit) engine().custom_unit(&a, 0);
+        place_unit_window(unit, &a);
+        if (engine().open_window) engine().open_window(&a);
+        if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
+        if (engine().custom_unit) engine().custom_unit(&a, 1);
+    }
+    rs().child_status = 0;
+    a.counters[0] = 0;
+    return deferred;
+}
+
+// The unit's end: its exit status, the caller current again, the window
+// closed, the returning values copied back and the activation popped.
+[[gnu::noinline]] void leave_unit(activation& a, const call_site* site, bool deferred, uint32_t unit,
+                                  uint32_t returning, program_ctx* caller)
+{
+    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
+    rs().child_status = a.exit_status;
+    if (a.previous && a.trace) a.previous->trace = a.trace;
+    rs().current_activation = a.previous;
+    if (rs().top) rs().top->current_activation = a.previous;
+    if (engine().close_window) engine().close_window(&a);
+    if (site) {
+        if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params(*site, &a);
+    } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
+        return_params(unit, &a, returning, caller);
+    }
+    pop_activation(&a);
+}
+
+}  // namespace
+
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller)
 {
@@ -596,30 +715,15 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
     a.unit = unit;
     a.previous = rs().current_activation;
     a.program = rs().current;
-    if (u16_at(u, proc_header::local_size) != 0) load_params(unit, &a, args, caller);
-
-    // One more use of the unit's screen.
-    program_ctx* p = rs().current;
-    const size_t slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
-    if (p && slot + 4 <= p->screen_info.size()) {
-        uint32_t uses;
-        std::memcpy(&uses, &p->screen_info[slot], 4);
-        ++uses;
-        std::memcpy(&p->screen_info[slot], &uses, 4);
-    }
-
-    rs().current_activation = &a;
-    if (rs().top) rs().top->current_activation = &a;
-    if (engine().custom_unit) engine().custom_unit(&a, 0);
-    place_unit_window(unit, &a);
-    if (engine().open_window) engine().open_window(&a);
-    if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
-    if (engine().custom_unit) engine().custom_unit(&a, 1);
-    rs().child_status = 0;
-    a.counters[0] = 0;
+    const call_site* site = decoded_call(&a, caller) ? &site_of(unit, args, returning) : nullptr;
+    const bool deferred = enter_unit(a, site, unit, flags, modes, initial_mode, args, caller);
 
     // The BEFORE chain first; the unit runs by its kind when it ends.
-    int32_t r = run_field_chain(unit, u24_at(unit_record(unit), proc_header::before_chain), 2);
+    int32_t r = 0;
+    if (!site)
+        r = run_field_chain(unit, u24_at(unit_record(unit), proc_header::before_chain), 2);
+    else if (site->plan->before_chain)
+        r = run_field_chain(unit, site->plan->before_chain, 2);
     if (r == 0) {
         switch (kind) {
         case proc_header::kind_screen: r = engine().run_screen ? engine().run_screen(unit) : run_procedure_body(unit); break;
@@ -627,15 +731,7 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
         default: r = run_procedure_body(unit); break;
         }
     }
-
-    if (engine().custom_unit) engine().custom_unit(&a, 2);
-    rs().child_status = a.exit_status;
-    if (a.previous && a.trace) a.previous->trace = a.trace;
-    rs().current_activation = a.previous;
-    if (rs().top) rs().top->current_activation = a.previous;
-    if (engine().close_window) engine().close_window(&a);
-    if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) return_params(unit, &a, returning, caller);
-    pop_activation(&a);
+    leave_unit(a, site, deferred, unit, returning, caller);
 }
 
 void call_main_unit()

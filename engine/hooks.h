@@ -62,6 +62,14 @@ struct engine_hooks {
     // The unit's screen modes, set up once its window is open: the DO's
     // call flags, its mode list and its INITIAL-MODE entry (0 none).
     void (*init_screen_modes)(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode) = nullptr;
+    // With the fast forms: whether the calls of a unit of the current
+    // program may leave its screen entry to the first use of its screen
+    // state (asked once per unit), and that entry made so for a call
+    // without a mode list or INITIAL-MODE, in place of custom_unit's first
+    // two stages, open_window and init_screen_modes; false when this call
+    // needs the whole entry (then nothing was done).
+    bool (*entry_deferrable)(uint32_t unit) = nullptr;
+    bool (*defer_unit_entry)(activation*, uint16_t flags) = nullptr;
     // A chain that may hold accept ops, run as the screens do (mode 2:
     // fields entered; 0: as the current screen mode says).
     int32_t (*run_field_chain)(uint32_t unit, uint32_t start, int mode) = nullptr;

@@ -20,6 +20,7 @@
 #include "engine/fast_forms.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -64,29 +65,51 @@ struct call_field {
     uint16_t type_word = 0;
     uint8_t letter = 0;
     bool local = false;
+    bool linked = false;  // held by other records too (join_field)
 };
 
 // A unit as its calls start: its local storage with every local field's
-// initial value, and its parameter and returning fields in order.
+// initial value, its parameter and returning fields in order, its BEFORE
+// chain, and whether its screen entry may wait for the first use of its
+// screen state (engine_hooks::entry_deferrable).
 struct unit_plan {
     std::vector<uint8_t> initial_locals;
     std::vector<call_field> params, returns;
+    uint32_t before_chain = 0;
+    bool deferrable = false;
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,
-// else the chain to run) and its returning fields with their subscripts.
+// else the chain to run) and its returning fields with their subscripts;
+// direct: an argument field, or a target without subscript, of the stored
+// form of its parameter or returning field: copied byte for byte.
 struct call_site {
     uint32_t unit = 0;
+    const unit_plan* plan = nullptr;
     struct argument {
         uint32_t chain = 0;
         call_field source;
+        bool direct = false;
     };
     struct target {
         call_field field;
         uint32_t subscript = 0;
+        bool direct = false;
     };
     std::vector<argument> args;
     std::vector<target> returning;
+};
+
+// A call site is known by its unit and its argument and returning lists.
+struct call_site_key {
+    uint32_t unit = 0, args = 0, returning = 0;
+    bool operator==(const call_site_key&) const = default;
+};
+struct call_site_hash {
+    size_t operator()(const call_site_key& k) const
+    {
+        return std::hash<uint64_t>()((uint64_t(k.args) << 32 | k.returning) ^ uint64_t(k.unit) << 20);
+    }
 };
 
 // A program's cache: a power of two of slots, for the code area it was made
@@ -100,18 +123,19 @@ struct op_cache {
     // form's index + 1 (0: none), so that a slot decoded again finds it.
     std::vector<fast_assign> assigns;
     std::vector<fast_loop> loops;
+    std::vector<fast_register_loop> register_loops;
     std::unordered_map<uint32_t, uint32_t> fast_of;
     // The units called and the call sites run so far, by the unit's offset
-    // and by the site's argument and returning lists.
+    // and by the site's key (an entry stays where it is while its call runs).
     std::unordered_map<uint32_t, unit_plan> units;
-    std::unordered_map<uint64_t, call_site> call_sites;
-    // The last unit and the last argument and returning sites looked up:
-    // a unit called in a loop finds them without hashing (entries of an
-    // unordered_map keep their place).
+    std::unordered_map<call_site_key, call_site, call_site_hash> call_sites;
+    // The last unit and the last call site looked up: a unit called in a
+    // loop finds them without hashing (entries of an unordered_map keep
+    // their place).
     uint32_t last_unit = 0;
     const unit_plan* last_plan = nullptr;
-    uint64_t last_site_key[2] = {};
-    const call_site* last_site[2] = {};
+    call_site_key last_site_key;
+    const call_site* last_site = nullptr;
 };
 
 }  // namespace quo

@@ -112,6 +112,11 @@ struct program_ctx {
 struct activation {
     activation* previous = nullptr;
     uint32_t unit = 0;                  // its proc_header
+    // With the fast forms, a unit that shares its caller's window may have
+    // its screen state made on first use instead of at entry: the screen
+    // code's bits for that (0: none) and the DO's flags it is made with.
+    uint16_t deferred_entry = 0;
+    uint16_t deferred_flags = 0;
     program_ctx* program = nullptr;
     void* entry_state[2] = {};          // the screen code's field-entry state
     void* window = nullptr;             // win_rec

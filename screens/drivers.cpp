@@ -34,6 +34,8 @@ void register_screen_drivers()
     h.run_menu = run_menu;
     h.run_screen = run_scroll_screen;
     h.init_screen_modes = init_screen_modes;
+    h.entry_deferrable = entry_deferrable;
+    h.defer_unit_entry = enter_unit_deferred;
     h.run_field_chain = run_field_chain_of;
     h.free_screen_state = free_screen_act;
     h.screen_notes = [](const activation* a) {

@@ -34,6 +34,7 @@
 #include "screens/sort_columns.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace quo {
 
@@ -381,9 +382,29 @@ void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, u
     st.mode_block.clear();
     st.modes = st.current_mode = nullptr;
     st.initial_mode = initial_mode ? u24_at(code_at(initial_mode, list_entry::size), list_entry::item) : 0;
-    const screen_act* caller = find_screen_of(a->previous);
+    if ((call_flags & mode_call::no_modes) || (a->previous && !has_screen_modes(a->previous))) return;
+    build_mode_list(a, st, unit, call_flags, mode_list);
+}
+
+bool mode_list_readable(uint32_t entry)
+{
+    const uint32_t size = rs().code_size;
+    for (int n = 0; entry && n < max_modes; ++n) {
+        if (!code_fits(size, entry, list_entry::size)) return false;
+        const uint8_t* e = rs().code + entry;
+        const uint32_t record = u24_at(e, list_entry::item);
+        if (!code_fits(size, record, mode_record::size)) return false;
+        const uint32_t name = u24_at(rs().code + record, mode_record::name);
+        if (name && (!code_fits(size, name, 1) || !std::memchr(rs().code + name, 0, size - name))) return false;
+        entry = u24_at(e, list_entry::next);
+    }
+    return true;
+}
+
+void build_mode_list(activation* a, screen_act& st, uint32_t unit, uint16_t call_flags, uint32_t mode_list)
+{
+    const screen_act* caller = (call_flags & mode_call::inherit) ? find_screen_of(a->previous) : nullptr;
     const custom_screen* group = static_cast<const custom_screen*>(a->custom_group);
-    if ((call_flags & mode_call::no_modes) || (a->previous && (!caller || !caller->modes))) return;
     auto link = [&](std::unique_ptr<mode_entry> e) {
         e->next = nullptr;
         if (!st.mode_block.empty()) st.mode_block.back()->next = e.get();

@@ -23,6 +23,12 @@ inline constexpr uint16_t inherit = 0x0800;   // SAME: the caller's current mode
 // none. initial_mode: the mode the screen runs first (an INITIAL-MODE
 // entry, 0 none).
 void init_screen_modes(uint32_t unit, uint16_t call_flags, uint32_t mode_list, uint32_t initial_mode);
+// The mode list itself, into an activation's state that has none yet, for
+// an entry that gives the unit modes (the caller has a list, no SHOW): the
+// caller's current mode on (inherit), else the list given or the unit's own.
+void build_mode_list(activation* a, screen_act& st, uint32_t unit, uint16_t call_flags, uint32_t mode_list);
+// Every entry of a mode list (0: none) and its mode can be read.
+bool mode_list_readable(uint32_t mode_list);
 // 1 allowed, 0 not, -1 allowed but its WHEN is false.
 int check_mode_allowed(uint32_t unit, uint32_t mode_record);
 // The mode loop: 0 when the user leaves the screen, else the opcode (20

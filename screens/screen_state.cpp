@@ -3,6 +3,7 @@
 #include "base/textwin/key_queue.h"
 #include "base/textwin/windows.h"
 #include "engine/run_state.h"
+#include "screens/screen_modes.h"
 
 #include <new>
 
@@ -17,6 +18,27 @@ field_entry_state g_entry;
 std::vector<std::unique_ptr<screen_act>> g_spare_states;
 constexpr size_t max_spare_states = 64;
 
+// A deferred entry's state made: its window note and the mode list the
+// entry would have built, read in the unit's own program.
+void make_deferred_state(activation* a, screen_act& st)
+{
+    const uint16_t bits = a->deferred_entry;
+    a->deferred_entry = 0;
+    st.window_lent = (bits & deferred::window_lent) != 0;
+    if (!(bits & deferred::modes)) return;
+    struct program_kept {
+        program_ctx* program = rs().current;
+        activation* current = rs().current_activation;
+        ~program_kept()
+        {
+            if (rs().current != program) set_current_program(program);
+            rs().current_activation = current;
+        }
+    } kept;
+    if (a->program && a->program != rs().current) set_current_program(a->program);
+    build_mode_list(a, st, a->unit, a->deferred_flags, 0);
+}
+
 }  // namespace
 
 screen_act* screen_of(activation* a)
@@ -29,11 +51,18 @@ screen_act* screen_of(activation* a)
         } else {
             a->screen_state = new screen_act;
         }
+        if (a->deferred_entry) make_deferred_state(a, *static_cast<screen_act*>(a->screen_state));
     }
     return static_cast<screen_act*>(a->screen_state);
 }
 
-screen_act* find_screen_of(const activation* a) { return a ? static_cast<screen_act*>(a->screen_state) : nullptr; }
+screen_act* find_screen_of(const activation* a)
+{
+    // A deferred state is there for every reader: it is made now.
+    if (a && a->deferred_entry) return screen_of(const_cast<activation*>(a));
+    return made_screen_of(a);
+}
+
 
 screen_act* current_screen() { return screen_of(rs().current_activation); }
 
@@ -75,11 +104,6 @@ uint16_t current_mode_flags(const activation* a)
     return m ? m->flags : 0;
 }
 
-bool has_screen_modes(const activation* a)
-{
-    const screen_act* st = find_screen_of(a);
-    return st && st->modes;
-}
 
 modes_set_aside::modes_set_aside(activation* a) : st_(find_screen_of(a))
 {

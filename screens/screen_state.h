@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "data/select.h"
+#include "engine/run_state.h"
 #include "screens/filter_node.h"
 
 namespace quo {
@@ -80,10 +81,42 @@ struct screen_act {
     bool window_lent = false;     // a unit it called drew in this unit's window
 };
 
+// The bits of activation::deferred_entry. With the fast forms a PROCEDURE
+// that shares its caller's window is entered without its state
+// (enter_unit_deferred, screens/unit_windows.h): it is made, with the mode
+// list the entry would have built, when it is first asked for. Nothing
+// reads or changes a state before it is made, so the state made then is
+// the one the entry would have made.
+namespace deferred {
+inline constexpr uint16_t pending = 0x0001;      // the state is still to be made
+inline constexpr uint16_t modes = 0x0002;        // its mode list has modes: the unit's own list
+inline constexpr uint16_t window_lent = 0x0004;  // a unit it called drew in its window
+}  // namespace deferred
+
 // The activation's screen state, made on first use; null for a null activation.
 screen_act* screen_of(activation* a);
-// The state when the activation has one, else null.
+// The state when the activation has one (a deferred one is made now), else null.
 screen_act* find_screen_of(const activation* a);
+// The state when it has been made (a deferred one is not made), else null.
+inline screen_act* made_screen_of(const activation* a)
+{
+    return a ? static_cast<screen_act*>(a->screen_state) : nullptr;
+}
+// Tells a caller whose window a unit draws in (screen_act::window_lent)
+// without making a deferred state; true when it had been told already.
+inline bool lend_window(activation* a)
+{
+    if (a->deferred_entry) {
+        const bool told = a->deferred_entry & deferred::window_lent;
+        a->deferred_entry |= deferred::window_lent;
+        return told;
+    }
+    screen_act* st = made_screen_of(a);
+    if (!st) return false;
+    const bool told = st->window_lent;
+    st->window_lent = true;
+    return told;
+}
 // The current activation's (made on first use), null without one.
 screen_act* current_screen();
 // Frees an activation's state (the engine's free_screen_state). With the
@@ -94,10 +127,15 @@ void free_screen_act(activation* a);
 std::unique_ptr<mode_entry> new_mode_entry(screen_act& st, mode_entry from);
 
 // The activation's current mode and its flags (none: null, 0), and
-// whether it has a mode list at all.
+// whether it has a mode list at all (which does not make a deferred state).
 const mode_entry* current_mode(const activation* a);
 uint16_t current_mode_flags(const activation* a);
-bool has_screen_modes(const activation* a);
+inline bool has_screen_modes(const activation* a)
+{
+    if (a && a->deferred_entry) return (a->deferred_entry & deferred::modes) != 0;
+    const screen_act* st = made_screen_of(a);
+    return st && st->modes;
+}
 
 // Sets the activation's mode list and current mode aside while a display
 // pass shows values rather than an entry state, and puts them back.

@@ -14,6 +14,7 @@
 #include "engine/hooks.h"
 #include "engine/operands.h"
 #include "screens/customisation.h"
+#include "screens/screen_modes.h"
 #include "screens/screen_state.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ namespace quo {
 namespace {
 
 // Window flags of a unit by its kind and options.
-uint32_t unit_window_flags(const uint8_t* u)
+inline uint32_t unit_window_flags(const uint8_t* u)
 {
     const uint16_t kind_word = u16_at(u, proc_header::unit_flags);
     const uint16_t screen = u16_at(u, proc_header::screen_flags);
@@ -50,7 +51,7 @@ uint32_t unit_window_flags(const uint8_t* u)
 uint16_t colour_of(uint32_t operand) { return operand ? uint16_t(get_int_operand(operand, 0)) : 0; }
 
 // A review area must fit in the window it is shown in.
-void check_review_fits(const activation* a, const uint8_t* u, const win_rec* w)
+inline void check_review_fits(const activation* a, const uint8_t* u, const win_rec* w)
 {
     const uint16_t screen_flags = u16_at(u, proc_header::screen_flags);
     if (!(screen_flags & proc_header::screen_review) || !w) return;
@@ -76,7 +77,53 @@ bool window_title(const activation* a, const uint8_t* u, std::string& text)
     return true;
 }
 
+// The unit shares its caller's window.
+inline void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
+{
+    win_rec* w = static_cast<win_rec*>(a->previous->window);
+    // The callers that own this window learn it was drawn in (a menu
+    // draws its options again when the option's call returns). A caller
+    // told already had its callers told with it (a menu forgets it only
+    // while it runs itself, before its callees), so nested calls stop
+    // there instead of walking every caller.
+    for (activation* p = a->previous; p && p->window == w; p = p->previous)
+        if (lend_window(p)) break;
+    a->row_offset = a->previous->row_offset;
+    a->col_offset = a->previous->col_offset;
+    a->flags |= a->previous->flags & act_inherited;
+    w->flags |= flags & ~(win_flag::root_or_freed | win_flag::standard);
+    a->window = w;
+    check_review_fits(a, u, w);
+}
+
 }  // namespace
+
+bool entry_deferrable(uint32_t unit)
+{
+    const uint8_t* u = code_at(unit, proc_header::size);
+    return (u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_procedure &&
+           !u24_at(u, proc_header::window_row1) && !u24_at(u, proc_header::window_position) &&
+           mode_list_readable(u24_at(u, proc_header::allowed_modes));
+}
+
+bool enter_unit_deferred(activation* a, uint16_t flags)
+{
+    // SAME takes the caller's current mode as it is at entry; a unit of a
+    // customised program has its group and triggers; the run's first
+    // window is made, not shared.
+    activation* caller = a->previous;
+    if ((flags & mode_call::inherit) || !caller || !caller->window || customisation_of(a->program)) return false;
+    const uint8_t* u = code_at(a->unit, proc_header::size);
+    a->custom_group = nullptr;
+    share_caller_window(a, u, unit_window_flags(u));
+    // What init_screen_modes would find: a PROCEDURE allows every mode
+    // of its list.
+    const bool modes = !(flags & mode_call::no_modes) && has_screen_modes(caller) &&
+                       u24_at(u, proc_header::allowed_modes) != 0;
+    a->deferred_flags = flags;
+    a->deferred_entry = deferred::pending | (modes ? deferred::modes : 0);
+    return true;
+}
 
 void open_unit_window(activation* a)
 {
@@ -102,18 +149,7 @@ void open_unit_window(activation* a)
         st->owns_window = true;
         if (w && w->row + w->lines < a->window_top + a->window_lines) a->flags |= act_own_window;
     } else if (a->previous && a->previous->window) {
-        // The unit shares its caller's window.
-        w = static_cast<win_rec*>(a->previous->window);
-        // The callers that own this window learn it was drawn in (a menu
-        // draws its options again when the option's call returns).
-        for (activation* p = a->previous; p && p->window == w; p = p->previous)
-            if (screen_act* ps = find_screen_of(p)) ps->window_lent = true;
-        a->row_offset = a->previous->row_offset;
-        a->col_offset = a->previous->col_offset;
-        a->flags |= a->previous->flags & act_inherited;
-        w->flags |= flags & ~(win_flag::root_or_freed | win_flag::standard);
-        a->window = w;
-        check_review_fits(a, u, w);
+        share_caller_window(a, u, flags);
         return;
     } else {
         double lines = 23, columns = 80;
@@ -138,7 +174,7 @@ void open_unit_window(activation* a)
 
 void close_unit_window(activation* a)
 {
-    screen_act* st = find_screen_of(a);
+    screen_act* st = made_screen_of(a);  // a deferred state never owns its window
     // Back in a caller that stops the exit-all state (F8), input goes on.
     if (a->previous && messages_state().no_input_mode < 0 &&
         (u16_at(code_at(a->previous->unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all)) {

@@ -2,11 +2,21 @@
 // (engine().open_window), freed when it ends (engine().close_window).
 #pragma once
 
+#include <cstdint>
+
 namespace quo {
 
 struct activation;
 
 void open_unit_window(activation* a);
 void close_unit_window(activation* a);
+
+// With the fast forms (engine_hooks::entry_deferrable, defer_unit_entry):
+// a PROCEDURE without corners or WINDOW-POSITION whose modes can be read
+// may be entered with its screen state left to first use; such an entry
+// shares the caller's window and records what the mode list will hold
+// (screens/screen_state.h). False when the call needs the whole entry.
+bool entry_deferrable(uint32_t unit);
+bool enter_unit_deferred(activation* a, uint16_t flags);
 
 }  // namespace quo

@@ -139,6 +139,24 @@ protected:
         --termination().catchers;
     }
 
+    // Before a test's next run(): the table of the run before goes, as the
+    // fixture's end would take it, and the next runs with its fast forms
+    // on or off.
+    void reset_for_next_run(bool fast_forms)
+    {
+        reset_data_state();
+        reset_record_state();
+        reset_map_entries();
+        reset_termination();
+        reset_run_state();
+        rs().fast_forms = fast_forms;
+        reset_stack();
+        reset_fatal_state();
+        captured().clear();
+        ended = false;
+        status = 0;
+    }
+
     // run() for a top program started by another program of this process
     // (child), inside an armed request guard (guard), with the jump back
     // to the starter allowed or not.

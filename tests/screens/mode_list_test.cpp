@@ -2,7 +2,11 @@
 // mode, the modes a DO passes or the caller's mode that SAME inherits.
 #include "engine/engine_fixture.h"
 
+#include "base/builtins.h"
 #include "base/login.h"
+#include "engine/calls.h"
+#include "frontend/scripted/scripted_front_end.h"
+#include "screens/entries.h"
 #include "screens/screen_modes.h"
 #include "screens/screen_state.h"
 
@@ -11,10 +15,10 @@ using namespace quo::testing;
 
 namespace {
 
-class ModeList : public EngineTest {
+// Mode records on the program's chain and lists of them.
+class ModeTables : public EngineTest {
 protected:
     uint32_t last_mode = 0;
-    activation caller, callee;
 
     uint32_t mode(const std::string& word, uint16_t flags, const chain& when = {}, int security = 0)
     {
@@ -46,6 +50,12 @@ protected:
         }
         return first;
     }
+};
+
+class ModeList : public ModeTables {
+protected:
+    activation caller, callee;
+
     uint32_t screen(uint16_t kind_flags = 0, uint32_t primary = 0)
     {
         const uint32_t u = b.unit("scr", proc_header::kind_screen);
@@ -200,6 +210,115 @@ TEST_F(ModeList, PromptForSearchStartsOnTheFirstMode)
     set_u24(b.at(unit), proc_header::allowed_modes, list({mode("next", 0x4020), mode("correct", 0x4005)}));
     enter(unit);
     EXPECT_EQ(current(), "next");
+}
+
+// Units called in a loop, whose screen entry the fast forms leave to the
+// first use of their state, against the reference path: what each reads of
+// its modes (mode_name, screen_mode) before and after it calls others, what
+// a unit it calls plainly or with SAME finds, the same unit called with
+// SHOW (no modes, nor for its callees), and a unit without modes of its
+// own. Every stored byte must be the same both ways.
+class CalledModes : public ModeTables {
+protected:
+    scripted_front_end fe;
+
+    void TearDown() override
+    {
+        end_interactive();
+        EngineTest::TearDown();
+    }
+    // field = a built-in without arguments.
+    void assign_builtin(chain& c, uint32_t field, uint16_t code)
+    {
+        chain call;
+        const uint32_t op = b.emit(call, op_builtin);
+        set_u16(b.at(op), op_args::builtin::function, code);
+        b.assign(c, field, call);
+    }
+    std::vector<uint8_t> run_with(bool fast)
+    {
+        reset_for_next_run(fast);
+        end_interactive();
+        run_hook = [this] {
+            go_interactive(fe);
+            register_screens();
+        };
+        run();
+        EXPECT_FALSE(ended) << captured();
+        return tops.back()->data;
+    }
+};
+
+TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
+{
+    const uint32_t entry = mode("entry", 0x4002), correct = mode("correct", 0x4005), find = mode("find", 0x4010);
+    const uint32_t show = mode("~-show", 0x1000);
+    set_u24(b.at(main_unit), proc_header::allowed_modes, list({entry, correct}));
+    const uint16_t mode_name = builtin_code("mode_name"), screen_mode = builtin_code("screen_mode");
+
+    // q and s return the name of their current mode.
+    uint32_t units[2], names[2];
+    for (int n = 0; n < 2; ++n) {
+        units[n] = b.unit(n ? "s" : "q");
+        set_u24(b.at(units[n]), proc_header::allowed_modes, n ? list({correct, entry}) : list({find}));
+        names[n] = b.local_field(units[n], "t", 8, 'A');
+        b.add_returning(units[n], names[n]);
+        chain c;
+        assign_builtin(c, names[n], mode_name);
+        b.set_chain(units[n], proc_header::detail_chain, c);
+    }
+    const uint32_t q = units[0], s = units[1];
+    // p: its mode, q's, s's by SAME, its mode code and its mode again.
+    const uint32_t p = b.unit("p");
+    set_u24(b.at(p), proc_header::allowed_modes, list({correct, entry}));
+    std::vector<uint32_t> got;
+    for (const char* n : {"r1", "r2", "r3", "r5"}) got.push_back(b.local_field(p, n, 8, 'A'));
+    const uint32_t code = b.local_field(p, "r4", int_4, 'N');
+    for (uint32_t f : {got[0], got[1], got[2], code, got[3]}) b.add_returning(p, f);
+    chain pb;
+    assign_builtin(pb, got[0], mode_name);
+    b.do_op(pb, q, {}, {got[1]});
+    set_u16(b.at(b.do_op(pb, s, {}, {got[2]})), op_args::do_unit::flags, do_same);
+    assign_builtin(pb, code, screen_mode);
+    assign_builtin(pb, got[3], mode_name);
+    b.set_chain(p, proc_header::detail_chain, pb);
+    // e has no modes of its own: q finds none.
+    const uint32_t e = b.unit("e");
+    const uint32_t e_got = b.local_field(e, "r", 8, 'A');
+    b.add_returning(e, e_got);
+    chain eb;
+    b.do_op(eb, q, {}, {e_got});
+    b.set_chain(e, proc_header::detail_chain, eb);
+
+    std::vector<uint32_t> plain, shown;
+    for (int n = 0; n < 4; ++n) plain.push_back(b.field("plain" + std::to_string(n), 8, 'A'));
+    for (int n = 0; n < 4; ++n) shown.push_back(b.field("shown" + std::to_string(n), 8, 'A'));
+    const uint32_t plain_code = b.field("plain_code", int_4, 'N'), shown_code = b.field("shown_code", int_4, 'N');
+    const uint32_t no_modes = b.field("no_modes", 8, 'A'), i = b.field("i", int_4, 'N');
+    chain condition, loop, step, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 4), b.compare(condition, cmp_less | cmp_equal);
+    b.do_op(loop, p, {}, {plain[0], plain[1], plain[2], plain_code, plain[3]});
+    const uint32_t shown_do = b.do_op(loop, p, {}, {shown[0], shown[1], shown[2], shown_code, shown[3]});
+    set_u16(b.at(shown_do), op_args::do_unit::flags, do_show);
+    set_u24(b.at(shown_do), op_args::do_unit::modes, list({show}));
+    b.do_op(loop, e, {}, {no_modes});
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop, step);
+
+    const std::vector<uint8_t> reference = run_with(false);
+    const std::vector<uint8_t> fast = run_with(true);
+    EXPECT_EQ(fast, reference);
+    EXPECT_EQ(tops.back()->ops.units.size(), 4u);  // the calls took their decoded form
+    const std::vector<std::string> want = {"correct ", "find    ", "correct ", "correct "};
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(text(plain[n]), want[n]) << n;
+        EXPECT_EQ(text(shown[n]), "show    ") << n;
+    }
+    EXPECT_EQ(number(plain_code), double(correct));
+    EXPECT_EQ(number(shown_code), -1);
+    EXPECT_EQ(text(no_modes), "show    ");
 }
 
 }  // namespace
