@@ -299,12 +299,6 @@ void pass_returned(const uint8_t* from, const call_field& fi, const call_field& 
     if (subscript == 0 && same_form(ti, fi)) {
         uint8_t* to = plain ? plain_field_place(ti) : field_address(ti.field, 0, 0);
         copy_bytes(to, from, size_t(fi.elem) * fi.occurs);
-        if (plain && !ti.linked && !engine().join_field) {
-            // No other record holds it: the join would copy nothing, and
-            // only leave the subscript at the last element.
-            rs().subscript = int16_t(ti.occurs - 1);
-            return;
-        }
         for (uint32_t i = 0; i < ti.occurs; ++i) {
             rs().subscript = int16_t(i);
             join_field(ti.field, 0);
@@ -357,7 +351,9 @@ void return_decoded_params(const call_site& site, activation* a)
         const call_field& fi = *returned++;
         const uint8_t* from = callee_field_place(a, fi);
         if (t.direct && !t.field.linked && !engine().join_field) {
-            // pass_returned's byte copy, without a join that would copy nothing.
+            // pass_returned's byte copy, without the join: no other record
+            // holds the target, so it would copy nothing and only leave the
+            // subscript at the last element.
             copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
             rs().subscript = int16_t(t.field.occurs - 1);
             continue;
