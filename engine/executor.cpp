@@ -280,7 +280,8 @@ int32_t run_while(const uint8_t* op)
 
 // A WHILE with a fast form (engine/fast_forms.h): the condition compared,
 // a step of one assignment and a body of assignments carried out without
-// running their chains.
+// running their chains; with a register form, passes run in registers
+// until they stop before a statement, which goes on from there this way.
 // A recorded signal is acted on before each test, as the condition's
 // chain would.
 int32_t run_fast_while(const uint8_t* op, uint32_t form)
@@ -288,14 +289,30 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
     using A = op_args::while_op;
     const uint32_t body = u24_at(op, A::body), step = u24_at(op, A::step);
     const fast_loop loop = rs().ops->loops[form - 1];  // the body may decode more
+    // Registers that could not start, or stopped in their first pass, are
+    // tried again after 1, 2, 4 ... 1024 passes.
+    uint32_t wait = 0, next_wait = 1;
     for (;;) {
+        int from = 0;  // the statement the pass starts at: 0 the test
         if (platform::signal_recorded()) act_on_signal(platform::take_signal());
         empty_stack();
-        if (!fast_condition_holds(loop)) return 0;
+        if (loop.registers && wait == 0) {
+            bool went_round = false;
+            from = run_register_passes(loop, went_round);
+            if (from == registers_ended) return 0;
+            if (from == registers_signal) continue;
+            if (from == registers_not_started) from = 0;
+            if (went_round) next_wait = 1;
+            wait = next_wait;
+            next_wait = std::min(next_wait * 2, 1024u);
+        } else if (wait) {
+            --wait;
+        }
+        if (from == 0 && !fast_condition_holds(loop)) return 0;
         int32_t r = loop_go_on;
         if (loop.body_count) {
             // An assignment left to the operations runs with the rest of the body.
-            for (int k = 0; k < loop.body_count; ++k)
+            for (int k = std::max(from - 1, 0); k < loop.body_count; ++k)
                 if (!run_fast_assign(loop.body_forms[k])) {
                     r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
                     break;
@@ -519,7 +536,19 @@ int32_t execute_ops(uint32_t offset)
         case op_push_aggregate:  // aggregate or SELECT field value
         case op_push_select_field: push_select_value(offset); break;
 
-        case op_block: execute_ops(u24_at(op, op_args::block::chain)); break;  // result not used
+        case op_block: {  // result not used
+            // A block of one push (a function's argument) pushes without a
+            // run of its own.
+            const uint32_t chain = u24_at(op, op_args::block::chain);
+            const op_slot& inner = decoded_op(chain);
+            if (inner.next == 0 && inner.form == op_form::field && !engine().field_address)
+                push_field(plain_place(inner), inner.type_word, inner.kind);
+            else if (inner.next == 0 && inner.form == op_form::literal)
+                push_decoded_literal(inner);
+            else
+                execute_ops(chain);
+            break;
+        }
         case op_builtin:
             call_builtin_function(u16_at(op, op_args::builtin::function), op[op_args::builtin::arg_count]);
             break;

@@ -1,8 +1,12 @@
 // Decoding and running the fast forms of assignments and loops.
 #include "engine/fast_forms.h"
 
+#include "engine/builtins/dispatch.h"
+#include "engine/builtins/text_builtins.h"
 #include "engine/code.h"
 #include "engine/fields.h"
+#include "engine/hooks.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,15 +94,60 @@ bool push_operand(const uint8_t* op, fast_operand& o, fast_reach& reach)
     }
 }
 
-// The value chain of an assignment as fast steps: pushes and arithmetic
-// that leave exactly one value.
-bool decode_value(uint32_t chain, fast_assign& a)
+// A push of a plain text field followed by string_length of it alone
+// (the built-in's own routine in force): the operand of its length; the
+// offset of the built-in in `off`.
+bool text_length_operand(uint32_t& off, fast_operand& o, fast_reach& reach)
 {
-    int depth = 0;
+    static constexpr int string_length = builtin_code("string_length");
+    using P = op_args::push_field;
+    const uint32_t next = u24_at(op_at(off), op_record::next);
+    // The argument, alone in its blocks.
+    const uint8_t* op = op_at(off);
+    for (int n = 0; n < 4 && op[op_record::opcode] == op_block; ++n) {
+        const uint32_t inner = u24_at(op, op_args::block::chain);
+        if (!inner || u24_at(op_at(inner), op_record::next)) return false;
+        op = op_at(inner);
+    }
+    if (op[op_record::opcode] != op_push_field || !next || u24_at(op, P::object) || u24_at(op, P::subscript)) return false;
+    const uint8_t* call = op_at(next);
+    if (call[op_record::opcode] != op_builtin || u16_at(call, op_args::builtin::function) != string_length ||
+        call[op_args::builtin::arg_count] != 1 || !builtin_is_own(string_length))
+        return false;
+    const uint8_t* f = checked_field(u24_at(op, P::field));
+    const uint16_t tw = u16_at(f, op_field::type_word);
+    if (is_numeric_type(tw) || tw == 0 || f[op_field::type_letter] != 'A' || tw > u16_at(f, op_field::element_size))
+        return false;
+    const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+    o.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field : fast_operand::data_field;
+    o.text_length = true;
+    o.type_word = tw;
+    o.place = u24_at(f, op_field::value);
+    o.extent = u16_at(f, op_field::element_size) * occurs;
+    uint32_t& r = o.where == fast_operand::local_field ? reach.locals : reach.data;
+    r = std::max(r, o.place + o.extent);
+    off = next;
+    return true;
+}
+
+// A value chain as fast steps: pushes and arithmetic, and blocks of them
+// (a block only runs its chain, whose values stay on the stack).
+bool decode_steps(uint32_t chain, fast_assign& a, int& depth, int nesting)
+{
     for (uint32_t off = chain; off != 0; off = u24_at(op_at(off), op_record::next)) {
         if (a.count == fast_assign::max_steps) return false;
         const uint8_t* op = op_at(off);
         const int i = a.count;
+        if (text_length_operand(off, a.operands[i], a.reach)) {
+            a.ops[i] = fast_op::push;
+            ++depth;
+            ++a.count;
+            continue;
+        }
+        if (op[op_record::opcode] == op_block) {
+            if (nesting == 4 || !decode_steps(u24_at(op, op_args::block::chain), a, depth, nesting + 1)) return false;
+            continue;
+        }
         switch (op[op_record::opcode]) {
         case op_add: a.ops[i] = fast_op::add; break;
         case op_subtract: a.ops[i] = fast_op::subtract; break;
@@ -117,7 +166,15 @@ bool decode_value(uint32_t chain, fast_assign& a)
             return false;
         ++a.count;
     }
-    return depth == 1;
+    return true;
+}
+
+// The value chain of an assignment as fast steps that leave exactly one
+// value.
+bool decode_value(uint32_t chain, fast_assign& a)
+{
+    int depth = 0;
+    return decode_steps(chain, a, depth, 0) && depth == 1;
 }
 
 // An assignment (op 14) into a plain numeric field of a value chain of
@@ -138,8 +195,9 @@ bool decode_assign(uint32_t offset, fast_assign& a)
     a.whole = a.dest.scale != 0;
     for (int i = 0; i < a.count; ++i) {
         if (a.ops[i] == fast_op::divide || a.ops[i] == fast_op::negate) a.whole = false;
-        if (a.ops[i] == fast_op::push &&
-            !(a.operands[i].where == fast_operand::literal ? a.operands[i].whole : a.operands[i].scale != 0))
+        if (a.ops[i] == fast_op::push && !(a.operands[i].where == fast_operand::literal ? a.operands[i].whole
+                                                                                       : a.operands[i].scale != 0 ||
+                                                                                             a.operands[i].text_length))
             a.whole = false;
     }
     const auto pushes = [&](std::initializer_list<int> at) {
@@ -153,7 +211,7 @@ bool decode_assign(uint32_t offset, fast_assign& a)
         a.shape = fast_shape::right_pair;
     else if (a.count == 5 && pushes({0, 1, 3}))
         a.shape = fast_shape::left_pair;
-    if (a.count == 1 && a.operands[0].where != fast_operand::literal) {
+    if (a.count == 1 && op_at(chain)[op_record::opcode] == op_push_field) {
         const uint8_t* v = op_at(chain);
         const uint8_t* sf = checked_field(u24_at(v, op_args::push_field::field));
         if (u16_at(sf, op_field::type_word) == a.dest.type_word && sf[op_field::type_letter] == f[op_field::type_letter] &&
@@ -177,6 +235,158 @@ uint32_t fast_assign_at(uint32_t offset)
     }
     c.fast_of[offset] = index;
     return index;
+}
+
+// ---- register loops ------------------------------------------------------------
+
+// Registers: the fields first, a temporary for each depth of the stack,
+// then the literals.
+constexpr int first_temporary = fast_register_loop::max_fields;
+constexpr int first_literal = first_temporary + fast_assign::max_steps;
+static_assert(first_literal < fast_register_loop::max_registers);
+
+struct register_decoder {
+    fast_register_loop& g;
+    bool ok = true;
+
+    // The register of a field or literal operand; a field is given one
+    // the first time it is met. A field with too many decimals, or one
+    // whose bytes overlap another's without being the same field, cannot
+    // be held.
+    uint8_t operand(const fast_operand& o)
+    {
+        if (o.where == fast_operand::literal) {
+            if (!o.whole || g.register_count == fast_register_loop::max_registers) return ok = false;
+            g.initial[g.register_count] = o.whole_value;
+            return g.register_count++;
+        }
+        if (o.scale == 0) return ok = false;
+        for (uint8_t i = 0; i < g.field_count; ++i) {
+            const fast_operand& f = g.fields[i];
+            if (f.where != o.where) continue;
+            if (f.place == o.place) {
+                if (f.type_word != o.type_word || f.length != o.length) ok = false;
+                return i;
+            }
+            if (f.place < o.place + o.length && o.place < f.place + f.length) return ok = false;
+        }
+        if (g.field_count == fast_register_loop::max_fields) return ok = false;
+        g.fields[g.field_count] = o;
+        return g.field_count++;
+    }
+
+    fast_register_op& emit(uint8_t code, uint8_t statement)
+    {
+        if (g.code_count == fast_register_loop::max_code) {
+            ok = false;
+            return g.code[0];
+        }
+        fast_register_op& op = g.code[g.code_count++];
+        op.code = code;
+        op.statement = statement;
+        bound(op, nullptr);
+        return op;
+    }
+
+    // The bounds of a result: a temporary's is what the whole-number form
+    // takes (below 2^53); a field's is also what its stored integer holds
+    // exactly and reads back as the same whole number.
+    static void bound(fast_register_op& op, const fast_operand* dest)
+    {
+        uint64_t hi = uint64_t(whole_limit - 1);
+        bool is_signed = true;
+        if (dest) {
+            is_signed = (dest->type_word & tw_signed) != 0;
+            const int bits = 8 * dest->length;
+            const uint64_t top = bits >= 64 ? (is_signed ? uint64_t(INT64_MAX) : ~uint64_t(0))
+                                            : (uint64_t(1) << (is_signed ? bits - 1 : bits)) - 1;
+            hi = std::min(hi, top) / uint64_t(dest->scale);
+        }
+        op.lo = is_signed ? -int64_t(hi) : 0;
+        op.span = hi - uint64_t(op.lo);
+    }
+
+    void assignment(const fast_assign& a, uint8_t statement)
+    {
+        if (!a.whole || a.linked) {
+            ok = false;
+            return;
+        }
+        const uint8_t dest = operand(a.dest);
+        uint8_t stack[fast_assign::max_steps];
+        int top = -1;
+        for (int i = 0; i < a.count && ok; ++i) {
+            if (a.ops[i] == fast_op::push) {
+                stack[++top] = operand(a.operands[i]);
+                continue;
+            }
+            const uint8_t y = stack[top--], x = stack[top];
+            uint8_t code = fast_register_op::end;
+            switch (a.ops[i]) {
+            case fast_op::add: code = fast_register_op::add; break;
+            case fast_op::subtract: code = fast_register_op::subtract; break;
+            case fast_op::multiply: code = fast_register_op::multiply; break;
+            case fast_op::remainder:
+                code = y >= first_literal && g.initial[y] > 0 ? fast_register_op::remainder_by : fast_register_op::remainder;
+                break;
+            default: ok = false; return;
+            }
+            fast_register_op& op = emit(code, statement);
+            op.a = x;
+            op.b = y;
+            op.d = stack[top] = uint8_t(first_temporary + top);
+            if (code == fast_register_op::remainder_by) {
+                // Division by the literal as a multiplication: with l =
+                // ceil(log2 d) and m = ceil(2^(53 + l) / d), the quotient of
+                // any n below 2^53 is (n * m) >> (53 + l).
+                const uint64_t d = uint64_t(g.initial[y]);
+                int l = 0;
+                while ((uint64_t(1) << l) < d) ++l;
+                op.divisor = d;
+                op.shift = uint8_t(53 + l);
+                op.magic = uint64_t(((unsigned __int128)(1) << op.shift) / d + 1);
+                if ((((unsigned __int128)(1) << op.shift) % d) == 0) --op.magic;
+            }
+        }
+        if (!ok || top != 0) {
+            ok = false;
+            return;
+        }
+        if (a.count == 1) {
+            fast_register_op& op = emit(fast_register_op::move, statement);
+            op.a = stack[0];
+        }
+        fast_register_op& last = g.code[g.code_count - 1];
+        last.d = dest;
+        bound(last, &a.dest);
+        g.assigned[dest] = true;
+    }
+};
+
+// The register form of a fast loop whose condition, body and step all
+// have whole-number forms; 0 when it has none.
+uint32_t register_loop_of(const fast_loop& loop)
+{
+    op_cache& c = *rs().ops;
+    if (!loop.body_count) return 0;
+    fast_register_loop g;
+    g.register_count = first_literal;
+    register_decoder d{g};
+    fast_register_op& test = d.emit(fast_register_op::test, 0);
+    test.a = d.operand(loop.left);
+    test.b = d.operand(loop.right);
+    test.compare = loop.compare;
+    for (int k = 0; k < loop.body_count && d.ok; ++k) d.assignment(c.assigns[loop.body_forms[k] - 1], uint8_t(k + 1));
+    if (loop.step_assign && d.ok) d.assignment(c.assigns[loop.step_assign - 1], uint8_t(loop.body_count + 1));
+    d.emit(fast_register_op::end, 0);
+    if (!d.ok) return 0;
+    for (int i = 0; i < g.field_count; ++i) {
+        uint32_t& r = g.fields[i].where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+        r = std::max(r, g.fields[i].place + g.fields[i].extent);
+    }
+    g.statements = uint8_t(loop.body_count + 2);
+    c.register_loops.push_back(g);
+    return uint32_t(c.register_loops.size());
 }
 
 // A WHILE whose condition is one numeric comparison of two operands.
@@ -210,6 +420,7 @@ uint32_t fast_loop_at(uint32_t offset)
         loop.body_ops[n] = body;
     }
     loop.body_count = body == 0 ? uint8_t(n) : 0;
+    if (!step || loop.step_assign) loop.registers = register_loop_of(loop);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }
@@ -247,6 +458,7 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
     if (o.where == fast_operand::literal) return o.value;
     const uint8_t* p = place_of(o, b);
     if (o.integer) return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
+    if (o.text_length) return double(trimmed_length(reinterpret_cast<const char*>(p), o.type_word));
     double v;
     load_field_number(p, o.type_word, &v);
     return v;
@@ -260,7 +472,11 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
         out = o.whole_value;
         return o.whole;
     }
-    if (o.scale == 0) return false;  // not an integer, or too many decimals
+    if (o.scale == 0) {  // not an integer, or too many decimals
+        if (!o.text_length) return false;
+        out = int64_t(trimmed_length(reinterpret_cast<const char*>(place_of(o, b)), o.type_word));
+        return true;
+    }
     const int64_t v = stored_integer_whole(read_be_integer(place_of(o, b), o.length), o.length, o.type_word);
     if (v >= whole_limit || v <= -whole_limit) return false;
     // The quotient by the scale, exact or not at all (fast_operand).
@@ -404,6 +620,89 @@ bool run_fast_assign(uint32_t form)
     else
         store_field_number(r[0], a.dest.type_word, dest);
     return finish_assign(a);
+}
+
+int run_register_passes(const fast_loop& loop, bool& went_round)
+{
+    const op_cache& c = *rs().ops;
+    const fast_register_loop& g = c.register_loops[loop.registers - 1];
+    // The places are checked as the fast forms check them, but a place out
+    // of reach is left to them to report.
+    const run_state& s = rs();
+    if (g.reach.data > s.data_size || engine().join_field) return registers_not_started;
+    fast_bases b{s.data, nullptr};
+    if (g.reach.locals) {
+        activation* a = s.current_activation;
+        if (!a || g.reach.locals > a->locals.size()) return registers_not_started;
+        b.locals = a->locals.data();
+    }
+    int64_t r[fast_register_loop::max_registers];
+    std::copy(g.initial, g.initial + g.register_count, r);
+    for (int i = 0; i < g.field_count; ++i)
+        if (!whole_of(g.fields[i], b, r[i])) return registers_not_started;
+    int stopped;
+    // Threaded: each operation goes on to the next through the table, so
+    // that each has its own indirect jump to predict.
+    static const void* const next_of_code[] = {&&test,      &&move,         &&add, &&subtract, &&multiply,
+                                               &&remainder, &&remainder_by, &&end};
+    static_assert(fast_register_op::end == 7);
+    const fast_register_op* op = g.code;
+    int64_t t;
+#define QUO_NEXT goto* next_of_code[(++op)->code]
+#define QUO_RESULT                                                   \
+    if (uint64_t(t) - uint64_t(op->lo) > op->span) goto stop;       \
+    r[op->d] = t;                                                    \
+    QUO_NEXT
+    goto* next_of_code[op->code];
+test: {
+    const int64_t x = r[op->a], y = r[op->b];
+    const uint16_t bit = x < y ? cmp_less : x == y ? cmp_equal : cmp_greater;
+    if (op->compare & bit) QUO_NEXT;
+    stopped = registers_ended;
+    goto write_back;
+}
+move:
+    t = r[op->a];
+    QUO_RESULT;
+add:
+    t = r[op->a] + r[op->b];
+    QUO_RESULT;
+subtract:
+    t = r[op->a] - r[op->b];
+    QUO_RESULT;
+multiply:
+    if (__builtin_mul_overflow(r[op->a], r[op->b], &t)) goto stop;
+    QUO_RESULT;
+remainder: {
+    const int64_t y = r[op->b];
+    if (y == 0) goto stop;
+    t = r[op->a] % (y < 0 ? -y : y);
+    QUO_RESULT;
+}
+remainder_by: {
+    const int64_t x = r[op->a];
+    const uint64_t m = uint64_t(x < 0 ? -x : x);
+    const uint64_t q = uint64_t(((unsigned __int128)(m)*op->magic) >> op->shift);
+    const int64_t rem = int64_t(m - q * op->divisor);
+    t = x < 0 ? -rem : rem;
+    QUO_RESULT;
+}
+end:  // the pass's end
+    if (platform::signal_recorded()) {
+        stopped = registers_signal;
+        goto write_back;
+    }
+    went_round = true;
+    op = g.code;
+    goto* next_of_code[op->code];
+#undef QUO_RESULT
+#undef QUO_NEXT
+stop:
+    stopped = op->statement;
+write_back:
+    for (int i = 0; i < g.field_count; ++i)
+        if (g.assigned[i]) write_be_integer(raw_of_whole(r[i], g.fields[i]), place_of(g.fields[i], b), g.fields[i].length);
+    return stopped;
 }
 
 bool fast_condition_holds(const fast_loop& loop)

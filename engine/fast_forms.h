@@ -14,9 +14,14 @@
 // division by zero leaves the assignment to the operations, so that the
 // zero-divide setting acts as it always does.
 //
+// string_length of a plain text field is an operand too: the field's
+// length without its trailing blanks, a whole number.
+//
 // A WHILE (and a FOR) whose condition compares two numeric operands tests
 // without running its chain, a step of one such assignment steps without
-// one, and a body of such assignments runs them one after the other.
+// one, and a body of such assignments runs them one after the other; when
+// all of them are whole-number forms the loop is held in registers
+// (fast_register_loop).
 //
 // The reference path: with run_state::fast_forms off no operation gets a
 // fast form and every value goes through the operations stack; the tests
@@ -32,6 +37,7 @@ struct fast_operand {
     enum : uint8_t { literal, data_field, local_field } where = literal;
     bool integer = false;    // stored as a big-endian integer (read inline)
     bool whole = false;      // a literal that is a whole number below 2^53 (whole_value)
+    bool text_length = false;  // string_length of a text field: its length without trailing blanks
     uint8_t length = 0;      // its stored length
     uint16_t type_word = 0;
     uint32_t place = 0;      // the value offset (data area or the activation's locals)
@@ -91,7 +97,56 @@ struct fast_loop {
     uint8_t body_count = 0;
     uint32_t body_forms[max_body] = {};
     uint32_t body_ops[max_body] = {};
+    uint32_t registers = 0;   // index + 1 of its register form, 0: none
 };
+
+// A loop held in registers: a FOR or WHILE whose condition, body and step
+// are all whole-number forms over integer fields (and whole literals) runs
+// its passes on the fields' whole numbers in 64-bit registers, loaded once
+// as it starts and written back when it stops. Its code is the
+// condition's comparison and each assignment's operations with their
+// operands resolved to registers at decode. Every result is checked
+// against the bounds within which the whole-number form gives the same as
+// the operations and a store followed by a read gives the same number
+// again (a temporary: below 2^53; a field: also what its length, sign and
+// decimals hold exactly); a result outside them, a remainder by 0, an
+// overflow or a recorded signal stops the registers before the statement
+// it is part of, the fields are written back, and that statement and the
+// rest of the pass are left to the fast forms and the operations, so
+// whatever they do there (rounding, truncating, the zero-divide hook, a
+// signal's handler) happens at the same pass with the same stored bytes.
+struct fast_register_op {
+    enum : uint8_t { test, move, add, subtract, multiply, remainder, remainder_by, end };
+    uint8_t code = end;
+    uint8_t d = 0, a = 0, b = 0;  // the registers written and read
+    uint8_t statement = 0;        // 0 the condition, 1.. the body's statements, then the step
+    uint8_t shift = 0;            // remainder_by: the magic number's shift
+    uint16_t compare = 0;         // test: the compare's cmp_* flags
+    int64_t lo = 0;               // the bounds of the result
+    uint64_t span = 0;            // hi - lo
+    uint64_t divisor = 0;         // remainder_by: the literal divisor (at least 1)
+    uint64_t magic = 0;           // remainder_by: ceil(2^(53 + shift) / divisor)
+};
+
+struct fast_register_loop {
+    static constexpr int max_fields = 16, max_registers = 64, max_code = 64;
+    fast_reach reach;
+    uint8_t field_count = 0, register_count = 0, code_count = 0;
+    uint8_t statements = 0;  // the body's statements + 2
+    fast_operand fields[max_fields];  // the fields held in registers 0 .. field_count - 1
+    bool assigned[max_fields] = {};   // written by the loop: written back when it stops
+    int64_t initial[max_registers] = {};  // the literals' registers
+    fast_register_op code[max_code];
+};
+
+// What run_register_passes did: the loop ended, a signal is recorded, the
+// registers could not start (a field does not hold a whole number), or
+// (0 and up) the statement the registers stopped before, nothing of it done.
+enum : int { registers_ended = -1, registers_signal = -2, registers_not_started = -3 };
+
+// Runs passes of a loop with a register form, the fields written back
+// before it returns; went_round is set once a whole pass has run.
+int run_register_passes(const fast_loop& loop, bool& went_round);
 
 struct op_slot;
 

@@ -123,6 +123,7 @@ struct op_cache {
     // form's index + 1 (0: none), so that a slot decoded again finds it.
     std::vector<fast_assign> assigns;
     std::vector<fast_loop> loops;
+    std::vector<fast_register_loop> register_loops;
     std::unordered_map<uint32_t, uint32_t> fast_of;
     // The units called and the call sites run so far, by the unit's offset
     // and by the site's key (an entry stays where it is while its call runs).

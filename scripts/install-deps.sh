@@ -13,6 +13,8 @@ packages=(
   qt6-base-dev xvfb xauth fonts-liberation2
   # bench/programs: the same loops in Lua and Python, bc for the ratios
   lua5.4 python3 bc
+  # instruction counts of the hot paths (callgrind)
+  valgrind
 )
 
 missing=()

@@ -241,6 +241,12 @@ const builtin_entry& builtin_row(int code)
     return unsigned(code) > unsigned(last_builtin_code) ? none : table[size_t(code)];
 }
 
+bool builtin_is_own(int code)
+{
+    return unsigned(code) <= unsigned(last_builtin_code) && table[size_t(code)].handler &&
+           table[size_t(code)].handler == default_rows[size_t(code)].handler;
+}
+
 void set_builtin_handler(int code, builtin_handler handler)
 {
     if (code < 1 || code > last_builtin_code || !table[size_t(code)].name) return;

@@ -58,6 +58,9 @@ void call_builtin_function(int number, int arg_count);
 
 // The row of a code (a row with no name outside 1-202).
 const builtin_entry& builtin_row(int code);
+// True when a code's routine is the one the table starts with (no area
+// has put another in its place).
+bool builtin_is_own(int code);
 
 // Puts an area's routine into the row of a code (nullptr takes it out
 // again). Codes outside 1-202 are ignored.

@@ -90,13 +90,19 @@ void do_r_shift()
     give_in_place(i, double(value >> count));
 }
 
+size_t trimmed_length(const char* t, size_t n)
+{
+    static constexpr char blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    while (n >= 8 && std::memcmp(t + n - 8, blanks, 8) == 0) n -= 8;
+    while (n > 0 && blank_or_below(t[n - 1])) --n;
+    return n;
+}
+
 void do_string_length()
 {
     const int i = first_arg(1);
     const std::string_view t = text_arg(i);
-    size_t n = t.size();
-    while (n > 0 && blank_or_below(t[n - 1])) --n;
-    give_number(i, double(n), 0x4080);
+    give_number(i, double(trimmed_length(t.data(), t.size())), 0x4080);
 }
 
 void do_right_justify()
@@ -104,8 +110,7 @@ void do_right_justify()
     const int i = first_arg(2);
     const std::string_view t = text_arg(i);
     const int width = std::clamp(rounded_arg(i + 1), 0, joined_limit);
-    size_t n = t.size();
-    while (n > 0 && blank_or_below(t[n - 1])) --n;
+    size_t n = trimmed_length(t.data(), t.size());
     const char* from = t.data();
     if (n > size_t(width)) {
         from += n - size_t(width);

@@ -9,6 +9,8 @@
 // onto the argument's own bytes (a moved pointer and a shorter length).
 #pragma once
 
+#include <cstddef>
+
 namespace quo {
 
 // Limits that are part of the functions' behaviour.
@@ -18,6 +20,11 @@ inline constexpr int max_number_text = 99;     // num, valid_number
 inline constexpr int max_pattern_text = 1023;  // pattern: the text and the pattern
 inline constexpr int max_reserved_word = 79;   // reserved
 inline constexpr int number_text_size = 30;    // str, fstr, zstr
+
+// The length of a text without its trailing blanks and control bytes
+// (string_length, right_justify): a padding of blanks goes eight bytes at
+// a time.
+size_t trimmed_length(const char* t, size_t n);
 
 void do_idx(int arg_count);
 void do_l_shift();

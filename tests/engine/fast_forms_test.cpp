@@ -9,7 +9,10 @@
 #include "engine_fixture.h"
 
 #include "base/fatal.h"
+#include "engine/builtins/calling.h"
+#include "engine/builtins/dispatch.h"
 #include "engine/code.h"
+#include "platform/signals.h"
 
 #include <functional>
 #include <random>
@@ -44,6 +47,7 @@ protected:
     std::mt19937 rng;
     std::vector<uint32_t> fields;  // the program's fields, global and local
     std::vector<uint32_t> counters;
+    std::vector<uint32_t> texts;  // text fields whose string_length expressions use
 
     int pick(int n) { return int(rng() % unsigned(n)); }
 
@@ -64,12 +68,61 @@ protected:
         set_u16(b.at(op), op_args::push_literal::type_word, tw);
     }
 
+    // A block of the chain fill makes, as the compiler wraps a function's
+    // arguments.
+    void in_block(chain& c, const std::function<void(chain&)>& fill)
+    {
+        chain inner;
+        fill(inner);
+        const uint32_t op = b.emit(c, op_block);
+        set_u24(b.at(op), op_args::block::chain, inner.first);
+    }
+
+    // string_length(text): its argument in a block as the compiler puts it,
+    // or (now and then) pushed alone.
+    void string_length(chain& c, uint32_t text)
+    {
+        if (pick(4))
+            in_block(c, [&](chain& inner) { b.push(inner, text); });
+        else
+            b.push(c, text);
+        const uint32_t op = b.emit(c, op_builtin);
+        set_u16(b.at(op), op_args::builtin::function, builtin_code("string_length"));
+        b.at(op)[op_args::builtin::arg_count] = 1;
+    }
+
+    // Text fields for string_length: a global one with trailing blanks,
+    // control bytes, NULs or none, and now and then a local one.
+    void text_fields()
+    {
+        static const char* const contents[] = {"item 12", "", "a\tb\0 \x01", "xxxxxxxxxxxxxxx", "  ab \x1f", "\0\0"};
+        texts.clear();
+        for (int n = 0; n < 2; ++n) {
+            const uint16_t length = uint16_t(1 + pick(15));
+            const uint32_t t = b.field("t" + std::to_string(n), length, 'A');
+            std::string bytes(contents[pick(int(std::size(contents)))], 0, length);
+            if (n == 1) bytes.assign(bytes.c_str());  // up to a NUL
+            bytes.resize(length, ' ');
+            std::memcpy(b.data.data() + b.value_offset(t), bytes.data(), length);
+            texts.push_back(t);
+        }
+        if (pick(3) == 0) {
+            const uint32_t t = b.local_field(main_unit, "lt", 11, 'A');
+            b.assign(body, t, b.text_value("in a local"));
+            texts.push_back(t);
+        }
+    }
+
     // A random expression in postfix order.
     void expression(chain& c, int depth)
     {
         if (depth == 0 || pick(3) == 0) {
-            if (pick(3) == 0)
+            if (!texts.empty() && pick(6) == 0)
+                string_length(c, texts[size_t(pick(int(texts.size())))]);
+            else if (pick(3) == 0)
                 literal(c);
+            else if (pick(5) == 0)
+                in_block(c, [&](chain& inner) { b.push(inner, fields[size_t(pick(int(fields.size())))]); });
             else
                 b.push(c, fields[size_t(pick(int(fields.size())))]);
             return;
@@ -133,6 +186,35 @@ protected:
         b.while_op(c, condition, body, step);
     }
 
+    // A global field of every number kind (or every integer kind) and now
+    // and then a local one of it, with the global field its value is
+    // copied into at the end (copy_locals_out), so that its bytes can be
+    // compared.
+    std::vector<std::pair<uint32_t, uint32_t>> number_fields(std::vector<uint32_t>& into, bool integers_only)
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> local_copies;
+        for (const kind_of_number& k : number_kinds) {
+            if (integers_only && !(k.tw & tw_integer)) continue;
+            const std::string n = std::to_string(into.size());
+            into.push_back(b.field("g" + n, k.tw, k.letter));
+            if (pick(3) == 0) {
+                const uint32_t local = b.local_field(main_unit, "l" + n, k.tw, k.letter);
+                into.push_back(local);
+                local_copies.push_back({b.field("copy" + n, k.tw, k.letter), local});
+            }
+        }
+        return local_copies;
+    }
+
+    void copy_locals_out(const std::vector<std::pair<uint32_t, uint32_t>>& local_copies)
+    {
+        for (const auto& [copy, local] : local_copies) {
+            chain v;
+            b.push(v, local);
+            b.assign(body, copy, v);
+        }
+    }
+
     // Builds the program of a seed: fields of every kind (and local ones),
     // their first values, random assignments and loops, and at the end the
     // locals copied into global fields so that their bytes can be compared.
@@ -141,16 +223,8 @@ protected:
         rng.seed(seed);
         fields.clear();
         counters.clear();
-        std::vector<std::pair<uint32_t, uint32_t>> local_copies;
-        for (const kind_of_number& k : number_kinds) {
-            const std::string n = std::to_string(fields.size());
-            fields.push_back(b.field("g" + n, k.tw, k.letter));
-            if (pick(3) == 0) {
-                const uint32_t local = b.local_field(main_unit, "l" + n, k.tw, k.letter);
-                fields.push_back(local);
-                local_copies.push_back({b.field("copy" + n, k.tw, k.letter), local});
-            }
-        }
+        const auto local_copies = number_fields(fields, false);
+        text_fields();
         // First values: a literal, or for a global integer field now and
         // then raw bytes (as a record read from a file brings them), odd
         // ones past 2^53 among them.
@@ -177,11 +251,120 @@ protected:
             else
                 assignment(body);
         }
-        for (const auto& [copy, local] : local_copies) {
-            chain v;
-            b.push(v, local);
-            b.assign(body, copy, v);
+        copy_locals_out(local_copies);
+    }
+
+    // Loops the registers can hold: integer counters and fields of every
+    // length, sign and decimals, whole literals, no division or negation;
+    // first values next to what a field holds, so that results run past it
+    // mid-loop, remainders by fields that reach 0, and now and then a
+    // statement the registers cannot hold (a subscripted push of a field
+    // the loop assigns) among the body's.
+    std::vector<uint32_t> integers;  // the integer fields (global and local)
+
+    void whole_expression(chain& c, int depth)
+    {
+        static const double wholes[] = {0, 1, 2, 3, 7, 10, 100, 9999, 32767, 65535, 99999999, 1e12, 4503599627370496.0};
+        if (depth == 0 || pick(3) == 0) {
+            if (pick(3) == 0)
+                b.number(c, wholes[pick(int(std::size(wholes)))]);
+            else
+                b.push(c, integers[size_t(pick(int(integers.size())))]);
+            return;
         }
+        static const unsigned ops[] = {op_add, op_subtract, op_multiply, op_remainder, op_add, op_remainder};
+        whole_expression(c, depth - 1);
+        whole_expression(c, depth - 1);
+        b.emit(c, ops[pick(int(std::size(ops)))]);
+    }
+
+    void register_loop(chain& c)
+    {
+        static const kind_of_number counter_kinds[] = {{make_type_word(tw_integer, 14, 4, true), 'N'},
+                                                      {make_type_word(tw_integer, 8, 0, true), 'N'},
+                                                      {make_type_word(tw_integer, 4, 0, true), 'N'},
+                                                      {make_type_word(tw_integer, 3, 1, false), 'N'}};
+        const kind_of_number& k = counter_kinds[pick(int(std::size(counter_kinds)))];
+        const uint32_t counter = b.field("c" + std::to_string(counters.size()), k.tw, k.letter);
+        counters.push_back(counter);
+        b.assign(c, counter, b.value(pick(3)));
+        chain condition;
+        b.push(condition, counter);
+        b.number(condition, 1 + pick(60));
+        b.compare(condition, pick(2) ? cmp_less : cmp_less | cmp_equal);
+        chain body;
+        const int statements = 1 + pick(4);
+        const int foreign = pick(5) == 0 ? pick(statements) : -1;
+        std::vector<uint32_t> assigned;
+        for (int n = 0; n < statements; ++n) {
+            if (n == foreign && !assigned.empty()) {  // reads a field the registers would hold
+                chain value, subscript;
+                b.number(subscript, 1);
+                b.push(value, assigned[size_t(pick(int(assigned.size())))], subscript);
+                b.number(value, 1);
+                b.emit(value, op_add);
+                b.assign(body, integers[size_t(pick(int(integers.size())))], value);
+                continue;
+            }
+            const uint32_t dest = integers[size_t(pick(int(integers.size())))];
+            chain value;
+            whole_expression(value, 1 + pick(2));
+            b.assign(body, dest, value);
+            assigned.push_back(dest);
+        }
+        chain step, step_value;
+        b.push(step_value, counter);
+        b.number(step_value, 1 + pick(2));
+        b.emit(step_value, op_add);
+        b.assign(step, counter, step_value);
+        b.while_op(c, condition, body, step);
+    }
+
+    void build_register_loops(unsigned seed)
+    {
+        rng.seed(seed);
+        counters.clear();
+        integers.clear();
+        const auto local_copies = number_fields(integers, true);
+        texts.clear();
+        // First values: small whole numbers, whole numbers next to the
+        // largest the field holds, or (global fields, now and then) any bytes.
+        for (uint32_t f : integers) {
+            const uint16_t tw = u16_at(b.at(f), op_field::type_word);
+            const uint32_t length = type_length(tw);
+            const bool local = s16_at(b.at(f), op_field::origin) == op_field::origin_local;
+            if (!local && pick(8) == 0) {
+                write_be_integer(uint64_t(rng()) << 32 | rng(), b.data.data() + b.value_offset(f), length);
+                continue;
+            }
+            double v = pick(20);
+            if (pick(3) == 0) {
+                const double top = std::min(std::ldexp(1.0, int(8 * length) - ((tw & tw_signed) ? 1 : 0)), 9e15);
+                v = std::floor(top / powers_of_ten[type_decimals(tw)]) - pick(40);
+            }
+            if ((tw & tw_signed) && pick(3) == 0) v = -v;
+            chain value;
+            b.number(value, std::fabs(v));
+            if (v < 0) b.emit(value, op_negate);
+            b.assign(body, f, value);
+        }
+        for (int n = 0; n < 12; ++n) {
+            if (pick(2) == 0) {
+                register_loop(body);
+            } else {
+                chain value;
+                whole_expression(value, 1);
+                b.assign(body, integers[size_t(pick(int(integers.size())))], value);
+            }
+        }
+        copy_locals_out(local_copies);
+    }
+
+    double number_at(const std::vector<uint8_t>& data, uint32_t field)
+    {
+        double v = 0;
+        load_field_number(data.data() + b.value_offset(field), u16_at(b.at(field), op_field::type_word), &v);
+        return v;
     }
 
     struct outcome {
@@ -191,23 +374,26 @@ protected:
         std::string report;
     };
 
-    outcome run_with(bool fast, bool zero_divide_fatal)
+    // A run of the program built, with the fast forms or without; with an
+    // interrupt recorded as it starts.
+    outcome run_with(bool fast, bool zero_divide_fatal, bool interrupt = false)
     {
         reset_for_next_run(fast);
         fatal().zero_divide_check = zero_divide_fatal ? 1 : 0;
         stack().zero_divide_hook = check_zero_divide;
+        if (interrupt) platform::record_signal(SIGINT);
         run();
         return {tops.back()->data, ended, status, captured()};
     }
-};
 
-TEST_F(FastForms, GeneratedProgramsStoreTheSameBytesBothWays)
-{
-    for (unsigned seed = 1; seed <= 250; ++seed) {
+    // The program a builder makes of a seed, run both ways: the same end,
+    // status, report and stored bytes.
+    void expect_the_same_both_ways(unsigned seed, const std::function<void(unsigned)>& build_program)
+    {
         b = op_builder();
         body = chain();
         main_unit = b.unit("main");
-        build(seed);
+        build_program(seed);
         const bool fatal_zero_divide = seed % 4 == 0;
         const outcome reference = run_with(false, fatal_zero_divide);
         const outcome fast = run_with(true, fatal_zero_divide);
@@ -217,6 +403,116 @@ TEST_F(FastForms, GeneratedProgramsStoreTheSameBytesBothWays)
         ASSERT_EQ(fast.data.size(), reference.data.size());
         for (size_t i = 0; i < fast.data.size(); ++i)
             ASSERT_EQ(int(fast.data[i]), int(reference.data[i])) << "seed " << seed << ", data byte " << i;
+    }
+};
+
+TEST_F(FastForms, GeneratedProgramsStoreTheSameBytesBothWays)
+{
+    for (unsigned seed = 1; seed <= 250 && !HasFatalFailure(); ++seed) expect_the_same_both_ways(seed, [this](unsigned n) { build(n); });
+}
+
+// Loops held in registers against the reference path: every stored byte,
+// the end of the run and its report the same, with results that run past
+// what a field holds, remainders by 0 and statements the registers cannot
+// hold at any pass.
+TEST_F(FastForms, GeneratedRegisterLoopsStoreTheSameBytesBothWays)
+{
+    size_t held = 0;
+    for (unsigned seed = 1; seed <= 300 && !HasFatalFailure(); ++seed) {
+        expect_the_same_both_ways(seed, [this](unsigned n) { build_register_loops(n); });
+        held += tops.back()->ops.register_loops.size();
+    }
+    EXPECT_GT(held, 300u);  // most loops took their register form
+}
+
+// A signal recorded while a loop runs in registers: the fields are written
+// back before it is acted on (here an interrupt the user declines, which
+// records the next one), and the loop goes on in registers after it.
+TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t s = b.field("s", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    b.assign(body, s, b.value(5));
+    b.assign(body, i, b.value(1));
+    chain condition, loop_body, value, step, step_value;
+    b.push(condition, i), b.number(condition, 200), b.compare(condition, cmp_less | cmp_equal);
+    b.push(value, s), b.push(value, i), b.number(value, 7), b.emit(value, op_remainder), b.emit(value, op_add);
+    b.assign(loop_body, s, value);
+    b.push(step_value, i), b.number(step_value, 1), b.emit(step_value, op_add);
+    b.assign(step, i, step_value);
+    b.while_op(body, condition, loop_body, step);
+
+    // Each declined interrupt sees s and i as the operations leave them
+    // after a whole pass (s the sum of the remainders so far) and records
+    // the next one, ten times.
+    static std::vector<std::pair<double, double>> seen;
+    static uint32_t s_at, i_at;
+    s_at = b.value_offset(s), i_at = b.value_offset(i);
+    const fatal_hooks saved = hooks();
+    hooks().batch_mode = [] { return false; };
+    hooks().window.ask_abort = [] {
+        double sv, iv;
+        load_field_number(rs().data + s_at, make_type_word(tw_integer, 14, 4, true), &sv);
+        load_field_number(rs().data + i_at, make_type_word(tw_integer, 14, 4, true), &iv);
+        seen.push_back({sv, iv});
+        if (seen.size() < 10) platform::record_signal(SIGINT);
+        return false;
+    };
+    std::vector<std::vector<std::pair<double, double>>> both;
+    std::vector<outcome> outcomes;
+    for (bool fast : {false, true}) {
+        seen.clear();
+        outcomes.push_back(run_with(fast, false, true));
+        both.push_back(seen);
+        if (fast) {
+            EXPECT_EQ(tops.back()->ops.register_loops.size(), 1u);
+        }
+    }
+    hooks() = saved;
+    platform::clear_recorded_signals();
+    ASSERT_FALSE(outcomes[1].ended) << outcomes[1].report;
+    EXPECT_EQ(outcomes[1].data, outcomes[0].data);
+    ASSERT_EQ(both[0].size(), 10u);
+    ASSERT_EQ(both[1].size(), 10u);
+    // Two are acted on before the loop (i still 0), two as it starts (at
+    // the WHILE and at its first test); then each pass leaves i past it
+    // and s its sum.
+    EXPECT_EQ(both[1][3].second, 1);
+    EXPECT_EQ(both[1].back().second, 7);
+    for (const auto& [sv, iv] : both[1]) {
+        if (iv == 0) continue;
+        double want = 5;
+        for (int n = 1; n < iv; ++n) want += n % 7;
+        EXPECT_EQ(sv, want) << "i " << iv;
+    }
+}
+
+// string_length in an expression takes the fast form only while the
+// built-in's own routine is in force: a routine put in its place is called.
+TEST_F(FastForms, StringLengthOfATextFieldTakesTheRoutineInForce)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t t = b.field("t", 12, 'A');
+    std::memcpy(b.data.data() + b.value_offset(t), "item 7 \t   ", 12);
+    chain value;
+    b.number(value, 1);
+    in_block(value, [&](chain& inner) { b.push(inner, t); });
+    const uint32_t call = b.emit(value, op_builtin);
+    set_u16(b.at(call), op_args::builtin::function, builtin_code("string_length"));
+    b.at(call)[op_args::builtin::arg_count] = 1;
+    b.emit(value, op_add);
+    b.assign(body, n, value);
+    for (bool own : {true, false}) {
+        if (!own) set_builtin_handler(builtin_code("string_length"), [](int) { give_number(first_arg(1), 40); });
+        const outcome reference = run_with(false, false);
+        const outcome fast = run_with(true, false);
+        reset_builtin_handlers();
+        ASSERT_FALSE(fast.ended) << fast.report;
+        EXPECT_EQ(fast.data, reference.data);
+        EXPECT_EQ(number_at(fast.data, n), own ? 7 : 41);
+        EXPECT_EQ(tops.back()->ops.assigns.size(), own ? 1u : 0u);
     }
 }
 
@@ -300,6 +596,7 @@ TEST_F(FastForms, AForOverACounterRunsItsBodyAsFastAssignments)
     EXPECT_EQ(c.loops[0].body_count, 1);
     EXPECT_NE(c.loops[0].step_assign, 0u);
     EXPECT_TRUE(c.assigns[c.loops[0].body_forms[0] - 1].whole);
+    EXPECT_NE(c.loops[0].registers, 0u);  // held in registers
     EXPECT_NE(quo::decoded_op(w).fast, 0u);
 }
 
