@@ -415,12 +415,19 @@ uint32_t fast_loop_at(uint32_t offset)
     if (step && !u24_at(op_at(step), op_record::next)) loop.step_assign = fast_assign_at(step);
     int n = 0;
     uint32_t body = u24_at(op, W::body);
+    bool calls = false;
     for (; body && n < fast_loop::max_body; body = u24_at(op_at(body), op_record::next), ++n) {
-        if (op_at(body)[op_record::opcode] != op_assign || !(loop.body_forms[n] = fast_assign_at(body))) break;
+        const uint8_t code = op_at(body)[op_record::opcode];
         loop.body_ops[n] = body;
+        if (code == op_do || code == op_do_args) {
+            calls = true;
+            continue;
+        }
+        if (code != op_assign || !(loop.body_forms[n] = fast_assign_at(body))) break;
     }
     loop.body_count = body == 0 ? uint8_t(n) : 0;
-    if (!step || loop.step_assign) loop.registers = register_loop_of(loop);
+    // A called unit may read and change any field: the fields stay in storage.
+    if ((!step || loop.step_assign) && !calls) loop.registers = register_loop_of(loop);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }

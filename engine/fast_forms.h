@@ -19,7 +19,8 @@
 //
 // A WHILE (and a FOR) whose condition compares two numeric operands tests
 // without running its chain, a step of one such assignment steps without
-// one, and a body of such assignments runs them one after the other; when
+// one, and a body of such assignments and DO statements runs them one
+// after the other (a DO as the chain would run it); when
 // all of them are whole-number forms the loop is held in registers
 // (fast_register_loop).
 //
@@ -92,8 +93,9 @@ struct fast_loop {
     fast_operand left, right;
     uint16_t compare = 0;     // the compare's cmp_* flags
     uint32_t step_assign = 0; // index + 1 of the step's fast assignment, 0: the step is run as a chain
-    // A body of fast assignments only: their forms and offsets (count 0:
-    // the body is run as a chain).
+    // A body of fast assignments and DO statements only: the assignments'
+    // forms (0: a DO) and the statements' offsets (count 0: the body is
+    // run as a chain).
     uint8_t body_count = 0;
     uint32_t body_forms[max_body] = {};
     uint32_t body_ops[max_body] = {};
