@@ -169,6 +169,64 @@ void BM_rdbms_keyed_read(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The same reads made straight through the driver manager on the
+// method's own connection and table, the leanest way the driver allows: one
+// statement prepared once, its key and columns bound once, then execute,
+// fetch and close for every read. What the method adds is the difference
+// between this and BM_rdbms_keyed_read; what the driver adds, the
+// difference between this and BM_sqlite_keyed_read.
+void BM_odbc_keyed_read(benchmark::State& state)
+{
+    bench_table t;
+    int h = t.create_and_write(0);
+    if (h < 0) {
+        state.SkipWithError("cannot create the table");
+        return;
+    }
+    t.io(am_commit, 0, h, nullptr);
+    SQLHSTMT st = nullptr;
+    SQLAllocHandle(SQL_HANDLE_STMT, odbc().dbc, &st);
+    const char* sql = "select \"code\",\"grp\",\"name\",\"amount\",\"rowid\" from \"bench_items\" where \"code\"=?";
+    if (!SQL_SUCCEEDED(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) {
+        state.SkipWithError("cannot prepare");
+        return;
+    }
+    struct result {
+        char code[9];
+        SQLLEN code_ind;
+        SQLBIGINT grp;
+        SQLLEN grp_ind;
+        char name[31];
+        SQLLEN name_ind;
+        double amount;
+        SQLLEN amount_ind;
+        SQLBIGINT rowid;
+        SQLLEN rowid_ind;
+    } r{};
+    char key[16];
+    SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_CHAR, 8, 0, key, sizeof key, nullptr);
+    SQLBindCol(st, 1, SQL_C_CHAR, r.code, sizeof r.code, &r.code_ind);
+    SQLBindCol(st, 2, SQL_C_SBIGINT, &r.grp, 8, &r.grp_ind);
+    SQLBindCol(st, 3, SQL_C_CHAR, r.name, sizeof r.name, &r.name_ind);
+    SQLBindCol(st, 4, SQL_C_DOUBLE, &r.amount, 8, &r.amount_ind);
+    SQLBindCol(st, 5, SQL_C_SBIGINT, &r.rowid, 8, &r.rowid_ind);
+    auto keys = random_keys();
+    long found = 0;
+    for (auto _ : state) {
+        for (int k : keys) {
+            std::snprintf(key, sizeof key, "K%07d", k);
+            SQLFreeStmt(st, SQL_CLOSE);
+            if (SQL_SUCCEEDED(SQLExecute(st)) && SQL_SUCCEEDED(SQLFetch(st)) && std::memcmp(r.code, key, 8) == 0)
+                ++found;
+        }
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    if (found != long(state.iterations()) * rows)
+        state.SkipWithError("a key was not found");
+    t.io(am_close, 0, h, nullptr);
+    state.SetItemsProcessed(state.iterations() * rows);
+}
+
 // The same table made with the C interface: the row identity, the columns
 // and the unique index.
 struct direct_db {
@@ -179,6 +237,9 @@ struct direct_db {
         path = (std::filesystem::temp_directory_path() / ("quo-sqlite-bench-" + std::to_string(::getpid()) + ".db"))
                    .string();
         std::filesystem::remove(path);
+        // The library as the method sets it up for the process, whichever
+        // benchmark runs first.
+        configure_sqlite_library();
         sqlite3_open(path.c_str(), &db);
         // The settings the ODBC driver and the method give their connection.
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
@@ -265,6 +326,7 @@ BENCHMARK(BM_rdbms_insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_rdbms_buffered_insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_sqlite_insert)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_rdbms_keyed_read)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_odbc_keyed_read)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_sqlite_keyed_read)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char** argv)
@@ -272,5 +334,7 @@ int main(int argc, char** argv)
     return quo::bench::run_with_ratios(argc, argv,
                                        {{"BM_rdbms_insert", "BM_sqlite_insert"},
                                         {"BM_rdbms_buffered_insert", "BM_sqlite_insert"},
-                                        {"BM_rdbms_keyed_read", "BM_sqlite_keyed_read"}});
+                                        {"BM_rdbms_keyed_read", "BM_sqlite_keyed_read"},
+                                        {"BM_odbc_keyed_read", "BM_sqlite_keyed_read"},
+                                        {"BM_rdbms_keyed_read", "BM_odbc_keyed_read"}});
 }

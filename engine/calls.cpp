@@ -299,12 +299,6 @@ void pass_returned(const uint8_t* from, const call_field& fi, const call_field& 
     if (subscript == 0 && same_form(ti, fi)) {
         uint8_t* to = plain ? plain_field_place(ti) : field_address(ti.field, 0, 0);
         copy_bytes(to, from, size_t(fi.elem) * fi.occurs);
-        if (plain && !ti.linked && !engine().join_field) {
-            // No other record holds it: the join would copy nothing, and
-            // only leave the subscript at the last element.
-            rs().subscript = int16_t(ti.occurs - 1);
-            return;
-        }
         for (uint32_t i = 0; i < ti.occurs; ++i) {
             rs().subscript = int16_t(i);
             join_field(ti.field, 0);
@@ -336,11 +330,11 @@ void load_decoded_params(const call_site& site, activation* a)
         spare_locals.pop_back();
     }
     a->locals.assign(up.initial_locals.begin(), up.initial_locals.end());
-    const size_t count = std::min(up.params.size(), site.args.size());
-    for (size_t n = 0; n < count; ++n) {
-        const call_field& fi = up.params[n];
+    // A site has no more arguments than the unit has parameters.
+    const call_field* param = up.params.data();
+    for (const call_site::argument& arg : site.args) {
+        const call_field& fi = *param++;
         uint8_t* place = callee_field_place(a, fi);
-        const call_site::argument& arg = site.args[n];
         if (arg.direct)
             copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
         else
@@ -351,13 +345,15 @@ void load_decoded_params(const call_site& site, activation* a)
 void return_decoded_params(const call_site& site, activation* a)
 {
     const unit_plan& up = *site.plan;
-    const size_t count = std::min(up.returns.size(), site.returning.size());
-    for (size_t n = 0; n < count; ++n) {
-        const call_field& fi = up.returns[n];
+    // Nor more targets than it has returning fields.
+    const call_field* returned = up.returns.data();
+    for (const call_site::target& t : site.returning) {
+        const call_field& fi = *returned++;
         const uint8_t* from = callee_field_place(a, fi);
-        const call_site::target& t = site.returning[n];
         if (t.direct && !t.field.linked && !engine().join_field) {
-            // pass_returned's byte copy, without a join that would copy nothing.
+            // pass_returned's byte copy, without the join: no other record
+            // holds the target, so it would copy nothing and only leave the
+            // subscript at the last element.
             copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
             rs().subscript = int16_t(t.field.occurs - 1);
             continue;

@@ -99,6 +99,11 @@ int build_connection(const char* text, connection_request& out);
 // braces, else the library's path; "" when there is none.
 std::string find_sqlite_driver();
 
+// Sets up the SQLite library before its first use in the process (every
+// connection calls it first; later calls do nothing): it keeps no memory
+// statistics.
+void configure_sqlite_library();
+
 int odbc_connect(const char* text);
 void odbc_disconnect();
 // Connects when the access method has not connected yet.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <glob.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include "base/fatal.h"
@@ -198,6 +199,24 @@ int build_connection(const char* text, connection_request& out)
 
 // ---- connecting --------------------------------------------------------------
 
+// The SQLite driver allocates every value, column name and result array of
+// a result again at each execution and frees them at the next, and with
+// its memory statistics on SQLite takes a lock and counts around each of
+// those allocations: about a sixth of a keyed read. Nothing in the process
+// reads the statistics (they serve sqlite3_memory_used and the heap
+// limits). The setting is the library's, for the whole process, and holds
+// only when made before the library starts: before the first connection
+// loads the driver. When the library already runs, SQLite refuses it and
+// nothing changes.
+void configure_sqlite_library()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+}
+
 namespace {
 
 int connect_with(const std::string& connection)
@@ -288,6 +307,7 @@ int odbc_connect(const char* text)
         iserrno = 2;
         return -1;
     }
+    configure_sqlite_library();
     if (req.embedded) {
         std::error_code ec;
         std::filesystem::create_directories(std::filesystem::path(req.database_file).parent_path(), ec);

@@ -105,7 +105,9 @@ void column_from_field(const sql_dialect& d, const rdbms_column& c, const uint8_
             std::memcpy(v, field, n);
         }
         v[n] = 0;
-        ind = SQLLEN(n);
+        // A shadow column's bytes are complemented after this, where a NUL
+        // may appear: it keeps its length.
+        ind = d.nts_texts && !c.shadow ? SQLLEN(SQL_NTS) : SQLLEN(n);
         return;
     }
     ind = 0;

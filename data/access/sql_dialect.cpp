@@ -36,7 +36,7 @@ const sql_dialect dialects[] = {
      "\"rowid\" integer primary key,", nullptr,
      "date", "timestamp", nullptr,
      false, true, false, nullptr, nullptr, nullptr,
-     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true, true},
+     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true, true, true},
     // PostgreSQL: the session speaks LATIN1 and the server converts; texts
     // in the "C" collation so that the database's order is code-point
     // order; FOR UPDATE waits at most the lock time-out; results in pages,

@@ -76,6 +76,11 @@ struct sql_dialect {
     // character set (PostgreSQL with client_encoding LATIN1) takes the
     // system's bytes as they are.
     bool utf8_texts = false;
+    // Text parameters are bound as NUL-terminated strings (SQL_NTS). The
+    // SQLite driver copies a text bound with its length into a buffer of
+    // its own at every execution (an allocation and a free per text and
+    // execution); one that ends in NUL it hands to SQLite as it is.
+    bool nts_texts = false;
 };
 
 // Writes the highest text value into size bytes: as many of the highest
