@@ -562,7 +562,9 @@ void place_unit_window(uint32_t unit, activation* a)
 
 void pop_activation(activation* a)
 {
-    if (engine().drop_local_watches) engine().drop_local_watches(a);
+    // Only a program being debugged has watches.
+    const program_ctx* p = a->program ? a->program : rs().current;
+    if (engine().drop_local_watches && p && p->debug_state) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();

@@ -81,6 +81,7 @@ struct fast_assign {
     // expression is worked out in 64-bit integers and stored without a
     // conversion; any other value goes the way of the doubles.
     bool whole = false;
+    bool quick = false;  // whole, a pair of 8-byte integer fields or whole literals into one
     fast_shape shape = fast_shape::steps;
     uint8_t count = 0;
     fast_op ops[max_steps];
