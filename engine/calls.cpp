@@ -7,9 +7,11 @@
 #include "base/textwin/windows.h"
 #include "engine/code.h"
 #include "engine/executor.h"
+#include "engine/fast_forms.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/operands.h"
+#include "platform/signals.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -562,7 +564,9 @@ void place_unit_window(uint32_t unit, activation* a)
 
 void pop_activation(activation* a)
 {
-    if (engine().drop_local_watches) engine().drop_local_watches(a);
+    // Only a program being debugged has watches.
+    const program_ctx* p = a->program ? a->program : rs().current;
+    if (engine().drop_local_watches && p && p->debug_state) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     a->locals.clear();
@@ -588,6 +592,16 @@ int run_procedure_body(uint32_t unit)
         }
     } on_exit{a};
     uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
+    // The fast assignments the body begins with run as execute_ops would
+    // run them, without its dispatch; a recorded signal, or an assignment
+    // left to the operations, leaves the rest to it.
+    if (rs().fast_forms && rs().ops && !engine().field_address) {
+        while (off != 0 && !platform::signal_recorded()) {
+            const op_slot& slot = decoded_op(off);
+            if (slot.opcode != op_assign || !slot.fast || !run_fast_assign(slot.fast)) break;
+            off = slot.next;
+        }
+    }
     bool keep_escape = false;  // a CONFIRM answered No: the caller learns of it
     while (off != 0) {
         const int32_t r = execute_ops(off);

@@ -249,6 +249,23 @@ void choose_expression(const uint8_t* op)
     execute_ops(u24_at(op, holds ? A::when_true : A::when_false));
 }
 
+// DO (op_do, op_do_args): calls a unit of this program; true when the
+// chain it is part of ends there (an exit asked for in a sub-screen).
+bool run_do(uint32_t offset, bool args)
+{
+    using A = op_args::do_unit;
+    const uint8_t* op = op_at(offset);
+    call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
+                   args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
+    op = op_at(offset);
+    if (rs().exit_request && (u16_at(op, A::flags) & do_sub_screen)) {
+        rs().escape_propagation = 1;
+        return true;
+    }
+    rs().escape_propagation = 0;
+    return false;
+}
+
 // What a loop does with the result of its body: 0 go on, 1 leave the
 // loop, else the result to return.
 enum { loop_go_on = 0, loop_leave = 1 };
@@ -311,12 +328,18 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
         if (from == 0 && !fast_condition_holds(loop)) return 0;
         int32_t r = loop_go_on;
         if (loop.body_count) {
-            // An assignment left to the operations runs with the rest of the body.
-            for (int k = std::max(from - 1, 0); k < loop.body_count; ++k)
-                if (!run_fast_assign(loop.body_forms[k])) {
+            // An assignment left to the operations runs with the rest of
+            // the body; a DO runs as the body's chain would run it, a
+            // recorded signal acted on first.
+            for (int k = std::max(from - 1, 0); k < loop.body_count; ++k) {
+                if (!loop.body_forms[k]) {
+                    if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+                    if (run_do(loop.body_ops[k], opcode_at(loop.body_ops[k]) == op_do_args)) break;
+                } else if (!run_fast_assign(loop.body_forms[k])) {
                     r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
                     break;
                 }
+            }
         } else {
             r = loop_outcome(run_field_chain(current_unit(), body, 0));
         }
@@ -602,20 +625,9 @@ int32_t execute_ops(uint32_t offset)
         }
 
         case op_do:  // call a unit of this program
-        case op_do_args: {
-            using A = op_args::do_unit;
-            const bool args = code == op_do_args;
-            call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes),
-                           u24_at(op, A::initial_mode), args ? u24_at(op, A::params) : 0,
-                           args ? u24_at(op, A::returning) : 0, nullptr);
-            op = op_at(offset);
-            if (rs().exit_request && (u16_at(op, A::flags) & do_sub_screen)) {
-                rs().escape_propagation = 1;
-                return 0;
-            }
-            rs().escape_propagation = 0;
+        case op_do_args:
+            if (run_do(offset, code == op_do_args)) return 0;
             break;
-        }
         case op_command:  // run an outside program; success skips the error block
         case op_call:
         case op_query: {

@@ -211,6 +211,14 @@ bool decode_assign(uint32_t offset, fast_assign& a)
         a.shape = fast_shape::right_pair;
     else if (a.count == 5 && pushes({0, 1, 3}))
         a.shape = fast_shape::left_pair;
+    // The commonest shape of all: two 8-byte integer fields or whole
+    // literals added, subtracted or multiplied into an 8-byte integer field.
+    const auto eight = [](const fast_operand& o) {
+        return o.where == fast_operand::literal ? o.whole : o.scale != 0 && o.length == 8;
+    };
+    a.quick = a.whole && a.shape == fast_shape::pair && eight(a.operands[0]) && eight(a.operands[1]) &&
+              a.dest.length == 8 &&
+              (a.ops[2] == fast_op::add || a.ops[2] == fast_op::subtract || a.ops[2] == fast_op::multiply);
     if (a.count == 1 && op_at(chain)[op_record::opcode] == op_push_field) {
         const uint8_t* v = op_at(chain);
         const uint8_t* sf = checked_field(u24_at(v, op_args::push_field::field));
@@ -415,12 +423,19 @@ uint32_t fast_loop_at(uint32_t offset)
     if (step && !u24_at(op_at(step), op_record::next)) loop.step_assign = fast_assign_at(step);
     int n = 0;
     uint32_t body = u24_at(op, W::body);
+    bool calls = false;
     for (; body && n < fast_loop::max_body; body = u24_at(op_at(body), op_record::next), ++n) {
-        if (op_at(body)[op_record::opcode] != op_assign || !(loop.body_forms[n] = fast_assign_at(body))) break;
+        const uint8_t code = op_at(body)[op_record::opcode];
         loop.body_ops[n] = body;
+        if (code == op_do || code == op_do_args) {
+            calls = true;
+            continue;
+        }
+        if (code != op_assign || !(loop.body_forms[n] = fast_assign_at(body))) break;
     }
     loop.body_count = body == 0 ? uint8_t(n) : 0;
-    if (!step || loop.step_assign) loop.registers = register_loop_of(loop);
+    // A called unit may read and change any field: the fields stay in storage.
+    if ((!step || loop.step_assign) && !calls) loop.registers = register_loop_of(loop);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }
@@ -464,6 +479,20 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
     return v;
 }
 
+// The whole number a field's stored integer holds, when it is one below
+// 2^53 (a field with decimals holds one when they are all 0).
+[[gnu::always_inline]] inline bool whole_of_stored(int64_t v, const fast_operand& o, int64_t& out)
+{
+    if (v >= whole_limit || v <= -whole_limit) return false;
+    // The quotient by the scale, exact or not at all (fast_operand).
+    const uint64_t magnitude = uint64_t(v < 0 ? -v : v);
+    if (magnitude & ((uint64_t(1) << o.scale_shift) - 1)) return false;
+    const uint64_t q = (magnitude >> o.scale_shift) * o.odd_inverse;
+    if (q > o.odd_limit) return false;
+    out = v < 0 ? -int64_t(q) : int64_t(q);
+    return true;
+}
+
 // The whole number an operand holds, when it is one below 2^53 (a field
 // with decimals holds one when they are all 0).
 [[gnu::always_inline]] inline bool whole_of(const fast_operand& o, const fast_bases& b, int64_t& out)
@@ -477,15 +506,19 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
         out = int64_t(trimmed_length(reinterpret_cast<const char*>(place_of(o, b)), o.type_word));
         return true;
     }
-    const int64_t v = stored_integer_whole(read_be_integer(place_of(o, b), o.length), o.length, o.type_word);
-    if (v >= whole_limit || v <= -whole_limit) return false;
-    // The quotient by the scale, exact or not at all (fast_operand).
-    const uint64_t magnitude = uint64_t(v < 0 ? -v : v);
-    if (magnitude & ((uint64_t(1) << o.scale_shift) - 1)) return false;
-    const uint64_t q = (magnitude >> o.scale_shift) * o.odd_inverse;
-    if (q > o.odd_limit) return false;
-    out = v < 0 ? -int64_t(q) : int64_t(q);
-    return true;
+    return whole_of_stored(stored_integer_whole(read_be_integer(place_of(o, b), o.length), o.length, o.type_word), o,
+                           out);
+}
+
+// whole_of of an operand of a quick form: a whole literal or an 8-byte
+// integer field (whose stored integer needs no sign extension).
+[[gnu::always_inline]] inline bool quick_whole_of(const fast_operand& o, const fast_bases& b, int64_t& out)
+{
+    if (o.where == fast_operand::literal) {
+        out = o.whole_value;
+        return o.whole;
+    }
+    return whole_of_stored(int64_t(detail::read_be<8>(place_of(o, b))), o, out);
 }
 
 // One operation on two whole numbers; false when the result is not one
@@ -566,7 +599,7 @@ inline double remainder_of(double a, double divisor)
 
 // What an assignment does after its store: the stack empty, the
 // destination joined into the other records that hold it.
-bool finish_assign(const fast_assign& a)
+[[gnu::always_inline]] inline bool finish_assign(const fast_assign& a)
 {
     const int16_t saved = rs().subscript;
     empty_stack();
@@ -595,7 +628,14 @@ bool run_fast_assign(uint32_t form)
     const fast_bases b = bases_for(a.reach);
     uint8_t* dest = place_of(a.dest, b);
     int64_t whole;
-    if (a.whole && eval_whole(a, b, whole)) {
+    if (a.quick) {
+        int64_t x, y;
+        if (quick_whole_of(a.operands[0], b, x) && quick_whole_of(a.operands[1], b, y) &&
+            apply_whole(a.ops[2], x, y, whole)) {
+            detail::write_be<8>(raw_of_whole(whole, a.dest), dest);
+            return finish_assign(a);
+        }
+    } else if (a.whole && eval_whole(a, b, whole)) {
         write_be_integer(raw_of_whole(whole, a.dest), dest, a.dest.length);
         return finish_assign(a);
     }

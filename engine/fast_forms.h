@@ -19,7 +19,8 @@
 //
 // A WHILE (and a FOR) whose condition compares two numeric operands tests
 // without running its chain, a step of one such assignment steps without
-// one, and a body of such assignments runs them one after the other; when
+// one, and a body of such assignments and DO statements runs them one
+// after the other (a DO as the chain would run it); when
 // all of them are whole-number forms the loop is held in registers
 // (fast_register_loop).
 //
@@ -80,6 +81,7 @@ struct fast_assign {
     // expression is worked out in 64-bit integers and stored without a
     // conversion; any other value goes the way of the doubles.
     bool whole = false;
+    bool quick = false;  // whole, a pair of 8-byte integer fields or whole literals into one
     fast_shape shape = fast_shape::steps;
     uint8_t count = 0;
     fast_op ops[max_steps];
@@ -92,8 +94,9 @@ struct fast_loop {
     fast_operand left, right;
     uint16_t compare = 0;     // the compare's cmp_* flags
     uint32_t step_assign = 0; // index + 1 of the step's fast assignment, 0: the step is run as a chain
-    // A body of fast assignments only: their forms and offsets (count 0:
-    // the body is run as a chain).
+    // A body of fast assignments and DO statements only: the assignments'
+    // forms (0: a DO) and the statements' offsets (count 0: the body is
+    // run as a chain).
     uint8_t body_count = 0;
     uint32_t body_forms[max_body] = {};
     uint32_t body_ops[max_body] = {};

@@ -683,6 +683,7 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     ASSERT_FALSE(fast.ended) << fast.report;
     EXPECT_EQ(fast.data, reference.data);
     EXPECT_EQ(tops.back()->ops.units.size(), 2u);  // the calls took their decoded form
+    EXPECT_EQ(tops.back()->ops.loops.at(0).body_count, 4);  // the body run without its chain
     double sum_of_all = 0;
     load_field_number(fast.data.data() + b.value_offset(total), number, &sum_of_all);
     double want = 0;
@@ -694,6 +695,63 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     const uint32_t at = b.value_offset(list);
     EXPECT_EQ(stored_integer_whole(read_be_integer(fast.data.data() + at, 2), 2, small), 60 * 61 / 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(label)), 6), "xy    ");
+}
+
+// A loop whose body is fast assignments and DO statements runs them
+// without its chain, its fields in storage across each call: the called
+// unit reads the loop's counter and sum, changes both (the counter moves
+// the loop on) and adds into a small field that overflows. The same bytes
+// and the same report both ways, with the zero-divide and overflow
+// settings either way.
+TEST_F(FastForms, ALoopCallingAUnitKeepsItsFieldsInStorage)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint16_t small = make_type_word(tw_integer, 4, 0, true);
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t s = b.field("s", number, 'N');
+    const uint32_t seen = b.field("seen", number, 'N');
+    const uint32_t g = b.field("g", small, 'N');
+
+    const uint32_t look = b.unit("look");
+    chain lb, v1, v2, v3;
+    b.push(v1, seen), b.push(v1, i), b.emit(v1, op_add), b.push(v1, s), b.emit(v1, op_add);
+    b.assign(lb, seen, v1);
+    b.push(v2, g), b.number(v2, 3), b.emit(v2, op_multiply), b.push(v2, i), b.emit(v2, op_add);
+    b.assign(lb, g, v2);
+    b.push(v3, i), b.number(v3, 2), b.emit(v3, op_add);
+    b.assign(lb, i, v3);
+    b.set_chain(look, proc_header::detail_chain, lb);
+
+    chain condition, loop_body, advance, next, add_s, add_g;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 200), b.compare(condition, cmp_less | cmp_equal);
+    b.push(add_s, s), b.push(add_s, i), b.number(add_s, 2), b.emit(add_s, op_multiply), b.emit(add_s, op_add);
+    b.assign(loop_body, s, add_s);
+    b.do_op(loop_body, look);
+    b.push(add_g, g), b.push(add_g, s), b.emit(add_g, op_add);
+    b.assign(loop_body, g, add_g);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(advance, i, next);
+    const uint32_t w = b.while_op(body, condition, loop_body, advance);
+
+    for (bool fatal_zero_divide : {false, true}) {
+        const outcome reference = run_with(false, fatal_zero_divide);
+        const outcome fast = run_with(true, fatal_zero_divide);
+        ASSERT_EQ(fast.ended, reference.ended) << fast.report << reference.report;
+        EXPECT_EQ(fast.status, reference.status);
+        EXPECT_EQ(fast.report, reference.report);
+        EXPECT_EQ(fast.data, reference.data);
+        const op_cache& c = tops.back()->ops;
+        ASSERT_EQ(c.loops.size(), 1u);
+        EXPECT_EQ(c.loops[0].body_count, 3);  // the DO with the assignments
+        EXPECT_EQ(c.loops[0].body_forms[1], 0u);
+        EXPECT_EQ(c.loops[0].registers, 0u);  // the fields stay in storage
+        EXPECT_NE(quo::decoded_op(w).fast, 0u);
+        double counted = 0, want = 0, sum = 0;
+        for (int n = 1; n <= 200; n += 3) sum += n * 2, want += n + sum;
+        load_field_number(fast.data.data() + b.value_offset(seen), number, &counted);
+        EXPECT_EQ(counted, want);
+    }
 }
 
 }  // namespace
