@@ -17,6 +17,7 @@ namespace quo {
 namespace {
 
 constexpr int64_t whole_limit = int64_t(1) << 53;  // doubles hold every whole number below it
+constexpr int64_t raw_limit = int64_t(1) << 49;    // of the raw integers of fast_assign::raw
 constexpr int64_t whole_powers[] = {1,
                                     10,
                                     100,
@@ -219,6 +220,23 @@ bool decode_assign(uint32_t offset, fast_assign& a)
     a.quick = a.whole && a.shape == fast_shape::pair && eight(a.operands[0]) && eight(a.operands[1]) &&
               a.dest.length == 8 &&
               (a.ops[2] == fast_op::add || a.ops[2] == fast_op::subtract || a.ops[2] == fast_op::multiply);
+    if (a.quick) {
+        a.raw = true;
+        int fields = 0;
+        for (int i = 0; i < 2; ++i) {
+            const fast_operand& o = a.operands[i];
+            if (o.where != fast_operand::literal) {
+                ++fields;
+                if (type_decimals(o.type_word) != type_decimals(a.dest.type_word)) a.raw = false;
+            } else if (a.ops[2] == fast_op::multiply) {
+                a.raw_literal[i] = o.whole_value;
+            } else if (__builtin_mul_overflow(o.whole_value, a.dest.scale, &a.raw_literal[i]) ||
+                       a.raw_literal[i] >= raw_limit) {
+                a.raw = false;
+            }
+        }
+        if (a.ops[2] == fast_op::multiply ? fields != 1 : fields == 0) a.raw = false;
+    }
     if (a.count == 1 && op_at(chain)[op_record::opcode] == op_push_field) {
         const uint8_t* v = op_at(chain);
         const uint8_t* sf = checked_field(u24_at(v, op_args::push_field::field));
@@ -521,6 +539,19 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
     return whole_of_stored(int64_t(detail::read_be<8>(place_of(o, b))), o, out);
 }
 
+// A raw operand of fast_assign::raw: a field's raw stored integer (8
+// bytes, no sign extension), or a literal as decoded.
+[[gnu::always_inline]] inline int64_t raw_operand(const fast_assign& a, int i, const fast_bases& b)
+{
+    const fast_operand& o = a.operands[i];
+    return o.where == fast_operand::literal ? a.raw_literal[i] : int64_t(detail::read_be<8>(place_of(o, b)));
+}
+
+[[gnu::always_inline]] inline bool within_raw(int64_t v)
+{
+    return uint64_t(v) + uint64_t(raw_limit) < uint64_t(2 * raw_limit);
+}
+
 // One operation on two whole numbers; false when the result is not one
 // below 2^53 or a remainder has no divisor.
 [[gnu::always_inline]] inline bool apply_whole(fast_op op, int64_t x, int64_t y, int64_t& r)
@@ -628,6 +659,21 @@ bool run_fast_assign(uint32_t form)
     const fast_bases b = bases_for(a.reach);
     uint8_t* dest = place_of(a.dest, b);
     int64_t whole;
+    if (a.raw) {
+        const int64_t x = raw_operand(a, 0, b), y = raw_operand(a, 1, b);
+        int64_t r;
+        bool within;
+        switch (a.ops[2]) {
+        case fast_op::add: within = within_raw(x) && within_raw(y) && within_raw(r = x + y); break;
+        case fast_op::subtract: within = within_raw(x) && within_raw(y) && within_raw(r = x - y); break;
+        default: within = !__builtin_mul_overflow(x, y, &r) && within_raw(r); break;
+        }
+        if (within) {
+            // As stored_integer_of stores it: the magnitude into an unsigned type.
+            detail::write_be<8>(uint64_t(r < 0 && !(a.dest.type_word & tw_signed) ? -r : r), dest);
+            return finish_assign(a);
+        }
+    }
     if (a.quick) {
         int64_t x, y;
         if (quick_whole_of(a.operands[0], b, x) && quick_whole_of(a.operands[1], b, y) &&

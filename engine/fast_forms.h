@@ -82,6 +82,15 @@ struct fast_assign {
     // conversion; any other value goes the way of the doubles.
     bool whole = false;
     bool quick = false;  // whole, a pair of 8-byte integer fields or whole literals into one
+    // Quick, every field of the destination's decimals, and an addition or
+    // subtraction, or a multiplication of a field by a literal: while each
+    // raw stored integer (and the result) is below 2^49 in magnitude, the
+    // scaled doubles of the operations are less than 0.38 from the raw
+    // result (three roundings of at most 2^-53 of 2^50), under the half
+    // that rounding on the store takes away, so the raw integers give the
+    // stored result directly, whole numbers or not.
+    bool raw = false;
+    int64_t raw_literal[2] = {};  // raw: a literal operand scaled (added) or as it is (a multiplier)
     fast_shape shape = fast_shape::steps;
     uint8_t count = 0;
     fast_op ops[max_steps];

@@ -561,6 +561,66 @@ TEST_F(FastForms, WholeNumbersPastWhatADoubleHoldsGoTheWayOfTheDoubles)
     }
 }
 
+// Fields of one scale added, subtracted and multiplied by a literal on
+// their raw integers: whole numbers and not, negative ones, on both sides
+// of 2^49 (where the raw form stops) and past 2^53, into a signed and an
+// unsigned field, store what the operations store.
+TEST_F(FastForms, RawIntegersOfOneScaleStoreTheSameBytesBothWays)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint16_t plain = make_type_word(tw_integer, 14, 4, false);
+    const uint16_t other = make_type_word(tw_integer, 14, 2, true);  // another scale: no raw form
+    ASSERT_EQ(type_length(number), 8);
+    ASSERT_EQ(type_length(plain), 8);
+    const int64_t edge = int64_t(1) << 49;
+    const int64_t raws[] = {0,        12345,         -12345,        30000,       -7,           edge - 1, edge,
+                            -edge + 1, -edge,         edge - 12345,  edge / 2 + 3, -(edge / 2), (int64_t(1) << 53) + 7,
+                            -((int64_t(1) << 55) + 1)};
+    std::vector<uint32_t> sources;
+    for (int64_t v : raws) {
+        sources.push_back(b.field("s" + std::to_string(sources.size()), number, 'N'));
+        write_be_integer(uint64_t(v), b.data.data() + b.value_offset(sources.back()), 8);
+    }
+    const uint32_t scaled_other = b.field("o", other, 'N');
+    write_be_integer(uint64_t(12345), b.data.data() + b.value_offset(scaled_other), 8);
+    sources.push_back(scaled_other);
+    std::vector<uint32_t> results;
+    auto both = [&](const std::function<void(chain&)>& expr) {
+        for (uint16_t tw : {number, plain}) {
+            results.push_back(b.field("r" + std::to_string(results.size()), tw, 'N'));
+            chain v;
+            expr(v);
+            b.assign(body, results.back(), v);
+        }
+    };
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const uint32_t f = sources[i], g = sources[(i + 1) % sources.size()], h = sources[(i + 5) % sources.size()];
+        both([&](chain& v) { b.push(v, f), b.push(v, g), b.emit(v, op_add); });
+        both([&](chain& v) { b.push(v, f), b.push(v, h), b.emit(v, op_subtract); });
+        both([&](chain& v) { b.push(v, f), b.number(v, 1), b.emit(v, op_add); });
+        both([&](chain& v) { b.number(v, 3), b.push(v, f), b.emit(v, op_subtract); });
+        both([&](chain& v) { b.push(v, f), b.number(v, 2), b.emit(v, op_multiply); });
+        both([&](chain& v) { b.number(v, 7), b.push(v, f), b.emit(v, op_multiply); });
+        both([&](chain& v) { b.push(v, f), b.number(v, 0), b.emit(v, op_multiply); });
+    }
+    const outcome reference = run_with(false, false);
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(reference.ended) << reference.report;
+    ASSERT_FALSE(fast.ended) << fast.report;
+    for (uint32_t dest : results) {
+        const uint32_t at = b.value_offset(dest);
+        const std::vector<uint8_t> want(reference.data.begin() + at, reference.data.begin() + at + 8);
+        const std::vector<uint8_t> got(fast.data.begin() + at, fast.data.begin() + at + 8);
+        EXPECT_EQ(got, want) << "result " << dest << " at " << at;
+    }
+    // The raw form is taken where the scales agree, and only there.
+    const op_cache& c = tops.back()->ops;
+    size_t raw = 0;
+    for (const fast_assign& a : c.assigns) raw += a.raw;
+    EXPECT_EQ(c.assigns.size(), results.size());
+    EXPECT_EQ(raw, results.size() - 2 * 7 - 2 * 2);  // the other scale's own 7 and its 2 as g or h
+}
+
 // The fast forms are taken: the loop's body and step, and the remainder
 // of whole numbers, run without a chain and give what the operations give.
 TEST_F(FastForms, AForOverACounterRunsItsBodyAsFastAssignments)
