@@ -152,6 +152,7 @@ call_field call_field_of(uint32_t field)
     fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
     p.initial_locals = std::move(scratch.locals);
     p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
+    p.use_slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
     p.deferrable = engine().entry_deferrable && engine().entry_deferrable(unit);
     return p;
 }
@@ -331,7 +332,11 @@ void load_decoded_params(const call_site& site, activation* a)
         a->locals = std::move(spare_locals.back());
         spare_locals.pop_back();
     }
-    a->locals.assign(up.initial_locals.begin(), up.initial_locals.end());
+    // A kept storage keeps its length: a unit called again finds it the
+    // right size and only its bytes are set.
+    const size_t n = up.initial_locals.size();
+    if (a->locals.size() != n) a->locals.resize(n);
+    std::memcpy(a->locals.data(), up.initial_locals.data(), n);
     // A site has no more arguments than the unit has parameters.
     const call_field* param = up.params.data();
     for (const call_site::argument& arg : site.args) {
@@ -569,12 +574,15 @@ void pop_activation(activation* a)
     if (engine().drop_local_watches && p && p->debug_state) engine().drop_local_watches(a);
     if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
-    a->locals.clear();
+    // Kept with its length (moved from, the activation's storage is empty).
     if (rs().fast_forms && a->locals.capacity() && a->locals.capacity() <= max_spare_size &&
-        spare_locals.size() < max_spare_locals)
+        spare_locals.size() < max_spare_locals) {
         spare_locals.push_back(std::move(a->locals));
-    else
+        a->locals.clear();
+    } else {
+        a->locals.clear();
         a->locals.shrink_to_fit();
+    }
 }
 
 int run_procedure_body(uint32_t unit)
@@ -660,7 +668,7 @@ namespace {
 
     // One more use of the unit's screen.
     program_ctx* p = rs().current;
-    const size_t slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+    const size_t slot = site ? site->plan->use_slot : size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
     if (p && slot + 4 <= p->screen_info.size()) {
         uint32_t uses;
         std::memcpy(&uses, &p->screen_info[slot], 4);
@@ -712,9 +720,9 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
     const uint16_t unit_flags = u16_at(u, proc_header::unit_flags);
     const unsigned kind = unit_flags & proc_header::kind_mask;
     // Units of component libraries are resolved by the library code.
-    const bool from_library = rs().current && rs().top && rs().current != rs().top;
+    const auto from_library = [] { return rs().current && rs().top && rs().current != rs().top; };
     if (kind == proc_header::kind_referenced || (flags & do_next) ||
-        ((u16_at(u, proc_header::entry_flags) & proc_header::entry_export) && !(flags & do_local) && from_library)) {
+        ((u16_at(u, proc_header::entry_flags) & proc_header::entry_export) && !(flags & do_local) && from_library())) {
         if (!engine().call_external)
             misc_error("Screen/Procedure not defined - '%s'", code_text(u24_at(u, proc_header::name)));
         engine().call_external(unit, flags, args, returning, caller);

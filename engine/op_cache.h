@@ -76,6 +76,7 @@ struct unit_plan {
     std::vector<uint8_t> initial_locals;
     std::vector<call_field> params, returns;
     uint32_t before_chain = 0;
+    size_t use_slot = 0;  // its use count's place in the program's screen_info
     bool deferrable = false;
 };
 
