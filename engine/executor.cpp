@@ -257,8 +257,9 @@ bool run_do(uint32_t offset, bool args)
     const uint8_t* op = op_at(offset);
     call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
                    args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
-    op = op_at(offset);
-    if (rs().exit_request && (u16_at(op, A::flags) & do_sub_screen)) {
+    // The op is read again (the call may have left another program's code
+    // current) only when an exit was asked for.
+    if (rs().exit_request && (u16_at(op_at(offset), A::flags) & do_sub_screen)) {
         rs().escape_propagation = 1;
         return true;
     }
