@@ -153,7 +153,8 @@ call_field call_field_of(uint32_t field)
     p.initial_locals = std::move(scratch.locals);
     p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
     p.use_slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
-    p.deferrable = engine().entry_deferrable && engine().entry_deferrable(unit);
+    p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
+    p.deferrable = p.window_flags != 0;
     return p;
 }
 
@@ -679,7 +680,7 @@ namespace {
     rs().current_activation = &a;
     if (rs().top) rs().top->current_activation = &a;
     const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
-                          engine().defer_unit_entry(&a, flags);
+                          engine().defer_unit_entry(&a, flags, site->plan->window_flags);
     if (!deferred) {
         if (engine().custom_unit) engine().custom_unit(&a, 0);
         place_unit_window(unit, &a);

@@ -71,13 +71,15 @@ struct call_field {
 // A unit as its calls start: its local storage with every local field's
 // initial value, its parameter and returning fields in order, its BEFORE
 // chain, and whether its screen entry may wait for the first use of its
-// screen state (engine_hooks::entry_deferrable).
+// screen state (engine_hooks::entry_deferrable), with the window flags
+// that entry shares the caller's window with.
 struct unit_plan {
     std::vector<uint8_t> initial_locals;
     std::vector<call_field> params, returns;
     uint32_t before_chain = 0;
     size_t use_slot = 0;  // its use count's place in the program's screen_info
     bool deferrable = false;
+    uint32_t window_flags = 0;
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,

@@ -77,8 +77,8 @@ bool window_title(const activation* a, const uint8_t* u, std::string& text)
     return true;
 }
 
-// The unit shares its caller's window.
-inline void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
+// The unit shares its caller's window, with these window flags.
+inline void share_window(activation* a, uint32_t flags)
 {
     win_rec* w = static_cast<win_rec*>(a->previous->window);
     // The callers that own this window learn it was drawn in (a menu
@@ -93,20 +93,30 @@ inline void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
     a->flags |= a->previous->flags & act_inherited;
     w->flags |= flags & ~(win_flag::root_or_freed | win_flag::standard);
     a->window = w;
-    check_review_fits(a, u, w);
+}
+
+// The same, with the unit's review area checked against that window.
+inline void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
+{
+    share_window(a, flags);
+    check_review_fits(a, u, static_cast<win_rec*>(a->window));
 }
 
 }  // namespace
 
-bool entry_deferrable(uint32_t unit)
+uint32_t entry_deferrable(uint32_t unit)
 {
+    // A review area is checked against the shared window: such a unit
+    // takes the whole entry.
     const uint8_t* u = code_at(unit, proc_header::size);
-    return (u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_procedure &&
-           !u24_at(u, proc_header::window_row1) && !u24_at(u, proc_header::window_position) &&
-           mode_list_readable(u24_at(u, proc_header::allowed_modes));
+    const bool deferrable =
+        (u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_procedure &&
+        !(u16_at(u, proc_header::screen_flags) & proc_header::screen_review) && !u24_at(u, proc_header::window_row1) &&
+        !u24_at(u, proc_header::window_position) && mode_list_readable(u24_at(u, proc_header::allowed_modes));
+    return deferrable ? unit_window_flags(u) : 0;
 }
 
-bool enter_unit_deferred(activation* a, uint16_t flags)
+bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags)
 {
     // SAME takes the caller's current mode as it is at entry; a unit of a
     // customised program has its group and triggers; the run's first
@@ -115,7 +125,7 @@ bool enter_unit_deferred(activation* a, uint16_t flags)
     if ((flags & mode_call::inherit) || !caller || !caller->window || customisation_of(a->program)) return false;
     const uint8_t* u = code_at(a->unit, proc_header::size);
     a->custom_group = nullptr;
-    share_caller_window(a, u, unit_window_flags(u));
+    share_window(a, window_flags);
     // What init_screen_modes would find: a PROCEDURE allows every mode
     // of its list.
     const bool modes = !(flags & mode_call::no_modes) && has_screen_modes(caller) &&

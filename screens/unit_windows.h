@@ -15,8 +15,10 @@ void close_unit_window(activation* a);
 // a PROCEDURE without corners or WINDOW-POSITION whose modes can be read
 // may be entered with its screen state left to first use; such an entry
 // shares the caller's window and records what the mode list will hold
-// (screens/screen_state.h). False when the call needs the whole entry.
-bool entry_deferrable(uint32_t unit);
-bool enter_unit_deferred(activation* a, uint16_t flags);
+// (screens/screen_state.h). entry_deferrable gives the window flags of
+// such a unit (0: it takes the whole entry), enter_unit_deferred shares the
+// window with them; false when the call needs the whole entry.
+uint32_t entry_deferrable(uint32_t unit);
+bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags);
 
 }  // namespace quo

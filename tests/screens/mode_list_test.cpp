@@ -311,6 +311,8 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     const std::vector<uint8_t> fast = run_with(true);
     EXPECT_EQ(fast, reference);
     EXPECT_EQ(tops.back()->ops.units.size(), 4u);  // the calls took their decoded form
+    for (const auto& [unit, plan] : tops.back()->ops.units)  // with their entry left to first use
+        EXPECT_TRUE(plan.deferrable && plan.window_flags != 0) << unit;
     const std::vector<std::string> want = {"correct ", "find    ", "correct ", "correct "};
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(text(plain[n]), want[n]) << n;
