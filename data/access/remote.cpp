@@ -200,16 +200,12 @@ void put_text16(std::vector<uint8_t>& out, const std::string& text)
     out.insert(out.end(), text.begin(), text.end());
 }
 
-// The 21 attempts of a connection: a count starts at 20 and drops after
-// every failed attempt; while it has bit 4 set the next attempt follows at
-// once, else after a pause of a second. The descriptor, -1 with errno when
-// every attempt failed, -2 with the resolver's text in why when the host
-// does not resolve (no attempt is made then).
-int tcp_connect(const char* host, int port, std::string& why)
+// The 21 attempts of a connection to a resolved address: a count starts at
+// 20 and drops after every failed attempt; while it has bit 4 set the next
+// attempt follows at once, else after a pause of a second. The descriptor,
+// -1 with errno when every attempt failed.
+int tcp_connect(const platform::host_address& a, int port)
 {
-    platform::host_address a;
-    if (platform::resolve_host(host, a, &why) < 0)
-        return -2;
     for (int count = 20;;) {
         int fd = platform::connect_tcp(a, port, remote().connect_timeout_ms);
         if (fd >= 0)
@@ -263,8 +259,12 @@ int connect_slot(const std::string& address, bool is_default)
     size_t colon = address.find(':');
     std::string host = address.substr(0, std::min<size_t>(colon, max_host));
     std::string dir = colon == std::string::npos ? "" : address.substr(colon + 1, max_path_text);
+    // The host is looked up once: its canonical name is the slot's, its
+    // address the one connected to.
     platform::host_address a;
-    if (platform::resolve_host(host.c_str(), a) == 0 && !a.canonical.empty())
+    std::string lookup_failure;
+    const bool resolved = platform::resolve_host(host.c_str(), a, &lookup_failure) == 0;
+    if (resolved && !a.canonical.empty())
         host = a.canonical.substr(0, max_host);
     server_slot& s = r.slots[slot];
     s = server_slot{};
@@ -273,12 +273,14 @@ int connect_slot(const std::string& address, bool is_default)
         r.report_host = host;
 
     // connect
-    std::string lookup_failure;
-    int fd = tcp_connect(host.c_str(), server_port(), lookup_failure);
-    if (fd < 0) {
-        int e = errno;
+    if (!resolved) {
         s.socket = -1;
-        connect_failed(s, false, "connect", e, fd == -2 ? lookup_failure : std::string());
+        connect_failed(s, false, "connect", 0, lookup_failure);
+    }
+    int fd = tcp_connect(a, server_port());
+    if (fd < 0) {
+        s.socket = -1;
+        connect_failed(s, false, "connect", errno);
     }
     s.socket = fd;
     exchange_hold hold;
