@@ -126,6 +126,12 @@ call_field call_field_of(uint32_t field)
     return c;
 }
 
+// The place of a unit's use count in its program's screen_info.
+size_t use_slot_of(uint32_t unit)
+{
+    return size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+}
+
 // The first call of a unit: its plan decoded. Out of line, as the other
 // decoding below: a call's frame stays small, for calls nested deep.
 [[gnu::noinline]] unit_plan decode_unit_plan(uint32_t unit)
@@ -152,7 +158,7 @@ call_field call_field_of(uint32_t field)
     fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
     p.initial_locals = std::move(scratch.locals);
     p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
-    p.use_slot = size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+    p.use_slot = use_slot_of(unit);
     p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
     p.deferrable = p.window_flags != 0;
     return p;
@@ -669,7 +675,7 @@ namespace {
 
     // One more use of the unit's screen.
     program_ctx* p = rs().current;
-    const size_t slot = site ? site->plan->use_slot : size_t(u16_at(unit_record(unit), proc_header::unit_number)) * 28;
+    const size_t slot = site ? site->plan->use_slot : use_slot_of(unit);
     if (p && slot + 4 <= p->screen_info.size()) {
         uint32_t uses;
         std::memcpy(&uses, &p->screen_info[slot], 4);

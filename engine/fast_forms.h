@@ -137,7 +137,7 @@ struct fast_register_op {
     int64_t lo = 0;               // the bounds of the result
     uint64_t span = 0;            // hi - lo
     uint64_t divisor = 0;         // remainder_by: the literal divisor (at least 1)
-    uint64_t magic = 0;           // remainder_by: ceil(2^(53 + shift) / divisor)
+    uint64_t magic = 0;           // remainder_by: ceil(2^shift / divisor)
 };
 
 struct fast_register_loop {

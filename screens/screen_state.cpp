@@ -63,7 +63,6 @@ screen_act* find_screen_of(const activation* a)
     return made_screen_of(a);
 }
 
-
 screen_act* current_screen() { return screen_of(rs().current_activation); }
 
 void free_screen_act(activation* a)
@@ -103,7 +102,6 @@ uint16_t current_mode_flags(const activation* a)
     const mode_entry* m = current_mode(a);
     return m ? m->flags : 0;
 }
-
 
 modes_set_aside::modes_set_aside(activation* a) : st_(find_screen_of(a))
 {
