@@ -158,9 +158,11 @@ size_t use_slot_of(uint32_t unit)
     fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
     p.initial_locals = std::move(scratch.locals);
     p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
+    p.detail_chain = u24_at(unit_record(unit), proc_header::detail_chain);
     p.use_slot = use_slot_of(unit);
     p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
     p.deferrable = p.window_flags != 0;
+    p.unit_modes = u24_at(unit_record(unit), proc_header::allowed_modes) != 0;
     return p;
 }
 
@@ -592,31 +594,36 @@ void pop_activation(activation* a)
     }
 }
 
-int run_procedure_body(uint32_t unit)
+namespace {
+
+// The fast assignments a body begins with, run as execute_ops would run
+// them, without its dispatch; a recorded signal, or an assignment left to
+// the operations, leaves the rest to it. The offset to go on from.
+inline uint32_t run_fast_head(uint32_t off)
 {
-    activation* a = rs().current_activation;
-    if (a) {
-        a->flags |= act_row_pass;
-        a->flags &= ~(act_finish | act_ok_pressed);
+    while (off != 0 && !platform::signal_recorded()) {
+        const op_slot& slot = decoded_op(off);
+        if (slot.opcode != op_assign || !slot.fast || !run_fast_assign(slot.fast)) break;
+        off = slot.next;
     }
-    struct clear_row_pass {
-        activation* a;
-        ~clear_row_pass()
-        {
-            if (a) a->flags &= ~act_row_pass;
-        }
-    } on_exit{a};
-    uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
-    // The fast assignments the body begins with run as execute_ops would
-    // run them, without its dispatch; a recorded signal, or an assignment
-    // left to the operations, leaves the rest to it.
-    if (rs().fast_forms && rs().ops && !engine().field_address) {
-        while (off != 0 && !platform::signal_recorded()) {
-            const op_slot& slot = decoded_op(off);
-            if (slot.opcode != op_assign || !slot.fast || !run_fast_assign(slot.fast)) break;
-            off = slot.next;
-        }
+    return off;
+}
+
+// A body's escape state at its end.
+inline int end_of_body(bool keep_escape)
+{
+    if (rs().escape_propagation) {
+        rs().escape_propagation = 0;
+        return -1;
     }
+    if (!keep_escape) rs().escape_flag = 0;
+    rs().last_escape = rs().escape_flag;
+    return 0;
+}
+
+// A procedure body from off on (run_procedure_body's results).
+inline int run_body_ops(uint32_t unit, uint32_t off)
+{
     bool keep_escape = false;  // a CONFIRM answered No: the caller learns of it
     while (off != 0) {
         const int32_t r = execute_ops(off);
@@ -646,19 +653,75 @@ int run_procedure_body(uint32_t unit)
             return int(code);
         }
     }
-    if (rs().escape_propagation) {
-        rs().escape_propagation = 0;
-        return -1;
+    return end_of_body(keep_escape);
+}
+
+}  // namespace
+
+int run_procedure_body(uint32_t unit)
+{
+    activation* a = rs().current_activation;
+    if (a) {
+        a->flags |= act_row_pass;
+        a->flags &= ~(act_finish | act_ok_pressed);
     }
-    if (!keep_escape) rs().escape_flag = 0;
-    rs().last_escape = rs().escape_flag;
-    return 0;
+    struct clear_row_pass {
+        activation* a;
+        ~clear_row_pass()
+        {
+            if (a) a->flags &= ~act_row_pass;
+        }
+    } on_exit{a};
+    uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
+    if (rs().fast_forms && rs().ops && !engine().field_address) off = run_fast_head(off);
+    return run_body_ops(unit, off);
 }
 
 namespace {
 
 // A call's entry and end, out of line: the frame of call_procedure, which
 // every nested call adds, holds little more than its activation.
+
+// One more use of the unit's screen.
+inline void count_use(size_t slot)
+{
+    program_ctx* p = rs().current;
+    if (p && slot + 4 <= p->screen_info.size()) {
+        uint32_t uses;
+        std::memcpy(&uses, &p->screen_info[slot], 4);
+        ++uses;
+        std::memcpy(&p->screen_info[slot], &uses, 4);
+    }
+}
+
+inline void make_current(activation* a)
+{
+    rs().current_activation = a;
+    if (rs().top) rs().top->current_activation = a;
+}
+
+// The screens' whole entry: the customisation's group, the window placed
+// and opened, the screen modes set up and the customisation's load.
+[[gnu::noinline]] void enter_whole(activation& a, uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode)
+{
+    if (engine().custom_unit) engine().custom_unit(&a, 0);
+    place_unit_window(unit, &a);
+    if (engine().open_window) engine().open_window(&a);
+    if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
+    if (engine().custom_unit) engine().custom_unit(&a, 1);
+}
+
+// The unit's end before its values go back: the customisation's exit
+// (after a whole entry), its exit status, the caller current again and
+// the window closed.
+inline void end_unit(activation& a, bool deferred)
+{
+    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
+    rs().child_status = a.exit_status;
+    if (a.previous && a.trace) a.previous->trace = a.trace;
+    make_current(a.previous);
+    if (engine().close_window) engine().close_window(&a);
+}
 
 // The activation's local fields and arguments, the use count, the
 // activation made current and the screens' entry (left to first use for a
@@ -672,28 +735,11 @@ namespace {
     } else if (u16_at(unit_record(unit), proc_header::local_size) != 0) {
         load_params(unit, &a, args, caller);
     }
-
-    // One more use of the unit's screen.
-    program_ctx* p = rs().current;
-    const size_t slot = site ? site->plan->use_slot : use_slot_of(unit);
-    if (p && slot + 4 <= p->screen_info.size()) {
-        uint32_t uses;
-        std::memcpy(&uses, &p->screen_info[slot], 4);
-        ++uses;
-        std::memcpy(&p->screen_info[slot], &uses, 4);
-    }
-
-    rs().current_activation = &a;
-    if (rs().top) rs().top->current_activation = &a;
+    count_use(site ? site->plan->use_slot : use_slot_of(unit));
+    make_current(&a);
     const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
-                          engine().defer_unit_entry(&a, flags, site->plan->window_flags);
-    if (!deferred) {
-        if (engine().custom_unit) engine().custom_unit(&a, 0);
-        place_unit_window(unit, &a);
-        if (engine().open_window) engine().open_window(&a);
-        if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
-        if (engine().custom_unit) engine().custom_unit(&a, 1);
-    }
+                          engine().defer_unit_entry(&a, flags, site->plan->window_flags, site->plan->unit_modes);
+    if (!deferred) enter_whole(a, unit, flags, modes, initial_mode);
     rs().child_status = 0;
     a.counters[0] = 0;
     return deferred;
@@ -704,12 +750,7 @@ namespace {
 [[gnu::noinline]] void leave_unit(activation& a, const call_site* site, bool deferred, uint32_t unit,
                                   uint32_t returning, program_ctx* caller)
 {
-    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
-    rs().child_status = a.exit_status;
-    if (a.previous && a.trace) a.previous->trace = a.trace;
-    rs().current_activation = a.previous;
-    if (rs().top) rs().top->current_activation = a.previous;
-    if (engine().close_window) engine().close_window(&a);
+    end_unit(a, deferred);
     if (site) {
         if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params(*site, &a);
     } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
@@ -718,7 +759,83 @@ namespace {
     pop_activation(&a);
 }
 
+// ---- the light call -----------------------------------------------------------
+//
+// A DO op of a PROCEDURE of the running program, without DO NEXT, a mode
+// list or INITIAL-MODE, of a unit that is not exported (do_form): the
+// steps of call_procedure for it, with what they test decided once, in
+// the unit's plan and the op's form. What can change from call to call
+// (the caller's window and modes, a customisation, the hooks) is still
+// tested at the call: the whole entry when the deferred one cannot be
+// made. The rest of a body after its fast head is out of line, so that a
+// recursion adds about the frames call_procedure's calls add.
+
+[[gnu::noinline]] int run_body_rest(uint32_t unit, uint32_t off) { return run_body_ops(unit, off); }
+
+[[gnu::noinline]] const do_form& find_do_form(uint32_t offset, bool args)
+{
+    op_cache& c = *rs().ops;
+    auto it = c.do_forms.find(offset);
+    if (it == c.do_forms.end()) {
+        using A = op_args::do_unit;
+        const uint8_t* op = op_at(offset);
+        const uint32_t unit = u24_at(op, A::unit);
+        do_form f;
+        f.flags = u16_at(op, A::flags);
+        const uint8_t* u = unit_record(unit);
+        const bool exported = u16_at(u, proc_header::entry_flags) & proc_header::entry_export;
+        if ((u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_procedure &&
+            !(f.flags & do_next) && (!exported || (f.flags & do_local)) && !u24_at(op, A::modes) &&
+            !u24_at(op, A::initial_mode))
+            f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
+        it = c.do_forms.emplace(offset, f).first;
+    }
+    c.last_do = offset;
+    c.last_do_form = &it->second;
+    return it->second;
+}
+
+inline void light_call(const call_site& s, uint16_t flags)
+{
+    const unit_plan& up = *s.plan;
+    activation a;
+    a.unit = s.unit;
+    a.previous = rs().current_activation;
+    a.program = rs().current;
+    if (!up.initial_locals.empty()) load_decoded_params(s, &a);
+    count_use(up.use_slot);
+    make_current(&a);
+    const bool deferred = up.deferrable && engine().defer_unit_entry &&
+                          engine().defer_unit_entry(&a, flags, up.window_flags, up.unit_modes);
+    if (!deferred) enter_whole(a, s.unit, flags, 0, 0);
+    rs().child_status = 0;
+    a.counters[0] = 0;
+    if (!up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
+        // run_procedure_body, its flags on the activation made here.
+        a.flags = (a.flags | act_row_pass) & ~(act_finish | act_ok_pressed);
+        const uint32_t off = run_fast_head(up.detail_chain);
+        if (off)
+            run_body_rest(s.unit, off);
+        else
+            end_of_body(false);
+        a.flags &= ~act_row_pass;
+    }
+    end_unit(a, deferred);
+    if (!a.locals.empty() && !up.returns.empty()) return_decoded_params(s, &a);
+    pop_activation(&a);
+}
+
 }  // namespace
+
+bool call_decoded_do(uint32_t offset, bool args)
+{
+    if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return false;
+    const op_cache& c = *rs().ops;
+    const do_form& f = c.last_do == offset && c.last_do_form ? *c.last_do_form : find_do_form(offset, args);
+    if (!f.site) return false;
+    light_call(*f.site, f.flags);
+    return true;
+}
 
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller)
