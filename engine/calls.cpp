@@ -257,7 +257,7 @@ bool decoded_call(const activation* a, program_ctx* caller)
 
 // A field's place as own_field_address gives it without object prefix or
 // subscript: the current activation's storage for a local field.
-uint8_t* plain_field_place(const call_field& f)
+[[gnu::always_inline]] inline uint8_t* plain_field_place(const call_field& f)
 {
     uint8_t* base;
     const size_t size = size_t(f.elem) * f.occurs;
@@ -579,9 +579,11 @@ void place_unit_window(uint32_t unit, activation* a)
 void pop_activation(activation* a)
 {
     // Only a program being debugged has watches.
-    const program_ctx* p = a->program ? a->program : rs().current;
-    if (engine().drop_local_watches && p && p->debug_state) engine().drop_local_watches(a);
-    if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
+    if (engine().drop_local_watches) {
+        const program_ctx* p = a->program ? a->program : rs().current;
+        if (p && p->debug_state) engine().drop_local_watches(a);
+    }
+    if (a->screen_state && engine().free_screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     // Kept with its length (moved from, the activation's storage is empty).
     if (rs().fast_forms && a->locals.capacity() && a->locals.capacity() <= max_spare_size &&
@@ -795,6 +797,65 @@ inline void end_unit(activation& a, bool deferred)
     return it->second;
 }
 
+// A parameter's or returning field's place in the light call: its local
+// place was checked against the unit's storage when the plan was decoded,
+// and the activation's storage has that size.
+inline uint8_t* light_place(activation& a, const call_field& f)
+{
+    return f.local ? a.locals.data() + f.place : data_at(f.place, f.elem * f.occurs);
+}
+
+// The unit's initial bytes, the short storages of most units without a
+// call.
+inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n >= 8 && n <= 32) {
+        for (size_t i = 0; i + 8 < n; i += 8) copy_bytes(to + i, from + i, 8);
+        copy_bytes(to + n - 8, from + n - 8, 8);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// load_decoded_params for the light call.
+inline void light_arguments(const call_site& s, activation& a)
+{
+    const unit_plan& up = *s.plan;
+    if (!spare_locals.empty()) {
+        a.locals.swap(spare_locals.back());
+        spare_locals.pop_back();
+    }
+    const size_t n = up.initial_locals.size();
+    if (a.locals.size() != n) a.locals.resize(n);
+    copy_initial(a.locals.data(), up.initial_locals.data(), n);
+    const call_field* param = up.params.data();
+    for (const call_site::argument& arg : s.args) {
+        const call_field& fi = *param++;
+        uint8_t* place = light_place(a, fi);
+        if (arg.direct)
+            copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
+        else
+            pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
+    }
+}
+
+// return_decoded_params for the light call, the storage as it was made.
+inline void light_returns(const call_site& s, activation& a)
+{
+    const call_field* returned = s.plan->returns.data();
+    const bool joins = engine().join_field != nullptr;
+    for (const call_site::target& t : s.returning) {
+        const call_field& fi = *returned++;
+        const uint8_t* from = light_place(a, fi);
+        if (t.direct && !t.field.linked && !joins) {
+            copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
+            rs().subscript = int16_t(t.field.occurs - 1);
+        } else {
+            pass_returned(from, fi, t.field, t.subscript, true);
+        }
+    }
+}
+
 inline void light_call(const call_site& s, uint16_t flags)
 {
     const unit_plan& up = *s.plan;
@@ -802,7 +863,7 @@ inline void light_call(const call_site& s, uint16_t flags)
     a.unit = s.unit;
     a.previous = rs().current_activation;
     a.program = rs().current;
-    if (!up.initial_locals.empty()) load_decoded_params(s, &a);
+    if (!up.initial_locals.empty()) light_arguments(s, a);
     count_use(up.use_slot);
     make_current(&a);
     const bool deferred = up.deferrable && engine().defer_unit_entry &&
@@ -821,7 +882,12 @@ inline void light_call(const call_site& s, uint16_t flags)
         a.flags &= ~act_row_pass;
     }
     end_unit(a, deferred);
-    if (!a.locals.empty() && !up.returns.empty()) return_decoded_params(s, &a);
+    if (!up.returns.empty() && !a.locals.empty()) {
+        if (a.locals.size() == up.initial_locals.size())
+            light_returns(s, a);
+        else
+            return_decoded_params(s, &a);
+    }
     pop_activation(&a);
 }
 
