@@ -284,7 +284,7 @@ uint8_t* callee_field_place(activation* a, const call_field& f)
 // One argument into its parameter's place: a field pushed alone (from its
 // place) as a byte copy when both have one stored form, else value by
 // value; an expression (source.field 0) by the value its chain leaves.
-void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, const call_field& si, uint32_t chain)
+[[gnu::noinline]] void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, const call_field& si, uint32_t chain)
 {
     if (!si.field) {
         if (fi.occurs != 1) misc_error("Internal error 1 in load_params");
@@ -306,7 +306,7 @@ void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, co
 // One returning field's value into its target in the caller, joined into
 // the other records that hold the target. plain: the target's place is the
 // engine's own (plain_field_place) rather than the field hook's.
-void pass_returned(const uint8_t* from, const call_field& fi, const call_field& ti, uint32_t subscript, bool plain)
+[[gnu::noinline]] void pass_returned(const uint8_t* from, const call_field& fi, const call_field& ti, uint32_t subscript, bool plain)
 {
     if (subscript == 0 && same_form(ti, fi)) {
         uint8_t* to = plain ? plain_field_place(ti) : field_address(ti.field, 0, 0);
@@ -817,20 +817,21 @@ inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
     }
 }
 
-// load_decoded_params for the light call.
-inline void light_arguments(const call_site& s, activation& a)
+// load_decoded_params for the light call, out of line: its copies' locals
+// would take room in the call's frame under the address sanitizer.
+[[gnu::noinline]] void light_arguments(const call_site& s, activation& a)
 {
     const unit_plan& up = *s.plan;
-    if (!spare_locals.empty()) {
+    if (spare_locals.size() != 0) {
         a.locals.swap(spare_locals.back());
         spare_locals.pop_back();
     }
     const size_t n = up.initial_locals.size();
     if (a.locals.size() != n) a.locals.resize(n);
     copy_initial(a.locals.data(), up.initial_locals.data(), n);
-    const call_field* param = up.params.data();
-    for (const call_site::argument& arg : s.args) {
-        const call_field& fi = *param++;
+    for (size_t k = 0, n_args = s.args.size(); k < n_args; ++k) {
+        const call_site::argument& arg = s.args[k];
+        const call_field& fi = up.params[k];
         uint8_t* place = light_place(a, fi);
         if (arg.direct)
             copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
@@ -842,10 +843,10 @@ inline void light_arguments(const call_site& s, activation& a)
 // return_decoded_params for the light call, the storage as it was made.
 inline void light_returns(const call_site& s, activation& a)
 {
-    const call_field* returned = s.plan->returns.data();
     const bool joins = engine().join_field != nullptr;
-    for (const call_site::target& t : s.returning) {
-        const call_field& fi = *returned++;
+    for (size_t k = 0, n = s.returning.size(); k < n; ++k) {
+        const call_site::target& t = s.returning[k];
+        const call_field& fi = s.plan->returns[k];
         const uint8_t* from = light_place(a, fi);
         if (t.direct && !t.field.linked && !joins) {
             copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
@@ -856,6 +857,9 @@ inline void light_returns(const call_site& s, activation& a)
     }
 }
 
+// The light call itself. Its tests of sizes leave out the iterators
+// that empty() compares: the address sanitizer gives each a place in the
+// frame.
 inline void light_call(const call_site& s, uint16_t flags)
 {
     const unit_plan& up = *s.plan;
@@ -863,7 +867,7 @@ inline void light_call(const call_site& s, uint16_t flags)
     a.unit = s.unit;
     a.previous = rs().current_activation;
     a.program = rs().current;
-    if (!up.initial_locals.empty()) light_arguments(s, a);
+    if (up.initial_locals.size() != 0) light_arguments(s, a);
     count_use(up.use_slot);
     make_current(&a);
     const bool deferred = up.deferrable && engine().defer_unit_entry &&
@@ -882,7 +886,7 @@ inline void light_call(const call_site& s, uint16_t flags)
         a.flags &= ~act_row_pass;
     }
     end_unit(a, deferred);
-    if (!up.returns.empty() && !a.locals.empty()) {
+    if (up.returns.size() != 0 && a.locals.size() != 0) {
         if (a.locals.size() == up.initial_locals.size())
             light_returns(s, a);
         else
