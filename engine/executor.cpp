@@ -312,8 +312,10 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
     // Registers that could not start, or stopped in their first pass, are
     // tried again after 1, 2, 4 ... 1024 passes.
     uint32_t wait = 0, next_wait = 1;
+    bool tested = false;  // the test was done with the step (run_counter_step)
     for (;;) {
-        int from = 0;  // the statement the pass starts at: 0 the test
+        int from = tested ? 1 : 0;  // the statement the pass starts at: 0 the test
+        tested = false;
         if (platform::signal_recorded()) act_on_signal(platform::take_signal());
         empty_stack();
         if (loop.registers && wait == 0) {
@@ -337,7 +339,7 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
             for (int k = std::max(from - 1, 0); k < loop.body_count; ++k) {
                 if (!loop.body_forms[k]) {
                     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
-                    if (run_do(loop.body_ops[k], opcode_at(loop.body_ops[k]) == op_do_args)) break;
+                    if (run_do(loop.body_ops[k], (loop.body_args >> k) & 1)) break;
                 } else if (!run_fast_assign(loop.body_forms[k])) {
                     r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
                     break;
@@ -348,7 +350,13 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
         }
         if (r == loop_leave) return 0;
         if (r != loop_go_on) return r;
-        if (step && !run_fast_assign(loop.step_assign)) execute_ops(step);
+        if (!step) continue;
+        if (loop.counter && !platform::signal_recorded()) {
+            const int holds = run_counter_step(loop);
+            if (holds == 0) return 0;
+            if ((tested = holds > 0)) continue;
+        }
+        if (!run_fast_assign(loop.step_assign)) execute_ops(step);
     }
 }
 

@@ -415,6 +415,58 @@ uint32_t register_loop_of(const fast_loop& loop)
     return uint32_t(c.register_loops.size());
 }
 
+// Whether a fast loop's comparison takes the raw form (fast_loop::raw),
+// with its literals' raw integers.
+bool raw_compare_of(fast_loop& loop)
+{
+    fast_operand* const operands[] = {&loop.left, &loop.right};
+    int decimals = -1;
+    for (const fast_operand* o : operands) {
+        if (o->where == fast_operand::literal) continue;
+        const int d = type_decimals(o->type_word);
+        if (o->scale == 0 || o->length != 8 || (decimals >= 0 && d != decimals)) return false;
+        decimals = d;
+    }
+    if (decimals < 0 || decimals > 7) return false;
+    for (int i = 0; i < 2; ++i) {
+        const fast_operand& o = *operands[i];
+        if (o.where != fast_operand::literal) continue;
+        if (!o.whole || __builtin_mul_overflow(o.whole_value, whole_powers[decimals], &loop.raw_literal[i]) ||
+            loop.raw_literal[i] >= raw_limit)
+            return false;
+    }
+    return true;
+}
+
+// The counter form of a loop (fast_loop::counter), when it has one.
+void counter_of(fast_loop& loop)
+{
+    if (!loop.raw || !loop.step_assign) return;
+    const fast_assign& a = rs().ops->assigns[loop.step_assign - 1];
+    if (!a.raw || a.linked || (a.ops[2] != fast_op::add && a.ops[2] != fast_op::subtract)) return;
+    const auto same = [](const fast_operand& x, const fast_operand& y) {
+        return x.where != fast_operand::literal && x.where == y.where && x.place == y.place &&
+               x.type_word == y.type_word;
+    };
+    // counter + literal, counter - literal, literal + counter
+    const bool first = same(a.operands[0], a.dest);
+    if (!(first ? a.operands[1].where == fast_operand::literal
+                : a.ops[2] == fast_op::add && a.operands[0].where == fast_operand::literal &&
+                      same(a.operands[1], a.dest)))
+        return;
+    const int64_t step = a.raw_literal[first ? 1 : 0];
+    if (same(loop.left, a.dest) && loop.right.where == fast_operand::literal) {
+        loop.counter_left = true;
+        loop.counter_limit = loop.raw_literal[1];
+    } else if (same(loop.right, a.dest) && loop.left.where == fast_operand::literal) {
+        loop.counter_limit = loop.raw_literal[0];
+    } else {
+        return;
+    }
+    loop.counter_step = a.ops[2] == fast_op::subtract ? -step : step;
+    loop.counter = true;
+}
+
 // A WHILE whose condition is one numeric comparison of two operands.
 uint32_t fast_loop_at(uint32_t offset)
 {
@@ -435,6 +487,7 @@ uint32_t fast_loop_at(uint32_t offset)
     if (cmp[op_record::opcode] != op_compare || u24_at(cmp, op_record::next) || u24_at(cmp, op_args::compare::parent) ||
         (loop.compare & (cmp_like | cmp_keep_left)))
         return 0;
+    loop.raw = raw_compare_of(loop);
     // A step of one assignment runs without a chain, and so does a body of
     // assignments.
     const uint32_t step = u24_at(op, W::step);
@@ -446,6 +499,7 @@ uint32_t fast_loop_at(uint32_t offset)
         const uint8_t code = op_at(body)[op_record::opcode];
         loop.body_ops[n] = body;
         if (code == op_do || code == op_do_args) {
+            if (code == op_do_args) loop.body_args |= uint8_t(1u << n);
             calls = true;
             continue;
         }
@@ -454,6 +508,7 @@ uint32_t fast_loop_at(uint32_t offset)
     loop.body_count = body == 0 ? uint8_t(n) : 0;
     // A called unit may read and change any field: the fields stay in storage.
     if ((!step || loop.step_assign) && !calls) loop.registers = register_loop_of(loop);
+    if (!loop.registers) counter_of(loop);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }
@@ -539,17 +594,24 @@ inline double value_of(const fast_operand& o, const fast_bases& b)
     return whole_of_stored(int64_t(detail::read_be<8>(place_of(o, b))), o, out);
 }
 
-// A raw operand of fast_assign::raw: a field's raw stored integer (8
-// bytes, no sign extension), or a literal as decoded.
-[[gnu::always_inline]] inline int64_t raw_operand(const fast_assign& a, int i, const fast_bases& b)
+// A raw operand of the raw forms: a field's raw stored integer (8 bytes,
+// no sign extension), or a literal's as decoded.
+[[gnu::always_inline]] inline int64_t raw_of(const fast_operand& o, int64_t literal, const fast_bases& b)
 {
-    const fast_operand& o = a.operands[i];
-    return o.where == fast_operand::literal ? a.raw_literal[i] : int64_t(detail::read_be<8>(place_of(o, b)));
+    return o.where == fast_operand::literal ? literal : int64_t(detail::read_be<8>(place_of(o, b)));
 }
 
 [[gnu::always_inline]] inline bool within_raw(int64_t v)
 {
     return uint64_t(v) + uint64_t(raw_limit) < uint64_t(2 * raw_limit);
+}
+
+// Each value below 2^49 in magnitude: their offsets by 2^49 are all
+// below 2^50, so none has a bit from the 50th up.
+[[gnu::always_inline]] inline bool all_within_raw(int64_t x, int64_t y, int64_t z)
+{
+    constexpr uint64_t offset = uint64_t(raw_limit);
+    return ((uint64_t(x) + offset) | (uint64_t(y) + offset) | (uint64_t(z) + offset)) < 2 * offset;
 }
 
 // One operation on two whole numbers; false when the result is not one
@@ -628,18 +690,6 @@ inline double remainder_of(double a, double divisor)
     return r;
 }
 
-// What an assignment does after its store: the stack empty, the
-// destination joined into the other records that hold it.
-[[gnu::always_inline]] inline bool finish_assign(const fast_assign& a)
-{
-    const int16_t saved = rs().subscript;
-    empty_stack();
-    rs().subscript = 0;
-    if (a.linked || engine().join_field) join_field(a.field, 0);
-    rs().subscript = saved;
-    return true;
-}
-
 }  // namespace
 
 void decode_fast_form(uint32_t offset, op_slot& slot)
@@ -651,29 +701,66 @@ void decode_fast_form(uint32_t offset, op_slot& slot)
         slot.fast = fast_loop_at(offset);
 }
 
-bool run_fast_assign(uint32_t form)
+namespace {
+
+// The destination joined into the other records that hold it, as an
+// assignment does after its store (the current subscript kept).
+[[gnu::noinline]] bool join_assigned(const fast_assign& a)
 {
-    const op_cache& c = *rs().ops;
-    if (form == 0 || form > c.assigns.size()) return false;
-    const fast_assign& a = c.assigns[form - 1];
+    const int16_t saved = rs().subscript;
+    rs().subscript = 0;
+    join_field(a.field, 0);
+    rs().subscript = saved;
+    return true;
+}
+
+// What an assignment does after its store: the stack empty, the
+// destination joined into the other records that hold it.
+[[gnu::always_inline]] inline bool finish_assign(const fast_assign& a)
+{
+    empty_stack();
+    if (a.linked || engine().join_field) return join_assigned(a);
+    return true;
+}
+
+// What the raw form did: stored (the destination still to be joined
+// into the other records that hold it), or nothing, a value being outside
+// the raw bounds.
+enum class raw_outcome { stored, stored_to_join, outside };
+
+// The raw form (fast_assign::raw) on its own, small enough to need no
+// saved registers.
+[[gnu::always_inline]] inline raw_outcome run_raw_assign(const fast_assign& a)
+{
+    const fast_bases b = bases_for(a.reach);
+    const auto raw = [&](int i) { return raw_of(a.operands[i], a.raw_literal[i], b); };
+    const int64_t x = raw(0), y = raw(1);
+    int64_t r;
+    switch (a.ops[2]) {
+    case fast_op::add:
+        r = x + y;
+        if (!all_within_raw(x, y, r)) return raw_outcome::outside;
+        break;
+    case fast_op::subtract:
+        r = x - y;
+        if (!all_within_raw(x, y, r)) return raw_outcome::outside;
+        break;
+    default:
+        if (__builtin_mul_overflow(x, y, &r) || !within_raw(r)) return raw_outcome::outside;
+        break;
+    }
+    // As stored_integer_of stores it: the magnitude into an unsigned type.
+    detail::write_be<8>(uint64_t(r < 0 && !(a.dest.type_word & tw_signed) ? -r : r), place_of(a.dest, b));
+    empty_stack();
+    return a.linked || engine().join_field ? raw_outcome::stored_to_join : raw_outcome::stored;
+}
+
+// Every other form: the whole numbers, then the doubles.
+[[gnu::noinline]] bool run_other_assign(const fast_assign& a)
+{
     const fast_bases b = bases_for(a.reach);
     uint8_t* dest = place_of(a.dest, b);
     int64_t whole;
-    if (a.raw) {
-        const int64_t x = raw_operand(a, 0, b), y = raw_operand(a, 1, b);
-        int64_t r;
-        bool within;
-        switch (a.ops[2]) {
-        case fast_op::add: within = within_raw(x) && within_raw(y) && within_raw(r = x + y); break;
-        case fast_op::subtract: within = within_raw(x) && within_raw(y) && within_raw(r = x - y); break;
-        default: within = !__builtin_mul_overflow(x, y, &r) && within_raw(r); break;
-        }
-        if (within) {
-            // As stored_integer_of stores it: the magnitude into an unsigned type.
-            detail::write_be<8>(uint64_t(r < 0 && !(a.dest.type_word & tw_signed) ? -r : r), dest);
-            return finish_assign(a);
-        }
-    }
     if (a.quick) {
         int64_t x, y;
         if (quick_whole_of(a.operands[0], b, x) && quick_whole_of(a.operands[1], b, y) &&
@@ -706,6 +793,21 @@ bool run_fast_assign(uint32_t form)
     else
         store_field_number(r[0], a.dest.type_word, dest);
     return finish_assign(a);
+}
+
+}  // namespace
+
+bool run_fast_assign(uint32_t form)
+{
+    const op_cache& c = *rs().ops;
+    if (form - 1 >= c.assigns.size()) return false;  // 0 wraps round
+    const fast_assign& a = c.assigns[form - 1];
+    if (a.raw) {
+        const raw_outcome done = run_raw_assign(a);
+        if (done == raw_outcome::stored) return true;
+        if (done == raw_outcome::stored_to_join) return join_assigned(a);
+    }
+    return run_other_assign(a);
 }
 
 int run_register_passes(const fast_loop& loop, bool& went_round)
@@ -791,7 +893,9 @@ write_back:
     return stopped;
 }
 
-bool fast_condition_holds(const fast_loop& loop)
+namespace {
+
+[[gnu::noinline]] bool other_condition_holds(const fast_loop& loop)
 {
     // Two whole numbers below 2^53 differ by at least 1 when they differ.
     const fast_bases b = bases_for(loop.reach);
@@ -800,6 +904,39 @@ bool fast_condition_holds(const fast_loop& loop)
                             ? (x < y ? -1 : x > y)
                             : compare_numbers(value_of(loop.left, b), value_of(loop.right, b));
     const uint16_t bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
+    return (loop.compare & bit) != 0;
+}
+
+}  // namespace
+
+bool fast_condition_holds(const fast_loop& loop)
+{
+    if (loop.raw) {
+        const fast_bases b = bases_for(loop.reach);
+        const int64_t x = raw_of(loop.left, loop.raw_literal[0], b), y = raw_of(loop.right, loop.raw_literal[1], b);
+        if (all_within_raw(x, y, 0)) {
+            const uint16_t bit = x < y ? cmp_less : x == y ? cmp_equal : cmp_greater;
+            return (loop.compare & bit) != 0;
+        }
+    }
+    return other_condition_holds(loop);
+}
+
+int run_counter_step(const fast_loop& loop)
+{
+    const fast_assign& a = rs().ops->assigns[loop.step_assign - 1];
+    if (engine().join_field) return -1;
+    const fast_bases b = bases_for(a.reach);
+    uint8_t* p = place_of(a.dest, b);
+    const int64_t x = int64_t(detail::read_be<8>(p)), r = x + loop.counter_step;
+    if (!all_within_raw(x, loop.counter_step, r)) return -1;
+    // As run_raw_assign stores it, then the raw comparison of what the
+    // counter now holds.
+    const int64_t v = r < 0 && !(a.dest.type_word & tw_signed) ? -r : r;
+    detail::write_be<8>(uint64_t(v), p);
+    empty_stack();
+    const int64_t left = loop.counter_left ? v : loop.counter_limit, right = loop.counter_left ? loop.counter_limit : v;
+    const uint16_t bit = left < right ? cmp_less : left == right ? cmp_equal : cmp_greater;
     return (loop.compare & bit) != 0;
 }
 

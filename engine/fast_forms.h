@@ -102,13 +102,31 @@ struct fast_loop {
     fast_reach reach;
     fast_operand left, right;
     uint16_t compare = 0;     // the compare's cmp_* flags
+    // 8-byte integer fields of one scale of at most 7 decimals, or whole
+    // literals, compared on their raw stored integers while each is below
+    // 2^49 in magnitude: raw integers that differ give scaled doubles at
+    // least 10^-d apart less two roundings of at most 1/16 of 10^-d, more
+    // than the 2e-8 within which the operations take numbers as equal for
+    // d up to 7, with the sign of the raw difference; equal ones give the
+    // same double.
+    bool raw = false;
+    int64_t raw_literal[2] = {};  // raw: a literal operand scaled
     uint32_t step_assign = 0; // index + 1 of the step's fast assignment, 0: the step is run as a chain
     // A body of fast assignments and DO statements only: the assignments'
     // forms (0: a DO) and the statements' offsets (count 0: the body is
     // run as a chain).
     uint8_t body_count = 0;
+    uint8_t body_args = 0;  // bit k: the body's statement k is a DO with arguments
     uint32_t body_forms[max_body] = {};
     uint32_t body_ops[max_body] = {};
+    // A counter: the step adds a whole literal to (or takes one from) an
+    // 8-byte integer field in the raw form, and the condition compares
+    // that field with a literal in the raw form, without a join: the step
+    // and the next pass's test are done in one (run_counter_step).
+    bool counter = false;
+    bool counter_left = false;  // the counter is the condition's left operand
+    int64_t counter_step = 0;   // the raw integer added (taken away: negative)
+    int64_t counter_limit = 0;  // the literal's raw integer
     uint32_t registers = 0;   // index + 1 of its register form, 0: none
 };
 
@@ -172,5 +190,11 @@ bool run_fast_assign(uint32_t form);
 
 // The truth of a fast loop's condition.
 bool fast_condition_holds(const fast_loop& loop);
+
+// The step of a loop with a counter form, then its condition: 1 the
+// condition holds, 0 it does not, -1 neither was done (a value outside
+// the raw bounds or a join to make): the step is left to its fast
+// assignment, the test to fast_condition_holds.
+int run_counter_step(const fast_loop& loop);
 
 }  // namespace quo

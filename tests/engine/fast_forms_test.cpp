@@ -621,6 +621,107 @@ TEST_F(FastForms, RawIntegersOfOneScaleStoreTheSameBytesBothWays)
     EXPECT_EQ(raw, results.size() - 2 * 7 - 2 * 2);  // the other scale's own 7 and its 2 as g or h
 }
 
+// Loops over a counter compared with a literal on raw integers, the step
+// and the next test done in one: signed and unsigned counters, whole and
+// not, negative, going down, the literal on either side, started past
+// 2^49 (where the raw forms stop) so that the first passes take the other
+// forms, or stepping past it at the end, and counters the raw comparison
+// must refuse (too many decimals, another length, a limit past 2^49);
+// and two fields compared past 2^49.
+// Each loop counts its passes and adds its counter up into a float (which
+// keeps it out of registers): every stored byte the same both ways, and
+// the counter form taken where it should be.
+TEST_F(FastForms, CountersComparedOnRawIntegersStoreTheSameBytesBothWays)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint16_t plain = make_type_word(tw_integer, 14, 4, false);
+    const uint16_t whole = make_type_word(tw_integer, 18, 0, true);
+    const uint16_t fine = make_type_word(tw_integer, 17, 8, true);  // 8 decimals: no raw comparison
+    const uint16_t small = make_type_word(tw_integer, 4, 0, true);  // 2 bytes: none either
+    for (uint16_t tw : {number, plain, whole, fine}) ASSERT_EQ(type_length(tw), 8);
+    const int64_t near_edge = 562949953170000;  // 56294995317, 2^49 being 562949953421312
+    struct counter_case {
+        uint16_t tw;
+        int64_t first;  // the counter's first raw integer
+        uint16_t compare;
+        double limit;
+        bool limit_left;  // limit <cmp> counter
+        unsigned op;      // op_add: counter + step; op_subtract: counter - step; 0: step + counter
+        double step;
+        bool counter_form;
+        int passes;
+    };
+    const counter_case cases[] = {
+        {number, 10000, cmp_less | cmp_equal, 40, false, op_add, 1, true, 40},
+        {number, 5000, cmp_less, 30, false, op_add, 2, true, 15},  // 0.5, 2.5 ...
+        {number, -300000, cmp_less | cmp_equal, 0, false, 0, 1, true, 31},
+        {number, 400000, cmp_greater, 3, false, op_subtract, 1, true, 37},
+        {number, 400000, cmp_less, 10, true, op_subtract, 3, true, 10},
+        {number, 10000, cmp_less | cmp_greater, 25, true, op_add, 1, true, 24},
+        {plain, 5000, cmp_less | cmp_equal, 20, false, op_add, 1, true, 20},
+        {plain, INT64_MIN + 5, cmp_less, 20, false, op_add, 1, true, 1},  // reads as a negative number
+        {number, 562949953571312, cmp_greater, 56294995330.0, false, op_subtract, 1, true, 28},  // past 2^49 first
+        {number, near_edge, cmp_less | cmp_equal, 56294995342.0, false, op_add, 1, true, 26},  // steps past it last
+        {number, near_edge, cmp_less, 56294995343.0, false, op_add, 1, false, 26},  // a limit past 2^49
+        {whole, 17, cmp_less, 60, false, op_add, 1, true, 43},
+        {fine, 100000000, cmp_less | cmp_equal, 30, false, op_add, 1, false, 30},
+        {small, 1, cmp_less | cmp_equal, 30, false, op_add, 1, false, 30},
+    };
+    const uint16_t real = make_type_word(tw_float, 10, 4, true);
+    std::vector<uint32_t> passes;
+    for (const counter_case& k : cases) {
+        const std::string n = std::to_string(passes.size());
+        const uint32_t counter = b.field("c" + n, k.tw, 'N');
+        passes.push_back(b.field("n" + n, number, 'N'));
+        write_be_integer(uint64_t(k.first), b.data.data() + b.value_offset(counter), type_length(k.tw));
+        chain condition, loop_body, add_one, step, step_value;
+        if (k.limit_left)
+            b.number(condition, k.limit), b.push(condition, counter);
+        else
+            b.push(condition, counter), b.number(condition, k.limit);
+        b.compare(condition, k.compare);
+        b.push(add_one, passes.back()), b.number(add_one, 1), b.emit(add_one, op_add);
+        b.assign(loop_body, passes.back(), add_one);
+        const uint32_t total = b.field("t" + n, real, 'F');
+        chain add_counter;
+        b.push(add_counter, total), b.push(add_counter, counter), b.emit(add_counter, op_add);
+        b.assign(loop_body, total, add_counter);
+        if (k.op == 0)
+            b.number(step_value, k.step), b.push(step_value, counter), b.emit(step_value, op_add);
+        else
+            b.push(step_value, counter), b.number(step_value, k.step), b.emit(step_value, k.op);
+        b.assign(step, counter, step_value);
+        b.while_op(body, condition, loop_body, step);
+    }
+    // Two fields compared: raw integers past 2^49 that differ by 1 are the
+    // same double, equal for the operations.
+    const uint32_t low = b.field("low", number, 'N'), high = b.field("high", number, 'N');
+    const uint32_t rounds = b.field("rounds", number, 'N');
+    write_be_integer(uint64_t(1) << 60, b.data.data() + b.value_offset(low), 8);
+    write_be_integer((uint64_t(1) << 60) + 1, b.data.data() + b.value_offset(high), 8);
+    chain condition, loop_body, add_one, step, step_value;
+    b.push(condition, low), b.push(condition, high), b.compare(condition, cmp_less);
+    b.push(add_one, rounds), b.number(add_one, 1), b.emit(add_one, op_add);
+    b.assign(loop_body, rounds, add_one);
+    b.push(step_value, low), b.number(step_value, 1), b.emit(step_value, op_add);
+    b.assign(step, low, step_value);
+    b.while_op(body, condition, loop_body, step);
+
+    const outcome reference = run_with(false, false);
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(reference.ended) << reference.report;
+    ASSERT_FALSE(fast.ended) << fast.report;
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(number_at(fast.data, rounds), 0);
+    const op_cache& c = tops.back()->ops;
+    ASSERT_EQ(c.loops.size(), std::size(cases) + 1);
+    EXPECT_TRUE(c.loops.back().raw);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(c.loops[i].counter, cases[i].counter_form) << "case " << i;
+        EXPECT_EQ(number_at(fast.data, passes[i]), cases[i].passes) << "case " << i;
+    }
+}
+
 // The fast forms are taken: the loop's body and step, and the remainder
 // of whole numbers, run without a chain and give what the operations give.
 TEST_F(FastForms, AForOverACounterRunsItsBodyAsFastAssignments)
