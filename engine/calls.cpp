@@ -809,9 +809,13 @@ inline uint8_t* light_place(activation& a, const call_field& f)
 // call.
 inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
 {
-    if (n >= 8 && n <= 32) {
-        for (size_t i = 0; i + 8 < n; i += 8) copy_bytes(to + i, from + i, 8);
-        copy_bytes(to + n - 8, from + n - 8, 8);
+    if (n >= 16 && n <= 32) {
+        // Two 16-byte halves, overlapping when n is below 32.
+        uint64_t head[2], tail[2];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
     } else {
         std::memcpy(to, from, n);
     }
