@@ -158,9 +158,11 @@ size_t use_slot_of(uint32_t unit)
     fields_of(u24_at(unit_record(unit), proc_header::returning), p.returns);
     p.initial_locals = std::move(scratch.locals);
     p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
+    p.detail_chain = u24_at(unit_record(unit), proc_header::detail_chain);
     p.use_slot = use_slot_of(unit);
     p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
     p.deferrable = p.window_flags != 0;
+    p.unit_modes = u24_at(unit_record(unit), proc_header::allowed_modes) != 0;
     return p;
 }
 
@@ -255,7 +257,7 @@ bool decoded_call(const activation* a, program_ctx* caller)
 
 // A field's place as own_field_address gives it without object prefix or
 // subscript: the current activation's storage for a local field.
-uint8_t* plain_field_place(const call_field& f)
+[[gnu::always_inline]] inline uint8_t* plain_field_place(const call_field& f)
 {
     uint8_t* base;
     const size_t size = size_t(f.elem) * f.occurs;
@@ -282,7 +284,7 @@ uint8_t* callee_field_place(activation* a, const call_field& f)
 // One argument into its parameter's place: a field pushed alone (from its
 // place) as a byte copy when both have one stored form, else value by
 // value; an expression (source.field 0) by the value its chain leaves.
-void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, const call_field& si, uint32_t chain)
+[[gnu::noinline]] void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, const call_field& si, uint32_t chain)
 {
     if (!si.field) {
         if (fi.occurs != 1) misc_error("Internal error 1 in load_params");
@@ -304,7 +306,7 @@ void pass_argument(uint8_t* place, const call_field& fi, const uint8_t* from, co
 // One returning field's value into its target in the caller, joined into
 // the other records that hold the target. plain: the target's place is the
 // engine's own (plain_field_place) rather than the field hook's.
-void pass_returned(const uint8_t* from, const call_field& fi, const call_field& ti, uint32_t subscript, bool plain)
+[[gnu::noinline]] void pass_returned(const uint8_t* from, const call_field& fi, const call_field& ti, uint32_t subscript, bool plain)
 {
     if (subscript == 0 && same_form(ti, fi)) {
         uint8_t* to = plain ? plain_field_place(ti) : field_address(ti.field, 0, 0);
@@ -577,9 +579,11 @@ void place_unit_window(uint32_t unit, activation* a)
 void pop_activation(activation* a)
 {
     // Only a program being debugged has watches.
-    const program_ctx* p = a->program ? a->program : rs().current;
-    if (engine().drop_local_watches && p && p->debug_state) engine().drop_local_watches(a);
-    if (engine().free_screen_state && a->screen_state) engine().free_screen_state(a);
+    if (engine().drop_local_watches) {
+        const program_ctx* p = a->program ? a->program : rs().current;
+        if (p && p->debug_state) engine().drop_local_watches(a);
+    }
+    if (a->screen_state && engine().free_screen_state) engine().free_screen_state(a);
     a->screen_state = nullptr;
     // Kept with its length (moved from, the activation's storage is empty).
     if (rs().fast_forms && a->locals.capacity() && a->locals.capacity() <= max_spare_size &&
@@ -592,31 +596,36 @@ void pop_activation(activation* a)
     }
 }
 
-int run_procedure_body(uint32_t unit)
+namespace {
+
+// The fast assignments a body begins with, run as execute_ops would run
+// them, without its dispatch; a recorded signal, or an assignment left to
+// the operations, leaves the rest to it. The offset to go on from.
+inline uint32_t run_fast_head(uint32_t off)
 {
-    activation* a = rs().current_activation;
-    if (a) {
-        a->flags |= act_row_pass;
-        a->flags &= ~(act_finish | act_ok_pressed);
+    while (off != 0 && !platform::signal_recorded()) {
+        const op_slot& slot = decoded_op(off);
+        if (slot.opcode != op_assign || !slot.fast || !run_fast_assign(slot.fast)) break;
+        off = slot.next;
     }
-    struct clear_row_pass {
-        activation* a;
-        ~clear_row_pass()
-        {
-            if (a) a->flags &= ~act_row_pass;
-        }
-    } on_exit{a};
-    uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
-    // The fast assignments the body begins with run as execute_ops would
-    // run them, without its dispatch; a recorded signal, or an assignment
-    // left to the operations, leaves the rest to it.
-    if (rs().fast_forms && rs().ops && !engine().field_address) {
-        while (off != 0 && !platform::signal_recorded()) {
-            const op_slot& slot = decoded_op(off);
-            if (slot.opcode != op_assign || !slot.fast || !run_fast_assign(slot.fast)) break;
-            off = slot.next;
-        }
+    return off;
+}
+
+// A body's escape state at its end.
+inline int end_of_body(bool keep_escape)
+{
+    if (rs().escape_propagation) {
+        rs().escape_propagation = 0;
+        return -1;
     }
+    if (!keep_escape) rs().escape_flag = 0;
+    rs().last_escape = rs().escape_flag;
+    return 0;
+}
+
+// A procedure body from off on (run_procedure_body's results).
+inline int run_body_ops(uint32_t unit, uint32_t off)
+{
     bool keep_escape = false;  // a CONFIRM answered No: the caller learns of it
     while (off != 0) {
         const int32_t r = execute_ops(off);
@@ -646,19 +655,75 @@ int run_procedure_body(uint32_t unit)
             return int(code);
         }
     }
-    if (rs().escape_propagation) {
-        rs().escape_propagation = 0;
-        return -1;
+    return end_of_body(keep_escape);
+}
+
+}  // namespace
+
+int run_procedure_body(uint32_t unit)
+{
+    activation* a = rs().current_activation;
+    if (a) {
+        a->flags |= act_row_pass;
+        a->flags &= ~(act_finish | act_ok_pressed);
     }
-    if (!keep_escape) rs().escape_flag = 0;
-    rs().last_escape = rs().escape_flag;
-    return 0;
+    struct clear_row_pass {
+        activation* a;
+        ~clear_row_pass()
+        {
+            if (a) a->flags &= ~act_row_pass;
+        }
+    } on_exit{a};
+    uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
+    if (rs().fast_forms && rs().ops && !engine().field_address) off = run_fast_head(off);
+    return run_body_ops(unit, off);
 }
 
 namespace {
 
 // A call's entry and end, out of line: the frame of call_procedure, which
 // every nested call adds, holds little more than its activation.
+
+// One more use of the unit's screen.
+inline void count_use(size_t slot)
+{
+    program_ctx* p = rs().current;
+    if (p && slot + 4 <= p->screen_info.size()) {
+        uint32_t uses;
+        std::memcpy(&uses, &p->screen_info[slot], 4);
+        ++uses;
+        std::memcpy(&p->screen_info[slot], &uses, 4);
+    }
+}
+
+inline void make_current(activation* a)
+{
+    rs().current_activation = a;
+    if (rs().top) rs().top->current_activation = a;
+}
+
+// The screens' whole entry: the customisation's group, the window placed
+// and opened, the screen modes set up and the customisation's load.
+[[gnu::noinline]] void enter_whole(activation& a, uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode)
+{
+    if (engine().custom_unit) engine().custom_unit(&a, 0);
+    place_unit_window(unit, &a);
+    if (engine().open_window) engine().open_window(&a);
+    if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
+    if (engine().custom_unit) engine().custom_unit(&a, 1);
+}
+
+// The unit's end before its values go back: the customisation's exit
+// (after a whole entry), its exit status, the caller current again and
+// the window closed.
+inline void end_unit(activation& a, bool deferred)
+{
+    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
+    rs().child_status = a.exit_status;
+    if (a.previous && a.trace) a.previous->trace = a.trace;
+    make_current(a.previous);
+    if (engine().close_window) engine().close_window(&a);
+}
 
 // The activation's local fields and arguments, the use count, the
 // activation made current and the screens' entry (left to first use for a
@@ -672,28 +737,11 @@ namespace {
     } else if (u16_at(unit_record(unit), proc_header::local_size) != 0) {
         load_params(unit, &a, args, caller);
     }
-
-    // One more use of the unit's screen.
-    program_ctx* p = rs().current;
-    const size_t slot = site ? site->plan->use_slot : use_slot_of(unit);
-    if (p && slot + 4 <= p->screen_info.size()) {
-        uint32_t uses;
-        std::memcpy(&uses, &p->screen_info[slot], 4);
-        ++uses;
-        std::memcpy(&p->screen_info[slot], &uses, 4);
-    }
-
-    rs().current_activation = &a;
-    if (rs().top) rs().top->current_activation = &a;
+    count_use(site ? site->plan->use_slot : use_slot_of(unit));
+    make_current(&a);
     const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
-                          engine().defer_unit_entry(&a, flags, site->plan->window_flags);
-    if (!deferred) {
-        if (engine().custom_unit) engine().custom_unit(&a, 0);
-        place_unit_window(unit, &a);
-        if (engine().open_window) engine().open_window(&a);
-        if (engine().init_screen_modes) engine().init_screen_modes(unit, flags, modes, initial_mode);
-        if (engine().custom_unit) engine().custom_unit(&a, 1);
-    }
+                          engine().defer_unit_entry(&a, flags, site->plan->window_flags, site->plan->unit_modes);
+    if (!deferred) enter_whole(a, unit, flags, modes, initial_mode);
     rs().child_status = 0;
     a.counters[0] = 0;
     return deferred;
@@ -704,12 +752,7 @@ namespace {
 [[gnu::noinline]] void leave_unit(activation& a, const call_site* site, bool deferred, uint32_t unit,
                                   uint32_t returning, program_ctx* caller)
 {
-    if (!deferred && engine().custom_unit) engine().custom_unit(&a, 2);
-    rs().child_status = a.exit_status;
-    if (a.previous && a.trace) a.previous->trace = a.trace;
-    rs().current_activation = a.previous;
-    if (rs().top) rs().top->current_activation = a.previous;
-    if (engine().close_window) engine().close_window(&a);
+    end_unit(a, deferred);
     if (site) {
         if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params(*site, &a);
     } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
@@ -718,7 +761,155 @@ namespace {
     pop_activation(&a);
 }
 
+// ---- the light call -----------------------------------------------------------
+//
+// A DO op of a PROCEDURE of the running program, without DO NEXT, a mode
+// list or INITIAL-MODE, of a unit that is not exported (do_form): the
+// steps of call_procedure for it, with what they test decided once, in
+// the unit's plan and the op's form. What can change from call to call
+// (the caller's window and modes, a customisation, the hooks) is still
+// tested at the call: the whole entry when the deferred one cannot be
+// made. The rest of a body after its fast head is out of line, so that a
+// recursion adds about the frames call_procedure's calls add.
+
+[[gnu::noinline]] int run_body_rest(uint32_t unit, uint32_t off) { return run_body_ops(unit, off); }
+
+[[gnu::noinline]] const do_form& find_do_form(uint32_t offset, bool args)
+{
+    op_cache& c = *rs().ops;
+    auto it = c.do_forms.find(offset);
+    if (it == c.do_forms.end()) {
+        using A = op_args::do_unit;
+        const uint8_t* op = op_at(offset);
+        const uint32_t unit = u24_at(op, A::unit);
+        do_form f;
+        f.flags = u16_at(op, A::flags);
+        const uint8_t* u = unit_record(unit);
+        const bool exported = u16_at(u, proc_header::entry_flags) & proc_header::entry_export;
+        if ((u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_procedure &&
+            !(f.flags & do_next) && (!exported || (f.flags & do_local)) && !u24_at(op, A::modes) &&
+            !u24_at(op, A::initial_mode))
+            f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
+        it = c.do_forms.emplace(offset, f).first;
+    }
+    c.last_do = offset;
+    c.last_do_form = &it->second;
+    return it->second;
+}
+
+// A parameter's or returning field's place in the light call: its local
+// place was checked against the unit's storage when the plan was decoded,
+// and the activation's storage has that size.
+inline uint8_t* light_place(activation& a, const call_field& f)
+{
+    return f.local ? a.locals.data() + f.place : data_at(f.place, f.elem * f.occurs);
+}
+
+// The unit's initial bytes, the short storages of most units without a
+// call.
+inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n >= 16 && n <= 32) {
+        // Two 16-byte halves, overlapping when n is below 32.
+        uint64_t head[2], tail[2];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// load_decoded_params for the light call, out of line: its copies' locals
+// would take room in the call's frame under the address sanitizer.
+[[gnu::noinline]] void light_arguments(const call_site& s, activation& a)
+{
+    const unit_plan& up = *s.plan;
+    if (spare_locals.size() != 0) {
+        a.locals.swap(spare_locals.back());
+        spare_locals.pop_back();
+    }
+    const size_t n = up.initial_locals.size();
+    if (a.locals.size() != n) a.locals.resize(n);
+    copy_initial(a.locals.data(), up.initial_locals.data(), n);
+    for (size_t k = 0, n_args = s.args.size(); k < n_args; ++k) {
+        const call_site::argument& arg = s.args[k];
+        const call_field& fi = up.params[k];
+        uint8_t* place = light_place(a, fi);
+        if (arg.direct)
+            copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
+        else
+            pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
+    }
+}
+
+// return_decoded_params for the light call, the storage as it was made.
+inline void light_returns(const call_site& s, activation& a)
+{
+    const bool joins = engine().join_field != nullptr;
+    for (size_t k = 0, n = s.returning.size(); k < n; ++k) {
+        const call_site::target& t = s.returning[k];
+        const call_field& fi = s.plan->returns[k];
+        const uint8_t* from = light_place(a, fi);
+        if (t.direct && !t.field.linked && !joins) {
+            copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
+            rs().subscript = int16_t(t.field.occurs - 1);
+        } else {
+            pass_returned(from, fi, t.field, t.subscript, true);
+        }
+    }
+}
+
+// The light call itself. Its tests of sizes leave out the iterators
+// that empty() compares: the address sanitizer gives each a place in the
+// frame.
+inline void light_call(const call_site& s, uint16_t flags)
+{
+    const unit_plan& up = *s.plan;
+    activation a;
+    a.unit = s.unit;
+    a.previous = rs().current_activation;
+    a.program = rs().current;
+    if (up.initial_locals.size() != 0) light_arguments(s, a);
+    count_use(up.use_slot);
+    make_current(&a);
+    const bool deferred = up.deferrable && engine().defer_unit_entry &&
+                          engine().defer_unit_entry(&a, flags, up.window_flags, up.unit_modes);
+    if (!deferred) enter_whole(a, s.unit, flags, 0, 0);
+    rs().child_status = 0;
+    a.counters[0] = 0;
+    if (!up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
+        // run_procedure_body, its flags on the activation made here.
+        a.flags = (a.flags | act_row_pass) & ~(act_finish | act_ok_pressed);
+        const uint32_t off = run_fast_head(up.detail_chain);
+        if (off)
+            run_body_rest(s.unit, off);
+        else
+            end_of_body(false);
+        a.flags &= ~act_row_pass;
+    }
+    end_unit(a, deferred);
+    if (up.returns.size() != 0 && a.locals.size() != 0) {
+        if (a.locals.size() == up.initial_locals.size())
+            light_returns(s, a);
+        else
+            return_decoded_params(s, &a);
+    }
+    pop_activation(&a);
+}
+
 }  // namespace
+
+bool call_decoded_do(uint32_t offset, bool args)
+{
+    if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return false;
+    const op_cache& c = *rs().ops;
+    const do_form& f = c.last_do == offset && c.last_do_form ? *c.last_do_form : find_do_form(offset, args);
+    if (!f.site) return false;
+    light_call(*f.site, f.flags);
+    return true;
+}
 
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller)

@@ -20,6 +20,13 @@ struct program_ctx;
 void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t initial_mode, uint32_t args,
                     uint32_t returning, program_ctx* caller);
 
+// The DO op at offset (args: it has argument and returning lists) run in
+// its light form: a PROCEDURE of the running program, called with the fast
+// forms on, without DO NEXT, a mode list or INITIAL-MODE, that is not
+// exported; the same steps as call_procedure. False when the op is not
+// such a call: nothing was done, call_procedure runs it.
+bool call_decoded_do(uint32_t offset, bool args);
+
 // The current program's main unit, with the debugger's help and prompt
 // before it and its prompt after it when the table was compiled for
 // debugging.

@@ -254,9 +254,11 @@ void choose_expression(const uint8_t* op)
 bool run_do(uint32_t offset, bool args)
 {
     using A = op_args::do_unit;
-    const uint8_t* op = op_at(offset);
-    call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
-                   args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
+    if (!call_decoded_do(offset, args)) {
+        const uint8_t* op = op_at(offset);
+        call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
+                       args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
+    }
     // The op is read again (the call may have left another program's code
     // current) only when an exit was asked for.
     if (rs().exit_request && (u16_at(op_at(offset), A::flags) & do_sub_screen)) {

@@ -69,9 +69,10 @@ struct engine_hooks {
     // two stages, open_window and init_screen_modes; false when this call
     // needs the whole entry (then nothing was done). entry_deferrable
     // gives the window flags the deferred entry shares the caller's window
-    // with (0: not deferrable); the plan keeps them for defer_unit_entry.
+    // with (0: not deferrable); the plan keeps them for defer_unit_entry,
+    // with whether the unit's allowed-mode list has entries (unit_modes).
     uint32_t (*entry_deferrable)(uint32_t unit) = nullptr;
-    bool (*defer_unit_entry)(activation*, uint16_t flags, uint32_t window_flags) = nullptr;
+    bool (*defer_unit_entry)(activation*, uint16_t flags, uint32_t window_flags, bool unit_modes) = nullptr;
     // A chain that may hold accept ops, run as the screens do (mode 2:
     // fields entered; 0: as the current screen mode says).
     int32_t (*run_field_chain)(uint32_t unit, uint32_t start, int mode) = nullptr;

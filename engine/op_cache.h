@@ -77,9 +77,11 @@ struct unit_plan {
     std::vector<uint8_t> initial_locals;
     std::vector<call_field> params, returns;
     uint32_t before_chain = 0;
+    uint32_t detail_chain = 0;
     size_t use_slot = 0;  // its use count's place in the program's screen_info
     bool deferrable = false;
     uint32_t window_flags = 0;
+    bool unit_modes = false;  // its allowed-mode list is not empty
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,
@@ -101,6 +103,14 @@ struct call_site {
     };
     std::vector<argument> args;
     std::vector<target> returning;
+};
+
+// A DO op as its light call takes it (engine/calls.cpp): its call site,
+// null when the op takes the whole call (not a PROCEDURE of this program,
+// DO NEXT, an exported unit, a mode list or INITIAL-MODE), and its flags.
+struct do_form {
+    const call_site* site = nullptr;
+    uint16_t flags = 0;
 };
 
 // A call site is known by its unit and its argument and returning lists.
@@ -139,6 +149,10 @@ struct op_cache {
     const unit_plan* last_plan = nullptr;
     call_site_key last_site_key;
     const call_site* last_site = nullptr;
+    // The DO ops run so far by their offset, and the last one.
+    std::unordered_map<uint32_t, do_form> do_forms;
+    uint32_t last_do = 0;
+    const do_form* last_do_form = nullptr;
 };
 
 }  // namespace quo

@@ -1,16 +1,29 @@
 // quospl: the runtime engine. A batch job (-b) runs under the null front
 // end and never touches a display; any other run opens windows, and needs a
 // display to open them on.
+//
+// The same main builds two programs. quospl links no windowing toolkit, so
+// that a batch job starts without loading it and the libraries it brings;
+// for a windowed run it replaces itself (execv: same process, arguments and
+// environment) with quosplw, which lies beside it and is this main with the
+// windowed front end linked in.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <unistd.h>
 
 #include "engine/engine_main.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/null/null_front_end.h"
-#include "frontend/qt/gui_app.h"
 #include "platform/env.h"
+#include "platform/filesys.h"
 #include "platform/stack.h"
 #include "screens/entries.h"
+#ifdef QUO_WINDOWED
+#include "frontend/qt/gui_app.h"
+#endif
 
 namespace {
 
@@ -21,6 +34,22 @@ bool display_available()
             return true;
     return false;
 }
+
+#ifndef QUO_WINDOWED
+// Replaces this process with the windowed program beside its own file;
+// comes back only when that cannot be started.
+int start_windowed_program(char** argv)
+{
+    const std::string own = quo::platform::program_file_name();
+    const std::string windowed = own.substr(0, own.rfind('/') + 1) + "quosplw";
+    if (!own.empty())
+        ::execv(windowed.c_str(), argv);
+    const int error = own.empty() ? ENOENT : errno;
+    std::fprintf(stderr, "quospl: cannot start the windowed front end %s: %s\n", windowed.c_str(),
+                 std::strerror(error));
+    return 255;
+}
+#endif
 
 int run(int argc, char** argv)
 {
@@ -35,8 +64,12 @@ int run(int argc, char** argv)
         std::fprintf(stderr, "quospl: no display for the windowed front end; use -b for a batch job\n");
         return 255;
     }
+#ifdef QUO_WINDOWED
     quo::windowed().terminate_from_gui = [](int status) { quo::terminate_from_gui(status); };
     return quo::run_windowed(argc, argv, quo::engine_main);
+#else
+    return start_windowed_program(argv);
+#endif
 }
 
 }  // namespace

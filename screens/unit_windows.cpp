@@ -116,20 +116,18 @@ uint32_t entry_deferrable(uint32_t unit)
     return deferrable ? unit_window_flags(u) : 0;
 }
 
-bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags)
+bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags, bool unit_modes)
 {
     // SAME takes the caller's current mode as it is at entry; a unit of a
     // customised program has its group and triggers; the run's first
     // window is made, not shared.
     activation* caller = a->previous;
     if ((flags & mode_call::inherit) || !caller || !caller->window || customisation_of(a->program)) return false;
-    const uint8_t* u = code_at(a->unit, proc_header::size);
     a->custom_group = nullptr;
     share_window(a, window_flags);
     // What init_screen_modes would find: a PROCEDURE allows every mode
     // of its list.
-    const bool modes = !(flags & mode_call::no_modes) && has_screen_modes(caller) &&
-                       u24_at(u, proc_header::allowed_modes) != 0;
+    const bool modes = unit_modes && !(flags & mode_call::no_modes) && has_screen_modes(caller);
     a->deferred_flags = flags;
     a->deferred_entry = deferred::pending | (modes ? deferred::modes : 0);
     return true;

@@ -17,8 +17,9 @@ void close_unit_window(activation* a);
 // shares the caller's window and records what the mode list will hold
 // (screens/screen_state.h). entry_deferrable gives the window flags of
 // such a unit (0: it takes the whole entry), enter_unit_deferred shares the
-// window with them; false when the call needs the whole entry.
+// window with them (unit_modes: its allowed-mode list has entries); false
+// when the call needs the whole entry.
 uint32_t entry_deferrable(uint32_t unit);
-bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags);
+bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags, bool unit_modes);
 
 }  // namespace quo

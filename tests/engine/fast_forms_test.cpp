@@ -852,6 +852,12 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     b.push(sum, r), b.push(sum, k), b.emit(sum, op_add);
     b.else_after(if_positive, b.assign(db, r, sum));
     b.set_chain(down, proc_header::detail_chain, db);
+    // Its BEFORE chain counts its calls.
+    const uint32_t calls = b.field("calls", number, 'N');
+    chain before, more;
+    b.push(more, calls), b.number(more, 1), b.emit(more, op_add);
+    b.assign(before, calls, more);
+    b.set_chain(down, proc_header::before_chain, before);
 
     chain condition, loop_body, advance, next, arg_x, arg_z, arg_list, arg_k, add_got, add_shown;
     b.assign(body, i, b.value(1));
@@ -877,6 +883,13 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     EXPECT_EQ(fast.data, reference.data);
     EXPECT_EQ(tops.back()->ops.units.size(), 2u);  // the calls took their decoded form
     EXPECT_EQ(tops.back()->ops.loops.at(0).body_count, 4);  // the body run without its chain
+    ASSERT_EQ(tops.back()->ops.do_forms.size(), 3u);  // the loop's two DO and down's own
+    for (const auto& [offset, form] : tops.back()->ops.do_forms) EXPECT_NE(form.site, nullptr) << offset;
+    double counted = 0;
+    load_field_number(fast.data.data() + b.value_offset(calls), number, &counted);
+    int levels = 0;
+    for (int n = 1; n <= 60; ++n) levels += n % 7 + 1;
+    EXPECT_EQ(counted, levels);
     double sum_of_all = 0;
     load_field_number(fast.data.data() + b.value_offset(total), number, &sum_of_all);
     double want = 0;
@@ -888,6 +901,67 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     const uint32_t at = b.value_offset(list);
     EXPECT_EQ(stored_integer_whole(read_be_integer(fast.data.data() + at, 2), 2, small), 60 * 61 / 2);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(label)), 6), "xy    ");
+}
+
+// Interrupts the user declines, acted on while a unit called in a loop
+// runs its fast head (each records the next): the unit's other statements
+// still run, the same bytes both ways.
+TEST_F(FastForms, ASignalInACalledUnitLeavesTheRestOfItsBodyToRun)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t total = b.field("total", number, 'N');
+    const uint32_t got = b.field("got", number, 'N');
+    const uint32_t twice = b.unit("twice");
+    const uint32_t x = b.local_field(twice, "x", number, 'N');
+    const uint32_t y = b.local_field(twice, "y", number, 'N');
+    b.add_param(twice, x);
+    b.add_returning(twice, y);
+    chain tb, v1, v2;
+    b.push(v1, x), b.number(v1, 2), b.emit(v1, op_multiply);
+    b.assign(tb, y, v1);
+    b.push(v2, y), b.push(v2, x), b.emit(v2, op_add);
+    b.assign(tb, y, v2);
+    b.set_chain(twice, proc_header::detail_chain, tb);
+
+    chain condition, loop_body, advance, next, arg, add;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 50), b.compare(condition, cmp_less | cmp_equal);
+    b.push(arg, i);
+    b.do_op(loop_body, twice, {arg}, {got});
+    b.push(add, total), b.push(add, got), b.emit(add, op_add);
+    b.assign(loop_body, total, add);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(advance, i, next);
+    b.while_op(body, condition, loop_body, advance);
+
+    static int declined, in_callee;
+    static uint32_t callee;
+    callee = twice;
+    const fatal_hooks saved = hooks();
+    hooks().batch_mode = [] { return false; };
+    hooks().window.ask_abort = [] {
+        if (rs().current_activation && rs().current_activation->unit == callee) ++in_callee;
+        if (++declined < 40) platform::record_signal(SIGINT);
+        return false;
+    };
+    std::vector<outcome> outcomes;
+    std::vector<int> inside;
+    for (bool fast : {false, true}) {
+        declined = in_callee = 0;
+        outcomes.push_back(run_with(fast, false, true));
+        inside.push_back(in_callee);
+    }
+    hooks() = saved;
+    platform::clear_recorded_signals();
+    ASSERT_FALSE(outcomes[1].ended) << outcomes[1].report;
+    EXPECT_EQ(outcomes[1].data, outcomes[0].data);
+    EXPECT_GT(inside[1], 0);  // some were acted on inside the called unit
+    ASSERT_EQ(tops.back()->ops.do_forms.size(), 1u);
+    EXPECT_NE(tops.back()->ops.do_forms.begin()->second.site, nullptr);  // its light call
+    double sum = 0;
+    load_field_number(outcomes[1].data.data() + b.value_offset(total), number, &sum);
+    EXPECT_EQ(sum, 3 * 50 * 51 / 2);
 }
 
 // A loop whose body is fast assignments and DO statements runs them

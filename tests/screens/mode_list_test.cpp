@@ -313,6 +313,11 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     EXPECT_EQ(tops.back()->ops.units.size(), 4u);  // the calls took their decoded form
     for (const auto& [unit, plan] : tops.back()->ops.units)  // with their entry left to first use
         EXPECT_TRUE(plan.deferrable && plan.window_flags != 0) << unit;
+    // Every DO but the one with a mode list took its light call (SAME's
+    // with the whole entry).
+    ASSERT_EQ(tops.back()->ops.do_forms.size(), 6u);
+    for (const auto& [offset, form] : tops.back()->ops.do_forms)
+        EXPECT_EQ(form.site != nullptr, offset != shown_do) << offset;
     const std::vector<std::string> want = {"correct ", "find    ", "correct ", "correct "};
     for (int n = 0; n < 4; ++n) {
         EXPECT_EQ(text(plain[n]), want[n]) << n;

@@ -1,6 +1,7 @@
 // The program's main hosted in the windowed front end: the ways a run ends
 // give main's status, a run that opens no window never shows the frame, and
-// quospl picks its front end before any window exists.
+// quospl picks its front end before any window exists and leaves a windowed
+// run to the windowed program.
 #include <QMainWindow>
 #include <QTimer>
 #include <spawn.h>
@@ -105,17 +106,31 @@ TEST_F(Hosting, QuosplChoosesItsFrontEndBeforeAnyWindow)
     offscreen.push_back("QT_QPA_PLATFORM=offscreen");
     offscreen.push_back("XDG_RUNTIME_DIR=" + std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp"));
     EXPECT_EQ(run_with_errors({quospl, "exits"}, offscreen, out), 42) << out;
+
+    // quospl has no windows of its own: a windowed run is the windowed
+    // program found beside quospl's file. A quospl alone in its directory
+    // still runs batch jobs, and says why a windowed run cannot start.
+    const fs::path alone = root_ / "alone";
+    fs::create_directories(alone);
+    std::error_code linked;
+    fs::create_hard_link(quospl, alone / "quospl", linked);
+    if (linked) fs::copy_file(quospl, alone / "quospl");
+    const std::string lone = (alone / "quospl").string();
+    EXPECT_EQ(run_with_errors({lone, "-b", "exits"}, base, out), 42) << out;
+    EXPECT_EQ(run_with_errors({lone, "exits"}, offscreen, out), 255);
+    EXPECT_EQ(out, "quospl: cannot start the windowed front end " + (alone / "quosplw").string() +
+                       ": No such file or directory\n");
 }
 
 TEST_F(Hosting, TheCompilerAndTheEngineLinkNoQt)
 {
-    for (const std::string program : {"quocmp", "test_engine"}) {
+    for (const std::string program : {"quocmp", "test_engine", "quospl"}) {
         std::string out;
         ASSERT_EQ(run_with_errors({"/usr/bin/ldd", bin_ + "/" + program}, {"PATH=/usr/bin:/bin"}, out), 0) << out;
         EXPECT_EQ(out.find("Qt6"), std::string::npos) << program << " links:\n" << out;
     }
     std::string out;
-    run_with_errors({"/usr/bin/ldd", bin_ + "/quospl"}, {"PATH=/usr/bin:/bin"}, out);
+    run_with_errors({"/usr/bin/ldd", bin_ + "/quosplw"}, {"PATH=/usr/bin:/bin"}, out);
     EXPECT_NE(out.find("libQt6Widgets"), std::string::npos);
 }
 
