@@ -303,7 +303,8 @@ int32_t run_while(const uint8_t* op)
 // running their chains; with a register form, passes run in registers
 // until they stop before a statement, which goes on from there this way.
 // A recorded signal is acted on before each test, as the condition's
-// chain would.
+// chain would (a counter's step and test are done in one only while none
+// is recorded).
 int32_t run_fast_while(const uint8_t* op, uint32_t form)
 {
     using A = op_args::while_op;
@@ -312,13 +313,13 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
     // Registers that could not start, or stopped in their first pass, are
     // tried again after 1, 2, 4 ... 1024 passes.
     uint32_t wait = 0, next_wait = 1;
-    bool tested = false;  // the test was done with the step (run_counter_step)
     for (;;) {
-        int from = tested ? 1 : 0;  // the statement the pass starts at: 0 the test
-        tested = false;
+        int from = 0;  // the statement the pass starts at: 0 the test
         if (platform::signal_recorded()) act_on_signal(platform::take_signal());
         empty_stack();
-        if (loop.registers && wait == 0) {
+        if (wait) {
+            --wait;
+        } else if (loop.registers) {
             bool went_round = false;
             from = run_register_passes(loop, went_round);
             if (from == registers_ended) return 0;
@@ -327,36 +328,36 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
             if (went_round) next_wait = 1;
             wait = next_wait;
             next_wait = std::min(next_wait * 2, 1024u);
-        } else if (wait) {
-            --wait;
         }
         if (from == 0 && !fast_condition_holds(loop)) return 0;
-        int32_t r = loop_go_on;
-        if (loop.body_count) {
-            // An assignment left to the operations runs with the rest of
-            // the body; a DO runs as the body's chain would run it, a
-            // recorded signal acted on first.
-            for (int k = std::max(from - 1, 0); k < loop.body_count; ++k) {
-                if (!loop.body_forms[k]) {
-                    if (platform::signal_recorded()) act_on_signal(platform::take_signal());
-                    if (run_do(loop.body_ops[k], (loop.body_args >> k) & 1)) break;
-                } else if (!run_fast_assign(loop.body_forms[k])) {
-                    r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
-                    break;
+        // The body; then, for a counter (no signal recorded), its step
+        // with the next pass's test, and that pass's body at once.
+        for (int first = std::max(from - 1, 0);; first = 0) {
+            int32_t r = loop_go_on;
+            if (loop.body_count) {
+                // An assignment left to the operations runs with the rest
+                // of the body; a DO runs as the body's chain would run it,
+                // a recorded signal acted on first.
+                for (int k = first; k < loop.body_count; ++k) {
+                    if (!loop.body_forms[k]) {
+                        if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+                        if (run_do(loop.body_ops[k], (loop.body_args >> k) & 1)) break;
+                    } else if (!run_fast_assign(loop.body_forms[k])) {
+                        r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
+                        break;
+                    }
                 }
+            } else {
+                r = loop_outcome(run_field_chain(current_unit(), body, 0));
             }
-        } else {
-            r = loop_outcome(run_field_chain(current_unit(), body, 0));
-        }
-        if (r == loop_leave) return 0;
-        if (r != loop_go_on) return r;
-        if (!step) continue;
-        if (loop.counter && !platform::signal_recorded()) {
+            if (r == loop_leave) return 0;
+            if (r != loop_go_on) return r;
+            if (!loop.counter || platform::signal_recorded()) break;
             const int holds = run_counter_step(loop);
             if (holds == 0) return 0;
-            if ((tested = holds > 0)) continue;
+            if (holds < 0) break;
         }
-        if (!run_fast_assign(loop.step_assign)) execute_ops(step);
+        if (step && !run_fast_assign(loop.step_assign)) execute_ops(step);
     }
 }
 

@@ -247,6 +247,10 @@ bool decode_assign(uint32_t offset, fast_assign& a)
     return true;
 }
 
+// The routine of a raw form's operation and places (fast_assign::raw_run).
+using raw_runner = bool (*)(const fast_assign&);
+raw_runner raw_runner_of(const fast_assign& a);
+
 // The index + 1 of the fast assignment at an offset, decoded the first
 // time it is asked for; 0 when it has none.
 uint32_t fast_assign_at(uint32_t offset)
@@ -256,6 +260,7 @@ uint32_t fast_assign_at(uint32_t offset)
     fast_assign a;
     uint32_t index = 0;
     if (decode_assign(offset, a)) {
+        if (a.raw && !a.linked) a.raw_run = raw_runner_of(a);
         c.assigns.push_back(a);
         index = uint32_t(c.assigns.size());
     }
@@ -455,15 +460,21 @@ void counter_of(fast_loop& loop)
                       same(a.operands[1], a.dest)))
         return;
     const int64_t step = a.raw_literal[first ? 1 : 0];
+    // The comparison as counter <cmp> limit: limit < counter is counter > limit.
     if (same(loop.left, a.dest) && loop.right.where == fast_operand::literal) {
-        loop.counter_left = true;
+        loop.counter_compare = loop.compare;
         loop.counter_limit = loop.raw_literal[1];
     } else if (same(loop.right, a.dest) && loop.left.where == fast_operand::literal) {
+        loop.counter_compare = uint16_t((loop.compare & ~(cmp_less | cmp_greater)) |
+                                        (loop.compare & cmp_less ? cmp_greater : 0) |
+                                        (loop.compare & cmp_greater ? cmp_less : 0));
         loop.counter_limit = loop.raw_literal[0];
     } else {
         return;
     }
     loop.counter_step = a.ops[2] == fast_op::subtract ? -step : step;
+    loop.counter_field = a.dest;
+    loop.counter_reach = a.reach;
     loop.counter = true;
 }
 
@@ -795,13 +806,95 @@ enum class raw_outcome { stored, stored_to_join, outside };
     return finish_assign(a);
 }
 
+// A raw form's routine for one operation and one set of places: the
+// operands' places known, only the places' bases are looked up. A value
+// outside the bounds goes on to the other forms, a join to join_assigned.
+template <int Where>
+[[gnu::always_inline]] inline int64_t raw_at(const fast_operand& o, int64_t literal, uint8_t* data, uint8_t* locals)
+{
+    if constexpr (Where == fast_operand::literal)
+        return literal;
+    else
+        return int64_t(detail::read_be<8>((Where == fast_operand::local_field ? locals : data) + o.place));
+}
+
+template <int Op, int X, int Y, int Dest>
+bool raw_assign(const fast_assign& a)
+{
+    constexpr int local = fast_operand::local_field;
+    const run_state& s = rs();
+    uint8_t* locals = nullptr;
+    if constexpr (X == local || Y == local || Dest == local) {
+        activation* act = s.current_activation;
+        if (!act || a.reach.locals > act->locals.size()) ops_table_error();
+        locals = act->locals.data();
+    }
+    if (a.reach.data > s.data_size) ops_table_error();
+    const int64_t x = raw_at<X>(a.operands[0], a.raw_literal[0], s.data, locals);
+    const int64_t y = raw_at<Y>(a.operands[1], a.raw_literal[1], s.data, locals);
+    int64_t r;
+    if constexpr (Op == int(fast_op::multiply)) {
+        if (__builtin_mul_overflow(x, y, &r) || !within_raw(r)) return run_other_assign(a);
+    } else {
+        r = Op == int(fast_op::add) ? x + y : x - y;
+        if (!all_within_raw(x, y, r)) return run_other_assign(a);
+    }
+    detail::write_be<8>(uint64_t(r < 0 && !(a.dest.type_word & tw_signed) ? -r : r),
+                        (Dest == local ? locals : s.data) + a.dest.place);
+    empty_stack();
+    if (engine().join_field) return join_assigned(a);
+    return true;
+}
+
+template <int Op, int X, int Y>
+raw_runner raw_runner_for(int dest)
+{
+    return dest == fast_operand::local_field ? &raw_assign<Op, X, Y, fast_operand::local_field>
+                                             : &raw_assign<Op, X, Y, fast_operand::data_field>;
+}
+
+template <int Op, int X>
+raw_runner raw_runner_for(int y, int dest)
+{
+    switch (y) {
+    case fast_operand::literal: return raw_runner_for<Op, X, fast_operand::literal>(dest);
+    case fast_operand::data_field: return raw_runner_for<Op, X, fast_operand::data_field>(dest);
+    default: return raw_runner_for<Op, X, fast_operand::local_field>(dest);
+    }
+}
+
+template <int Op>
+raw_runner raw_runner_for(int x, int y, int dest)
+{
+    switch (x) {
+    case fast_operand::literal: return raw_runner_for<Op, fast_operand::literal>(y, dest);
+    case fast_operand::data_field: return raw_runner_for<Op, fast_operand::data_field>(y, dest);
+    default: return raw_runner_for<Op, fast_operand::local_field>(y, dest);
+    }
+}
+
+raw_runner raw_runner_of(const fast_assign& a)
+{
+    const int x = a.operands[0].where, y = a.operands[1].where, dest = a.dest.where;
+    switch (a.ops[2]) {
+    case fast_op::add: return raw_runner_for<int(fast_op::add)>(x, y, dest);
+    case fast_op::subtract: return raw_runner_for<int(fast_op::subtract)>(x, y, dest);
+    default: return raw_runner_for<int(fast_op::multiply)>(x, y, dest);
+    }
+}
+
 }  // namespace
 
 bool run_fast_assign(uint32_t form)
 {
     const op_cache& c = *rs().ops;
-    if (form - 1 >= c.assigns.size()) return false;  // 0 wraps round
-    const fast_assign& a = c.assigns[form - 1];
+    // form - 1 below the count (0 wraps round), in bytes: no division.
+    const size_t at = size_t(form - 1) * sizeof(fast_assign);
+    if (at >= size_t(reinterpret_cast<const char*>(std::to_address(c.assigns.end())) -
+                     reinterpret_cast<const char*>(c.assigns.data())))
+        return false;
+    const fast_assign& a = *reinterpret_cast<const fast_assign*>(reinterpret_cast<const char*>(c.assigns.data()) + at);
+    if (a.raw_run) return a.raw_run(a);
     if (a.raw) {
         const raw_outcome done = run_raw_assign(a);
         if (done == raw_outcome::stored) return true;
@@ -924,20 +1017,18 @@ bool fast_condition_holds(const fast_loop& loop)
 
 int run_counter_step(const fast_loop& loop)
 {
-    const fast_assign& a = rs().ops->assigns[loop.step_assign - 1];
     if (engine().join_field) return -1;
-    const fast_bases b = bases_for(a.reach);
-    uint8_t* p = place_of(a.dest, b);
+    const fast_operand& counter = loop.counter_field;
+    uint8_t* p = place_of(counter, bases_for(loop.counter_reach));
     const int64_t x = int64_t(detail::read_be<8>(p)), r = x + loop.counter_step;
     if (!all_within_raw(x, loop.counter_step, r)) return -1;
     // As run_raw_assign stores it, then the raw comparison of what the
     // counter now holds.
-    const int64_t v = r < 0 && !(a.dest.type_word & tw_signed) ? -r : r;
+    const int64_t v = r < 0 && !(counter.type_word & tw_signed) ? -r : r;
     detail::write_be<8>(uint64_t(v), p);
     empty_stack();
-    const int64_t left = loop.counter_left ? v : loop.counter_limit, right = loop.counter_left ? loop.counter_limit : v;
-    const uint16_t bit = left < right ? cmp_less : left == right ? cmp_equal : cmp_greater;
-    return (loop.compare & bit) != 0;
+    const uint16_t bit = v < loop.counter_limit ? cmp_less : v == loop.counter_limit ? cmp_equal : cmp_greater;
+    return (loop.counter_compare & bit) != 0;
 }
 
 }  // namespace quo

@@ -91,6 +91,10 @@ struct fast_assign {
     // stored result directly, whole numbers or not.
     bool raw = false;
     int64_t raw_literal[2] = {};  // raw: a literal operand scaled (added) or as it is (a multiplier)
+    // Raw and held by no other record: the routine made for its operation
+    // and its operands' places (literal, data area, local storage), which
+    // goes on to the other forms itself when a value is outside the bounds.
+    bool (*raw_run)(const fast_assign&) = nullptr;
     fast_shape shape = fast_shape::steps;
     uint8_t count = 0;
     fast_op ops[max_steps];
@@ -124,9 +128,11 @@ struct fast_loop {
     // that field with a literal in the raw form, without a join: the step
     // and the next pass's test are done in one (run_counter_step).
     bool counter = false;
-    bool counter_left = false;  // the counter is the condition's left operand
+    uint16_t counter_compare = 0;  // the comparison as counter <cmp> limit
     int64_t counter_step = 0;   // the raw integer added (taken away: negative)
     int64_t counter_limit = 0;  // the literal's raw integer
+    fast_operand counter_field; // the counter, with the step's reach
+    fast_reach counter_reach;
     uint32_t registers = 0;   // index + 1 of its register form, 0: none
 };
 

@@ -603,6 +603,39 @@ TEST_F(FastForms, RawIntegersOfOneScaleStoreTheSameBytesBothWays)
         both([&](chain& v) { b.number(v, 7), b.push(v, f), b.emit(v, op_multiply); });
         both([&](chain& v) { b.push(v, f), b.number(v, 0), b.emit(v, op_multiply); });
     }
+    // The same with local fields (byte copies of the global ones) among
+    // the operands and destinations: each mix of places and operation has
+    // a routine of its own. Local results are copied out to be compared.
+    size_t mixed = 0;
+    const size_t same_scale = sources.size() - 1;
+    for (size_t i = 0; i < same_scale; ++i) {
+        const std::string n = std::to_string(i);
+        const uint32_t f = sources[i], g = sources[(i + 3) % same_scale];
+        const uint32_t lf = b.local_field(main_unit, "lf" + n, number, 'N');
+        const uint32_t lg = b.local_field(main_unit, "lg" + n, plain, 'N');
+        chain cf, cg;
+        b.push(cf, f), b.assign(body, lf, cf);
+        b.push(cg, g), b.assign(body, lg, cg);  // converted: an unsigned local
+        const std::function<void(chain&)> exprs[] = {
+            [&](chain& v) { b.push(v, lf), b.push(v, g), b.emit(v, op_add); },
+            [&](chain& v) { b.push(v, f), b.push(v, lg), b.emit(v, op_subtract); },
+            [&](chain& v) { b.push(v, lf), b.push(v, lg), b.emit(v, op_add); },
+            [&](chain& v) { b.push(v, lf), b.number(v, 3), b.emit(v, op_multiply); },
+            [&](chain& v) { b.number(v, 7), b.push(v, lg), b.emit(v, op_add); },
+            [&](chain& v) { b.push(v, lf), b.number(v, 1), b.emit(v, op_subtract); },
+        };
+        for (const auto& expr : exprs) {
+            const uint16_t tw = mixed % 2 ? plain : number;
+            const uint32_t into = b.local_field(main_unit, "lr" + std::to_string(mixed), tw, 'N');
+            chain v, out;
+            expr(v);
+            b.assign(body, mixed % 3 ? into : lg, v);  // now and then into an operand
+            results.push_back(b.field("out" + std::to_string(mixed), tw, 'N'));
+            b.push(out, mixed % 3 ? into : lg);
+            b.assign(body, results.back(), out);
+            ++mixed;
+        }
+    }
     const outcome reference = run_with(false, false);
     const outcome fast = run_with(true, false);
     ASSERT_FALSE(reference.ended) << reference.report;
@@ -617,7 +650,6 @@ TEST_F(FastForms, RawIntegersOfOneScaleStoreTheSameBytesBothWays)
     const op_cache& c = tops.back()->ops;
     size_t raw = 0;
     for (const fast_assign& a : c.assigns) raw += a.raw;
-    EXPECT_EQ(c.assigns.size(), results.size());
     EXPECT_EQ(raw, results.size() - 2 * 7 - 2 * 2);  // the other scale's own 7 and its 2 as g or h
 }
 
