@@ -964,6 +964,51 @@ TEST_F(FastForms, ASignalInACalledUnitLeavesTheRestOfItsBodyToRun)
     EXPECT_EQ(sum, 3 * 50 * 51 / 2);
 }
 
+// A unit called in a loop that divides by zero at its fifth call: with
+// the zero-divide check on, the run ends there with the report the whole
+// call gives (the trace back names the called unit), else it goes on;
+// the same bytes, status and report both ways.
+TEST_F(FastForms, AnErrorInACalledUnitEndsTheRunAsTheWholeCallDoes)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t total = b.field("total", number, 'N');
+    const uint32_t got = b.field("got", number, 'N');
+    const uint32_t part = b.unit("part");
+    const uint32_t x = b.local_field(part, "x", number, 'N');
+    const uint32_t y = b.local_field(part, "y", number, 'N');
+    b.add_param(part, x);
+    b.add_returning(part, y);
+    chain pb, v;
+    b.number(v, 100), b.push(v, x), b.number(v, 5), b.emit(v, op_subtract), b.emit(v, op_divide);
+    b.assign(pb, y, v);
+    b.set_chain(part, proc_header::detail_chain, pb);
+
+    chain condition, loop_body, advance, next, arg, add;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 9), b.compare(condition, cmp_less | cmp_equal);
+    b.push(arg, i);
+    b.do_op(loop_body, part, {arg}, {got});
+    b.push(add, total), b.push(add, got), b.emit(add, op_add);
+    b.assign(loop_body, total, add);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(advance, i, next);
+    b.while_op(body, condition, loop_body, advance);
+
+    for (bool fatal_zero_divide : {true, false}) {
+        const outcome reference = run_with(false, fatal_zero_divide);
+        const outcome fast = run_with(true, fatal_zero_divide);
+        EXPECT_EQ(reference.ended, fatal_zero_divide) << reference.report;
+        ASSERT_EQ(fast.ended, reference.ended) << fast.report << reference.report;
+        EXPECT_EQ(fast.status, reference.status);
+        EXPECT_EQ(fast.report, reference.report);
+        EXPECT_EQ(fast.data, reference.data);
+        if (fast.ended) continue;  // the program is gone with its cache
+        ASSERT_EQ(tops.back()->ops.do_forms.size(), 1u);
+        EXPECT_NE(tops.back()->ops.do_forms.begin()->second.site, nullptr);  // its light call
+    }
+}
+
 // A loop whose body is fast assignments and DO statements runs them
 // without its chain, its fields in storage across each call: the called
 // unit reads the loop's counter and sum, changes both (the counter moves
