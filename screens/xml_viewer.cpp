@@ -2,6 +2,7 @@
 // the printing of XML reports.
 #include "screens/xml_viewer.h"
 
+#include <dlfcn.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <mutex>
 #include <vector>
 
 #include "base/paths.h"
@@ -32,6 +34,89 @@ namespace quo {
 namespace {
 
 void quiet(void*, const char*, ...) {}
+
+// The functions of libxml2 and libxslt the viewer calls. The libraries are
+// loaded when a report is first turned into HTML, not at start-up: they
+// and what they bring (ICU and its data among them) cost a batch run
+// milliseconds of loading that most runs never use.
+struct xml_functions {
+    decltype(&::xmlSetGenericErrorFunc) xmlSetGenericErrorFunc = nullptr;
+    decltype(&::xmlReadFile) xmlReadFile = nullptr;
+    decltype(&::xmlFreeDoc) xmlFreeDoc = nullptr;
+    // xmlFree is a variable holding the release function (a macro in the
+    // header), so the table holds its address.
+    xmlFreeFunc* xml_free = nullptr;
+    decltype(&::xsltSetGenericErrorFunc) xsltSetGenericErrorFunc = nullptr;
+    decltype(&::xsltParseStylesheetFile) xsltParseStylesheetFile = nullptr;
+    decltype(&::xsltFreeStylesheet) xsltFreeStylesheet = nullptr;
+    decltype(&::xsltNewSecurityPrefs) xsltNewSecurityPrefs = nullptr;
+    decltype(&::xsltSetSecurityPrefs) xsltSetSecurityPrefs = nullptr;
+    decltype(&::xsltSecurityForbid) xsltSecurityForbid = nullptr;
+    decltype(&::xsltFreeSecurityPrefs) xsltFreeSecurityPrefs = nullptr;
+    decltype(&::xsltNewTransformContext) xsltNewTransformContext = nullptr;
+    decltype(&::xsltSetCtxtSecurityPrefs) xsltSetCtxtSecurityPrefs = nullptr;
+    decltype(&::xsltApplyStylesheetUser) xsltApplyStylesheetUser = nullptr;
+    decltype(&::xsltSaveResultToString) xsltSaveResultToString = nullptr;
+    decltype(&::xsltFreeTransformContext) xsltFreeTransformContext = nullptr;
+};
+
+template <typename T>
+bool resolve(void* library, const char* soname, const char* symbol, T& into, std::string& error)
+{
+    into = reinterpret_cast<T>(::dlsym(library, symbol));
+    if (!into)
+        error = std::string("Can't find '") + symbol + "' in '" + soname + "'";
+    return into != nullptr;
+}
+
+// Opens the two libraries by their sonames and fills the table: "" or a
+// message naming the library or function that is missing. Nothing stays
+// loaded on failure.
+std::string open_xml_functions(const char* xml_soname, const char* xslt_soname, xml_functions& f)
+{
+    void* xml = ::dlopen(xml_soname, RTLD_NOW | RTLD_LOCAL);
+    if (!xml)
+        return std::string("Can't load '") + xml_soname + "' (" + ::dlerror() + ")";
+    void* xslt = ::dlopen(xslt_soname, RTLD_NOW | RTLD_LOCAL);
+    if (!xslt) {
+        std::string error = std::string("Can't load '") + xslt_soname + "' (" + ::dlerror() + ")";
+        ::dlclose(xml);
+        return error;
+    }
+    std::string e;
+#define QUO_XML(lib, name) resolve(lib, lib##_soname, #name, f.name, e)
+    const bool all = QUO_XML(xml, xmlSetGenericErrorFunc) && QUO_XML(xml, xmlReadFile) &&
+                     QUO_XML(xml, xmlFreeDoc) && resolve(xml, xml_soname, "xmlFree", f.xml_free, e) && QUO_XML(xslt, xsltSetGenericErrorFunc) &&
+                     QUO_XML(xslt, xsltParseStylesheetFile) && QUO_XML(xslt, xsltFreeStylesheet) &&
+                     QUO_XML(xslt, xsltNewSecurityPrefs) && QUO_XML(xslt, xsltSetSecurityPrefs) &&
+                     QUO_XML(xslt, xsltSecurityForbid) && QUO_XML(xslt, xsltFreeSecurityPrefs) &&
+                     QUO_XML(xslt, xsltNewTransformContext) && QUO_XML(xslt, xsltSetCtxtSecurityPrefs) &&
+                     QUO_XML(xslt, xsltApplyStylesheetUser) && QUO_XML(xslt, xsltSaveResultToString) &&
+                     QUO_XML(xslt, xsltFreeTransformContext);
+#undef QUO_XML
+    if (!all) {
+        f = xml_functions{};
+        ::dlclose(xslt);
+        ::dlclose(xml);
+    }
+    return e;
+}
+
+// The table, loaded once for the process (the first caller loads it, any
+// other waits): nullptr with the message when a library or function is
+// missing.
+const xml_functions* xml_library(std::string& error)
+{
+    static std::once_flag once;
+    static xml_functions functions;
+    static std::string failure;
+    std::call_once(once, [] { failure = open_xml_functions("libxml2.so.2", "libxslt.so.1", functions); });
+    if (!failure.empty()) {
+        error = failure;
+        return nullptr;
+    }
+    return &functions;
+}
 
 // The private directory of the viewer's pages: made 0700, and used only
 // when it is a directory of this user that nobody else may enter.
@@ -81,6 +166,12 @@ void rewrite_sheet(report_desc& r)
 
 }  // namespace
 
+std::string try_xml_libraries(const char* xml_soname, const char* xslt_soname)
+{
+    xml_functions f;
+    return open_xml_functions(xml_soname, xslt_soname, f);
+}
+
 xml_viewer& report_viewer() { return g_viewer; }
 void reset_report_viewer() { g_viewer = xml_viewer{system_start, system_pages, system_end}; }
 
@@ -96,51 +187,54 @@ std::string viewer_page_path(const std::string& report)
 
 int render_report_html(const std::string& report, std::string& html, std::string& error)
 {
-    xmlSetGenericErrorFunc(nullptr, quiet);
-    xsltSetGenericErrorFunc(nullptr, quiet);
+    const xml_functions* x = xml_library(error);
+    if (!x)
+        return -1;
+    x->xmlSetGenericErrorFunc(nullptr, quiet);
+    x->xsltSetGenericErrorFunc(nullptr, quiet);
     const std::string sheet_name = with_extension(report, ".xsl");
-    xsltStylesheetPtr sheet = xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(sheet_name.c_str()));
+    xsltStylesheetPtr sheet = x->xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(sheet_name.c_str()));
     if (!sheet) {
         error = "Can't read style sheet '" + sheet_name + "'";
         return -1;
     }
     // A report still being written lacks its end tags: it is read as far
     // as it goes.
-    xmlDocPtr doc = xmlReadFile(report.c_str(), nullptr, XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
+    xmlDocPtr doc = x->xmlReadFile(report.c_str(), nullptr, XML_PARSE_RECOVER | XML_PARSE_NONET | XML_PARSE_NOERROR |
                                                               XML_PARSE_NOWARNING);
     if (!doc) {
-        xsltFreeStylesheet(sheet);
+        x->xsltFreeStylesheet(sheet);
         error = "Can't read report '" + report + "'";
         return -1;
     }
     // The sheet may read the report, nothing more: no files written, no
     // directories made, no network.
-    xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
-    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
-    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
-    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
-    xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
-    xsltTransformContextPtr context = xsltNewTransformContext(sheet, doc);
-    xsltSetCtxtSecurityPrefs(prefs, context);
-    xmlDocPtr result = xsltApplyStylesheetUser(sheet, doc, nullptr, nullptr, nullptr, context);
+    xsltSecurityPrefsPtr prefs = x->xsltNewSecurityPrefs();
+    x->xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, x->xsltSecurityForbid);
+    x->xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, x->xsltSecurityForbid);
+    x->xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, x->xsltSecurityForbid);
+    x->xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, x->xsltSecurityForbid);
+    xsltTransformContextPtr context = x->xsltNewTransformContext(sheet, doc);
+    x->xsltSetCtxtSecurityPrefs(prefs, context);
+    xmlDocPtr result = x->xsltApplyStylesheetUser(sheet, doc, nullptr, nullptr, nullptr, context);
     int rc = -1;
     if (result) {
         xmlChar* text = nullptr;
         int length = 0;
-        if (xsltSaveResultToString(&text, &length, result, sheet) == 0) {
+        if (x->xsltSaveResultToString(&text, &length, result, sheet) == 0) {
             html.assign(reinterpret_cast<const char*>(text ? text : reinterpret_cast<const xmlChar*>("")),
                         size_t(length));
             rc = 0;
         }
-        xmlFree(text);
-        xmlFreeDoc(result);
+        (*x->xml_free)(text);
+        x->xmlFreeDoc(result);
     } else {
         error = "Can't transform report '" + report + "'";
     }
-    xsltFreeTransformContext(context);
-    xsltFreeSecurityPrefs(prefs);
-    xmlFreeDoc(doc);
-    xsltFreeStylesheet(sheet);
+    x->xsltFreeTransformContext(context);
+    x->xsltFreeSecurityPrefs(prefs);
+    x->xmlFreeDoc(doc);
+    x->xsltFreeStylesheet(sheet);
     return rc;
 }
 

@@ -3,7 +3,8 @@
 // The viewer is one interface, xml_viewer: start (the first page is
 // complete, or the report closes), pages (the report has grown; refresh
 // when its style sheet changed) and end. The system's viewer turns the
-// report into HTML through its style sheet (libxslt, in this process) into
+// report into HTML through its style sheet (libxslt, in this process, the
+// libraries loaded at the first report turned into HTML) into
 // a 0700 directory of the user's runtime directory, replacing the page
 // each time, and hands the page once to the desktop's opener. Tests put a
 // viewer of their own in its place.
@@ -34,6 +35,10 @@ int end_report_viewer(report_desc& r);
 // An XML report as HTML through its style sheet: 0, or -1 with a message in
 // error. A report still being written is read as far as it goes.
 int render_report_html(const std::string& report, std::string& html, std::string& error);
+// Loads libxml2 and libxslt by the sonames given, as render_report_html
+// does with the system's, and resolves every function it calls, then lets
+// them go: "" or the message naming what is missing. For tests.
+std::string try_xml_libraries(const char* xml_soname, const char* xslt_soname);
 // Where the system's viewer writes the page of a report ("" when no
 // private directory can be had).
 std::string viewer_page_path(const std::string& report);

@@ -9,7 +9,10 @@ packages=(
   cpp
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3 libsqlite3-dev
   postgresql
-  libxml2-dev libxslt1-dev libxml2-utils xsltproc cups-client
+  # libxml2 and libxslt1.1 are loaded by the XML report viewer when it
+  # first turns a report into HTML (dlopen), so nothing links them: they are
+  # named here; the -dev packages give the headers
+  libxml2 libxslt1.1 libxml2-dev libxslt1-dev libxml2-utils xsltproc cups-client
   qt6-base-dev xvfb xauth fonts-liberation2
   # bench/programs: the same loops in Lua and Python, bc for the ratios
   lua5.4 python3 bc

@@ -3,9 +3,12 @@
 // and modes, style sheet helpers and the viewer hand-over.
 #include "scratch_dir.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -352,6 +355,66 @@ TEST_F(ViewerTest, TheSystemViewerWritesHtml)
     ASSERT_EQ(render_report_html(last_spool_, html, error), 0) << error;
     EXPECT_NE(html.find("<pre>"), std::string::npos) << html;
     EXPECT_NE(html.find("shown &lt;here&gt;"), std::string::npos) << html;
+}
+
+bool loaded(const char* soname)
+{
+    void* handle = ::dlopen(soname, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        ::dlclose(handle);
+    return handle != nullptr;
+}
+
+// libxml2 and libxslt are loaded at the first report turned into HTML,
+// not with the program: checked in a fresh process of this test alone.
+class LateLoadTest : public ViewerTest {
+protected:
+    [[noreturn]] void render_once()
+    {
+        platform::set_env("QUOXMLREPORTS", "spool");
+        report_desc r = make(20);
+        if (open_report_output(r, "L") != 0)
+            std::_Exit(2);
+        line(r, "loaded late");
+        close(r);
+        const bool before = loaded("libxml2.so.2") || loaded("libxslt.so.1");
+        std::string html, error;
+        const int rc = render_report_html(last_spool_, html, error);
+        const bool after = loaded("libxml2.so.2") && loaded("libxslt.so.1");
+        std::fprintf(stderr, "before %d rc %d after %d %s\n", before, rc, after, error.c_str());
+        std::_Exit(!before && rc == 0 && after && html.find("loaded late") != std::string::npos ? 0 : 1);
+    }
+};
+
+TEST_F(LateLoadTest, TheXmlLibrariesLoadAtTheFirstReportTurnedIntoHtml)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(render_once(), ::testing::ExitedWithCode(0), "");
+}
+
+// A library or function that is missing is named in the message, and the
+// two sonames the viewer uses resolve everything it calls.
+TEST(XmlLibraries, MissingLibrariesAndFunctionsAreNamed)
+{
+    struct row {
+        const char* xml;
+        const char* xslt;
+        std::string message;
+    };
+    const row rows[] = {
+        {"libxml2.so.2", "libxslt.so.1", ""},
+        {"libquo-none.so.9", "libxslt.so.1", "Can't load 'libquo-none.so.9' ("},
+        {"libxml2.so.2", "libquo-none.so.9", "Can't load 'libquo-none.so.9' ("},
+        {"libc.so.6", "libxslt.so.1", "Can't find 'xmlSetGenericErrorFunc' in 'libc.so.6'"},
+        {"libxml2.so.2", "libxml2.so.2", "Can't find 'xsltSetGenericErrorFunc' in 'libxml2.so.2'"},
+    };
+    for (const row& r : rows) {
+        const std::string message = try_xml_libraries(r.xml, r.xslt);
+        if (r.message.empty())
+            EXPECT_EQ(message, "") << r.xml << " " << r.xslt;
+        else
+            EXPECT_EQ(message.substr(0, r.message.size()), r.message) << message;
+    }
 }
 
 }  // namespace
