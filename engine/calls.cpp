@@ -821,9 +821,12 @@ inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
     }
 }
 
-// load_decoded_params for the light call, out of line: its copies' locals
-// would take room in the call's frame under the address sanitizer.
-[[gnu::noinline]] void light_arguments(const call_site& s, activation& a)
+// load_decoded_params for the light call; out of line under the address
+// sanitizer, which would give its copies' locals room in the call's frame.
+#if defined(__SANITIZE_ADDRESS__)
+[[gnu::noinline]]
+#endif
+inline void light_arguments(const call_site& s, activation& a)
 {
     const unit_plan& up = *s.plan;
     if (spare_locals.size() != 0) {
