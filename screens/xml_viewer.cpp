@@ -58,6 +58,8 @@ struct xml_functions {
     decltype(&::xsltApplyStylesheetUser) xsltApplyStylesheetUser = nullptr;
     decltype(&::xsltSaveResultToString) xsltSaveResultToString = nullptr;
     decltype(&::xsltFreeTransformContext) xsltFreeTransformContext = nullptr;
+    void* xml_handle = nullptr;
+    void* xslt_handle = nullptr;
 };
 
 template <typename T>
@@ -86,19 +88,22 @@ std::string open_xml_functions(const char* xml_soname, const char* xslt_soname, 
     std::string e;
 #define QUO_XML(lib, name) resolve(lib, lib##_soname, #name, f.name, e)
     const bool all = QUO_XML(xml, xmlSetGenericErrorFunc) && QUO_XML(xml, xmlReadFile) &&
-                     QUO_XML(xml, xmlFreeDoc) && resolve(xml, xml_soname, "xmlFree", f.xml_free, e) && QUO_XML(xslt, xsltSetGenericErrorFunc) &&
-                     QUO_XML(xslt, xsltParseStylesheetFile) && QUO_XML(xslt, xsltFreeStylesheet) &&
-                     QUO_XML(xslt, xsltNewSecurityPrefs) && QUO_XML(xslt, xsltSetSecurityPrefs) &&
-                     QUO_XML(xslt, xsltSecurityForbid) && QUO_XML(xslt, xsltFreeSecurityPrefs) &&
-                     QUO_XML(xslt, xsltNewTransformContext) && QUO_XML(xslt, xsltSetCtxtSecurityPrefs) &&
-                     QUO_XML(xslt, xsltApplyStylesheetUser) && QUO_XML(xslt, xsltSaveResultToString) &&
-                     QUO_XML(xslt, xsltFreeTransformContext);
+                     QUO_XML(xml, xmlFreeDoc) && resolve(xml, xml_soname, "xmlFree", f.xml_free, e) &&
+                     QUO_XML(xslt, xsltSetGenericErrorFunc) && QUO_XML(xslt, xsltParseStylesheetFile) &&
+                     QUO_XML(xslt, xsltFreeStylesheet) && QUO_XML(xslt, xsltNewSecurityPrefs) &&
+                     QUO_XML(xslt, xsltSetSecurityPrefs) && QUO_XML(xslt, xsltSecurityForbid) &&
+                     QUO_XML(xslt, xsltFreeSecurityPrefs) && QUO_XML(xslt, xsltNewTransformContext) &&
+                     QUO_XML(xslt, xsltSetCtxtSecurityPrefs) && QUO_XML(xslt, xsltApplyStylesheetUser) &&
+                     QUO_XML(xslt, xsltSaveResultToString) && QUO_XML(xslt, xsltFreeTransformContext);
 #undef QUO_XML
     if (!all) {
         f = xml_functions{};
         ::dlclose(xslt);
         ::dlclose(xml);
+        return e;
     }
+    f.xml_handle = xml;
+    f.xslt_handle = xslt;
     return e;
 }
 
@@ -169,7 +174,12 @@ void rewrite_sheet(report_desc& r)
 std::string try_xml_libraries(const char* xml_soname, const char* xslt_soname)
 {
     xml_functions f;
-    return open_xml_functions(xml_soname, xslt_soname, f);
+    std::string error = open_xml_functions(xml_soname, xslt_soname, f);
+    if (error.empty()) {
+        ::dlclose(f.xslt_handle);
+        ::dlclose(f.xml_handle);
+    }
+    return error;
 }
 
 xml_viewer& report_viewer() { return g_viewer; }
