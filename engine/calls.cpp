@@ -789,7 +789,11 @@ inline void end_unit(activation& a, bool deferred)
         if ((u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) == proc_header::kind_procedure &&
             !(f.flags & do_next) && (!exported || (f.flags & do_local)) && !u24_at(op, A::modes) &&
             !u24_at(op, A::initial_mode))
+        {
             f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
+            f.leaf_site = std::all_of(f.site->args.begin(), f.site->args.end(),
+                                      [](const call_site::argument& a) { return a.source.field != 0; });
+        }
         it = c.do_forms.emplace(offset, f).first;
     }
     c.last_do = offset;
@@ -825,11 +829,13 @@ inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
 // sanitizer, which would give its copies' locals room in the call's frame.
 #if defined(__SANITIZE_ADDRESS__)
 [[gnu::noinline]]
+#else
+[[gnu::always_inline]]
 #endif
-inline void light_arguments(const call_site& s, activation& a)
+inline void light_arguments(const call_site& s, activation& a, bool kept = false)
 {
     const unit_plan& up = *s.plan;
-    if (spare_locals.size() != 0) {
+    if (spare_locals.size() != 0 && (!kept || a.locals.capacity() == 0)) {
         a.locals.swap(spare_locals.back());
         spare_locals.pop_back();
     }
@@ -848,7 +854,7 @@ inline void light_arguments(const call_site& s, activation& a)
 }
 
 // return_decoded_params for the light call, the storage as it was made.
-inline void light_returns(const call_site& s, activation& a)
+[[gnu::always_inline]] inline void light_returns(const call_site& s, activation& a)
 {
     const bool joins = engine().join_field != nullptr;
     for (size_t k = 0, n = s.returning.size(); k < n; ++k) {
@@ -864,28 +870,22 @@ inline void light_returns(const call_site& s, activation& a)
     }
 }
 
-// The light call itself. Its tests of sizes leave out the iterators
-// that empty() compares: the address sanitizer gives each a place in the
-// frame.
-inline void light_call(const call_site& s, uint16_t flags)
+// The light call from its activation made current on, the arguments in
+// its storage and the use counted: the body from its start (from 0), or
+// from the statement at from on, where a leaf's run stopped.
+inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32_t from)
 {
     const unit_plan& up = *s.plan;
-    activation a;
-    a.unit = s.unit;
-    a.previous = rs().current_activation;
-    a.program = rs().current;
-    if (up.initial_locals.size() != 0) light_arguments(s, a);
-    count_use(up.use_slot);
     make_current(&a);
     const bool deferred = up.deferrable && engine().defer_unit_entry &&
                           engine().defer_unit_entry(&a, flags, up.window_flags, up.unit_modes);
     if (!deferred) enter_whole(a, s.unit, flags, 0, 0);
     rs().child_status = 0;
     a.counters[0] = 0;
-    if (!up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
+    if (from || !up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
         // run_procedure_body, its flags on the activation made here.
         a.flags = (a.flags | act_row_pass) & ~(act_finish | act_ok_pressed);
-        const uint32_t off = run_fast_head(up.detail_chain);
+        const uint32_t off = from ? from : run_fast_head(up.detail_chain);
         if (off)
             run_body_rest(s.unit, off);
         else
@@ -902,6 +902,112 @@ inline void light_call(const call_site& s, uint16_t flags)
     pop_activation(&a);
 }
 
+// The light call itself. Its tests of sizes leave out the iterators
+// that empty() compares: the address sanitizer gives each a place in the
+// frame.
+inline void light_call(const call_site& s, uint16_t flags)
+{
+    activation a;
+    a.unit = s.unit;
+    a.previous = rs().current_activation;
+    a.program = rs().current;
+    if (s.plan->initial_locals.size() != 0) light_arguments(s, a);
+    count_use(s.plan->use_slot);
+    light_from(a, s, flags, 0);
+}
+
+// ---- leaf calls ------------------------------------------------------------------
+//
+// A leaf is a unit whose whole body is fast assignments (its plan's
+// leaf), without a BEFORE chain or a window of its own, called with
+// field arguments, no customisation and no debugging. Its call runs the
+// body on a kept storage, current for the fast forms while they run, in
+// place of an activation: a fast assignment reads and writes nothing else
+// of it, and such a call leaves nothing else of an activation to be seen
+// but the use count, the caller's window lent (enter_leaf), what closing
+// the unit's window does in the caller (leave_leaf), the escape state and
+// the child status. Where the run leaves the fast forms (a recorded
+// signal, an assignment left to the operations) the activation is made
+// then, with the storage as it is, and the light call goes on from that
+// statement: errors, their trace back and signals are as there. A leaf
+// makes no call, so one kept storage serves every leaf.
+
+activation leaf_storage;
+
+// The statements of a plan's body, after its first call: a leaf when every
+// one is a fast assignment into a field held by no other record, whose
+// places lie within the unit's storage and the data area.
+[[gnu::noinline]] void decide_leaf(const unit_plan& up, uint32_t unit)
+{
+    up.leaf = unit_plan::leaf_no;
+    const uint8_t* u = unit_record(unit);
+    if (up.before_chain || u24_at(u, proc_header::window_row1) ||
+        (engine().entry_deferrable && !up.deferrable))
+        return;
+    const op_cache& c = *rs().ops;
+    int guard = 0;
+    for (uint32_t off = up.detail_chain; off != 0; off = decoded_op(off).next) {
+        if (++guard > 4096 || opcode_at(off) != op_assign) return;
+        const op_slot& slot = decoded_op(off);
+        if (slot.opcode != op_assign || slot.fast == 0 || slot.fast > c.assigns.size()) return;
+        const fast_assign& a = c.assigns[slot.fast - 1];
+        if (a.linked || a.reach.locals > up.initial_locals.size() || a.reach.data > rs().data_size) return;
+    }
+    up.leaf = unit_plan::leaf_yes;
+}
+
+// The screens' entry a leaf's call makes; false when it needs an
+// activation's.
+inline bool leaf_entered(const unit_plan& up, activation* caller, uint16_t flags)
+{
+    const engine_hooks& h = engine();
+    if (h.enter_leaf) return h.enter_leaf(caller, rs().current, flags, up.window_flags);
+    return !h.defer_unit_entry && !h.custom_unit && !h.open_window && !h.init_screen_modes && !h.close_window;
+}
+
+// The rest of a leaf's call with its activation: made now, its storage
+// the kept one as it is, from the statement at from on (0: all of it).
+[[gnu::noinline]] void leaf_with_activation(const call_site& s, uint16_t flags, uint32_t from)
+{
+    activation a;
+    a.unit = s.unit;
+    a.previous = leaf_storage.previous;
+    a.program = leaf_storage.program;
+    if (s.plan->initial_locals.size() != 0) a.locals.swap(leaf_storage.locals);
+    light_from(a, s, flags, from);
+}
+
+inline void leaf_call(const call_site& s, uint16_t flags)
+{
+    const unit_plan& up = *s.plan;
+    activation* caller = rs().current_activation;
+    activation& l = leaf_storage;
+    l.unit = s.unit;
+    l.previous = caller;
+    l.program = rs().current;
+    ++rs().ops->leaf_calls;
+    // A unit without local storage takes no arguments (as the light call):
+    // its body reads none of the kept storage.
+    const bool locals = up.initial_locals.size() != 0;
+    if (locals) light_arguments(s, l, true);
+    count_use(up.use_slot);
+    if (!leaf_entered(up, caller, flags)) {
+        leaf_with_activation(s, flags, 0);
+        return;
+    }
+    rs().current_activation = &l;
+    const uint32_t off = run_fast_head(up.detail_chain);
+    rs().current_activation = caller;
+    if (off) {
+        leaf_with_activation(s, flags, off);
+        return;
+    }
+    end_of_body(false);
+    rs().child_status = 0;
+    if (engine().leave_leaf) engine().leave_leaf(caller);
+    if (locals && up.returns.size() != 0) light_returns(s, l);
+}
+
 }  // namespace
 
 bool call_decoded_do(uint32_t offset, bool args)
@@ -910,7 +1016,13 @@ bool call_decoded_do(uint32_t offset, bool args)
     const op_cache& c = *rs().ops;
     const do_form& f = c.last_do == offset && c.last_do_form ? *c.last_do_form : find_do_form(offset, args);
     if (!f.site) return false;
+    const unit_plan& up = *f.site->plan;
+    if (up.leaf == unit_plan::leaf_yes && f.leaf_site && rs().current && !rs().current->debug_state) {
+        leaf_call(*f.site, f.flags);
+        return true;
+    }
     light_call(*f.site, f.flags);
+    if (up.leaf == unit_plan::leaf_unknown) decide_leaf(up, f.site->unit);
     return true;
 }
 

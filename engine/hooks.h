@@ -73,6 +73,13 @@ struct engine_hooks {
     // with whether the unit's allowed-mode list has entries (unit_modes).
     uint32_t (*entry_deferrable)(uint32_t unit) = nullptr;
     bool (*defer_unit_entry)(activation*, uint16_t flags, uint32_t window_flags, bool unit_modes) = nullptr;
+    // A call of a leaf unit (its body fast assignments only) that makes no
+    // activation: enter_leaf does to the caller's window and its callers
+    // what the deferred entry does, false (nothing done) when the call
+    // needs an activation's entry; leave_leaf does in the caller what
+    // close_window does for a deferred unit.
+    bool (*enter_leaf)(activation* caller, const program_ctx* program, uint16_t flags, uint32_t window_flags) = nullptr;
+    void (*leave_leaf)(const activation* caller) = nullptr;
     // A chain that may hold accept ops, run as the screens do (mode 2:
     // fields entered; 0: as the current screen mode says).
     int32_t (*run_field_chain)(uint32_t unit, uint32_t start, int mode) = nullptr;

@@ -82,6 +82,11 @@ struct unit_plan {
     bool deferrable = false;
     uint32_t window_flags = 0;
     bool unit_modes = false;  // its allowed-mode list is not empty
+    // A leaf: a body of fast assignments only, run by a light call without
+    // an activation (engine/calls.cpp). Decided after its first call, when
+    // its statements have been decoded by running them.
+    enum : uint8_t { leaf_unknown, leaf_yes, leaf_no };
+    mutable uint8_t leaf = leaf_unknown;
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,
@@ -111,6 +116,7 @@ struct call_site {
 struct do_form {
     const call_site* site = nullptr;
     uint16_t flags = 0;
+    bool leaf_site = false;  // a site whose arguments are fields (no chain to run): a leaf's call may take it
 };
 
 // A call site is known by its unit and its argument and returning lists.
@@ -153,6 +159,7 @@ struct op_cache {
     std::unordered_map<uint32_t, do_form> do_forms;
     uint32_t last_do = 0;
     const do_form* last_do_form = nullptr;
+    uint64_t leaf_calls = 0;  // calls begun as a leaf's
 };
 
 }  // namespace quo

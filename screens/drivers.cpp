@@ -36,6 +36,8 @@ void register_screen_drivers()
     h.init_screen_modes = init_screen_modes;
     h.entry_deferrable = entry_deferrable;
     h.defer_unit_entry = enter_unit_deferred;
+    h.enter_leaf = enter_leaf;
+    h.leave_leaf = leave_leaf;
     h.run_field_chain = run_field_chain_of;
     h.free_screen_state = free_screen_act;
     h.screen_notes = [](const activation* a) {

@@ -77,22 +77,47 @@ bool window_title(const activation* a, const uint8_t* u, std::string& text)
     return true;
 }
 
-// The unit shares its caller's window, with these window flags.
-inline void share_window(activation* a, uint32_t flags)
+// What a unit's use of its caller's window does to the window and its
+// callers, with these window flags; the window.
+inline win_rec* lend_caller_window(activation* caller, uint32_t flags)
 {
-    win_rec* w = static_cast<win_rec*>(a->previous->window);
+    win_rec* w = static_cast<win_rec*>(caller->window);
     // The callers that own this window learn it was drawn in (a menu
     // draws its options again when the option's call returns). A caller
     // told already had its callers told with it (a menu forgets it only
     // while it runs itself, before its callees), so nested calls stop
     // there instead of walking every caller.
-    for (activation* p = a->previous; p && p->window == w; p = p->previous)
+    for (activation* p = caller; p && p->window == w; p = p->previous)
         if (lend_window(p)) break;
+    w->flags |= flags & ~(win_flag::root_or_freed | win_flag::standard);
+    return w;
+}
+
+// The unit shares its caller's window, with these window flags.
+inline void share_window(activation* a, uint32_t flags)
+{
+    win_rec* w = lend_caller_window(a->previous, flags);
     a->row_offset = a->previous->row_offset;
     a->col_offset = a->previous->col_offset;
     a->flags |= a->previous->flags & act_inherited;
-    w->flags |= flags & ~(win_flag::root_or_freed | win_flag::standard);
     a->window = w;
+}
+
+// A call that may take the deferred entry: not SAME, a caller with a
+// window, a program without customisation.
+inline bool may_defer(const activation* caller, const program_ctx* program, uint16_t flags)
+{
+    return !(flags & mode_call::inherit) && caller && caller->window && !customisation_of(program);
+}
+
+// Back in a caller that stops the exit-all state (F8), input goes on.
+inline void end_exit_all_in(const activation* caller)
+{
+    if (caller && messages_state().no_input_mode < 0 &&
+        (u16_at(code_at(caller->unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all)) {
+        end_exit_all();
+        rs().unit_ended_exit_all = 1;
+    }
 }
 
 // The same, with the unit's review area checked against that window.
@@ -122,7 +147,7 @@ bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags, b
     // customised program has its group and triggers; the run's first
     // window is made, not shared.
     activation* caller = a->previous;
-    if ((flags & mode_call::inherit) || !caller || !caller->window || customisation_of(a->program)) return false;
+    if (!may_defer(caller, a->program, flags)) return false;
     a->custom_group = nullptr;
     share_window(a, window_flags);
     // What init_screen_modes would find: a PROCEDURE allows every mode
@@ -132,6 +157,15 @@ bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags, b
     a->deferred_entry = deferred::pending | (modes ? deferred::modes : 0);
     return true;
 }
+
+bool enter_leaf(activation* caller, const program_ctx* program, uint16_t flags, uint32_t window_flags)
+{
+    if (!may_defer(caller, program, flags)) return false;
+    lend_caller_window(caller, window_flags);
+    return true;
+}
+
+void leave_leaf(const activation* caller) { end_exit_all_in(caller); }
 
 void open_unit_window(activation* a)
 {
@@ -183,12 +217,7 @@ void open_unit_window(activation* a)
 void close_unit_window(activation* a)
 {
     screen_act* st = made_screen_of(a);  // a deferred state never owns its window
-    // Back in a caller that stops the exit-all state (F8), input goes on.
-    if (a->previous && messages_state().no_input_mode < 0 &&
-        (u16_at(code_at(a->previous->unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all)) {
-        end_exit_all();
-        rs().unit_ended_exit_all = 1;
-    }
+    end_exit_all_in(a->previous);
     if (!st || !st->owns_window || !a->window) return;
     ack_message();
     free_window(static_cast<win_rec*>(a->window));

@@ -7,6 +7,7 @@
 namespace quo {
 
 struct activation;
+struct program_ctx;
 
 void open_unit_window(activation* a);
 void close_unit_window(activation* a);
@@ -21,5 +22,11 @@ void close_unit_window(activation* a);
 // when the call needs the whole entry.
 uint32_t entry_deferrable(uint32_t unit);
 bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags, bool unit_modes);
+// A leaf unit's call that makes no activation (engine_hooks::enter_leaf):
+// what the deferred entry does to the caller's window and its callers, or
+// false (nothing done) when the call needs an activation's entry; and what
+// closing the unit's window does in the caller (leave_leaf).
+bool enter_leaf(activation* caller, const program_ctx* program, uint16_t flags, uint32_t window_flags);
+void leave_leaf(const activation* caller);
 
 }  // namespace quo

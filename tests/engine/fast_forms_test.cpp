@@ -386,6 +386,36 @@ protected:
         return {tops.back()->data, ended, status, captured()};
     }
 
+    // A unit with a parameter x and a returned field y, local fields of
+    // one type.
+    struct unit_xy {
+        uint32_t unit, x, y;
+    };
+    unit_xy unit_of_x_y(const char* name, uint16_t type)
+    {
+        const uint32_t unit = b.unit(name);
+        const unit_xy u{unit, b.local_field(unit, "x", type, 'N'), b.local_field(unit, "y", type, 'N')};
+        b.add_param(unit, u.x);
+        b.add_returning(unit, u.y);
+        return u;
+    }
+
+    // The main unit's loop: for i = 1 to last, DO unit parameters i
+    // returning targets, then total = total + the first target.
+    void call_in_a_loop(uint32_t unit, uint32_t i, uint32_t total, int last, std::initializer_list<uint32_t> targets)
+    {
+        chain condition, loop_body, advance, next, arg, add;
+        b.assign(body, i, b.value(1));
+        b.push(condition, i), b.number(condition, last), b.compare(condition, cmp_less | cmp_equal);
+        b.push(arg, i);
+        b.do_op(loop_body, unit, {arg}, targets);
+        b.push(add, total), b.push(add, *targets.begin()), b.emit(add, op_add);
+        b.assign(loop_body, total, add);
+        b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+        b.assign(advance, i, next);
+        b.while_op(body, condition, loop_body, advance);
+    }
+
     // The program a builder makes of a seed, run both ways: the same end,
     // status, report and stored bytes.
     void expect_the_same_both_ways(unsigned seed, const std::function<void(unsigned)>& build_program)
@@ -799,7 +829,8 @@ TEST_F(FastForms, AForOverACounterRunsItsBodyAsFastAssignments)
 // array parameter and an array returned into a field that a record
 // holds too (joined), a local that each call must find at its initial
 // value again, and a unit that calls itself, whose activations each keep
-// their own locals. Every stored byte must be the same both ways.
+// their own locals, and a leaf (fast assignments only) that adds into a
+// field of the caller. Every stored byte must be the same both ways.
 TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
 {
     const uint16_t number = make_type_word(tw_integer, 14, 4, true);
@@ -859,7 +890,17 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     b.assign(before, calls, more);
     b.set_chain(down, proc_header::before_chain, before);
 
-    chain condition, loop_body, advance, next, arg_x, arg_z, arg_list, arg_k, add_got, add_shown;
+    // square(q) returning p: p = q * q, squares = squares + p.
+    const uint32_t squares = b.field("squares", number, 'N');
+    const auto [square, q, p] = unit_of_x_y("square", number);
+    chain qb, times, plus;
+    b.push(times, q), b.push(times, q), b.emit(times, op_multiply);
+    b.assign(qb, p, times);
+    b.push(plus, squares), b.push(plus, p), b.emit(plus, op_add);
+    b.assign(qb, squares, plus);
+    b.set_chain(square, proc_header::detail_chain, qb);
+
+    chain condition, loop_body, advance, next, arg_x, arg_z, arg_list, arg_k, add_got, add_shown, arg_q;
     b.assign(body, i, b.value(1));
     b.push(condition, i), b.number(condition, 60), b.compare(condition, cmp_less | cmp_equal);
     b.push(arg_x, i);
@@ -872,6 +913,8 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     b.do_op(loop_body, down, {arg_k}, {got});
     b.push(add_shown, total), b.push(add_shown, got), b.emit(add_shown, op_add);
     b.assign(loop_body, total, add_shown);
+    b.push(arg_q, i);
+    b.do_op(loop_body, square, {arg_q}, {got});
     b.push(next, i), b.number(next, 1), b.emit(next, op_add);
     b.assign(advance, i, next);
     b.while_op(body, condition, loop_body, advance);
@@ -881,10 +924,17 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     ASSERT_FALSE(reference.ended) << reference.report;
     ASSERT_FALSE(fast.ended) << fast.report;
     EXPECT_EQ(fast.data, reference.data);
-    EXPECT_EQ(tops.back()->ops.units.size(), 2u);  // the calls took their decoded form
-    EXPECT_EQ(tops.back()->ops.loops.at(0).body_count, 4);  // the body run without its chain
-    ASSERT_EQ(tops.back()->ops.do_forms.size(), 3u);  // the loop's two DO and down's own
-    for (const auto& [offset, form] : tops.back()->ops.do_forms) EXPECT_NE(form.site, nullptr) << offset;
+    const op_cache& c = tops.back()->ops;
+    EXPECT_EQ(c.units.size(), 3u);  // the calls took their decoded form
+    EXPECT_EQ(c.loops.at(0).body_count, 5);  // the body run without its chain
+    ASSERT_EQ(c.do_forms.size(), 4u);  // the loop's three DO and down's own
+    for (const auto& [offset, form] : c.do_forms) EXPECT_NE(form.site, nullptr) << offset;
+    for (const auto& [unit, plan] : c.units)  // only square is a leaf
+        EXPECT_EQ(plan.leaf, unit == square ? unit_plan::leaf_yes : unit_plan::leaf_no) << unit;
+    EXPECT_EQ(c.leaf_calls, 59u);  // all but its first call, which found it out
+    double squared = 0;
+    load_field_number(fast.data.data() + b.value_offset(squares), number, &squared);
+    EXPECT_EQ(squared, 60 * 61 * 121 / 6);
     double counted = 0;
     load_field_number(fast.data.data() + b.value_offset(calls), number, &counted);
     int levels = 0;
@@ -912,11 +962,7 @@ TEST_F(FastForms, ASignalInACalledUnitLeavesTheRestOfItsBodyToRun)
     const uint32_t i = b.field("i", number, 'N');
     const uint32_t total = b.field("total", number, 'N');
     const uint32_t got = b.field("got", number, 'N');
-    const uint32_t twice = b.unit("twice");
-    const uint32_t x = b.local_field(twice, "x", number, 'N');
-    const uint32_t y = b.local_field(twice, "y", number, 'N');
-    b.add_param(twice, x);
-    b.add_returning(twice, y);
+    const auto [twice, x, y] = unit_of_x_y("twice", number);
     chain tb, v1, v2;
     b.push(v1, x), b.number(v1, 2), b.emit(v1, op_multiply);
     b.assign(tb, y, v1);
@@ -924,16 +970,7 @@ TEST_F(FastForms, ASignalInACalledUnitLeavesTheRestOfItsBodyToRun)
     b.assign(tb, y, v2);
     b.set_chain(twice, proc_header::detail_chain, tb);
 
-    chain condition, loop_body, advance, next, arg, add;
-    b.assign(body, i, b.value(1));
-    b.push(condition, i), b.number(condition, 50), b.compare(condition, cmp_less | cmp_equal);
-    b.push(arg, i);
-    b.do_op(loop_body, twice, {arg}, {got});
-    b.push(add, total), b.push(add, got), b.emit(add, op_add);
-    b.assign(loop_body, total, add);
-    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
-    b.assign(advance, i, next);
-    b.while_op(body, condition, loop_body, advance);
+    call_in_a_loop(twice, i, total, 50, {got});
 
     static int declined, in_callee;
     static uint32_t callee;
@@ -959,41 +996,36 @@ TEST_F(FastForms, ASignalInACalledUnitLeavesTheRestOfItsBodyToRun)
     EXPECT_GT(inside[1], 0);  // some were acted on inside the called unit
     ASSERT_EQ(tops.back()->ops.do_forms.size(), 1u);
     EXPECT_NE(tops.back()->ops.do_forms.begin()->second.site, nullptr);  // its light call
+    EXPECT_EQ(tops.back()->ops.leaf_calls, 49u);  // as a leaf, its activation made for the signal
     double sum = 0;
     load_field_number(outcomes[1].data.data() + b.value_offset(total), number, &sum);
     EXPECT_EQ(sum, 3 * 50 * 51 / 2);
 }
 
-// A unit called in a loop that divides by zero at its fifth call: with
-// the zero-divide check on, the run ends there with the report the whole
-// call gives (the trace back names the called unit), else it goes on;
-// the same bytes, status and report both ways.
+// A leaf called in a loop whose second statement divides by zero at its
+// fifth call: with the zero-divide check on, the run ends there with the
+// report the whole call gives (the trace back names the called unit),
+// else it goes on with the first statement's value kept; the same bytes,
+// status and report both ways.
 TEST_F(FastForms, AnErrorInACalledUnitEndsTheRunAsTheWholeCallDoes)
 {
     const uint16_t number = make_type_word(tw_integer, 14, 4, true);
     const uint32_t i = b.field("i", number, 'N');
     const uint32_t total = b.field("total", number, 'N');
     const uint32_t got = b.field("got", number, 'N');
-    const uint32_t part = b.unit("part");
-    const uint32_t x = b.local_field(part, "x", number, 'N');
-    const uint32_t y = b.local_field(part, "y", number, 'N');
-    b.add_param(part, x);
-    b.add_returning(part, y);
-    chain pb, v;
-    b.number(v, 100), b.push(v, x), b.number(v, 5), b.emit(v, op_subtract), b.emit(v, op_divide);
+    const auto [part, x, y] = unit_of_x_y("part", number);
+    const uint32_t w = b.local_field(part, "w", number, 'N');
+    const uint32_t thrice = b.field("thrice", number, 'N');
+    b.add_returning(part, w);
+    chain pb, v, t;
+    b.push(t, x), b.number(t, 3), b.emit(t, op_multiply);
+    b.assign(pb, w, t);
+    b.number(v, 100), b.push(v, x), b.number(v, 5), b.emit(v, op_subtract), b.emit(v, op_divide), b.push(v, w),
+        b.emit(v, op_add);
     b.assign(pb, y, v);
     b.set_chain(part, proc_header::detail_chain, pb);
 
-    chain condition, loop_body, advance, next, arg, add;
-    b.assign(body, i, b.value(1));
-    b.push(condition, i), b.number(condition, 9), b.compare(condition, cmp_less | cmp_equal);
-    b.push(arg, i);
-    b.do_op(loop_body, part, {arg}, {got});
-    b.push(add, total), b.push(add, got), b.emit(add, op_add);
-    b.assign(loop_body, total, add);
-    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
-    b.assign(advance, i, next);
-    b.while_op(body, condition, loop_body, advance);
+    call_in_a_loop(part, i, total, 9, {got, thrice});
 
     for (bool fatal_zero_divide : {true, false}) {
         const outcome reference = run_with(false, fatal_zero_divide);
@@ -1003,9 +1035,53 @@ TEST_F(FastForms, AnErrorInACalledUnitEndsTheRunAsTheWholeCallDoes)
         EXPECT_EQ(fast.status, reference.status);
         EXPECT_EQ(fast.report, reference.report);
         EXPECT_EQ(fast.data, reference.data);
-        if (fast.ended) continue;  // the program is gone with its cache
+        if (fast.ended) {
+            EXPECT_NE(fast.report.find("part"), std::string::npos) << fast.report;
+            continue;  // the program is gone with its cache
+        }
         ASSERT_EQ(tops.back()->ops.do_forms.size(), 1u);
         EXPECT_NE(tops.back()->ops.do_forms.begin()->second.site, nullptr);  // its light call
+        EXPECT_EQ(tops.back()->ops.leaf_calls, 8u);  // as a leaf, its activation made at the fifth
+        double last = 0;
+        load_field_number(fast.data.data() + b.value_offset(thrice), number, &last);
+        EXPECT_EQ(last, 27);
+    }
+}
+
+// A unit called in a loop is a leaf only when its whole body is fast
+// assignments: one statement more of another kind (a text assignment, a
+// BEFORE chain) takes the light call with its activation. The same bytes
+// both ways in each case.
+TEST_F(FastForms, AUnitIsALeafOnlyWhenItsWholeBodyIsFast)
+{
+    enum { fast_only = 1, text_too, before_too };
+    uint32_t unit = 0;
+    for (unsigned kind : {fast_only, text_too, before_too}) {
+        expect_the_same_both_ways(kind, [&](unsigned k) {
+            const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+            const uint32_t i = b.field("i", number, 'N');
+            const uint32_t total = b.field("total", number, 'N');
+            const uint32_t got = b.field("got", number, 'N');
+            const uint32_t label = b.field("label", 4, 'A');
+            const unit_xy u = unit_of_x_y("u", number);
+            const uint32_t x = u.x, y = u.y;
+            unit = u.unit;
+            chain ub, v, before, more;
+            b.push(v, x), b.number(v, 2), b.emit(v, op_multiply);
+            b.assign(ub, y, v);
+            if (k == text_too) b.assign(ub, label, b.text_value("ab"));
+            b.set_chain(unit, proc_header::detail_chain, ub);
+            if (k == before_too) {
+                b.push(more, total), b.number(more, 1), b.emit(more, op_add);
+                b.assign(before, total, more);
+                b.set_chain(unit, proc_header::before_chain, before);
+            }
+            call_in_a_loop(unit, i, total, 20, {got});
+        });
+        const op_cache& c = tops.back()->ops;
+        ASSERT_EQ(c.units.count(unit), 1u) << kind;
+        EXPECT_EQ(c.units.at(unit).leaf, kind == fast_only ? unit_plan::leaf_yes : unit_plan::leaf_no) << kind;
+        EXPECT_EQ(c.leaf_calls, kind == fast_only ? 19u : 0u) << kind;
     }
 }
 
@@ -1059,6 +1135,7 @@ TEST_F(FastForms, ALoopCallingAUnitKeepsItsFieldsInStorage)
         EXPECT_EQ(c.loops[0].body_forms[1], 0u);
         EXPECT_EQ(c.loops[0].registers, 0u);  // the fields stay in storage
         EXPECT_NE(quo::decoded_op(w).fast, 0u);
+        EXPECT_EQ(c.leaf_calls, 66u);  // look, a leaf without storage, all but its first call
         double counted = 0, want = 0, sum = 0;
         for (int n = 1; n <= 200; n += 3) sum += n * 2, want += n + sum;
         load_field_number(fast.data.data() + b.value_offset(seen), number, &counted);

@@ -217,7 +217,8 @@ TEST_F(ModeList, PromptForSearchStartsOnTheFirstMode)
 // its modes (mode_name, screen_mode) before and after it calls others, what
 // a unit it calls plainly or with SAME finds, the same unit called with
 // SHOW (no modes, nor for its callees), and a unit without modes of its
-// own. Every stored byte must be the same both ways.
+// own; and a leaf (fast assignments only) called plainly and with SAME.
+// Every stored byte must be the same both ways.
 class CalledModes : public ModeTables {
 protected:
     scripted_front_end fe;
@@ -303,6 +304,20 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     set_u16(b.at(shown_do), op_args::do_unit::flags, do_show);
     set_u24(b.at(shown_do), op_args::do_unit::modes, list({show}));
     b.do_op(loop, e, {}, {no_modes});
+    // k(x) returning y: y = x * 3, a leaf.
+    const uint32_t k = b.unit("k");
+    const uint32_t kx = b.local_field(k, "x", int_4, 'N'), ky = b.local_field(k, "y", int_4, 'N');
+    b.add_param(k, kx);
+    b.add_returning(k, ky);
+    chain kb, times, k_arg, same_arg;
+    b.push(times, kx), b.number(times, 3), b.emit(times, op_multiply);
+    b.assign(kb, ky, times);
+    b.set_chain(k, proc_header::detail_chain, kb);
+    const uint32_t tripled = b.field("tripled", int_4, 'N'), same_tripled = b.field("same_tripled", int_4, 'N');
+    b.push(k_arg, i);
+    b.do_op(loop, k, {k_arg}, {tripled});
+    b.push(same_arg, i);
+    set_u16(b.at(b.do_op(loop, k, {same_arg}, {same_tripled})), op_args::do_unit::flags, do_same);
     b.push(next, i), b.number(next, 1), b.emit(next, op_add);
     b.assign(step, i, next);
     b.while_op(body, condition, loop, step);
@@ -310,12 +325,19 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     const std::vector<uint8_t> reference = run_with(false);
     const std::vector<uint8_t> fast = run_with(true);
     EXPECT_EQ(fast, reference);
-    EXPECT_EQ(tops.back()->ops.units.size(), 4u);  // the calls took their decoded form
-    for (const auto& [unit, plan] : tops.back()->ops.units)  // with their entry left to first use
+    EXPECT_EQ(tops.back()->ops.units.size(), 5u);  // the calls took their decoded form
+    for (const auto& [unit, plan] : tops.back()->ops.units) {  // with their entry left to first use
         EXPECT_TRUE(plan.deferrable && plan.window_flags != 0) << unit;
+        EXPECT_EQ(plan.leaf, unit == k ? unit_plan::leaf_yes : unit_plan::leaf_no) << unit;
+    }
+    // k's calls after its first begun as a leaf's, SAME's going on with
+    // its activation's whole entry.
+    EXPECT_EQ(tops.back()->ops.leaf_calls, 7u);
+    EXPECT_EQ(number(tripled), 12);
+    EXPECT_EQ(number(same_tripled), 12);
     // Every DO but the one with a mode list took its light call (SAME's
     // with the whole entry).
-    ASSERT_EQ(tops.back()->ops.do_forms.size(), 6u);
+    ASSERT_EQ(tops.back()->ops.do_forms.size(), 8u);
     for (const auto& [offset, form] : tops.back()->ops.do_forms)
         EXPECT_EQ(form.site != nullptr, offset != shown_do) << offset;
     const std::vector<std::string> want = {"correct ", "find    ", "correct ", "correct "};
