@@ -854,7 +854,10 @@ inline void light_arguments(const call_site& s, activation& a, bool kept = false
 }
 
 // return_decoded_params for the light call, the storage as it was made.
-[[gnu::always_inline]] inline void light_returns(const call_site& s, activation& a)
+#if !defined(__SANITIZE_ADDRESS__)
+[[gnu::always_inline]]
+#endif
+inline void light_returns(const call_site& s, activation& a)
 {
     const bool joins = engine().join_field != nullptr;
     for (size_t k = 0, n = s.returning.size(); k < n; ++k) {
@@ -961,6 +964,8 @@ activation leaf_storage;
 inline bool leaf_entered(const unit_plan& up, activation* caller, uint16_t flags)
 {
     const engine_hooks& h = engine();
+    // An area's join hook might look for the unit's activation.
+    if (h.join_field) return false;
     if (h.enter_leaf) return h.enter_leaf(caller, rs().current, flags, up.window_flags);
     return !h.defer_unit_entry && !h.custom_unit && !h.open_window && !h.init_screen_modes && !h.close_window;
 }
@@ -977,6 +982,11 @@ inline bool leaf_entered(const unit_plan& up, activation* caller, uint16_t flags
     light_from(a, s, flags, from);
 }
 
+// Out of line under the address sanitizer, which would give its locals
+// room in the frame every nested call adds.
+#if defined(__SANITIZE_ADDRESS__)
+[[gnu::noinline]]
+#endif
 inline void leaf_call(const call_site& s, uint16_t flags)
 {
     const unit_plan& up = *s.plan;
