@@ -4,11 +4,14 @@
 
 #include "base/builtins.h"
 #include "base/login.h"
+#include "base/messages.h"
+#include "base/textwin/windows.h"
 #include "engine/calls.h"
 #include "frontend/scripted/scripted_front_end.h"
 #include "screens/entries.h"
 #include "screens/screen_modes.h"
 #include "screens/screen_state.h"
+#include "screens/unit_windows.h"
 
 using namespace quo;
 using namespace quo::testing;
@@ -210,6 +213,74 @@ TEST_F(ModeList, PromptForSearchStartsOnTheFirstMode)
     set_u24(b.at(unit), proc_header::allowed_modes, list({mode("next", 0x4020), mode("correct", 0x4005)}));
     enter(unit);
     EXPECT_EQ(current(), "next");
+}
+
+// A leaf's call, which makes no activation, does to its caller's window
+// and callers what the deferred entry does (the window's flags, each
+// caller told a unit drew in its window: a deferred one by its bits, a
+// made one in its state), and is refused where that entry is: SAME, a
+// caller without a window. On the way back to a caller that stops the
+// exit-all state (F8) both end it.
+TEST_F(ModeList, ALeafsEntryLendsTheCallersWindowAsTheDeferredEntryDoes)
+{
+    const uint32_t unit = b.unit("leaf");
+    set_u16(b.at(main_unit), proc_header::unit_flags,
+            u16_at(b.at(main_unit), proc_header::unit_flags) | proc_header::unit_stop_exit_all);
+    run();
+    ASSERT_FALSE(ended) << captured();
+    win_rec window;
+    activation inner;  // the caller, its state deferred, under caller's made one
+    inner.unit = main_unit;
+    inner.previous = &caller;
+    inner.program = rs().current;
+    caller.unit = main_unit;
+    caller.program = rs().current;
+    caller.window = inner.window = &window;
+    screen_of(&caller);
+    const uint32_t flags = entry_deferrable(unit);
+    ASSERT_NE(flags, 0u);
+    struct seen {
+        uint32_t window_flags;
+        uint16_t inner_bits;
+        bool caller_told;
+        bool operator==(const seen&) const = default;
+    };
+    const auto fresh = [&] {
+        window.flags = 0;
+        inner.deferred_entry = deferred::pending;
+        screen_of(&caller)->window_lent = false;
+    };
+    const auto now = [&] { return seen{window.flags, inner.deferred_entry, screen_of(&caller)->window_lent}; };
+    fresh();
+    callee = activation();
+    callee.unit = unit;
+    callee.previous = &inner;
+    callee.program = rs().current;
+    ASSERT_TRUE(enter_unit_deferred(&callee, 0, flags, false));
+    const seen deferred_entry = now();
+    fresh();
+    ASSERT_TRUE(enter_leaf(&inner, rs().current, 0, flags));
+    EXPECT_EQ(now(), deferred_entry);
+    EXPECT_TRUE(deferred_entry.caller_told);
+    EXPECT_NE(deferred_entry.inner_bits & deferred::window_lent, 0);
+    fresh();
+    EXPECT_FALSE(enter_leaf(&inner, rs().current, mode_call::inherit, flags));
+    inner.window = nullptr;
+    EXPECT_FALSE(enter_leaf(&inner, rs().current, 0, flags));
+    EXPECT_EQ(now(), (seen{0, deferred::pending, false}));  // neither did anything
+    inner.window = &window;
+    for (const bool leaf : {false, true}) {
+        messages_state().no_input_mode = -1;
+        rs().unit_ended_exit_all = 0;
+        if (leaf)
+            leave_leaf(&inner);
+        else
+            close_unit_window(&callee);
+        EXPECT_EQ(messages_state().no_input_mode, 0) << leaf;
+        EXPECT_EQ(rs().unit_ended_exit_all, 1) << leaf;
+    }
+    free_screen_act(&callee);
+    free_screen_act(&caller);
 }
 
 // Units called in a loop, whose screen entry the fast forms leave to the
