@@ -944,7 +944,8 @@ activation leaf_storage;
 {
     up.leaf = unit_plan::leaf_no;
     const uint8_t* u = unit_record(unit);
-    if (up.before_chain || u24_at(u, proc_header::window_row1) ||
+    // A large storage is not kept (as pop_activation keeps none).
+    if (up.before_chain || up.initial_locals.size() > max_spare_size || u24_at(u, proc_header::window_row1) ||
         (engine().entry_deferrable && !up.deferrable))
         return;
     const op_cache& c = *rs().ops;
