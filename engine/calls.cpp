@@ -161,7 +161,6 @@ size_t use_slot_of(uint32_t unit)
     p.detail_chain = u24_at(unit_record(unit), proc_header::detail_chain);
     p.use_slot = use_slot_of(unit);
     p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
-    p.deferrable = p.window_flags != 0;
     p.unit_modes = u24_at(unit_record(unit), proc_header::allowed_modes) != 0;
     return p;
 }
@@ -334,23 +333,56 @@ std::vector<std::vector<uint8_t>> spare_locals;
 constexpr size_t max_spare_locals = 64;
 constexpr size_t max_spare_size = 65536;
 
-void load_decoded_params(const call_site& site, activation* a)
+// A parameter's or returning field's place in the callee: its local
+// place was checked against the unit's storage when the plan was decoded,
+// and the activation's storage has that size.
+inline uint8_t* planned_place(activation& a, const call_field& f)
 {
-    const unit_plan& up = *site.plan;
-    if (a->locals.capacity() < up.initial_locals.size() && !spare_locals.empty()) {
-        a->locals = std::move(spare_locals.back());
+    return f.local ? a.locals.data() + f.place : data_at(f.place, f.elem * f.occurs);
+}
+
+// The unit's initial bytes, the short storages of most units without a
+// call.
+inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
+{
+    if (n >= 16 && n <= 32) {
+        // Two 16-byte halves, overlapping when n is below 32.
+        uint64_t head[2], tail[2];
+        std::memcpy(head, from, 16);
+        std::memcpy(tail, from + n - 16, 16);
+        std::memcpy(to, head, 16);
+        std::memcpy(to + n - 16, tail, 16);
+    } else {
+        std::memcpy(to, from, n);
+    }
+}
+
+// The unit's storage with its initial values, and the site's arguments in
+// it: a kept storage is taken when there is one (kept: the activation's
+// own is used when it has one), and keeps its length, so a unit called
+// again finds it the right size and only its bytes are set. Out of line
+// under the address sanitizer, which would give its copies' locals room
+// in the call's frame.
+#if defined(__SANITIZE_ADDRESS__)
+[[gnu::noinline]]
+#else
+[[gnu::always_inline]]
+#endif
+inline void load_decoded_params(const call_site& s, activation& a, bool kept = false)
+{
+    const unit_plan& up = *s.plan;
+    if (spare_locals.size() != 0 && (!kept || a.locals.capacity() == 0)) {
+        a.locals.swap(spare_locals.back());
         spare_locals.pop_back();
     }
-    // A kept storage keeps its length: a unit called again finds it the
-    // right size and only its bytes are set.
     const size_t n = up.initial_locals.size();
-    if (a->locals.size() != n) a->locals.resize(n);
-    std::memcpy(a->locals.data(), up.initial_locals.data(), n);
+    if (a.locals.size() != n) a.locals.resize(n);
+    copy_initial(a.locals.data(), up.initial_locals.data(), n);
     // A site has no more arguments than the unit has parameters.
-    const call_field* param = up.params.data();
-    for (const call_site::argument& arg : site.args) {
-        const call_field& fi = *param++;
-        uint8_t* place = callee_field_place(a, fi);
+    for (size_t k = 0, n_args = s.args.size(); k < n_args; ++k) {
+        const call_site::argument& arg = s.args[k];
+        const call_field& fi = up.params[k];
+        uint8_t* place = planned_place(a, fi);
         if (arg.direct)
             copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
         else
@@ -358,23 +390,29 @@ void load_decoded_params(const call_site& site, activation* a)
     }
 }
 
-void return_decoded_params(const call_site& site, activation* a)
+// The returning fields' values into their targets (a site has no more
+// targets than the unit has returning fields). A direct target that no
+// other record holds takes pass_returned's byte copy without the join,
+// which would copy nothing and only leave the subscript at the last
+// element. Checked: the callee's places are checked against its storage,
+// which may no longer have the size they were checked against.
+template <bool Checked>
+#if !defined(__SANITIZE_ADDRESS__)
+[[gnu::always_inline]]
+#endif
+inline void return_decoded_params(const call_site& s, activation& a)
 {
-    const unit_plan& up = *site.plan;
-    // Nor more targets than it has returning fields.
-    const call_field* returned = up.returns.data();
-    for (const call_site::target& t : site.returning) {
-        const call_field& fi = *returned++;
-        const uint8_t* from = callee_field_place(a, fi);
-        if (t.direct && !t.field.linked && !engine().join_field) {
-            // pass_returned's byte copy, without the join: no other record
-            // holds the target, so it would copy nothing and only leave the
-            // subscript at the last element.
+    const bool joins = engine().join_field != nullptr;
+    for (size_t k = 0, n = s.returning.size(); k < n; ++k) {
+        const call_site::target& t = s.returning[k];
+        const call_field& fi = s.plan->returns[k];
+        const uint8_t* from = Checked ? callee_field_place(&a, fi) : planned_place(a, fi);
+        if (t.direct && !t.field.linked && !joins) {
             copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
             rs().subscript = int16_t(t.field.occurs - 1);
-            continue;
+        } else {
+            pass_returned(from, fi, t.field, t.subscript, true);
         }
-        pass_returned(from, fi, t.field, t.subscript, true);
     }
 }
 
@@ -733,13 +771,13 @@ inline void end_unit(activation& a, bool deferred)
                                   uint32_t initial_mode, uint32_t args, program_ctx* caller)
 {
     if (site) {
-        if (!site->plan->initial_locals.empty()) load_decoded_params(*site, &a);
+        if (!site->plan->initial_locals.empty()) load_decoded_params(*site, a);
     } else if (u16_at(unit_record(unit), proc_header::local_size) != 0) {
         load_params(unit, &a, args, caller);
     }
     count_use(site ? site->plan->use_slot : use_slot_of(unit));
     make_current(&a);
-    const bool deferred = site && site->plan->deferrable && !modes && !initial_mode && engine().defer_unit_entry &&
+    const bool deferred = site && site->plan->deferrable() && !modes && !initial_mode && engine().defer_unit_entry &&
                           engine().defer_unit_entry(&a, flags, site->plan->window_flags, site->plan->unit_modes);
     if (!deferred) enter_whole(a, unit, flags, modes, initial_mode);
     rs().child_status = 0;
@@ -754,7 +792,7 @@ inline void end_unit(activation& a, bool deferred)
 {
     end_unit(a, deferred);
     if (site) {
-        if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params(*site, &a);
+        if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params<true>(*site, a);
     } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
         return_params(unit, &a, returning, caller);
     }
@@ -801,78 +839,6 @@ inline void end_unit(activation& a, bool deferred)
     return it->second;
 }
 
-// A parameter's or returning field's place in the light call: its local
-// place was checked against the unit's storage when the plan was decoded,
-// and the activation's storage has that size.
-inline uint8_t* light_place(activation& a, const call_field& f)
-{
-    return f.local ? a.locals.data() + f.place : data_at(f.place, f.elem * f.occurs);
-}
-
-// The unit's initial bytes, the short storages of most units without a
-// call.
-inline void copy_initial(uint8_t* to, const uint8_t* from, size_t n)
-{
-    if (n >= 16 && n <= 32) {
-        // Two 16-byte halves, overlapping when n is below 32.
-        uint64_t head[2], tail[2];
-        std::memcpy(head, from, 16);
-        std::memcpy(tail, from + n - 16, 16);
-        std::memcpy(to, head, 16);
-        std::memcpy(to + n - 16, tail, 16);
-    } else {
-        std::memcpy(to, from, n);
-    }
-}
-
-// load_decoded_params for the light call; out of line under the address
-// sanitizer, which would give its copies' locals room in the call's frame.
-#if defined(__SANITIZE_ADDRESS__)
-[[gnu::noinline]]
-#else
-[[gnu::always_inline]]
-#endif
-inline void light_arguments(const call_site& s, activation& a, bool kept = false)
-{
-    const unit_plan& up = *s.plan;
-    if (spare_locals.size() != 0 && (!kept || a.locals.capacity() == 0)) {
-        a.locals.swap(spare_locals.back());
-        spare_locals.pop_back();
-    }
-    const size_t n = up.initial_locals.size();
-    if (a.locals.size() != n) a.locals.resize(n);
-    copy_initial(a.locals.data(), up.initial_locals.data(), n);
-    for (size_t k = 0, n_args = s.args.size(); k < n_args; ++k) {
-        const call_site::argument& arg = s.args[k];
-        const call_field& fi = up.params[k];
-        uint8_t* place = light_place(a, fi);
-        if (arg.direct)
-            copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
-        else
-            pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
-    }
-}
-
-// return_decoded_params for the light call, the storage as it was made.
-#if !defined(__SANITIZE_ADDRESS__)
-[[gnu::always_inline]]
-#endif
-inline void light_returns(const call_site& s, activation& a)
-{
-    const bool joins = engine().join_field != nullptr;
-    for (size_t k = 0, n = s.returning.size(); k < n; ++k) {
-        const call_site::target& t = s.returning[k];
-        const call_field& fi = s.plan->returns[k];
-        const uint8_t* from = light_place(a, fi);
-        if (t.direct && !t.field.linked && !joins) {
-            copy_bytes(plain_field_place(t.field), from, size_t(fi.elem) * fi.occurs);
-            rs().subscript = int16_t(t.field.occurs - 1);
-        } else {
-            pass_returned(from, fi, t.field, t.subscript, true);
-        }
-    }
-}
-
 // The light call from its activation made current on, the arguments in
 // its storage and the use counted: the body from its start (from 0), or
 // from the statement at from on, where a leaf's run stopped.
@@ -880,7 +846,7 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
 {
     const unit_plan& up = *s.plan;
     make_current(&a);
-    const bool deferred = up.deferrable && engine().defer_unit_entry &&
+    const bool deferred = up.deferrable() && engine().defer_unit_entry &&
                           engine().defer_unit_entry(&a, flags, up.window_flags, up.unit_modes);
     if (!deferred) enter_whole(a, s.unit, flags, 0, 0);
     rs().child_status = 0;
@@ -898,9 +864,9 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
     end_unit(a, deferred);
     if (up.returns.size() != 0 && a.locals.size() != 0) {
         if (a.locals.size() == up.initial_locals.size())
-            light_returns(s, a);
+            return_decoded_params<false>(s, a);
         else
-            return_decoded_params(s, &a);
+            return_decoded_params<true>(s, a);
     }
     pop_activation(&a);
 }
@@ -914,7 +880,7 @@ inline void light_call(const call_site& s, uint16_t flags)
     a.unit = s.unit;
     a.previous = rs().current_activation;
     a.program = rs().current;
-    if (s.plan->initial_locals.size() != 0) light_arguments(s, a);
+    if (s.plan->initial_locals.size() != 0) load_decoded_params(s, a);
     count_use(s.plan->use_slot);
     light_from(a, s, flags, 0);
 }
@@ -946,7 +912,7 @@ activation leaf_storage;
     const uint8_t* u = unit_record(unit);
     // A large storage is not kept (as pop_activation keeps none).
     if (up.before_chain || up.initial_locals.size() > max_spare_size || u24_at(u, proc_header::window_row1) ||
-        (engine().entry_deferrable && !up.deferrable))
+        (engine().entry_deferrable && !up.deferrable()))
         return;
     const op_cache& c = *rs().ops;
     int guard = 0;
@@ -1000,7 +966,7 @@ inline void leaf_call(const call_site& s, uint16_t flags)
     // A unit without local storage takes no arguments (as the light call):
     // its body reads none of the kept storage.
     const bool locals = up.initial_locals.size() != 0;
-    if (locals) light_arguments(s, l, true);
+    if (locals) load_decoded_params(s, l, true);
     count_use(up.use_slot);
     if (!leaf_entered(up, caller, flags)) {
         leaf_with_activation(s, flags, 0);
@@ -1016,7 +982,7 @@ inline void leaf_call(const call_site& s, uint16_t flags)
     end_of_body(false);
     rs().child_status = 0;
     if (engine().leave_leaf) engine().leave_leaf(caller);
-    if (locals && up.returns.size() != 0) light_returns(s, l);
+    if (locals && up.returns.size() != 0) return_decoded_params<false>(s, l);
 }
 
 }  // namespace

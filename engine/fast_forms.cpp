@@ -260,7 +260,7 @@ uint32_t fast_assign_at(uint32_t offset)
     fast_assign a;
     uint32_t index = 0;
     if (decode_assign(offset, a)) {
-        if (a.raw && !a.linked) a.raw_run = raw_runner_of(a);
+        if (a.raw) a.raw_run = raw_runner_of(a);
         c.assigns.push_back(a);
         index = uint32_t(c.assigns.size());
     }
@@ -734,36 +734,13 @@ namespace {
     return true;
 }
 
-// What the raw form did: stored (the destination still to be joined
-// into the other records that hold it), or nothing, a value being outside
-// the raw bounds.
-enum class raw_outcome { stored, stored_to_join, outside };
-
-// The raw form (fast_assign::raw) on its own, small enough to need no
-// saved registers.
-[[gnu::always_inline]] inline raw_outcome run_raw_assign(const fast_assign& a)
+// A raw result stored as stored_integer_of stores it: the magnitude into
+// an unsigned field. The value the field now holds.
+[[gnu::always_inline]] inline int64_t store_raw(int64_t r, const fast_operand& dest, uint8_t* place)
 {
-    const fast_bases b = bases_for(a.reach);
-    const auto raw = [&](int i) { return raw_of(a.operands[i], a.raw_literal[i], b); };
-    const int64_t x = raw(0), y = raw(1);
-    int64_t r;
-    switch (a.ops[2]) {
-    case fast_op::add:
-        r = x + y;
-        if (!all_within_raw(x, y, r)) return raw_outcome::outside;
-        break;
-    case fast_op::subtract:
-        r = x - y;
-        if (!all_within_raw(x, y, r)) return raw_outcome::outside;
-        break;
-    default:
-        if (__builtin_mul_overflow(x, y, &r) || !within_raw(r)) return raw_outcome::outside;
-        break;
-    }
-    // As stored_integer_of stores it: the magnitude into an unsigned type.
-    detail::write_be<8>(uint64_t(r < 0 && !(a.dest.type_word & tw_signed) ? -r : r), place_of(a.dest, b));
-    empty_stack();
-    return a.linked || engine().join_field ? raw_outcome::stored_to_join : raw_outcome::stored;
+    const int64_t v = r < 0 && !(dest.type_word & tw_signed) ? -r : r;
+    detail::write_be<8>(uint64_t(v), place);
+    return v;
 }
 
 // Every other form: the whole numbers, then the doubles.
@@ -808,7 +785,8 @@ enum class raw_outcome { stored, stored_to_join, outside };
 
 // A raw form's routine for one operation and one set of places: the
 // operands' places known, only the places' bases are looked up. A value
-// outside the bounds goes on to the other forms, a join to join_assigned.
+// outside the bounds goes on to the other forms, a join to join_assigned
+// (Linked: the destination is held by other records).
 template <int Where>
 [[gnu::always_inline]] inline int64_t raw_at(const fast_operand& o, int64_t literal, uint8_t* data, uint8_t* locals)
 {
@@ -818,7 +796,7 @@ template <int Where>
         return int64_t(detail::read_be<8>((Where == fast_operand::local_field ? locals : data) + o.place));
 }
 
-template <int Op, int X, int Y, int Dest>
+template <int Op, int X, int Y, int Dest, bool Linked>
 bool raw_assign(const fast_assign& a)
 {
     constexpr int local = fast_operand::local_field;
@@ -839,37 +817,37 @@ bool raw_assign(const fast_assign& a)
         r = Op == int(fast_op::add) ? x + y : x - y;
         if (!all_within_raw(x, y, r)) return run_other_assign(a);
     }
-    detail::write_be<8>(uint64_t(r < 0 && !(a.dest.type_word & tw_signed) ? -r : r),
-                        (Dest == local ? locals : s.data) + a.dest.place);
+    store_raw(r, a.dest, (Dest == local ? locals : s.data) + a.dest.place);
     empty_stack();
-    if (engine().join_field) return join_assigned(a);
+    if (Linked || engine().join_field) return join_assigned(a);
     return true;
 }
 
 template <int Op, int X, int Y>
-raw_runner raw_runner_for(int dest)
+raw_runner raw_runner_for(int dest, bool linked)
 {
-    return dest == fast_operand::local_field ? &raw_assign<Op, X, Y, fast_operand::local_field>
-                                             : &raw_assign<Op, X, Y, fast_operand::data_field>;
+    constexpr int local = fast_operand::local_field, data = fast_operand::data_field;
+    if (linked) return dest == local ? &raw_assign<Op, X, Y, local, true> : &raw_assign<Op, X, Y, data, true>;
+    return dest == local ? &raw_assign<Op, X, Y, local, false> : &raw_assign<Op, X, Y, data, false>;
 }
 
 template <int Op, int X>
-raw_runner raw_runner_for(int y, int dest)
+raw_runner raw_runner_for(int y, int dest, bool linked)
 {
     switch (y) {
-    case fast_operand::literal: return raw_runner_for<Op, X, fast_operand::literal>(dest);
-    case fast_operand::data_field: return raw_runner_for<Op, X, fast_operand::data_field>(dest);
-    default: return raw_runner_for<Op, X, fast_operand::local_field>(dest);
+    case fast_operand::literal: return raw_runner_for<Op, X, fast_operand::literal>(dest, linked);
+    case fast_operand::data_field: return raw_runner_for<Op, X, fast_operand::data_field>(dest, linked);
+    default: return raw_runner_for<Op, X, fast_operand::local_field>(dest, linked);
     }
 }
 
 template <int Op>
-raw_runner raw_runner_for(int x, int y, int dest)
+raw_runner raw_runner_for(int x, int y, int dest, bool linked)
 {
     switch (x) {
-    case fast_operand::literal: return raw_runner_for<Op, fast_operand::literal>(y, dest);
-    case fast_operand::data_field: return raw_runner_for<Op, fast_operand::data_field>(y, dest);
-    default: return raw_runner_for<Op, fast_operand::local_field>(y, dest);
+    case fast_operand::literal: return raw_runner_for<Op, fast_operand::literal>(y, dest, linked);
+    case fast_operand::data_field: return raw_runner_for<Op, fast_operand::data_field>(y, dest, linked);
+    default: return raw_runner_for<Op, fast_operand::local_field>(y, dest, linked);
     }
 }
 
@@ -877,9 +855,9 @@ raw_runner raw_runner_of(const fast_assign& a)
 {
     const int x = a.operands[0].where, y = a.operands[1].where, dest = a.dest.where;
     switch (a.ops[2]) {
-    case fast_op::add: return raw_runner_for<int(fast_op::add)>(x, y, dest);
-    case fast_op::subtract: return raw_runner_for<int(fast_op::subtract)>(x, y, dest);
-    default: return raw_runner_for<int(fast_op::multiply)>(x, y, dest);
+    case fast_op::add: return raw_runner_for<int(fast_op::add)>(x, y, dest, a.linked);
+    case fast_op::subtract: return raw_runner_for<int(fast_op::subtract)>(x, y, dest, a.linked);
+    default: return raw_runner_for<int(fast_op::multiply)>(x, y, dest, a.linked);
     }
 }
 
@@ -895,11 +873,6 @@ bool run_fast_assign(uint32_t form)
         return false;
     const fast_assign& a = *reinterpret_cast<const fast_assign*>(reinterpret_cast<const char*>(c.assigns.data()) + at);
     if (a.raw_run) return a.raw_run(a);
-    if (a.raw) {
-        const raw_outcome done = run_raw_assign(a);
-        if (done == raw_outcome::stored) return true;
-        if (done == raw_outcome::stored_to_join) return join_assigned(a);
-    }
     return run_other_assign(a);
 }
 
@@ -1022,10 +995,9 @@ int run_counter_step(const fast_loop& loop)
     uint8_t* p = place_of(counter, bases_for(loop.counter_reach));
     const int64_t x = int64_t(detail::read_be<8>(p)), r = x + loop.counter_step;
     if (!all_within_raw(x, loop.counter_step, r)) return -1;
-    // As run_raw_assign stores it, then the raw comparison of what the
-    // counter now holds.
-    const int64_t v = r < 0 && !(counter.type_word & tw_signed) ? -r : r;
-    detail::write_be<8>(uint64_t(v), p);
+    // Stored as a raw assignment stores it, then the raw comparison of
+    // what the counter now holds.
+    const int64_t v = store_raw(r, counter, p);
     empty_stack();
     const uint16_t bit = v < loop.counter_limit ? cmp_less : v == loop.counter_limit ? cmp_equal : cmp_greater;
     return (loop.counter_compare & bit) != 0;

@@ -91,9 +91,10 @@ struct fast_assign {
     // stored result directly, whole numbers or not.
     bool raw = false;
     int64_t raw_literal[2] = {};  // raw: a literal operand scaled (added) or as it is (a multiplier)
-    // Raw and held by no other record: the routine made for its operation
-    // and its operands' places (literal, data area, local storage), which
-    // goes on to the other forms itself when a value is outside the bounds.
+    // Raw: the routine made for its operation and its operands' places
+    // (literal, data area, local storage), which goes on to the other forms
+    // itself when a value is outside the bounds, and joins the destination
+    // into the other records that hold it.
     bool (*raw_run)(const fast_assign&) = nullptr;
     fast_shape shape = fast_shape::steps;
     uint8_t count = 0;

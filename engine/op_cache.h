@@ -79,8 +79,8 @@ struct unit_plan {
     uint32_t before_chain = 0;
     uint32_t detail_chain = 0;
     size_t use_slot = 0;  // its use count's place in the program's screen_info
-    bool deferrable = false;
-    uint32_t window_flags = 0;
+    uint32_t window_flags = 0;  // 0: its calls take the whole entry
+    bool deferrable() const { return window_flags != 0; }
     bool unit_modes = false;  // its allowed-mode list is not empty
     // A leaf: a body of fast assignments only, run by a light call without
     // an activation (engine/calls.cpp). Decided after its first call, when

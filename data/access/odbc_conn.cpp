@@ -210,11 +210,8 @@ int build_connection(const char* text, connection_request& out)
 // nothing changes.
 void configure_sqlite_library()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    static const int status = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // made once, by the first caller
+    (void)status;
 }
 
 namespace {

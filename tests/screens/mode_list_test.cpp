@@ -398,7 +398,7 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     EXPECT_EQ(fast, reference);
     EXPECT_EQ(tops.back()->ops.units.size(), 5u);  // the calls took their decoded form
     for (const auto& [unit, plan] : tops.back()->ops.units) {  // with their entry left to first use
-        EXPECT_TRUE(plan.deferrable && plan.window_flags != 0) << unit;
+        EXPECT_TRUE(plan.deferrable() && plan.window_flags != 0) << unit;
         EXPECT_EQ(plan.leaf, unit == k ? unit_plan::leaf_yes : unit_plan::leaf_no) << unit;
     }
     // k's calls after its first begun as a leaf's, SAME's going on with
