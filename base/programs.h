@@ -73,6 +73,9 @@ int start_command(const char* const* argv);
 int run_screen_command(const char* const* argv);
 // The same for programs that want a terminal of their own: started in the
 // desktop's terminal emulator (x-terminal-emulator -e argv...).
+// run_screen_tty hands the screen over and waits, as run_screen_command
+// does; it looks for the program first ("Can't execute" naming it when it is
+// not there) and gives the terminal the full name it found.
 int start_command_tty(const char* const* argv);
 int run_screen_tty(const char* const* argv);
 // The same with an argument count in front (argv need not end in null).

@@ -339,3 +339,27 @@ TEST_F(Programs, AProgramThatWantsATerminalRunsInTheTerminalEmulator)
     wait_last_program(&status);
     EXPECT_EQ(contents("terminal"), "-e|payroll|-x|month end|");
 }
+
+// A waited-for program in a terminal: found first, handed to the terminal by
+// its full name with its words as they are, waited for with the screen handed
+// over; one that is not there opens no terminal.
+TEST_F(Programs, AWaitedProgramInATerminalIsFoundFirstAndWaitedFor)
+{
+    static int redraws;
+    redraws = 0;
+    host().redraw_screen = [](int all) { redraws += all; };
+    dir.write("bin/x-terminal-emulator", "");
+    script("bin/x-terminal-emulator", "printf '%s|' \"$@\" > \"$OUT\"; exit 3");
+    script("bin/editor", "exit 0");
+    env.set("PATH", dir.path() + "bin:/usr/bin:/bin");
+    env.set("OUT", dir.path() + "terminal");
+    const char* argv[] = {"editor", "my file.txt", nullptr};
+    EXPECT_EQ(run_screen_tty(argv), 3 << 8);  // the terminal's status
+    EXPECT_EQ(contents("terminal"), "-e|" + dir.path() + "bin/editor|my file.txt|");
+    EXPECT_EQ(redraws, 1);
+
+    const char* missing[] = {"no-such-editor x", nullptr};
+    EXPECT_EQ(run_screen_tty(missing), -1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Can't execute 'no-such-editor x'"}));
+    EXPECT_EQ(redraws, 2);
+}
