@@ -342,6 +342,22 @@ int start_command_tty_argv(int argc, const char* const* argv)
 
 int run_screen_tty_argv(int argc, const char* const* argv) { return run_screen_argv(argc, argv); }
 
+std::string editor_program()
+{
+    std::string edit = platform::env_or_empty("EDIT");
+    if (!edit.empty()) return edit;
+    const std::string& bin = found_roots().install_bin;
+    if (!bin.empty() && platform::is_executable_file(bin + "quowp")) return bin + "quowp";
+    return "sensible-editor";
+}
+
+int run_editor(const char* path)
+{
+    const std::string editor = editor_program();
+    const char* argv[] = {editor.c_str(), path, nullptr};
+    return run_screen_tty(argv);
+}
+
 std::string command_interpreter()
 {
     for (const char* name : {"COMSPEC", "SHELL"}) {

@@ -84,6 +84,14 @@ int run_screen_argv(int argc, const char* const* argv);
 int start_command_tty_argv(int argc, const char* const* argv);
 int run_screen_tty_argv(int argc, const char* const* argv);
 
+// The editor the tools start on a file: EDIT, taken whole as one program's
+// name (never split into words, never read by a shell), else the
+// installation's bin/quowp when it is there, else "sensible-editor".
+std::string editor_program();
+// Runs the editor on path in a terminal of its own and waits for it
+// (run_screen_tty): the wait status, or -1 after "Can't execute".
+int run_editor(const char* path);
+
 // The command interpreter: COMSPEC, else SHELL, else "/bin/sh".
 std::string command_interpreter();
 
