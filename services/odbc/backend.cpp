@@ -22,6 +22,7 @@
 #include "data/dictionary.h"
 #include "data/objects.h"
 #include "data/table_permissions.h"
+#include "engine/engine_main.h"
 #include "platform/env.h"
 #include "services/odbc/messages.h"
 
@@ -276,13 +277,13 @@ void odbc_handshake()
         trace("read_head errno=%d\n", errno);
         tidy_up(-2);
     }
-    if (header_code(b.buffer) != op_hello)
+    if (header_code(b.buffer) != req_hello)
         tidy_up(-3);
     send_reply(0, int16_t(make_time_number()));
 
     if (read_head() != 0)
         tidy_up(-4);
-    if (header_code(b.buffer) != op_connect)
+    if (header_code(b.buffer) != req_connect)
         tidy_up(-5);
     const char* text = reinterpret_cast<const char*>(message_body());
     trace("%s\n", traced_connection(text).c_str());
@@ -362,6 +363,9 @@ int odbc_main(int argc, char** argv)
     odbc_backend_state& b = odbc_backend();
     b.program_path = argc > 0 ? argv[0] : "quodbc";
     ::openlog("quodbc", LOG_PID, LOG_USER);
+    // The engine's executor, data link and built-in functions run the
+    // queries; the back end's own routines then take the fatal errors.
+    register_engine_hooks();
     install_odbc_fatal_hooks();
     use_odbc_messages();
     init_settings();

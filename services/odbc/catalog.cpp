@@ -103,12 +103,12 @@ const column_table& table_of(int code)
     static const column_table foreign = lay_out(foreign_keys_columns);
     static const column_table types = lay_out(type_info_columns);
     switch (code) {
-    case op_tables: return tables;
-    case op_columns: return columns;
-    case op_spec_columns: return spec;
-    case op_statistics: return statistics;
-    case op_primary_keys: return primary;
-    case op_foreign_keys: return foreign;
+    case req_tables: return tables;
+    case req_columns: return columns;
+    case req_spec_columns: return spec;
+    case req_statistics: return statistics;
+    case req_primary_keys: return primary;
+    case req_foreign_keys: return foreign;
     default: return types;
     }
 }
@@ -401,7 +401,7 @@ using rows = std::vector<std::vector<uint8_t>>;
 
 void tables_rows(const std::vector<std::string>& a, rows& out)
 {
-    const column_table& t = table_of(op_tables);
+    const column_table& t = table_of(req_tables);
     const std::string &qualifier = a[0], &owner = a[1], &name = a[2], &types = a[3];
     if ((qualifier == "%" && owner.empty() && name.empty() && types.empty()) ||
         (owner == "%" && qualifier.empty() && name.empty() && types.empty()))
@@ -426,7 +426,7 @@ void tables_rows(const std::vector<std::string>& a, rows& out)
 
 void columns_rows(const std::vector<std::string>& a, rows& out)
 {
-    const column_table& t = table_of(op_columns);
+    const column_table& t = table_of(req_columns);
     if (!empty_or_any(a[0]) || !empty_or_any(a[1]))
         return;
     bool wildcard = false;
@@ -463,7 +463,7 @@ bool single_table(const std::string& requested, dict_object& o)
 
 void spec_columns_rows(const std::vector<std::string>& a, rows& out)
 {
-    const column_table& t = table_of(op_spec_columns);
+    const column_table& t = table_of(req_spec_columns);
     dict_object o;
     if (a[3] != "R" || !a[0].empty() || !a[1].empty() || !single_table(a[2], o))
         return;
@@ -486,7 +486,7 @@ void spec_columns_rows(const std::vector<std::string>& a, rows& out)
 
 void statistics_rows(const std::vector<std::string>& a, rows& out)
 {
-    const column_table& t = table_of(op_statistics);
+    const column_table& t = table_of(req_statistics);
     dict_object o;
     if (!a[0].empty() || !a[1].empty() || !single_table(a[2], o))
         return;
@@ -516,7 +516,7 @@ void statistics_rows(const std::vector<std::string>& a, rows& out)
 
 void primary_keys_rows(const std::vector<std::string>& a, rows& out)
 {
-    const column_table& t = table_of(op_primary_keys);
+    const column_table& t = table_of(req_primary_keys);
     dict_object o;
     if (!empty_or_any(a[0]) || !empty_or_any(a[1]) || !single_table(a[2], o))
         return;
@@ -538,7 +538,7 @@ void primary_keys_rows(const std::vector<std::string>& a, rows& out)
 
 void foreign_keys_rows(const std::vector<std::string>& a, rows& out)
 {
-    const column_table& t = table_of(op_foreign_keys);
+    const column_table& t = table_of(req_foreign_keys);
     for (int i : {0, 1, 3, 4})
         if (!a[size_t(i)].empty())
             return;
@@ -592,7 +592,7 @@ const type_row* type_row_of(uint8_t kind)
 
 void type_info_rows(const char* body, rows& out)
 {
-    const column_table& t = table_of(op_type_info);
+    const column_table& t = table_of(req_type_info);
     const bool all = !body || !body[0];
     for (const type_row* r = type_row_of(all ? 'A' : uint8_t(body[0])); r;
          r = all && r->next != kind_end ? type_row_of(r->next) : nullptr) {
@@ -621,13 +621,13 @@ void set_up_catalog(int code, const char* body)
     c.rows.clear();
     c.next = 0;
     switch (code) {
-    case op_tables: tables_rows(arguments(body, 4), c.rows); break;
-    case op_columns: columns_rows(arguments(body, 4), c.rows); break;
-    case op_spec_columns: spec_columns_rows(arguments(body, 4), c.rows); break;
-    case op_statistics: statistics_rows(arguments(body, 4), c.rows); break;
-    case op_primary_keys: primary_keys_rows(arguments(body, 3), c.rows); break;
-    case op_foreign_keys: foreign_keys_rows(arguments(body, 6), c.rows); break;
-    case op_type_info: type_info_rows(body, c.rows); break;
+    case req_tables: tables_rows(arguments(body, 4), c.rows); break;
+    case req_columns: columns_rows(arguments(body, 4), c.rows); break;
+    case req_spec_columns: spec_columns_rows(arguments(body, 4), c.rows); break;
+    case req_statistics: statistics_rows(arguments(body, 4), c.rows); break;
+    case req_primary_keys: primary_keys_rows(arguments(body, 3), c.rows); break;
+    case req_foreign_keys: foreign_keys_rows(arguments(body, 6), c.rows); break;
+    case req_type_info: type_info_rows(body, c.rows); break;
     default: break;
     }
     c.ended = c.rows.empty();

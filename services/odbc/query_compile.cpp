@@ -237,6 +237,24 @@ void resolve_sql_columns(uint32_t def)
     }
 }
 
+// The words SQL text keeps: operators and punctuation, the words of the
+// SELECT grammar, and a built-in function's name before its "(". Every
+// other word of the language is a name there, so that a column may be
+// called NAME or DATE.
+bool sql_keyword(uint32_t code)
+{
+    constexpr uint32_t classes = VERB_CLASS_UNIT | VERB_CLASS_STATEMENT | VERB_CLASS_CLAUSE | VERB_CLASS_OPERAND;
+    if (!(code & classes))
+        return true;
+    const word_codes& w = words();
+    for (uint32_t kept : {w.select, w.from, w.where, w.group, w.by, w.having, w.order, w.union_, w.all, w.distinct,
+                          w.distinctrow, w.as, w.asc, w.ascending, w.desc, w.for_, w.update, w.for_update, w.on,
+                          w.index, w.left, w.right, w.optional, w.like, w.in, w.collate})
+        if (code == kept)
+            return true;
+    return (code & VERB_CLASS_OPERAND) && next_char_on_line() == '(';
+}
+
 // Name arguments of built-in functions: fields and objects of the query.
 uint32_t name_argument(int kind, const char* name)
 {
@@ -301,6 +319,7 @@ void set_up_compiler()
     lex.split_operators = true;
     lex.control_allowed = true;
     lex.line_reader = sql_line;
+    lex.keeps_word = sql_keyword;
     lex.scan = "";
 
     compiler().sql_mode = true;

@@ -186,16 +186,16 @@ reply catalog_request(int code, int id, const uint8_t* body)
 reply carry_out(int code, int id, const uint8_t* body, int length)
 {
     switch (code) {
-    case op_disconnect: return reply{};
-    case op_new_statement: return new_statement();
-    case op_close: return close_statement(id);
-    case op_drop: return drop_statement(id);
-    case op_prepare: return reply{};
-    case op_execute: return execute(id, body, length);
-    case op_fetch: return fetch(id);
-    case op_col_info: return column_info(id);
+    case req_disconnect: return reply{};
+    case req_new_statement: return new_statement();
+    case req_close: return close_statement(id);
+    case req_drop: return drop_statement(id);
+    case req_prepare: return reply{};
+    case req_execute: return execute(id, body, length);
+    case req_fetch: return fetch(id);
+    case req_col_info: return column_info(id);
     default:
-        if (is_catalog_op(code))
+        if (is_catalog_request(code))
             return catalog_request(code, id, body);
         return failure();
     }
@@ -231,12 +231,12 @@ void request_loop()
         const int code = header_code(b.buffer);
         const int id = header_id(b.buffer);
         const int length = header_length(b.buffer);
-        trace("Operation = %s (%d), Stat ID=%d\n", op_name(code), code, id);
+        trace("Operation = %s (%d), Stat ID=%d\n", request_name(code), code, id);
         reply r = carry_out(code, id, message_body(), length);
         trace("op=%d,st=%d/%d\n", code, r.status, r.id);
         frame_message(r.status, r.id, r.body, r.length);
         send_message();
-        if (code == op_disconnect)
+        if (code == req_disconnect)
             break;
     }
     trace("Server loop terminated (connected=%d)\n", received_all ? 0 : 1);

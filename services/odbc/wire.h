@@ -53,62 +53,62 @@ inline constexpr const char* default_names[object_count] = {"QUOLAN_ODBC_SEM2", 
                                                             "QUOLAN_ODBC_MEM"};
 
 // ---- operations -------------------------------------------------------------
-enum op_code : int {
-    op_connect = 1,        // the connection text (second handshake request)
-    op_disconnect = 2,
-    op_new_statement = 3,
-    op_close = 4,
-    op_drop = 5,
-    op_prepare = 6,
-    op_execute = 7,        // body: the SQL text
-    op_fetch = 8,
-    op_col_info = 9,
-    op_tables = 10,        // catalog requests: body = comma-separated arguments
-    op_columns = 12,
-    op_spec_columns = 14,
-    op_statistics = 15,
-    op_primary_keys = 16,
-    op_foreign_keys = 17,
-    op_type_info = 18,     // body: one kind letter, or none
-    op_hello = 19,         // the first handshake request
+enum request_code : int {
+    req_connect = 1,        // the connection text (second handshake request)
+    req_disconnect = 2,
+    req_new_statement = 3,
+    req_close = 4,
+    req_drop = 5,
+    req_prepare = 6,
+    req_execute = 7,        // body: the SQL text
+    req_fetch = 8,
+    req_col_info = 9,
+    req_tables = 10,        // catalog requests: body = comma-separated arguments
+    req_columns = 12,
+    req_spec_columns = 14,
+    req_statistics = 15,
+    req_primary_keys = 16,
+    req_foreign_keys = 17,
+    req_type_info = 18,     // body: one kind letter, or none
+    req_hello = 19,         // the first handshake request
 };
 
 // The operation's name as the trace shows it ("Unsupported" for any other).
-inline const char* op_name(int code)
+inline const char* request_name(int code)
 {
     switch (code) {
-    case op_disconnect: return "Disconnect";
-    case op_new_statement: return "New Statement";
-    case op_close: return "Close";
-    case op_drop: return "Drop statement";
-    case op_prepare: return "Prepare";
-    case op_execute: return "Execute";
-    case op_fetch: return "Fetch";
-    case op_col_info: return "Get Col Info";
-    case op_tables: return "Tables";
-    case op_columns: return "Columns";
-    case op_spec_columns: return "Spec Columns";
-    case op_statistics: return "Statistics";
-    case op_primary_keys: return "Primary keys";
-    case op_foreign_keys: return "Foreign keys";
-    case op_type_info: return "Type Info";
+    case req_disconnect: return "Disconnect";
+    case req_new_statement: return "New Statement";
+    case req_close: return "Close";
+    case req_drop: return "Drop statement";
+    case req_prepare: return "Prepare";
+    case req_execute: return "Execute";
+    case req_fetch: return "Fetch";
+    case req_col_info: return "Get Col Info";
+    case req_tables: return "Tables";
+    case req_columns: return "Columns";
+    case req_spec_columns: return "Spec Columns";
+    case req_statistics: return "Statistics";
+    case req_primary_keys: return "Primary keys";
+    case req_foreign_keys: return "Foreign keys";
+    case req_type_info: return "Type Info";
     default: return "Unsupported";
     }
 }
 
-inline bool is_catalog_op(int code) { return code == op_tables || code == op_columns || (code >= 14 && code <= 18); }
+inline bool is_catalog_request(int code) { return code == req_tables || code == req_columns || (code >= 14 && code <= 18); }
 
 // The column count a catalog request answers with (its result set's width).
 inline int catalog_columns(int code)
 {
     switch (code) {
-    case op_tables: return 5;
-    case op_columns: return 12;
-    case op_spec_columns: return 8;
-    case op_statistics: return 13;
-    case op_primary_keys: return 6;
-    case op_foreign_keys: return 13;
-    case op_type_info: return 15;
+    case req_tables: return 5;
+    case req_columns: return 12;
+    case req_spec_columns: return 8;
+    case req_statistics: return 13;
+    case req_primary_keys: return 6;
+    case req_foreign_keys: return 13;
+    case req_type_info: return 15;
     default: return 0;
     }
 }

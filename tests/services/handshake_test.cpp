@@ -55,7 +55,7 @@ TEST_F(Handshake, both_forms_of_objects_carry_a_whole_connection)
         odbc_peer::reply second = peer.connect("DSN=sales;UID=Bob;PWD=secret");
         EXPECT_EQ(second.code, connect_accepted) << trace_text();
         EXPECT_EQ(second.id, connect_reply_id);
-        EXPECT_EQ(peer.request(op_disconnect, 0).code, 0);
+        EXPECT_EQ(peer.request(req_disconnect, 0).code, 0);
         EXPECT_EQ(peer.wait_exit(), 0);
     }
     EXPECT_NE(trace_text().find("Server loop terminated (connected=0)"), std::string::npos);
@@ -93,7 +93,7 @@ TEST_F(Handshake, the_connection_keys_decide_the_status)
         EXPECT_EQ(r.code, c.status);
         EXPECT_EQ(r.id, c.status == connect_bad_directory && !c.dictionary_opened ? 0 : connect_reply_id);
         if (c.status == connect_accepted)
-            peer.request(op_disconnect, 0);
+            peer.request(req_disconnect, 0);
         EXPECT_EQ(peer.wait_exit(), c.status == connect_accepted ? 0 : 255);
         EXPECT_EQ(trace_text().find("About to open dictionary") != std::string::npos, c.dictionary_opened)
             << trace_text();
@@ -101,7 +101,7 @@ TEST_F(Handshake, the_connection_keys_decide_the_status)
     odbc_peer peer;
     start(peer);
     ASSERT_TRUE(peer.log_in("DSN=x;UID=bob;PWD=secret;HOST=pc7;" + listed)) << trace_text();
-    peer.request(op_disconnect, 0);
+    peer.request(req_disconnect, 0);
     EXPECT_EQ(peer.wait_exit(), 0);
 }
 
@@ -110,7 +110,7 @@ TEST_F(Handshake, the_password_never_reaches_the_trace_and_control_characters_ar
     odbc_peer peer;
     start(peer);
     ASSERT_TRUE(peer.log_in("DSN=sales\x01;UID=bob;PWD=secret"));
-    peer.request(op_disconnect, 0);
+    peer.request(req_disconnect, 0);
     peer.wait_exit();
     const std::string t = trace_text();
     EXPECT_EQ(t.find("secret"), std::string::npos) << t;
@@ -152,20 +152,20 @@ TEST_F(Handshake, protocol_faults_end_the_back_end_with_their_statuses)
     {
         odbc_peer peer;
         start(peer);
-        peer.request(op_connect, 0, "DSN=x");
+        peer.request(req_connect, 0, "DSN=x");
         EXPECT_EQ(peer.wait_exit(), 253);  // -3: the first code is not 19
     }
     {
         odbc_peer peer;
         start(peer);
-        EXPECT_FALSE(peer.request_claiming(op_hello, 0, 5000).received);
+        EXPECT_FALSE(peer.request_claiming(req_hello, 0, 5000).received);
         EXPECT_EQ(peer.wait_exit(), 254);  // -2: the first receive failed
     }
     {
         // After the handshake a receive that fails ends the loop normally.
         odbc_peer peer;
         connect(peer);
-        EXPECT_FALSE(peer.request_claiming(op_new_statement, 0, 5000).received);
+        EXPECT_FALSE(peer.request_claiming(req_new_statement, 0, 5000).received);
         EXPECT_EQ(peer.wait_exit(), 0);
         EXPECT_NE(trace_text().find("Server loop terminated (connected=1)"), std::string::npos);
     }

@@ -189,7 +189,7 @@ odbc_peer::reply odbc_peer::request_claiming(int code, int id, int length, const
 std::vector<odbc_peer::reply> odbc_peer::column_replies(int id, reply* closing)
 {
     std::vector<reply> out;
-    reply r = request(op_col_info, id);
+    reply r = request(req_col_info, id);
     while (r.received && r.code == 0 && r.id != 0) {
         out.push_back(r);
         platform::post_shared_semaphore(area_, write_turn);
@@ -218,8 +218,8 @@ std::vector<odbc_peer::column> odbc_peer::columns(int id)
     return out;
 }
 
-odbc_peer::reply odbc_peer::hello() { return request(op_hello, 0); }
-odbc_peer::reply odbc_peer::connect(const std::string& text) { return request(op_connect, 0, text); }
+odbc_peer::reply odbc_peer::hello() { return request(req_hello, 0); }
+odbc_peer::reply odbc_peer::connect(const std::string& text) { return request(req_connect, 0, text); }
 
 bool odbc_peer::log_in(const std::string& text)
 {
