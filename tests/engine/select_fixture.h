@@ -7,6 +7,7 @@
 
 #include "engine_fixture.h"
 
+#include "data/postgres_server.h"
 #include "data/select.h"
 
 #include <fstream>
@@ -25,18 +26,6 @@ inline const char* backend_name(kind_of_object k)
     case kind_of_object::sqlite: return "sqlite";
     default: return "postgres";
     }
-}
-
-inline bool postgres_configured()
-{
-    return !platform::env_or_empty("QUO_TEST_PGSOCKET").empty() && !platform::env_or_empty("QUO_TEST_PGPORT").empty();
-}
-
-inline std::string postgres_driver()
-{
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so"})
-        if (std::filesystem::exists(p)) return p;
-    return "PostgreSQL ANSI";
 }
 
 // Numbers as text digits, so that a text file holds every record as a
@@ -64,11 +53,7 @@ protected:
             if (!postgres_configured())
                 GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
             const std::string ini = (dir / "odbc.ini").string();
-            std::ofstream(ini) << "[quotest]\nDriver=" << postgres_driver()
-                               << "\nServername=" << platform::env_or_empty("QUO_TEST_PGSOCKET")
-                               << "\nPort=" << platform::env_or_empty("QUO_TEST_PGPORT")
-                               << "\nDatabase=" << platform::env_or_empty("QUO_TEST_PGDATABASE")
-                               << "\nUsername=" << platform::env_or_empty("QUO_TEST_PGUSER") << "\n";
+            write_postgres_odbc_ini(ini);
             platform::set_env("ODBCINI", ini.c_str());
             platform::set_env("QUODATABASE", "odbc.quotest");
         }

@@ -8,6 +8,7 @@
 #include <crypt.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +19,7 @@
 
 #include "base/values/storage.h"
 #include "data/dbperm_rows.h"
+#include "data/postgres_server.h"
 #include "data/table_permissions.h"
 #include "odbc_peer.h"
 #include "programs/embedded_runs.h"
@@ -60,23 +62,24 @@ struct sales_key {
 struct sales_table {
     const char* name;
     int id;
-    const char* file;
+    const char* file;     // under the owner's directory
     const char* remarks;
     std::vector<int> fields;
     std::vector<sales_key> keys;
 };
 inline const std::vector<sales_table> sales_tables = {
-    {"customer", 1, "sales/customer", "Customers", {1, 2, 3}, {{{1}, 0, ""}, {{3}, 1, ""}}},
-    {"orders", 2, "sales/orders", "Orders", {4, 1, 5, 6, 7}, {{{4}, 0, ""}, {{1, 6}, 1, "NY"}}},
-    {"cust-notes", 3, "sales/cust_notes", "Notes", {1, 8, 9}, {{{1, 8}, 0, ""}}},
-    {"cust-secret", 4, "sales/cust_secret", "Secrets", {1, 10}, {{{1}, 0, ""}}},
-    {"~hidden", 5, "sales/hidden", "", {1}, {{{1}, 0, ""}}},
+    {"customer", 1, "customer", "Customers", {1, 2, 3}, {{{1}, 0, ""}, {{3}, 1, ""}}},
+    {"orders", 2, "orders", "Orders", {4, 1, 5, 6, 7}, {{{4}, 0, ""}, {{1, 6}, 1, "NY"}}},
+    {"cust-notes", 3, "cust_notes", "Notes", {1, 8, 9}, {{{1, 8}, 0, ""}}},
+    {"cust-secret", 4, "cust_secret", "Secrets", {1, 10}, {{{1}, 0, ""}}},
+    {"~hidden", 5, "hidden", "", {1}, {{{1}, 0, ""}}},
 };
 
 inline int field_bytes_of(const sales_field& f) { return int(type_length(f.type_word)) * f.occurs; }
 
-// The dictionary rows of the tables.
-inline std::vector<dict_row> sales_dictionary()
+// The dictionary rows of the tables, their files in the owner's directory
+// (the relational tables "<owner>_customer" and so on).
+inline std::vector<dict_row> sales_dictionary(const std::string& owner)
 {
     std::vector<dict_row> rows;
     for (const sales_field& f : sales_fields)
@@ -88,7 +91,7 @@ inline std::vector<dict_row> sales_dictionary()
             rows.push_back(record_row(t.id, id, size));
             size += field_bytes_of(sales_field_of(id));
         }
-        rows.push_back(object_row(t.name, t.id, size, 'I', t.file).text("obj_doc", t.remarks));
+        rows.push_back(object_row(t.name, t.id, size, 'I', (owner + "/" + t.file).c_str()).text("obj_doc", t.remarks));
         int number = 0;
         for (const sales_key& k : t.keys)
             rows.push_back(key_row(t.id, ++number, k.flags, k.fields, k.descending));
@@ -100,7 +103,7 @@ inline std::vector<dict_row> sales_dictionary()
 // named by their columns.
 class table_definition {
 public:
-    explicit table_definition(const sales_table& t) : object_{t.name, 'I', ' ', 0}
+    table_definition(const sales_table& t, const std::string& owner) : object_{t.name, 'I', ' ', 0}, file_(owner + "/" + t.file)
     {
         for (int id : t.fields) {
             const sales_field& f = sales_field_of(id);
@@ -113,8 +116,9 @@ public:
             d.flags = int16_t(k.flags);
             keys_.push_back(d);
         }
-        def_ = define_file(t.file, &object_, fields_.data(), int(fields_.size()), keys_.data(), int(keys_.size()));
+        def_ = define_file(file_.c_str(), &object_, fields_.data(), int(fields_.size()), keys_.data(), int(keys_.size()));
     }
+    std::string file() const { return file_; }
     ~table_definition() { std::free(def_); }
     uint8_t* def() const { return def_; }
     int reclen() const { return object_.reclen; }
@@ -122,6 +126,7 @@ public:
 
 private:
     table_obj_desc object_;
+    std::string file_;
     std::vector<table_field_desc> fields_;
     std::vector<table_key_desc> keys_;
     uint8_t* def_ = nullptr;
@@ -143,8 +148,47 @@ protected:
                                                  << "ann:5::::::::2:\n";
         write_passwords({{"bob", "secret"}, {"carl", "carl-pw"}, {"ann", "ann-pw"}});
         std::ofstream(root_ / "lib" / "databases") << "sales " << sales_dir << "\n";
-        make_dictionary("dicts/main", sales_dictionary());
+        make_dictionary("dicts/main", sales_dictionary(owner));
         write_permissions({{"*", "*", 'G', "*"}});
+    }
+
+    // Moves the dictionary, the permissions and the tables to the
+    // PostgreSQL server of the run (skips the test without one), under an
+    // owner of the test's own.
+    void use_postgres()
+    {
+        if (!postgres_configured())
+            GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
+        const std::string ini = (root_ / "odbc.ini").string();
+        write_postgres_odbc_ini(ini);
+        platform::set_env("ODBCINI", ini.c_str());
+        platform::set_env("QUODATABASE", "odbc.quotest");
+        owner = "q";
+        for (char c : std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()))
+            if (std::isalnum(static_cast<unsigned char>(c)) && owner.size() < 30)
+                owner += char(std::tolower(static_cast<unsigned char>(c)));
+        make_dictionary("dicts/" + owner, sales_dictionary(owner));
+        extra_env_.push_back("ODBCINI=" + ini);
+        extra_env_.push_back("QUODATABASE=odbc.quotest");
+        // One permissions table serves every run of the server: made when
+        // missing, never emptied under another test.
+        release_database();
+        const std::string path = root_.string() + "/sysinfo/DBPERM0";
+        uint8_t* def = define_dbperm(path.c_str());
+        std::string name = path;
+        int h = file_io(am_open, 0, 0, name.data(), 0, nullptr, 0, def);
+        if (h >= 0)
+            file_io(am_close, 0, h, nullptr, 0, nullptr, 0, def);
+        std::free(def);
+        if (h < 0)
+            write_dbperm(path, {{"*", "*", 'G', "*"}});
+        release_database();
+    }
+    void TearDown() override
+    {
+        platform::unset_env("ODBCINI");
+        platform::unset_env("QUODATABASE");
+        EmbeddedRuns::TearDown();
     }
 
     void write_passwords(const std::vector<std::pair<std::string, std::string>>& users, unsigned mode = 0600)
@@ -188,8 +232,8 @@ protected:
             if (std::strcmp(s.name, table) == 0)
                 t = &s;
         ASSERT_NE(t, nullptr);
-        table_definition d(*t);
-        std::string file = t->file;
+        table_definition d(*t, owner);
+        std::string file = d.file();
         int h = file_io(am_open, amf::create, 0, file.data(), 0, nullptr, 0, d.def());
         ASSERT_GE(h, 0) << iserrno;
         for (const auto& row : rows) {
@@ -247,6 +291,7 @@ protected:
     }
 
     std::string sales_dir;
+    std::string owner = "sales";  // of the tables' files
 };
 
 }  // namespace quo::testing

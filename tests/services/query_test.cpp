@@ -14,8 +14,12 @@ protected:
     void SetUp() override
     {
         OdbcRuns::SetUp();
-        if (IsSkipped())
-            return;
+        if (!IsSkipped())
+            fill_sales();
+    }
+    // Four customers and six orders.
+    void fill_sales()
+    {
         fill("customer", {{1.0, std::string("Ann"), std::string("Leeds")},
                           {2.0, std::string("Bob"), std::string("York")},
                           {3.0, std::string("Cyd"), std::string("Leeds")},
@@ -97,34 +101,68 @@ protected:
     }
 };
 
+using rows = std::vector<std::vector<std::string>>;
+
+struct query_case {
+    const char* sql;
+    const char* sqlite;         // the same query for sqlite3 (tables <owner>_<name>)
+    std::vector<int> decimals;  // of each column, for the numbers' text
+    rows expected;
+};
+const std::vector<query_case> query_cases = {
+    {"SELECT cust_no, name FROM customer WHERE cust_no >= 2 AND cust_no <= 3",
+     "SELECT cust_no, name FROM sales_customer WHERE cust_no BETWEEN 2 AND 3 ORDER BY cust_no",
+     {0, 0},
+     {{"2", "Bob"}, {"3", "Cyd"}}},
+    {"select c.name, o.order_no from customer c, orders o where c.cust_no = o.cust_no and o.qty > 6 "
+     "order by o.order_no",
+     "SELECT c.name, o.order_no FROM sales_customer c JOIN sales_orders o ON c.cust_no = o.cust_no "
+     "WHERE o.qty > 6 ORDER BY o.order_no",
+     {0, 0},
+     {{"Ann", "104"}, {"Bob", "105"}, {"Cyd", "106"}}},
+    {"SELECT city, COUNT(*) FROM customer GROUP BY city",
+     "SELECT city, COUNT(*) FROM sales_customer GROUP BY city ORDER BY city",
+     {0, 0},
+     {{"Bath", "1"}, {"Leeds", "2"}, {"York", "1"}}},
+    {"SELECT name FROM customer ORDER BY name DESC", "SELECT name FROM sales_customer ORDER BY name DESC", {0},
+     {{"Dee"}, {"Cyd"}, {"Bob"}, {"Ann"}}},
+    {"SELECT order_no, qty * 2 FROM orders WHERE qty > 8",
+     "SELECT order_no, qty * 2 FROM sales_orders WHERE qty > 8 ORDER BY order_no",
+     {0, 0},
+     {{"105", "20"}, {"106", "24"}}},
+    {"SELECT name FROM customer WHERE name LIKE 'C%' OR cust_no IN (1, 4)",
+     "SELECT name FROM sales_customer WHERE name LIKE 'C%' OR cust_no IN (1, 4) ORDER BY cust_no",
+     {0},
+     {{"Ann"}, {"Cyd"}, {"Dee"}}},
+};
+
 TEST_F(Queries, rows_equal_those_of_sqlite3_for_the_same_query)
 {
-    struct query_case {
-        const char* sql;
-        const char* sqlite;
-        std::vector<int> decimals;  // of each column, for the numbers' text
-    };
-    const std::vector<query_case> cases = {
-        {"SELECT cust_no, name FROM customer WHERE cust_no >= 2 AND cust_no <= 3",
-         "SELECT cust_no, name FROM sales_customer WHERE cust_no BETWEEN 2 AND 3 ORDER BY cust_no", {0, 0}},
-        {"select c.name, o.order_no from customer c, orders o where c.cust_no = o.cust_no order by o.order_no",
-         "SELECT c.name, o.order_no FROM sales_customer c JOIN sales_orders o ON c.cust_no = o.cust_no "
-         "ORDER BY o.order_no",
-         {0, 0}},
-        {"SELECT city, COUNT(*) FROM customer GROUP BY city",
-         "SELECT city, COUNT(*) FROM sales_customer GROUP BY city ORDER BY city", {0, 0}},
-        {"SELECT name FROM customer ORDER BY name DESC", "SELECT name FROM sales_customer ORDER BY name DESC", {0}},
-        {"SELECT order_no, qty * 2 FROM orders WHERE qty > 4",
-         "SELECT order_no, qty * 2 FROM sales_orders WHERE qty > 4 ORDER BY order_no", {0, 0}},
-    };
     odbc_peer peer;
     connect(peer);
-    for (const query_case& c : cases) {
+    for (const query_case& c : query_cases) {
         SCOPED_TRACE(c.sql);
         result r = run(peer, c.sql);
         ASSERT_EQ(r.status, 0) << r.error;
         EXPECT_EQ(r.error, "");
-        EXPECT_EQ(r.rows, sqlite_rows(c.sqlite, c.decimals));
+        EXPECT_EQ(r.rows, c.expected);
+        EXPECT_EQ(sqlite_rows(c.sqlite, c.decimals), c.expected);
+    }
+}
+
+TEST_F(Queries, the_same_queries_on_postgresql)
+{
+    use_postgres();
+    if (IsSkipped())
+        return;
+    fill_sales();
+    odbc_peer peer;
+    connect(peer);
+    for (const query_case& c : query_cases) {
+        SCOPED_TRACE(c.sql);
+        result r = run(peer, c.sql);
+        ASSERT_EQ(r.status, 0) << r.error;
+        EXPECT_EQ(r.rows, c.expected);
     }
 }
 
