@@ -25,6 +25,7 @@
 #include "engine/engine_main.h"
 #include "platform/env.h"
 #include "services/odbc/messages.h"
+#include "services/odbc/query.h"
 
 namespace quo {
 
@@ -264,6 +265,7 @@ void tidy_up(int status)
     }
     if (status != 0 && !b.error_text.empty())
         show_warning_box("QUOLAN ODBC Error", b.error_text.c_str());
+    end_query_odbc();
     platform::detach_shared_area(b.area);
     std::fflush(nullptr);
     std::exit(status);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am.h"
 #include "services/odbc/backend.h"
@@ -107,6 +108,7 @@ reply execute(int id, const uint8_t* body, int length)
     st->kind = 0;
     trace("query='%s'\n", st->sql.c_str());
     b.error_text.clear();
+    empty_stack();  // whatever an abandoned evaluation left there
     int result = -1;
     if (!guarded([&] { result = compile_odbc_query(*st); }))
         result = -1;
@@ -145,6 +147,7 @@ reply fetch(int id)
         return reply{status_ok, 0, row, length};
     }
     b.error_text.clear();
+    empty_stack();
     const uint8_t* row = nullptr;
     int length = 0;
     int got = -1;
