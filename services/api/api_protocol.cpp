@@ -137,6 +137,7 @@ int api_read_request(int max, char* buffer)
         // the shutting-down alarm.
         int timeout = int(select_wait_seconds * api_second_ms());
         if (s.alarm_due) timeout = std::min(timeout, real_ms_until(s.alarm_due));
+        if (platform::signal_recorded()) timeout = 0;
         pollfd fds[2] = {{s.socket, POLLIN, 0}, {wake, POLLIN, 0}};
         const int ready = ::poll(fds, wake >= 0 ? 2 : 1, timeout);
         if (ready < 0 && errno != EINTR) return -1;

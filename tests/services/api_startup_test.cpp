@@ -108,6 +108,20 @@ TEST_F(ApiStartup, AnOptionAAtTheEndLeavesTheDataSetEmpty)
            {"-v", "-a"}, {}, "", true});
 }
 
+TEST_F(ApiStartup, TheUsageNamesOptionAForTheServerOnly)
+{
+    const std::string line = "       -i file     - Screen image file\n       [-a dataset] - Run as API server daemon\n";
+    broker.start(bin_ + "/quoapi", {"-z"}, environment(1), root_.string(), (root_ / "server.out").string(),
+                 (root_ / "server.err").string());
+    EXPECT_EQ(broker.wait_exit(), 255);
+    EXPECT_NE(server_out().find(line), std::string::npos) << server_out();
+    broker.start(bin_ + "/quospl", {"-a", "test", "apitest"}, environment(1), root_.string(),
+                 (root_ / "server.out").string(), (root_ / "server.err").string());
+    EXPECT_EQ(broker.wait_exit(), 255);
+    EXPECT_NE(server_out().find("-i file"), std::string::npos) << server_out();
+    EXPECT_EQ(server_out().find("-a dataset"), std::string::npos) << server_out();
+}
+
 TEST_F(ApiStartup, AProgramThatDoesNotLoadAnswersEachRequestWithItsFailureFirst)
 {
     set_conf(conf_for("missing"));
