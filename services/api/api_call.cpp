@@ -163,6 +163,8 @@ struct call_vector {
     std::vector<size_t> first;
 };
 
+// 0 with the values in v; -1 for a fault of the list's syntax, -2 after
+// the reply of a name or index that fits no parameter.
 int parse_params(const std::vector<list_field>& params, const char* text, call_vector& v)
 {
     param_reader r(text);

@@ -66,7 +66,6 @@ bool api_guarded(int16_t stage, F f)
     s.jump_stage = stage;
     t.request_guard = 1;
     ++t.catchers;
-    bool ended_by_itself = true;
     try {
         f();
     } catch (const program_exit&) {
@@ -79,7 +78,7 @@ bool api_guarded(int16_t stage, F f)
     --t.catchers;
     s.jump_stage = 0;
     t.request_guard = 0;
-    return ended_by_itself;
+    return true;
 }
 
 }  // namespace quo

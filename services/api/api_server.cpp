@@ -21,6 +21,7 @@
 #include "services/api/config.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <csignal>
 #include <cstdarg>
 #include <cstdio>
@@ -51,9 +52,19 @@ constexpr const char* init_unit_name = "api-server-init";
 
 [[noreturn]] void fail_start() { terminate_program(-1); }
 
-int alarm_ends_server(int) {
+// The shutting-down alarm: the end of the process with status 0.
+int alarm_ends_server(int)
+{
     api_on_terminate_signal(0);
     return 0;
+}
+
+// A whole number of a setting, or the default for one below 1 (or, for a
+// port, above the last one: it would name another port).
+int setting_or(const char* text, int fallback, int highest)
+{
+    const int value = std::atoi(text);
+    return value < 1 || value > highest ? fallback : value;
 }
 
 bool is_public(const uint8_t* unit)
@@ -88,8 +99,8 @@ void read_configuration()
         fail_start();
     }
     if (cfg->host && *cfg->host) s.host = cfg->host;
-    if (cfg->port) s.port = std::atoi(cfg->port) < 1 ? 6800 : std::atoi(cfg->port);
-    if (cfg->timeout) s.idle_limit = std::atoi(cfg->timeout) < 1 ? 300 : std::atoi(cfg->timeout);
+    if (cfg->port) s.port = setting_or(cfg->port, 6800, 65535);
+    if (cfg->timeout) s.idle_limit = setting_or(cfg->timeout, 300, INT32_MAX);
 
     // The data set's directory; a bad one only gives its message.
     const std::string dir = cfg->data_dir ? cfg->data_dir : platform::env_or_empty("DATADIR");
@@ -171,11 +182,11 @@ uint32_t find_init_unit()
     return 0;
 }
 
-// What a failed initialisation or call may leave: its transaction rolled
-// back with its message and every object closed.
-void close_after_init()
+// Every object the initialisation opened closed again; a transaction it
+// left open is rolled back with its report: false then.
+bool close_after_init()
 {
-    api_guarded(2, [] {
+    return api_guarded(2, [] {
         set_current_program(rs().top);
         close_all_at_exit(0);
     });
@@ -233,10 +244,11 @@ int api_request_loop()
 
     // The program, loaded once, and its public units.
     bool loaded = false;
-    if (!api_guarded(1, [&] {
-            loaded = load_program(top->argv.front(), false, true) >= 0;
-            if (loaded) list_public_procedures();
-        }) || !loaded) {
+    const bool load_ended = api_guarded(1, [&] {
+        loaded = load_program(top->argv.front(), false, true) >= 0;
+        if (loaded) list_public_procedures();
+    });
+    if (!load_ended || !loaded) {
         s.failed_state = 1;
         s.public_procs.clear();
     }
@@ -248,8 +260,8 @@ int api_request_loop()
             call_procedure(init, 0, 0, 0, 0, 0, nullptr);
             if (rs().child_status < 0) s.failed_state = 2;
         });
+        if (init && !close_after_init()) ok = false;
         if (!ok) s.failed_state = 2;
-        if (init) close_after_init();
     }
 
     std::vector<char> line(api_input_size);

@@ -108,6 +108,23 @@ TEST_F(ApiRuns, ParameterValuesArriveAsWrittenAndByTheirFieldsTypes)
     EXPECT_EQ(terminate(), 0);
 }
 
+TEST_F(ApiRuns, LongReturnedValuesAreCutAndATooLongReplyRefused)
+{
+    ASSERT_TRUE(serve()) << server_err();
+    const std::string x(1000, 'x');
+    EXPECT_EQ(broker.call("call big(t=" + x + ",n=1)"), "status=0 (b[0]=\"" + x + "\")\n");
+    // A quoted element is at most 1120 characters, its quotes included,
+    // and a doubled quote is never cut in two.
+    EXPECT_EQ(broker.call("call big(t=\"" + std::string(2000, '"') + "\",n=1)"),
+              "status=0 (b[0]=\"" + std::string(1118, '"') + "\")\n");
+    // 32 elements of 1000 characters fit in the 32786 of a reply, 33 do not.
+    const std::string fits = broker.call("call big(t=" + x + ",n=32)");
+    EXPECT_EQ(fits.size(), 10u + 20 * (5 + 1002) + 12 * (6 + 1002) + 31 + 2);
+    EXPECT_NE(fits.find(",c[11]=\"x"), std::string::npos);
+    EXPECT_EQ(broker.call("call big(t=" + x + ",n=33)"), "status=-1,message=\"Return buffer overflow\"\n");
+    EXPECT_EQ(terminate(), 0);
+}
+
 TEST_F(ApiRuns, TerminateAnswersOnlyAfterVersion11)
 {
     ASSERT_TRUE(serve()) << server_err();

@@ -90,6 +90,24 @@ TEST_F(ApiStartup, ABrokerThatIsNotThereIsTriedElevenTimes)
     check({"broker closed", conf, {"-v", "-a", "test", "apitest"}, {}, err, false});
 }
 
+TEST_F(ApiStartup, APortThatIsNoPortIsTheDefaultOne)
+{
+    // The default port must be free for the test: nothing listening there.
+    platform::host_address local;
+    platform::resolve_host("127.0.0.1", local);
+    const int taken = platform::connect_tcp(local, 6800, 5000);
+    platform::close_socket(taken);
+    if (taken >= 0) GTEST_SKIP() << "something listens on port 6800";
+    std::string err;
+    for (int i = 0; i < 11; ++i) err += "quoapi: Server '127.0.0.1:6800' connection error (111)\n";
+    err += "quoapi: aborting\n";
+    // Above the last port it would name another one: the broker's here.
+    for (const std::string& port : {std::string("abc"), std::string("0"), std::to_string(65536 + broker.port())}) {
+        const std::string conf = std::regex_replace(conf_for("apitest"), std::regex("@port@"), port);
+        check({"Port=", conf, {"-v", "-a", "test", "apitest"}, {}, err, false});
+    }
+}
+
 TEST_F(ApiStartup, WithoutQuolanTheServerDoesNotStart)
 {
     // The installation found from the program's own place: its copy there.
