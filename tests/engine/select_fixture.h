@@ -7,7 +7,7 @@
 
 #include "engine_fixture.h"
 
-#include "data/postgres_server.h"
+#include "data/access/postgres_source.h"
 #include "data/select.h"
 
 #include <fstream>
@@ -50,10 +50,10 @@ protected:
         std::filesystem::create_directories(dir / "data");
         platform::unset_env("QUODATABASE");
         if (k == kind_of_object::postgres) {
-            if (!postgres_configured())
+            if (!test::postgres_configured())
                 GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
             const std::string ini = (dir / "odbc.ini").string();
-            write_postgres_odbc_ini(ini);
+            test::write_postgres_source(ini);
             platform::set_env("ODBCINI", ini.c_str());
             platform::set_env("QUODATABASE", "odbc.quotest");
         }

@@ -17,7 +17,7 @@
 
 #include "data/access/odbc.h"
 #include "data/access/other_session.h"
-#include "data/postgres_server.h"
+#include "data/access/postgres_source.h"
 #include "platform/env.h"
 
 namespace quo::testing {
@@ -76,9 +76,9 @@ protected:
         if (k == kind::sqlite && find_sqlite_driver().empty())
             GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
         if (k == kind::postgres) {
-            if (!postgres_configured())
+            if (!test::postgres_configured())
                 GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
-            write_postgres_odbc_ini((root_ / "odbc.ini").string());
+            test::write_postgres_source((root_ / "odbc.ini").string());
             extra_env_ = {"ODBCINI=" + (root_ / "odbc.ini").string(), "QUODATABASE=odbc.quotest"};
         }
         fs::create_directories(root_ / "data");

@@ -19,7 +19,7 @@
 
 #include "base/values/storage.h"
 #include "data/dbperm_rows.h"
-#include "data/postgres_server.h"
+#include "data/access/postgres_source.h"
 #include "data/table_permissions.h"
 #include "odbc_peer.h"
 #include "programs/embedded_runs.h"
@@ -157,10 +157,10 @@ protected:
     // owner of the test's own.
     void use_postgres()
     {
-        if (!postgres_configured())
+        if (!test::postgres_configured())
             GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
         const std::string ini = (root_ / "odbc.ini").string();
-        write_postgres_odbc_ini(ini);
+        test::write_postgres_source(ini);
         platform::set_env("ODBCINI", ini.c_str());
         platform::set_env("QUODATABASE", "odbc.quotest");
         owner = "q";

@@ -21,7 +21,6 @@
 #include "data/access/am_support.h"
 #include "data/access/memfile.h"
 #include "data/access/odbc.h"
-#include "data/postgres_server.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "other_session.h"
@@ -35,6 +34,8 @@ namespace {
 enum class backend { sqlite, postgres };
 
 std::string env(const char* name) { return platform::env_or_empty(name); }
+
+bool postgres_configured() { return !env("QUO_TEST_PGSOCKET").empty() && !env("QUO_TEST_PGPORT").empty(); }
 
 // Runs a database's own client and gives what it printed.
 std::string run_client(const std::vector<std::string>& args, const std::string& out_file)
@@ -108,11 +109,14 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
         platform::unset_env("QUOMINROWARRAY");
         reset_install_roots();
         if (GetParam() == backend::postgres) {
-            if (!testing::postgres_configured())
+            if (!postgres_configured())
                 GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh "
                                 "(as .ci/run does) to include them";
             std::string ini = root + "/odbc.ini";
-            testing::write_postgres_odbc_ini(ini);
+            std::ofstream(ini) << "[quotest]\nDriver=" << postgres_driver() << "\nServername="
+                               << env("QUO_TEST_PGSOCKET") << "\nPort=" << env("QUO_TEST_PGPORT")
+                               << "\nDatabase=" << env("QUO_TEST_PGDATABASE") << "\nUsername=" << env("QUO_TEST_PGUSER")
+                               << "\n";
             platform::set_env("ODBCINI", ini.c_str());
             platform::set_env("QUODATABASE", "odbc.quotest");
         } else {
@@ -147,6 +151,13 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
         reset_install_roots();
     }
 
+    static std::string postgres_driver()
+    {
+        for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so"})
+            if (std::filesystem::exists(p))
+                return p;
+        return "PostgreSQL ANSI";
+    }
     std::string connection_for_other_session() const
     {
         if (GetParam() == backend::postgres)
