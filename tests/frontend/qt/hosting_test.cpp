@@ -101,6 +101,27 @@ TEST_F(Hosting, QuosplChoosesItsFrontEndBeforeAnyWindow)
     // Neither -b nor a display: the message and 255.
     EXPECT_EQ(run_with_errors({quospl, "exits"}, base, out), 255);
     EXPECT_EQ(out, "quospl: no display for the windowed front end; use -b for a batch job\n");
+    // A display that is named but not there is found before the toolkit
+    // starts (which would end the process): the message and 255.
+    int unused = 90;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    const std::string absent = ":" + std::to_string(unused);
+    const fs::path runtime = root_ / "runtime";
+    fs::create_directories(runtime);
+    const struct {
+        std::vector<std::string> env;
+        std::string named;
+    } absent_displays[] = {
+        {{"DISPLAY=" + absent}, absent},
+        {{"DISPLAY=" + absent, "QT_QPA_PLATFORM=xcb"}, absent},
+        {{"WAYLAND_DISPLAY=nosuch", "XDG_RUNTIME_DIR=" + runtime.string()}, "nosuch"},
+    };
+    for (const auto& d : absent_displays) {
+        std::vector<std::string> env = base;
+        env.insert(env.end(), d.env.begin(), d.env.end());
+        EXPECT_EQ(run_with_errors({quospl, "exits"}, env, out), 255) << d.named;
+        EXPECT_EQ(out, "quospl: cannot open display '" + d.named + "'; use -b for a batch job\n");
+    }
     // The offscreen platform is a display: the windowed run gives main's status.
     std::vector<std::string> offscreen = base;
     offscreen.push_back("QT_QPA_PLATFORM=offscreen");
