@@ -5,10 +5,13 @@
 // options fill the menu tree.
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <deque>
 #include <functional>
+#include <csignal>
+#include <unistd.h>
 
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
@@ -271,5 +274,101 @@ TEST_F(Programs, AMenuFillsTheTreeAndItsNodesChooseOptions)
     EXPECT_EQ(root, QStringLiteral("QUOLAN-Vy"));
     EXPECT_EQ(options, 2);
 }
+
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+// A maintenance screen's mode bar, then a field, then rounds of the same
+// field: 42 waits in all, under the 50 that a run may make without input.
+// Escape leaves the procedure of the field, not the main unit.
+const char* waiting_program = R"(object regions type memory file "regions"
+    record code pic 9(4) end-record
+    key code unique
+define n pic 9(3)
+define k pic 9(3)
+
+procedure main returning reached pic 9
+open regions create
+set reached = 1
+do maint
+do ask
+set reached = 2
+while k < 40
+    set k = k + 1
+    do ask
+end-while
+set reached = 3
+end
+
+procedure ask
+accept n @5,5
+end
+
+screen maint primary regions
+accept code @2,10
+end
+)";
+
+// A termination signal sent to the process, as a user's kill does.
+void send_sigterm() { ::kill(::getpid(), SIGTERM); }
+}  // namespace
+
+// The first termination signal winds the run down: the wait it meets, and
+// every wait after it, answers Escape, so the run ends by itself with its
+// own status. A second one ends it at once with the signal's number.
+struct sigterm_case {
+    const char* wait;  // the wait at which the first signal comes
+    bool second;       // a second signal once the run winds down
+    int status;
+    const char* reached;  // the main unit's last stage, or null: it returned nothing
+};
+void PrintTo(const sigterm_case& c, std::ostream* os) { *os << c.wait << (c.second ? ", twice" : ", once"); }
+class Sigterm : public Programs, public ::testing::WithParamInterface<sigterm_case> {};
+
+TEST_P(Sigterm, TheFirstWindsTheRunDownAndTheSecondEndsIt)
+{
+    const sigterm_case c = GetParam();
+    compile("waits", waiting_program);
+    // The second signal comes when the wind-down is seen, from the event
+    // loop that the waits without input still run.
+    QTimer second;
+    second.setInterval(0);
+    QObject::connect(&second, &QTimer::timeout, [&second] {
+        if (messages_state().no_input_mode == 1) {
+            second.stop();
+            send_sigterm();
+        }
+    });
+    auto at_wait = [&c, &second](const std::string& kind) {
+        if (kind != c.wait) {
+            put_key(key::escape, 0);  // the mode bar, when the field is the wait
+            return;
+        }
+        send_sigterm();
+        if (c.second)
+            second.start();
+    };
+    steps = {at_wait, at_wait};
+    EXPECT_EQ(run_hosted({"-p", "values.txt", "waits"}), c.status);
+    // The wait that took the signal was the last to reach the user.
+    ASSERT_FALSE(kinds_seen.empty());
+    EXPECT_EQ(kinds_seen.back(), c.wait);
+    EXPECT_EQ(steps.size(), c.wait == std::string("field") ? 0u : 1u);
+    if (c.reached)
+        EXPECT_EQ(returned(), std::vector<std::string>{c.reached}) << read_all(root_ / "values.txt");
+    else
+        EXPECT_EQ(read_all(root_ / "values.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, Sigterm,
+                         ::testing::Values(sigterm_case{"button menu", false, 0, "3"},
+                                           sigterm_case{"field", false, 0, "3"},
+                                           sigterm_case{"button menu", true, 15, nullptr},
+                                           sigterm_case{"field", true, 15, nullptr}),
+                         [](const ::testing::TestParamInfo<sigterm_case>& info) {
+                             return std::string(info.param.wait[0] == 'f' ? "field" : "mode_bar") +
+                                    (info.param.second ? "_twice" : "_once");
+                         });
 
 }  // namespace quo::testing
