@@ -270,6 +270,18 @@ void CScreenWnd::show_screen_window(int force)
             g.main_frame->place_main_window(0);
             create_screen_window(nullptr, 1);
         }
+        if (g.main_window_hidden) {
+            // The frame takes its first size as it is first shown: this
+            // window, placed in the client area the hidden frame had, is
+            // placed again before it shows (a shown window keeps its place).
+            int width = 0, height = 0;
+            g.main_frame->get_client_size(width, height);
+            app().show_main_window();
+            int now_width = 0, now_height = 0;
+            g.main_frame->get_client_size(now_width, now_height);
+            if (now_width != width || now_height != height)
+                create_screen_window(nullptr, 1);
+        }
         hidden = hidden_before_browser = 0;
         window->flags &= ~wf::hidden;
         ++g.visible_screens;
@@ -288,8 +300,6 @@ void CScreenWnd::show_screen_window(int force)
             activate_mdi_child(mdi_frame);
             g.last_focused = focus_owner = this;
         }
-        if (g.main_window_hidden)
-            app().show_main_window();
     }
     if (g.browser_mode)
         restore_after_browser();
