@@ -19,9 +19,18 @@
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/qt/gui_app.h"
+#include "engine/engine_main.h"
 #include "platform/registry_store.h"
+#include "screens/entries.h"
 
 namespace quo::testing {
+
+// The engine's main as quospl runs it: the screens registered first.
+inline int screens_engine(int argc, char** argv)
+{
+    register_screens();
+    return engine_main(argc, argv);
+}
 
 class HostedRun : public ScratchInstall {
 protected:

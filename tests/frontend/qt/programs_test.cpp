@@ -32,13 +32,6 @@ using step = std::function<void(const std::string& kind)>;
 std::deque<step> steps;
 std::vector<std::string> kinds_seen;
 
-// The engine's main as quospl runs it: the screens registered first.
-int hosted_engine(int argc, char** argv)
-{
-    register_screens();
-    return engine_main(argc, argv);
-}
-
 // The widget that takes the keys of the wait that runs.
 QWidget* key_target()
 {
@@ -92,7 +85,7 @@ protected:
             steps.pop_front();
             s(kind);
         };
-        return HostedRun::run_hosted(std::move(args), hosted_engine);
+        return HostedRun::run_hosted(std::move(args), screens_engine);
     }
     std::vector<std::string> returned()
     {

@@ -19,12 +19,6 @@
 namespace quo::testing {
 namespace {
 
-int hosted_engine(int argc, char** argv)
-{
-    register_screens();
-    return engine_main(argc, argv);
-}
-
 const char* maintenance_program = R"(object regions type memory file "regions"
     record code pic 9(4) region pic x(12) end-record
     key code unique
@@ -112,7 +106,7 @@ protected:
             else
                 put_key(key::escape, 0);
         };
-        run_hosted({"maint"}, hosted_engine);
+        run_hosted({"maint"}, screens_engine);
     }
     const seen_button* find(const std::string& label) const
     {

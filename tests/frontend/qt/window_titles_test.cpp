@@ -13,12 +13,6 @@
 namespace quo::testing {
 namespace {
 
-int hosted_engine(int argc, char** argv)
-{
-    register_screens();
-    return engine_main(argc, argv);
-}
-
 const char* objects = R"(object regions type memory file "regions"
     record code pic 9(4) region pic x(12) end-record
     key code unique
@@ -38,7 +32,7 @@ protected:
             titles.push_back(frame ? frame->windowTitle().toStdString() : "(no window)");
             put_key(key::escape, 0);
         };
-        run_hosted({"titled"}, hosted_engine);
+        run_hosted({"titled"}, screens_engine);
         return titles;
     }
 };
