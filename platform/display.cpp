@@ -9,6 +9,9 @@
 #include <cstring>
 
 #include "platform/env.h"
+#include "platform/filesys.h"
+
+#include <cerrno>
 
 namespace quo::platform {
 
@@ -108,6 +111,16 @@ display_check probe_display()
     if (!env_or_empty("DISPLAY").empty())
         return probe("xcb");
     return probe("wayland");
+}
+
+int start_twin(const char* twin, char** argv, std::string& path)
+{
+    const std::string own = program_file_name();
+    path = own.substr(0, own.rfind('/') + 1) + twin;
+    if (own.empty())
+        return ENOENT;
+    ::execv(path.c_str(), argv);
+    return errno;
 }
 
 }  // namespace quo::platform

@@ -21,4 +21,12 @@ struct display_check {
 
 display_check probe_display();
 
+// A program that shows windows through a twin of its own (quospl and
+// quosplw, quocmp and quocmpw): replaces this process with the twin of
+// that name beside this program's file, with the same arguments and
+// environment, so that the process, its id, its signals and its exit
+// status stay the ones that were started. Comes back only when the twin
+// cannot be started: the errno, and the twin's path in path.
+int start_twin(const char* twin, char** argv, std::string& path);
+
 }  // namespace quo::platform

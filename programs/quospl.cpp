@@ -11,14 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "engine/engine_main.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/null/null_front_end.h"
 #include "platform/display.h"
-#include "platform/filesys.h"
 #include "platform/stack.h"
 #include "screens/entries.h"
 #ifdef QUO_WINDOWED
@@ -32,11 +30,8 @@ namespace {
 // comes back only when that cannot be started.
 int start_windowed_program(char** argv)
 {
-    const std::string own = quo::platform::program_file_name();
-    const std::string windowed = own.substr(0, own.rfind('/') + 1) + "quosplw";
-    if (!own.empty())
-        ::execv(windowed.c_str(), argv);
-    const int error = own.empty() ? ENOENT : errno;
+    std::string windowed;
+    const int error = quo::platform::start_twin("quosplw", argv, windowed);
     std::fprintf(stderr, "quospl: cannot start the windowed front end %s: %s\n", windowed.c_str(),
                  std::strerror(error));
     return 255;

@@ -21,8 +21,8 @@ unset NETQUOLAN QUODATABASE QUOXMLREPORTS
 
 cd "$root/work"
 cp "$top/tests/programs/orders.spl" .
-echo "== quocmp -n orders.spl"
-"$root/bin/quocmp" -n orders.spl
+echo "== quocmp -ln orders.spl"
+"$root/bin/quocmp" -ln orders.spl
 echo "== quospl -b -p values.txt orders"
 rm -f values.txt orders.txt orders.xml orders.xsl orders.html
 "$root/bin/quospl" -b -p values.txt orders
