@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -61,6 +62,9 @@ public:
     void screen_frame_resized(int kind, int width, int height);
     void hide_for_browser_one();
     void set_title(const std::string& title);
+    // A menu window's tree: its own frame when it has no tree of its opener
+    // and has window flag 0x8000 or the hot-key command asked for one.
+    void make_menu_tree_view();
     std::string build_screen_key(bool with_view) const;
     QWidget* outer() const;  // the frame, or the surface of a frameless window
     bool shown() const { return created && !hidden; }
@@ -132,6 +136,8 @@ public:
     QPoint origin;
     bool origin_set = false;
     bool opener_hidden = false;
+    // The tree frame made for this menu window, gone with the window.
+    QPointer<QMdiSubWindow> own_tree_frame;
 
 private:
     void clear_copy_targets();

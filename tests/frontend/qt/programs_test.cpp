@@ -5,6 +5,7 @@
 // options fill the menu tree.
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
@@ -363,5 +364,96 @@ INSTANTIATE_TEST_SUITE_P(Waits, Sigterm,
                              return std::string(info.param.wait[0] == 'f' ? "field" : "mode_bar") +
                                     (info.param.second ? "_twice" : "_once");
                          });
+
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+// A menu with a window of its own opened from a shown window, which has no
+// tree: with TREE-MENU (window flag 0x8000), or after the hot-key command,
+// it gets a tree of its own rooted at it; without either its options are
+// a pop-up menu as before.
+std::string own_tree_program(const char* menu_clauses)
+{
+    return std::string("define n pic 9(2)\ndefine k pic 9(2)\n\n"
+                       "procedure main returning runs pic 9(2)\n"
+                       "display 'Start' @1,1\naccept k @2,2\ndo choices\nset runs = n\nend\n\n"
+                       "menu choices ") +
+           menu_clauses +
+           " window @4,4 to @9,40 title 'Choices'\n"
+           "option \"One\" @2,4\n    set n = n + 1\noption \"Two\" @3,4\n    set n = n + 10\nend\n";
+}
+
+struct tree_seen {
+    bool own = false;        // the menu's window has a tree of its own
+    std::string root;        // that tree's root
+    int options = -1;        // its nodes under the root
+};
+}  // namespace
+
+TEST_F(Programs, AMenuWindowGetsATreeOfItsOwnWhenItAsksOrTheHotKeyDid)
+{
+    const struct {
+        const char* what;
+        const char* clauses;
+        bool hot_key;
+        bool own;
+    } cases[] = {
+        {"tree-menu", "tree-menu", false, true},
+        {"after the hot-key command", "", true, true},
+        {"neither", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        compile("owntree", own_tree_program(c.clauses));
+        tree_seen seen;
+        const bool hot_key = c.hot_key;
+        steps = {
+            [hot_key](const std::string& kind) {
+                ASSERT_EQ(kind, "field");
+                gui().tree_view_asked = hot_key;
+                QTest::keyClicks(edited_line(), "1");
+                QTest::keyClick(edited_line(), Qt::Key_Return);
+            },
+            [&seen](const std::string& kind) {
+                CScreenWnd* sw = screen_of(quo::screen().active);
+                ASSERT_NE(sw, nullptr);
+                seen.own = sw->own_tree_frame != nullptr;
+                if (auto* tree = static_cast<CQuolanTree*>(sw->tree_view); tree && seen.own) {
+                    seen.root = tree->root_name;
+                    seen.options = tree->topLevelItem(0) ? tree->topLevelItem(0)->childCount() : -1;
+                    choose_in_tree("Two");
+                } else {
+                    // Two, from the pop-up menu of the window's buttons.
+                    QTimer::singleShot(0, [] {
+                        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                            for (QAction* a : menu->actions())
+                                if (a->text().remove(QLatin1Char('&')).trimmed() == QLatin1String("Two"))
+                                    a->trigger();
+                            menu->close();
+                        }
+                    });
+                }
+            },
+            // Back in the menu: it is left (a pop-up is closed, which is Esc).
+            [](const std::string&) {
+                QTimer::singleShot(0, [] {
+                    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                        menu->close();
+                });
+                put_key(key::escape, 0);
+            },
+        };
+        EXPECT_EQ(run_hosted({"-p", "values.txt", "owntree"}), 0) << c.what;
+        EXPECT_EQ(seen.own, c.own) << c.what;
+        if (c.own) {
+            EXPECT_EQ(seen.root, "Choices") << c.what;
+            EXPECT_EQ(seen.options, 2) << c.what;
+        }
+        EXPECT_EQ(returned(), std::vector<std::string>{"10"}) << c.what << ": " << read_all(root_ / "values.txt");
+        TearDown();
+    }
+    SetUp();
+}
 
 }  // namespace quo::testing
