@@ -302,7 +302,7 @@ void odbc_handshake()
     lowered.push_back('\0');
     lower_text(lowered.data());
     user = lowered.data();
-    b.user = user;
+    // The connection's user: the permission checks' and the reports' too.
     login().login_name = user;
     user_reg reg;
     if (read_user_reg(user, reg) != 0) {
@@ -357,7 +357,6 @@ void odbc_handshake()
     send_reply(status, connect_reply_id);
     if (status != connect_accepted)
         tidy_up(-1);
-    b.connected = true;
 }
 
 int odbc_main(int argc, char** argv)

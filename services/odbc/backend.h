@@ -70,8 +70,6 @@ struct odbc_backend_state {
     int next_id = 1;
     odbc_statement* current = nullptr;
     odbc_statement* catalog = nullptr;  // the one that took the last catalog request
-    std::string user;            // the connection's user name
-    bool connected = false;
 };
 odbc_backend_state& odbc_backend();
 

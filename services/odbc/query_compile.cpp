@@ -23,6 +23,7 @@
 #include "compiler/select.h"
 #include "compiler/state.h"
 #include "compiler/words.h"
+#include "data/access/sql_text.h"
 #include "data/table_permissions.h"
 #include "engine/run_state.h"
 #include "services/odbc/query.h"
@@ -158,10 +159,6 @@ uint32_t column_field(const char* name)
     set_u16(f, op_field::dict_id, u16_at(a, op_field::dict_id));
     set_u16(f, op_field::origin, s16_at(a, op_field::origin));
     set_u16(f, op_field::like_origin, s16_at(a, op_field::like_origin));
-    if (uint32_t col = u24_at(a, op_field::column_name)) {
-        const std::string element_column = std::string(area_text(col)) + "_" + std::to_string(number);
-        set_u24(code_at(field), op_field::column_name, save_string(element_column.c_str()));
-    }
     cst().elements.push_back({field, array, number});
     return field;
 }
@@ -282,6 +279,11 @@ void load_query_fields()
                     continue;
                 const uint32_t size = u16_at(code_at(e.array), op_field::element_size);
                 const uint32_t offset = u16_at(code_at(l), op_obj_field::offset) + uint32_t(e.number - 1) * size;
+                // The element's column is the array's column of that element.
+                if (!u24_at(code_at(e.field), op_field::column_name)) {
+                    const std::string column = raw_column_name(code_at(0), e.array, obj(o), 0, e.number);
+                    set_u24(code_at(e.field), op_field::column_name, save_string(column.c_str()));
+                }
                 link_field(o, e.field, offset);
                 if (joins && !u24_at(code_at(e.field), op_field::value))
                     set_u24(code_at(e.field), op_field::value, record + offset);

@@ -35,8 +35,14 @@ struct sales_field {
     uint16_t type_word;
     char kind;
     int occurs;
-    const char* column;
+    const char* column;  // "": none, the column is named by the field's id
 };
+// The column a table's definition names a field by, as the relational
+// method names a dictionary field's.
+inline std::string column_of(const sales_field& f)
+{
+    return *f.column ? std::string(f.column) : "f_" + std::to_string(f.id);
+}
 inline const uint16_t n8 = make_type_word(tw_integer, 8, 0);
 inline const uint16_t money = make_type_word(tw_integer, 6, 2, true);
 inline const std::vector<sales_field> sales_fields = {
@@ -44,7 +50,8 @@ inline const std::vector<sales_field> sales_fields = {
     {"city", 3, 12, 'A', 1, "city"},        {"order-no", 4, n8, 'N', 1, "order_no"},
     {"amt-x", 5, money, 'N', 12, "amt_x"},  {"qty", 6, 0x2080, 'N', 1, "qty"},
     {"shipped", 7, 0x2080, 'D', 1, "shipped"}, {"note", 8, 30, 'A', 1, "note"},
-    {"tag", 9, 2, 'A', 3, "tag"},           {"secret", 10, 10, 'A', 1, "secret"},
+    {"tag", 9, 2, 'A', 3, ""},  // no column name: its columns are f_9_1 to f_9_3
+    {"secret", 10, 10, 'A', 1, "secret"},
 };
 inline const sales_field& sales_field_of(int id)
 {
@@ -107,18 +114,29 @@ public:
     {
         for (int id : t.fields) {
             const sales_field& f = sales_field_of(id);
-            fields_.push_back({f.column, int16_t(f.type_word), f.kind, int16_t(f.occurs), 0, 0});
+            names_.push_back(column_of(f));
+            fields_.push_back({nullptr, int16_t(f.type_word), f.kind, int16_t(f.occurs), 0, 0});
         }
+        for (size_t i = 0; i < fields_.size(); ++i)
+            fields_[i].name = names_[i].c_str();
         for (const sales_key& k : t.keys) {
             table_key_desc d{};
             for (size_t i = 0; i < k.fields.size(); ++i)
-                d.parts[i] = {sales_field_of(k.fields[i]).column, int16_t(i < k.descending.size() && k.descending[i] == 'Y')};
+                d.parts[i] = {name_of(k.fields[i], t), int16_t(i < k.descending.size() && k.descending[i] == 'Y')};
             d.flags = int16_t(k.flags);
             keys_.push_back(d);
         }
         def_ = define_file(file_.c_str(), &object_, fields_.data(), int(fields_.size()), keys_.data(), int(keys_.size()));
     }
     std::string file() const { return file_; }
+    // The definition's name of a field of the table.
+    const char* name_of(int id, const sales_table& t) const
+    {
+        for (size_t i = 0; i < t.fields.size(); ++i)
+            if (t.fields[i] == id)
+                return names_[i].c_str();
+        return "";
+    }
     ~table_definition() { std::free(def_); }
     uint8_t* def() const { return def_; }
     int reclen() const { return object_.reclen; }
@@ -127,6 +145,7 @@ public:
 private:
     table_obj_desc object_;
     std::string file_;
+    std::vector<std::string> names_;
     std::vector<table_field_desc> fields_;
     std::vector<table_key_desc> keys_;
     uint8_t* def_ = nullptr;

@@ -218,6 +218,12 @@ TEST_F(Queries, whole_records_and_single_elements)
     ASSERT_EQ(one.columns.size(), 2u);
     EXPECT_EQ(one.columns[0].name, "amt_x#03");
     EXPECT_EQ(one.rows, (std::vector<std::vector<std::string>>{{"20.75", "102"}}));
+    // The elements of an array whose columns the dictionary does not name.
+    fill("cust-notes", {{1.0, std::string("first"), std::string("a1"), std::string("a2"), std::string("a3")},
+                        {2.0, std::string("second"), std::string("b1"), std::string("b2"), std::string("b3")}});
+    result tags = run(peer, "SELECT tag#2, tag FROM cust_notes WHERE tag#3 = 'b3'");
+    ASSERT_EQ(tags.status, 0) << tags.error;
+    EXPECT_EQ(tags.rows, (std::vector<std::vector<std::string>>{{"b2", "b1", "b2", "b3"}}));
     result parenthesised = run(peer, "(SELECT name FROM customer WHERE city = 'Leeds')");
     EXPECT_EQ(parenthesised.rows, (std::vector<std::vector<std::string>>{{"Ann"}, {"Cyd"}}));
 }
