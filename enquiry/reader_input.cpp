@@ -105,6 +105,8 @@ bool advance_line()
 {
     enq_reader_state& r = the_reader;
     if (!next_input_line(r.line)) {
+        // The end of input belongs to the last line read.
+        --r.line_number;
         r.have_line = false;
         r.at_end = true;
         r.line.clear();

@@ -426,7 +426,8 @@ void read_insert()
             if (is_word(t, VERB_RIGHT_PAREN))
                 break;
             if (ends_clause(t) || t == enq_token::comment) {
-                report_enq_message(message_text(ENQ_EXPECTING_MATCHING), " )");
+                report_enq_message((std::string(message_text(ENQ_EXPECTING_MATCHING)) + " )").c_str(),
+                                   r.token.c_str());
                 break;
             }
             if (t != enq_token::name) {
