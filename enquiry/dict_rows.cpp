@@ -108,6 +108,16 @@ void reopen_dictionary()
     }
 }
 
+void open_dictionary_in_use()
+{
+    enq_dictionary_state& d = the_dictionaries;
+    // reopen_dictionary alternates: the other one is named first.
+    d.local_in_use = d.local_in_use && !d.local_location.empty() ? 0 : 1;
+    if (d.local_location.empty())
+        d.local_in_use = 1;
+    reopen_dictionary();
+}
+
 void open_enquiry_dictionaries()
 {
     enq_dictionary_state& d = the_dictionaries;

@@ -47,6 +47,8 @@ enq_dictionary_state& enq_dictionaries();
 // use (or none) and a local one is set, else the global one. Called twice,
 // it alternates between the two.
 void reopen_dictionary();
+// The dictionary the browsers used last opened again.
+void open_dictionary_in_use();
 // Both locations that are set, local first, read-only.
 void open_enquiry_dictionaries();
 

@@ -46,11 +46,13 @@ void clear_field(win_rec* w, int row, int column, int width) { clear_window_area
 
 // One entry of the prompts: the text typed (changed) or the key that ended
 // it; typed is false for a key, or for an entry left as it was.
-int entry_of(win_rec* w, int row, int column, int width, const std::string& current, std::string& typed)
+int entry_of(win_rec* w, int row, int column, int width, const std::string& current, std::string& typed,
+             int display_width = 0)
 {
     std::vector<char> buffer(size_t(std::max(width, 1)) + 2, '\0');
     std::memcpy(buffer.data(), current.data(), std::min(current.size(), size_t(width)));
-    const int n = accept_text(w, 0, row, column, buffer.data(), width);
+    const int n = display_width > 0 ? accept_text_ext(w, 0, row, column, buffer.data(), width, 0, 1, display_width)
+                                    : accept_text(w, 0, row, column, buffer.data(), width);
     typed = n > 0 ? trimmed(buffer.data()) : std::string();
     return n;
 }
@@ -60,6 +62,11 @@ int entry_of(win_rec* w, int row, int column, int width, const std::string& curr
 prompt_state& prompts() { return the_prompts; }
 
 int prompt_text(win_rec* w, int row, int column, int width, const std::string& current)
+{
+    return prompt_text_wide(w, row, column, width, 0, current);
+}
+
+int prompt_text_wide(win_rec* w, int row, int column, int width, int display_width, const std::string& current)
 {
     prompt_state& p = the_prompts;
     if (width <= 0)
@@ -74,11 +81,11 @@ int prompt_text(win_rec* w, int row, int column, int width, const std::string& c
     }
     for (;;) {
         std::string typed;
-        const int n = entry_of(w, row, column, width, current, typed);
+        const int n = entry_of(w, row, column, width, current, typed, display_width);
         if (n == key::home || n == key::page_up)
             return n;
         if (n == key::up || n == key::left) {
-            clear_field(w, row, column, width);
+            clear_field(w, row, column, display_width > 0 ? display_width : width);
             return key::up;
         }
         // An emptied field keeps the old value: an empty answer is never taken.

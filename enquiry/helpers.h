@@ -35,6 +35,8 @@ prompt_state& prompts();
 // One text entry (width 0: up to column 77). The accepted text's length
 // (the text in the scratch buffer); -1 Home, -2 PgUp, -7 Up or Left.
 int prompt_text(win_rec* window, int row, int column, int width, const std::string& current);
+// A text of up to length characters in a field of display_width columns.
+int prompt_text_wide(win_rec* window, int row, int column, int length, int display_width, const std::string& current);
 // The same; also -8 for Down or Right, and with click mode -20 for a click.
 int prompt_text_nav(win_rec* window, int row, int column, int width, const std::string& current, int click_mode);
 // A one-letter answer: 1 yes, 0 no, -1 or -2 cancel, -7 back, -8 next.

@@ -46,14 +46,21 @@ int register_alloc(void* block, void (*release)(void*))
     return int(r.blocks.size()) - 1;
 }
 
-void free_enquiry_from(int mark)
+void release_blocks_from(int index)
 {
     alloc_register& r = the_record.reg;
-    if (mark < 0 || mark > int(r.blocks.size()))
+    if (index < 0 || index > int(r.blocks.size()))
         return;
-    for (size_t i = r.blocks.size(); i > size_t(mark); --i)
+    for (size_t i = r.blocks.size(); i > size_t(index); --i)
         r.blocks[i - 1].release(r.blocks[i - 1].memory);
-    r.blocks.resize(size_t(mark));
+    r.blocks.resize(size_t(index));
+}
+
+void free_enquiry_from(int mark)
+{
+    if (mark < 0 || mark > int(the_record.reg.blocks.size()))
+        return;
+    release_blocks_from(mark);
     the_record.mark = mark - 1;
 }
 

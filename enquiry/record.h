@@ -202,6 +202,9 @@ void free_all_enquiry();
 int register_alloc(void* block, void (*release)(void*));
 // Frees every block from mark to the end; the mark moves back by one.
 void free_enquiry_from(int mark);
+// Frees the blocks registered from index on (what a check allocated), the
+// enquiry's mark left as it is.
+void release_blocks_from(int index);
 
 // A new zeroed node of the record, registered.
 template <class T>

@@ -65,6 +65,9 @@ void draw_field_columns(win_rec* window);
 void draw_object_column(win_rec* window, bool full);
 int select_fields_screen(const char* query_name, const char* object_name);
 int remove_modify_cancel(const std::string& question, int start);
+// 0 cancelled, 1 a calculation made, 2 selected with the alias as qualifier,
+// 3 selected without one.
+int ask_for_calculation(const std::string& field, const std::string& query_name);
 void free_object_tables();
 
 // FIELD MODIFY (9.126).

@@ -382,21 +382,21 @@ int write_enquiry_file()
 {
     enquiry_record& e = enquiry();
     const std::string text = compose_enquiry();
-    // The file keeps its mode; a new one gets the usual mode of a new file.
-    int mode = 0666;
-    struct stat st {};
-    if (::stat(e.path.c_str(), &st) == 0)
-        mode = int(st.st_mode & 07777);
-    else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~int(mask);
-    }
-    if (e.path.empty() || platform::replace_file(e.path, text, mode) != 0) {
+    if (e.path.empty() || platform::replace_file(e.path, text, file_mode_for(e.path)) != 0) {
         show_message_fmt("%s '%s'", message_text(ENQ_CANT_OVERWRITE), e.path.c_str());
         return -1;
     }
     return 0;
+}
+
+int file_mode_for(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return int(st.st_mode & 07777);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~int(mask);
 }
 
 std::string union_tokens_text(const union_text& u, bool leading_all)

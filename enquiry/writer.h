@@ -41,6 +41,10 @@ std::string quoted_text(const std::string& text);
 // refuse it.
 bool holds_both_quotes(const std::string& text);
 
+// The mode a file is written with: its own when it exists, else the mode a
+// new file gets (0666 less the umask).
+int file_mode_for(const std::string& path);
+
 // The type word the writer writes for a type letter.
 const char* type_word_text(char letter);
 
