@@ -122,10 +122,13 @@ bool choose_direction(win_rec* parent, enq_field* f, int row)
         return false;
     const int chosen = choose_menu_item(w, items, 2, (f->flags & sel_flag::descending) ? 1 : 0, 1, 10);
     free_window(w);
+    const uint16_t before = f->flags;
     if (chosen == 0)
         f->flags &= uint16_t(~sel_flag::descending);
     else if (chosen == 1)
         f->flags |= sel_flag::descending;
+    if (f->flags != before)
+        prompts().screen_changed = true;
     return chosen == 0 || chosen == 1;
 }
 
@@ -289,9 +292,17 @@ void edit_field_list(int mode, enq_field* subtotal_field)
     }
     // Stored: the old list stays in the register; a new one is built.
     field_ref* stored = nullptr;
+    std::vector<enq_field*> old_fields;
+    for (const field_ref* r = list; r; r = r->next)
+        old_fields.push_back(r->field);
+    std::vector<enq_field*> new_fields;
     for (enq_field* f : fl.right)
-        if (f)
+        if (f) {
             append_field_ref(stored, f);
+            new_fields.push_back(f);
+        }
+    if (new_fields != old_fields)
+        prompts().screen_changed = true;
     list = stored;
     free_window(w);
 }

@@ -365,23 +365,23 @@ void run_main_screen()
             break;
         case cmd::where:
         case cmd::having:
-            conditions_screen(id == cmd::where ? 1 : 0);
-            e.changed = 1;
-            g.screen_state = 1;
-            break;
         case cmd::group_by:
         case cmd::order_by:
-            edit_field_list(id == cmd::group_by ? list_mode::group_by : list_mode::order_by);
-            e.changed = 1;
+        case cmd::comment:
+            // The enquiry is changed when the screen changed something.
+            prompts().screen_changed = false;
+            if (id == cmd::where || id == cmd::having)
+                conditions_screen(id == cmd::where ? 1 : 0);
+            else if (id == cmd::comment)
+                edit_comments();
+            else
+                edit_field_list(id == cmd::group_by ? list_mode::group_by : list_mode::order_by);
+            if (prompts().screen_changed)
+                e.changed = 1;
             g.screen_state = 1;
             break;
         case cmd::modify:
             modify_field();
-            break;
-        case cmd::comment:
-            edit_comments();
-            e.changed = 1;
-            g.screen_state = 1;
             break;
         case cmd::edit:
             edit_command();

@@ -76,6 +76,7 @@ protected:
         const pid_t pid = ::fork();
         if (pid == 0) {
             ::dup2(pipe_fds[1], 1);
+            ::dup2(pipe_fds[1], 2);
             ::close(pipe_fds[0]);
             ::close(pipe_fds[1]);
             if (::chdir((root_ / "q").c_str()) != 0)

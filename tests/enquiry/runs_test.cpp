@@ -44,5 +44,121 @@ TEST_F(Generator, BuildsAndSavesANewEnquiry)
                                         "order by custname descending \nformat is lst\n");
 }
 
+TEST_F(Generator, UsageAndNamesRefused)
+{
+    // An unknown option, or two enquiry files: the usage line and 250.
+    for (std::vector<std::string> args : {std::vector<std::string>{"-q"}, std::vector<std::string>{"a.enq", "b.enq"}}) {
+        EXPECT_EQ(run_generator("snap usage\nkey enter\n", args), 250) << transcript;
+        EXPECT_NE(transcript.find("Usage: quoenq_scripted [-a] [-e directory] file.enq"), std::string::npos)
+            << transcript;
+    }
+    // A new name of 15 characters is refused.
+    EXPECT_EQ(run_generator("key 'a'\nline fifteen-chars\nsnap refused\nkey enter\nkey Esc\nkey Esc\n"), 0);
+    EXPECT_NE(transcript.find("File name to long"), std::string::npos) << transcript;
+    EXPECT_FALSE(fs::exists(root_ / "q" / "fifteen-chars.enq"));
+}
+
+// Each bad file: the reader's diagnostics on the main window, "Errors found
+// - can't modify", status 250, and the file as it was.
+TEST_F(Generator, BadFilesAreNotOpened)
+{
+    const struct {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"choose custno from customer\n", "SEL/UPD/INS/DEL required - 'choose'"},
+        {"delete from orders where ordno = 1 extra\n", "Unknown text after query - 'extra'"},
+        {"select custno from customer format is csv\n", "Unknown report format - 'csv'"},
+        {"insert into orders values (1)\n", "VALUES clause not implemented"},
+        {"select custno from customer where custno = $1\n", "Parameter substitution not allowed - '$1'"},
+        {"select custno from customer where custname = 300\"-\"\n", "Invalid alpha literal string"},
+        {"select // the fields\n custno from customer\n", "Comments only allowed at start of text"},
+        {"select custno from customer where custname = \"" + std::string(290, 'x') + "\"\n",
+         "Line longer than 257 characters"},
+    };
+    for (const auto& c : cases) {
+        enquiry_file("bad.enq", c.text);
+        EXPECT_EQ(run_generator("snap errors\nkey enter\n", {"bad.enq"}), 250) << transcript;
+        EXPECT_NE(transcript.find(c.message), std::string::npos) << transcript;
+        EXPECT_NE(transcript.find("Errors found - can't modify"), std::string::npos) << transcript;
+        EXPECT_EQ(enquiry_text("bad.enq"), c.text);
+    }
+    // From the directory screen the program goes on there.
+    EXPECT_EQ(run_generator("key 's'\nkey enter\nsnap back\nkey Esc\n"), 0) << transcript;
+    EXPECT_NE(transcript.find("--- snap 1 back ---"), std::string::npos);
+    EXPECT_NE(transcript.find("QUOLAN Query Maintenance"), std::string::npos);
+}
+
+// e&Xecute and Batch start the SQL query tool without waiting; the report
+// painter and the editor are waited for.
+TEST_F(Generator, StartsTheToolsWithTheEnquiry)
+{
+    enquiry_file("a.enq", "//Alpha\nselect custno from customer\n");
+    const std::string path = (root_ / "q" / "a.enq").string();
+    fifo_stand_in("quosql", "quosql.fifo");
+    EXPECT_EQ(run_generator("key 'x'\nkey Esc\n"), 0) << transcript;
+    EXPECT_EQ(fifo_text("quosql.fifo"), "-dn\n" + path + "\n");
+    EXPECT_EQ(run_generator("key 'b'\nkey Esc\n"), 0) << transcript;
+    EXPECT_EQ(fifo_text("quosql.fifo"), path + "\n");
+
+    enquiry_file("r.enq", "select custno from customer\nformat is rpt\nDETAIL\n  print custno\n");
+    fake("quor_pnt");
+    EXPECT_EQ(run_generator("key 'r'\nkey Esc\n", {"r.enq"}), 0) << transcript;
+    EXPECT_EQ(recorded(root_ / "q"), (std::vector<std::string>{"r.enq"}));
+}
+
+TEST_F(Generator, AnOutsideEditReloadsTheEnquiry)
+{
+    // The desktop's terminal runs the program it is given.
+    fs::create_directories(root_ / "tbin");
+    std::ofstream(root_ / "tbin" / "x-terminal-emulator") << "#!/bin/sh\nshift\nexec \"$@\"\n";
+    fs::permissions(root_ / "tbin" / "x-terminal-emulator", fs::perms(0755));
+    std::ofstream(root_ / "bin" / "add-where") << "#!/bin/sh\nprintf 'where custno > 7\\n' >> \"$1\"\n";
+    fs::permissions(root_ / "bin" / "add-where", fs::perms(0755));
+    extra_env_.push_back("PATH=" + (root_ / "tbin").string() + ":/usr/bin:/bin");
+    extra_env_.push_back("EDIT=" + (root_ / "bin" / "add-where").string());
+    enquiry_file("w.enq", "select custno from customer\n");
+    // Edit, then Where shows the condition the editor added.
+    EXPECT_EQ(run_generator("key 'e'\nkey 'w'\nsnap where\nkey enter\nkey Esc\n", {"w.enq"}), 0) << transcript;
+    EXPECT_NE(transcript.find("custno > 7"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("w.enq"), "select custno from customer\nwhere custno > 7\n");
+    // EDIT is one program's name, blanks and ";" included.
+    extra_env_.back() = "EDIT=no editor;rm -rf x";
+    EXPECT_EQ(run_generator("key 'e'\nsnap refused\nkey enter\nkey Esc\n", {"w.enq"}), 0) << transcript;
+    EXPECT_NE(transcript.find("Can't execute 'no editor;rm -rf x'"), std::string::npos) << transcript;
+}
+
+// A save that fails half-way (the file-size limit): "Can't overwrite", the
+// old bytes kept, and "Save changes ?" again.
+TEST_F(Generator, AFailedSaveKeepsTheFileAndAsksAgain)
+{
+    // Larger than the limit, which the dictionary's own database needs.
+    std::string old;
+    for (int i = 0; i < 300; ++i)
+        old += "// " + std::string(240, 'x') + "\n";
+    old += "select custno, custname from customer\n";
+    enquiry_file("s.enq", old);
+    // Extra menu, Distinct: Y; then Escape, Yes (fails), Escape, No.
+    const int status = run_generator_limited(
+        "key 'x'\nkey down\nkey enter\nline Y\nkey enter\nkey Esc\n"
+        "key Esc\nsnap save\nkey enter\nsnap failed\nkey enter\nkey Esc\nsnap again\nkey 'n'\n",
+        {"s.enq"}, 65536);
+    EXPECT_EQ(status, 0) << transcript;
+    EXPECT_NE(transcript.find("Can't overwrite 's.enq'"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Save changes ?", transcript.find("--- snap 3 again")), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("s.enq"), old);
+}
+
+TEST_F(Generator, TheQueryToolRunsTheEnquiry)
+{
+    if (!fs::exists(fs::path(bin_) / "quosql"))
+        GTEST_SKIP() << "the SQL query tool quosql is not built yet";
+    fs::create_symlink(fs::path(bin_) / "quosql", root_ / "bin" / "quosql");
+    enquiry_file("cust.enq", "// Customers\nselect\n\tcustno\n\tcustname\nfrom\n\tcustomer\n"
+                             "order by custname descending \nformat is lst\n");
+    std::string rows;
+    EXPECT_EQ(run_program("quosql", {"-e", (root_ / "q" / "cust.enq").string()}, rows), 0) << rows;
+}
+
 }  // namespace
 }  // namespace quo::testing
