@@ -459,6 +459,7 @@ int browse_object_fields(win_rec* w)
         if (e.build_mode == 2 && !e.mapping_target)
             return -3;
         if (p.redraw) {
+            clear_window_area(w, button_row, 0, 1, screen().screen_columns, 1);
             draw_title(w, ENQ_FIELDS_IN_OBJECT, b.current_object, 18, 21, 30);
             draw_page(w, count, field_marked, field_attribute, text);
             draw_footer(true, true);

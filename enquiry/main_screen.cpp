@@ -414,8 +414,9 @@ int extra_menu()
     if (!w)
         return 0;
     draw_box(w, 0, 0, 0, 4, 15);
-    for (;;) {
-        const int chosen = choose_menu_item(w, items, 2, 0, 1, 13);
+    for (int last = 0;;) {
+        const int chosen = choose_menu_item(w, items, 2, last, 1, 13);
+        last = std::max(chosen, 0);
         if (chosen == 0) {
             edit_optional_joins();
             e.changed = 1;
@@ -453,12 +454,14 @@ int report_menu(win_rec* main)
         return 0;
     draw_box(w, 0, 0, 0, 10, 19);
     int state = 0;
+    int last = 0;
     for (;;) {
         // Lst->Rpt, the conversion to a report format, comes with the
         // list-to-report conversion.
-        const int chosen = choose_menu_item(w, items, int(std::size(items)), 0, 1, 17);
+        const int chosen = choose_menu_item(w, items, int(std::size(items)), last, 1, 17);
         if (chosen < 0)
             break;
+        last = chosen;
         const int id = items[chosen].id;
         e.changed = 1;
         if (id == 1) {

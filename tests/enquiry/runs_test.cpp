@@ -149,6 +149,59 @@ TEST_F(Generator, AFailedSaveKeepsTheFileAndAsksAgain)
     EXPECT_EQ(enquiry_text("s.enq"), old);
 }
 
+// FIELD MODIFY, the field lists, the report options and the optional joins,
+// saved and read back.
+TEST_F(Generator, EditingScreensAreSaved)
+{
+    enquiry_file("e.enq", "select custno, custname, balance from customer\n");
+    const char* steps =
+        // FIELD MODIFY on custno: suppress, two titles, a picture, total;
+        // then a subtotal broken on custname.
+        "key enter\nline Y\nline N\nline 'Customer' 'number'\nline zz9\nkey enter\nline Y\nkey enter\n"
+        "line Y\nkey down\nkey enter\nkey Esc\n"
+        // Order by custname descending, balance ascending.
+        "key 'o'\nkey down\nkey enter\nkey down\nkey enter\nkey down\nkey enter\nkey enter\nkey Esc\n"
+        // The report width, then a label line with its width and count.
+        "key 'r'\nkey down 4\nkey enter\nline 132\nkey enter\n"
+        "key down\nkey enter\nline custno\nkey enter 9\nline 30\nline 2\nkey enter\nkey Esc\n"
+        // customer is an optional join.
+        "key 'x'\nkey enter\nkey enter\nkey enter\nline Y\nkey Esc\nkey Esc\n"
+        "key Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"e.enq"}), 0) << transcript;
+    const std::string saved = "select\n\tcustno\n\tcustname\n\tbalance\nfrom\n\touter customer\n"
+                              "order by custname descending balance \nformat is lst\n"
+                              "label width is 30 repeating 2\nreport width is 132\nlabel line 1 is custno\n"
+                              "suppress custno\nfield title of custno is \"Customer\" \"number\"\n"
+                              "display pic of custno is zz9\ntotal on custno\nsubtotal on custno\n"
+                              "\twith breaks on custname\n";
+    EXPECT_EQ(enquiry_text("e.enq"), saved) << transcript;
+    // Read back and left, it is the same.
+    EXPECT_EQ(run_generator("key Esc\n", {"e.enq"}), 0) << transcript;
+    EXPECT_EQ(enquiry_text("e.enq"), saved);
+    // Direct to Excel with a file name.
+    EXPECT_EQ(run_generator("key 'r'\nkey down 6\nkey enter\nkey down\nkey enter\nline Sales.xls\n"
+                            "key Esc\nkey enter\n",
+                            {"e.enq"}),
+              0)
+        << transcript;
+    EXPECT_NE(enquiry_text("e.enq").find("format is excel \"Sales.xls\"\n"), std::string::npos) << transcript;
+}
+
+// An operator of level 3 never sees the field of level 7.
+TEST_F(Generator, FieldsAboveTheOperatorsLevelAreNotShown)
+{
+    operator_level(5);
+    const char* steps = "key 'a'\nline low\nline Y\nline\n"
+                        "key 'f'\nline customer\nkey 'n'\nsnap fields\nkey page_down\nkey 'f'\nline customer\n"
+                        "key enter\nkey enter\nkey Esc\nkey enter\nkey Esc\n";
+    EXPECT_EQ(run_generator(steps), 0) << transcript;
+    EXPECT_NE(transcript.find("custname"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("secret"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("low.enq"), "select\n\tcustno\n\tcustname\n\tbalance\n\tphones\nfrom\n\tcustomer\n"
+                                       "format is lst\n")
+        << transcript;
+}
+
 TEST_F(Generator, TheQueryToolRunsTheEnquiry)
 {
     if (!fs::exists(fs::path(bin_) / "quosql"))
