@@ -195,6 +195,35 @@ int click_entry(int count, bool& paged)
     return -1;
 }
 
+// The keys both browsers take alike: the help key, the cursor keys and the
+// clicks. True when the key was taken; else index is the entry meant and
+// chosen tells whether Select (or Enter, or a double click) chose it.
+bool browse_common_key(int code, int id, int count, int& index, bool& chosen)
+{
+    browse_position& p = the_browser.pos;
+    if (code == key::help) {
+        p.details = int16_t(!p.details);
+        p.redraw = 1;
+        return true;
+    }
+    if (code == key::up || code == key::down || code == key::left || code == key::right) {
+        if (move_cursor(code, count))
+            p.redraw = 2;
+        return true;
+    }
+    index = count > 0 ? current_browse_index() : -1;
+    chosen = id == 7 || code == key::end;
+    if (code == key::cell_click || code == key::text_double_click) {
+        bool paged = false;
+        index = click_entry(count, paged);
+        if (paged)
+            p.redraw = 2;
+        chosen = index >= 0 && code == key::text_double_click;
+        return !chosen;
+    }
+    return false;
+}
+
 bool from_object_named(const std::string& name)
 {
     for (const from_object* f = enquiry().from_list; f; f = f->next)
@@ -402,15 +431,9 @@ void load_object_fields(const std::string& object)
 {
     browse_state& b = the_browser;
     b.fields.clear();
-    enq_dict_object o;
-    const int index = find_object_row(-1, object, o);
-    if (index < 0)
-        return;
     std::vector<enq_dict_field> fields;
-    read_object_fields(index, o.id, fields);
+    read_visible_fields(object, fields);
     for (const enq_dict_field& f : fields) {
-        if (!operator_may_see(f.sec))
-            continue;
         const int copies = is_select() ? 1 : std::max(1, f.occurs);
         for (int i = 1; i <= copies; ++i)
             b.fields.push_back({cut_text(f.name, enq_name_max), int16_t(i), int16_t(std::max(1, f.occurs)), f.type});
@@ -429,15 +452,10 @@ void select_all_fields()
 {
     const std::string& object = the_browser.current_object;
     add_from_object(object, nullptr);
-    enq_dict_object o;
-    const int index = find_object_row(-1, object, o);
-    if (index < 0)
-        return;
     std::vector<enq_dict_field> fields;
-    read_object_fields(index, o.id, fields);
+    const int index = read_visible_fields(object, fields);
     for (const enq_dict_field& f : fields)
-        if (operator_may_see(f.sec))
-            add_select_field(cut_text(f.name, enq_name_max), nullptr, sel_flag::selected, index);
+        add_select_field(cut_text(f.name, enq_name_max), nullptr, sel_flag::selected, index);
 }
 
 int browse_object_fields(win_rec* w)
@@ -479,27 +497,10 @@ int browse_object_fields(win_rec* w)
             return -2;
         if (code == key::page_down)
             return -4;
-        if (code == key::help) {
-            p.details = int16_t(!p.details);
-            p.redraw = 1;
+        int index = -1;
+        bool chosen = false;
+        if (browse_common_key(code, id, count, index, chosen))
             continue;
-        }
-        if (code == key::up || code == key::down || code == key::left || code == key::right) {
-            if (move_cursor(code, count))
-                p.redraw = 2;
-            continue;
-        }
-        int index = count > 0 ? current_browse_index() : -1;
-        bool chosen = id == 7 || code == key::end;
-        if (code == key::cell_click || code == key::text_double_click) {
-            bool paged = false;
-            index = click_entry(count, paged);
-            if (paged)
-                p.redraw = 2;
-            chosen = index >= 0 && code == key::text_double_click;
-            if (!chosen)
-                continue;
-        }
         if (chosen) {
             if (index < 0 || index >= count)
                 continue;
@@ -704,27 +705,10 @@ int browse_dict_objects(int row, int column, int first, int alias_mode)
             return code == key::home ? -1 : -2;
         if (code == key::page_down)
             return 1;
-        if (code == key::help) {
-            p.details = int16_t(!p.details);
-            p.redraw = 1;
+        int index = -1;
+        bool chosen = false;
+        if (browse_common_key(code, id, count, index, chosen))
             continue;
-        }
-        if (code == key::up || code == key::down || code == key::left || code == key::right) {
-            if (move_cursor(code, count))
-                p.redraw = 2;
-            continue;
-        }
-        int index = count > 0 ? current_browse_index() : -1;
-        bool chosen = id == 7 || code == key::end;
-        if (code == key::cell_click || code == key::text_double_click) {
-            bool paged = false;
-            index = click_entry(count, paged);
-            if (paged)
-                p.redraw = 2;
-            chosen = index >= 0 && code == key::text_double_click;
-            if (!chosen)
-                continue;
-        }
         if (id == 1) {
             index = find_object_dialog();
             chosen = index >= 0;

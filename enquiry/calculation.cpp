@@ -66,6 +66,19 @@ enq_field* target_of(enq_field* field, const std::string& name)
     return append_select_field(stored, nullptr, sel_flag::selected, -1);
 }
 
+// The name by which an insert's target references the calculation or input
+// that feeds it, from the next free "temp-field-N": the prompt's result.
+int ask_value_name(win_rec* w, enq_field& field, int label, int column)
+{
+    print_at(w, 0, 5, 2, message_text(label));
+    const int n = prompt_text(w, 5, column, 30, new_temp_field_name());
+    if (n >= 0) {
+        field.value_name = prompts().scratch;
+        clear_window_area(w, 5, 0, 1, screen().screen_columns, 1);
+    }
+    return n;
+}
+
 }  // namespace
 
 int calc_or_input_field(enq_field* field, const std::string& fixed_name, const std::string& initial_name)
@@ -94,6 +107,17 @@ int calc_or_input_field(enq_field* field, const std::string& fixed_name, const s
     int result = 0;
     bool done = false;
     while (!done) {
+        // An insert's target is first given the name its value goes by.
+        if ((step == 4 || step == 5) && insert && field && field->value_name.empty()) {
+            put_padded_line(w, 0, 4, 65, step == 4 ? "C" : "I", 1);
+            const int n = step == 4 ? ask_value_name(w, *field, ENQ_DUMMY_CALCULATION_NAME, 49)
+                                    : ask_value_name(w, *field, ENQ_DUMMY_INPUT_NAME, 43);
+            if (n == key::up)
+                step = 3;
+            else if (n < 0)
+                done = true;
+            continue;
+        }
         switch (step) {
         case 1: {
             const int n = prompt_text(w, 3, 13, 30, name);
@@ -155,20 +179,6 @@ int calc_or_input_field(enq_field* field, const std::string& fixed_name, const s
         }
         case 4: {
             put_padded_line(w, 0, 4, 65, "C", 1);
-            if (insert && field && field->value_name.empty()) {
-                print_at(w, 0, 5, 2, message_text(ENQ_DUMMY_CALCULATION_NAME));
-                const int n = prompt_text(w, 5, 49, 30, new_temp_field_name());
-                if (n == key::up) {
-                    step = 3;
-                    break;
-                }
-                if (n < 0) {
-                    done = true;
-                    break;
-                }
-                field->value_name = prompts().scratch;
-                clear_window_area(w, 5, 0, 1, screen().screen_columns, 1);
-            }
             print_at(w, 0, 5, 2, message_text(ENQ_FIELD_EQUALS));
             char type_letter = 0;
             if (a.expression.empty()) {
@@ -219,20 +229,6 @@ int calc_or_input_field(enq_field* field, const std::string& fixed_name, const s
         }
         case 5: {
             put_padded_line(w, 0, 4, 65, "I", 1);
-            if (insert && field && field->value_name.empty()) {
-                print_at(w, 0, 5, 2, message_text(ENQ_DUMMY_INPUT_NAME));
-                const int n = prompt_text(w, 5, 43, 30, new_temp_field_name());
-                if (n == key::up) {
-                    step = 3;
-                    break;
-                }
-                if (n < 0) {
-                    done = true;
-                    break;
-                }
-                field->value_name = prompts().scratch;
-                clear_window_area(w, 5, 0, 1, screen().screen_columns, 1);
-            }
             print_at(w, 0, 5, 2, message_text(ENQ_CALC_TYPE_LABEL));
             print_at(w, 0, 6, 2, message_text(ENQ_CALC_PROMPT_LABEL));
             print_at(w, 0, 6, type_column, a.prompt.c_str());

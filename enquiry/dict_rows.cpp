@@ -187,6 +187,21 @@ bool read_object_fields(int index, int object_id, std::vector<enq_dict_field>& o
     return true;
 }
 
+int read_visible_fields(const std::string& object, std::vector<enq_dict_field>& out)
+{
+    out.clear();
+    enq_dict_object o;
+    const int index = find_object_row(-1, object, o);
+    if (index < 0)
+        return -1;
+    std::vector<enq_dict_field> fields;
+    read_object_fields(index, o.id, fields);
+    for (const enq_dict_field& f : fields)
+        if (operator_may_see(f.sec))
+            out.push_back(f);
+    return index;
+}
+
 std::vector<std::string> read_object_names(int index)
 {
     std::vector<std::string> names;

@@ -60,6 +60,9 @@ int find_field_by_id(int index, int id, enq_dict_field& out);
 // The fields of an object in record order (its record layout). A layout
 // entry whose field is missing: false, with the object named to the caller.
 bool read_object_fields(int index, int object_id, std::vector<enq_dict_field>& out);
+// The fields of an object the operator may see, in record order: the
+// dictionary's index, -1 when the object is not found.
+int read_visible_fields(const std::string& object, std::vector<enq_dict_field>& out);
 // The object names from "a" on, up to the first that begins with "~".
 std::vector<std::string> read_object_names(int index);
 // The object's keys 1, 2, ... while they exist.

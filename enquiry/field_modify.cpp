@@ -70,28 +70,12 @@ enq_field* modified = nullptr;  // the element the form stands for
 
 bool unattended() { return entry().checks_unattended; }
 
-int check_yes_no(char* text)
+// The titles of a title text: segments up to the next quote, blanks before
+// a segment skipped, a leading quote dropped. So an unquoted text is one
+// title, and texts each in quotes are a title each.
+std::vector<std::string> split_titles(const std::string& in)
 {
-    const char c = char(std::toupper(static_cast<unsigned char>(text[0])));
-    if (!text[0] || text[0] == ' ') {
-        std::strcpy(text, "N");
-        return field_check::accepted;
-    }
-    if (c == 'Y' || c == 'N') {
-        text[0] = c;
-        text[1] = '\0';
-        return field_check::accepted;
-    }
-    enq_message(message_text(ENQ_ENTER_Y_OR_N));
-    std::strcpy(text, "N");
-    return -1;
-}
-
-// The text as double-quoted segments one after another: an unquoted text
-// is one title, texts each in quotes are a title each.
-int normalise_titles(char* text)
-{
-    std::string in = text, out;
+    std::vector<std::string> titles;
     size_t i = 0;
     while (i < in.size()) {
         while (i < in.size() && in[i] == ' ')
@@ -108,8 +92,17 @@ int normalise_titles(char* text)
         while (!segment.empty() && segment.back() == ' ')
             segment.pop_back();
         if (!segment.empty())
-            out += (out.empty() ? "\"" : " \"") + segment + "\"";
+            titles.push_back(segment);
     }
+    return titles;
+}
+
+// The text as double-quoted segments one after another.
+int normalise_titles(char* text)
+{
+    std::string out;
+    for (const std::string& title : split_titles(text))
+        out += (out.empty() ? "\"" : " \"") + title + "\"";
     std::strncpy(text, out.c_str(), sizeof form.title - 1);
     text[sizeof form.title - 1] = '\0';
     return field_check::redisplay;
@@ -149,14 +142,22 @@ int check_prompt(char* text)
     return field_check::accepted;
 }
 
+// Case and justify belong to an input of type A or S: any other answer is
+// refused and emptied.
+bool refused_without_text_input(char* text)
+{
+    if (text_input_type())
+        return false;
+    if (text[0] && text[0] != ' ')
+        enq_message(message_text(ENQ_INPUT_TYPE_NOT_TEXT));
+    text[0] = '\0';
+    return true;
+}
+
 int check_case_letter(char* text)
 {
-    if (!text_input_type()) {
-        if (text[0] && text[0] != ' ')
-            enq_message(message_text(ENQ_INPUT_TYPE_NOT_TEXT));
-        text[0] = '\0';
+    if (refused_without_text_input(text))
         return field_check::accepted;
-    }
     const char c = char(std::toupper(static_cast<unsigned char>(text[0])));
     if (c && c != ' ' && c != 'U' && c != 'L') {
         enq_message(message_text(ENQ_ENTER_U_L_SPACE));
@@ -170,12 +171,8 @@ int check_case_letter(char* text)
 
 int check_justify_length(char* text)
 {
-    if (!text_input_type()) {
-        if (text[0] && text[0] != ' ')
-            enq_message(message_text(ENQ_INPUT_TYPE_NOT_TEXT));
-        text[0] = '\0';
+    if (refused_without_text_input(text))
         return field_check::accepted;
-    }
     if (!text[0])
         return field_check::accepted;
     char* end = nullptr;
@@ -297,7 +294,8 @@ void load_modify_form(int kind, const enq_field& f)
         std::strncpy(form.prompt, f.prompt.c_str(), sizeof form.prompt - 1);
         if (text_input_type()) {
             std::strcpy(form.case_letter, (f.case_flags & case_flag::upper) ? "U" : (f.case_flags & case_flag::lower) ? "L" : "");
-            std::snprintf(form.justify, sizeof form.justify, "%d", std::min<int>(f.justify, 99));
+            const std::string justify = std::to_string(std::clamp<int>(f.justify, 0, 99));
+            std::strncpy(form.justify, justify.c_str(), sizeof form.justify - 1);
         }
     }
 }
@@ -314,22 +312,7 @@ void apply_modify_form(int kind, enq_field& f)
         set(sel_flag::suppress, form.suppress);
         set(sel_flag::unique, form.unique);
         // The titles split at their quotes; the nodes are used again.
-        std::vector<std::string> titles;
-        std::string in = form.title;
-        size_t i = 0;
-        while (i < in.size()) {
-            while (i < in.size() && in[i] == ' ')
-                ++i;
-            if (i < in.size() && (in[i] == '"' || in[i] == '\''))
-                ++i;
-            std::string segment;
-            while (i < in.size() && in[i] != '"' && in[i] != '\'')
-                segment += in[i++];
-            if (i < in.size())
-                ++i;
-            if (!segment.empty())
-                titles.push_back(segment);
-        }
+        const std::vector<std::string> titles = split_titles(form.title);
         text_line* reuse = f.titles;
         text_line* head = nullptr;
         text_line** link = &head;
@@ -385,15 +368,15 @@ std::vector<row_spec> main_rows(int kind)
     const int wide = screen().screen_columns - 20;
     std::vector<row_spec> rows;
     if (kind >= input && kind <= other) {
-        rows.push_back({ENQ_SUPPRESS_ROW, 1, form.suppress, sizeof form.suppress, check_yes_no, ENQ_SUPPRESS_HELP});
-        rows.push_back({ENQ_UNIQUE_ROW, 1, form.unique, sizeof form.unique, check_yes_no, ENQ_UNIQUE_HELP});
+        rows.push_back({ENQ_SUPPRESS_ROW, 1, form.suppress, sizeof form.suppress, check_yes_no_default_no, ENQ_SUPPRESS_HELP});
+        rows.push_back({ENQ_UNIQUE_ROW, 1, form.unique, sizeof form.unique, check_yes_no_default_no, ENQ_UNIQUE_HELP});
         rows.push_back({ENQ_TITLE_ROW, wide, form.title, sizeof form.title, normalise_titles, ENQ_TITLE_HELP});
         rows.push_back({ENQ_PICTURE_ROW, 29, form.picture, sizeof form.picture, nullptr, ENQ_PICTURE_HELP});
         rows.push_back({ENQ_DISPLAY_TYPE_ROW, 1, form.display_type, sizeof form.display_type, check_display_type,
                         ENQ_TYPE_LETTERS_HELP});
     }
     if (kind >= input && kind <= numeric)
-        rows.push_back({ENQ_TOTAL_ROW, 1, form.total, sizeof form.total, check_yes_no, 0});
+        rows.push_back({ENQ_TOTAL_ROW, 1, form.total, sizeof form.total, check_yes_no_default_no, 0});
     if (kind == input || kind == input_rpt) {
         rows.push_back({ENQ_INPUT_TYPE_ROW, 1, form.input_type, sizeof form.input_type, check_input_type,
                         ENQ_TYPE_LETTERS_HELP});

@@ -146,10 +146,12 @@ int run(int argc, char** argv)
     g.screen_initialised = true;
     g.program_name = base_name(argc > 0 ? argv[0] : nullptr);
 
+    // The base layers end the run through the exit routine, an operator
+    // who is not registered included.
+    hooks().terminate = [](int status) { enq_exit(status); };
     init_settings();
     register_login();
     set_base_dir(nullptr);
-    hooks().terminate = [](int status) { enq_exit(status); };
     set_signal_handler(SIGINT, interrupted);
     diag_state& dg = diag();
     dg.output = diagnostics_output;
@@ -157,8 +159,11 @@ int run(int argc, char** argv)
     textwin_hook_table().request_help = help_key;
     textwin_hook_table().request_help_f1 = help_key;
     textwin_hook_table().request_help_ctrl_f1 = help_key;
-    const login_state& who = login();
+    // An operator whose registration has neither of the flags 2 and 4 works
+    // at level 1; the menus compare with the same level.
+    login_state& who = login();
     g.security_level = (who.user_flags & (2 | 4)) ? who.security_level : 1;
+    who.security_level = g.security_level;
 
     g.editor = editor_program();
     g.editor_params.clear();

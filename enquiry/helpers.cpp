@@ -57,6 +57,17 @@ int entry_of(win_rec* w, int row, int column, int width, const std::string& curr
     return n;
 }
 
+// The width of a prompt (0: up to column 77); fast-forward stops at an
+// empty value or where the caller showed the value itself.
+int begin_prompt(int width, int column, const std::string& current)
+{
+    prompt_state& p = the_prompts;
+    if (p.fast_forward && (current.empty() || p.initial_shown))
+        p.fast_forward = false;
+    p.initial_shown = false;
+    return width > 0 ? width : std::max(1, 77 - column);
+}
+
 }  // namespace
 
 prompt_state& prompts() { return the_prompts; }
@@ -69,11 +80,7 @@ int prompt_text(win_rec* w, int row, int column, int width, const std::string& c
 int prompt_text_wide(win_rec* w, int row, int column, int width, int display_width, const std::string& current)
 {
     prompt_state& p = the_prompts;
-    if (width <= 0)
-        width = std::max(1, 77 - column);
-    if (p.fast_forward && (current.empty() || p.initial_shown))
-        p.fast_forward = false;
-    p.initial_shown = false;
+    width = begin_prompt(width, column, current);
     if (p.fast_forward) {
         p.scratch = current;
         show_field_text(w, row, column, current);
@@ -112,11 +119,7 @@ int prompt_text_wide(win_rec* w, int row, int column, int width, int display_wid
 int prompt_text_nav(win_rec* w, int row, int column, int width, const std::string& current, int click_mode)
 {
     prompt_state& p = the_prompts;
-    if (width <= 0)
-        width = std::max(1, 77 - column);
-    if (p.fast_forward && (current.empty() || p.initial_shown))
-        p.fast_forward = false;
-    p.initial_shown = false;
+    width = begin_prompt(width, column, current);
     auto take = [&](const std::string& text) {
         p.scratch = blank(text) ? std::string() : text;
         show_field_text(w, row, column, p.scratch);
@@ -362,6 +365,23 @@ bool run_accept_form(win_rec* w, group_field* fields, int count, int button_row)
         if (chosen == key::page_down)
             return true;
     }
+}
+
+int check_yes_no_default_no(char* text)
+{
+    const char c = char(std::toupper(static_cast<unsigned char>(text[0])));
+    if (!c || c == ' ') {
+        std::strcpy(text, "N");
+        return field_check::accepted;
+    }
+    if (c == 'Y' || c == 'N') {
+        text[0] = c;
+        text[1] = '\0';
+        return field_check::accepted;
+    }
+    enq_message(message_text(ENQ_ENTER_Y_OR_N));
+    std::strcpy(text, "N");
+    return -1;
 }
 
 void enq_message(const std::string& text) { show_message_text(text.c_str()); }

@@ -70,6 +70,11 @@ int confirm_box(const std::string& question, int default_yes);
 // true when accepted.
 bool run_accept_form(win_rec* window, group_field* fields, int count, int button_row);
 
+// The check routine of a Y/N field of a form: empty becomes "N"; Y, N, y, n
+// are taken; any other letter is "Enter Y or N only" and "N", and the
+// cursor stays.
+int check_yes_no_default_no(char* text);
+
 // A message shown and acknowledged; a message on the message line.
 void enq_message(const std::string& text);
 void enq_status(const std::string& text);

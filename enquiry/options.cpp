@@ -47,22 +47,6 @@ int check_label_number(char* text)
     return check_positive_number(text);
 }
 
-int check_yes_no_default_no(char* text)
-{
-    const char c = char(std::toupper(static_cast<unsigned char>(text[0])));
-    if (!c || c == ' ') {
-        std::strcpy(text, "N");
-        return field_check::accepted;
-    }
-    if (c == 'Y' || c == 'N') {
-        text[0] = c;
-        text[1] = '\0';
-        return field_check::accepted;
-    }
-    enq_message(message_text(ENQ_ENTER_Y_OR_N));
-    return -1;
-}
-
 group_field field_at(int row, int column, char* buffer, int width, int (*check)(char*))
 {
     group_field g;

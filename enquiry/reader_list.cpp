@@ -51,6 +51,23 @@ int whole_number()
     return int(std::min(r.value, 99999999999.0));
 }
 
+// WIDTH (IS) n after LABEL or REPORT: the width's digits into the text;
+// false when the clause ended on an error.
+bool read_width(uint32_t t, std::string& into)
+{
+    if (!is_word(t, VERB_WIDTH)) {
+        report_enq_error(diag_syntax);
+        hold_token_enq();
+        return false;
+    }
+    optional_word(VERB_IS);
+    const int width = whole_number();
+    if (width < 0)
+        return false;
+    into = cut_text(std::to_string(width), 11);
+    return true;
+}
+
 // A field reference of a list clause: the element it names (the first
 // without subscript), or null when the clause must end (reported, or a
 // subscript that is no constant).
@@ -289,16 +306,8 @@ void read_label()
         read_line_items(true);
         return;
     }
-    if (!is_word(t, VERB_WIDTH)) {
-        report_enq_error(diag_syntax);
-        hold_token_enq();
+    if (!read_width(t, e.label_width))
         return;
-    }
-    optional_word(VERB_IS);
-    const int width = whole_number();
-    if (width < 0)
-        return;
-    e.label_width = cut_text(std::to_string(width), 11);
     if (!is_word(enquiry_tokenizer(), VERB_REPEATING)) {
         hold_token_enq();
         return;
@@ -431,16 +440,7 @@ void read_list_clause(uint32_t code)
         read_field_clause();
         return;
     case VERB_REPORT: {
-        const uint32_t t = enquiry_tokenizer();
-        if (!is_word(t, VERB_WIDTH)) {
-            report_enq_error(diag_syntax);
-            hold_token_enq();
-            return;
-        }
-        optional_word(VERB_IS);
-        const int width = whole_number();
-        if (width >= 0)
-            e.report_width = cut_text(std::to_string(width), 11);
+        read_width(enquiry_tokenizer(), e.report_width);
         return;
     }
     case VERB_IF:

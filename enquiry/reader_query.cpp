@@ -660,8 +660,9 @@ void expand_all_fields()
     }
 }
 
-// A union's part as a query of its own: a select, then the end of input.
-void parse_union_query()
+// The start of a query: the union text cleared, the comments before the
+// statement kept; the statement's first token.
+uint32_t begin_query()
 {
     enquiry_record& e = enquiry();
     enq_reader_state& r = reader();
@@ -671,6 +672,15 @@ void parse_union_query()
     uint32_t t;
     while ((t = enquiry_tokenizer()) == enq_token::comment)
         append_text_line(e.comments, r.token, r.token_line);
+    return t;
+}
+
+// A union's part as a query of its own: a select, then the end of input.
+void parse_union_query()
+{
+    enquiry_record& e = enquiry();
+    enq_reader_state& r = reader();
+    const uint32_t t = begin_query();
     if (!is_word(t, VERB_SELECT)) {
         report_enq_message(message_text(ENQ_STATEMENT_REQUIRED), r.token.c_str());
         return;
@@ -776,12 +786,7 @@ int parse_enquiry_query_section()
 {
     enquiry_record& e = enquiry();
     enq_reader_state& r = reader();
-    e.unions = union_text{};
-    r.stop_mask = query_words;
-    e.generated_names = 0;
-    uint32_t t;
-    while ((t = enquiry_tokenizer()) == enq_token::comment)
-        append_text_line(e.comments, r.token, r.token_line);
+    const uint32_t t = begin_query();
     if (t == enq_token::end)
         return 0;
     const uint16_t verb = is_keyword(t) ? verb_number(t) : 0;

@@ -187,14 +187,34 @@ TEST_F(Generator, EditingScreensAreSaved)
     EXPECT_NE(enquiry_text("e.enq").find("format is excel \"Sales.xls\"\n"), std::string::npos) << transcript;
 }
 
-// An operator of level 3 never sees the field of level 7.
+// The select screen's Calculation: a calculation named by digits is an
+// expression column; an INPUT field of type M is money.
+TEST_F(Generator, CalculationsAndInputFieldsAreMade)
+{
+    enquiry_file("c.enq", "select custno from customer\n");
+    const char* steps = "key 's'\nkey 'c'\nline 12\nline C\nkey 'n'\nline balance * 2\n"
+                        "key 'c'\nline lim\nline I\nline M\nline Limit\nkey Esc\nkey Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"c.enq"}), 0) << transcript;
+    EXPECT_EQ(enquiry_text("c.enq"), "select\n\tcustno\n\tbalance * 2\n\tlim = input\n\t\tmoney\n"
+                                     "\t\tprompt is \"Limit\"\nfrom\n\tcustomer\nformat is lst\n")
+        << transcript;
+    // Modify on the INPUT field starts at its type, shown as M.
+    EXPECT_EQ(run_generator("key 's'\nkey right\nkey 'c'\nline lim\nsnap input\nkey Esc\nkey Esc\nkey Esc\n",
+                            {"c.enq"}),
+              0)
+        << transcript;
+    EXPECT_NE(transcript.find("Type    : M"), std::string::npos) << transcript;
+}
+
+// An operator of level 3 never sees the field of level 7: not in the field
+// browser, not among all the fields of the object.
 TEST_F(Generator, FieldsAboveTheOperatorsLevelAreNotShown)
 {
-    operator_level(5);
-    const char* steps = "key 'a'\nline low\nline Y\nline\n"
+    operator_level(3);
+    const char* steps = "line low\nline Y\nline\n"
                         "key 'f'\nline customer\nkey 'n'\nsnap fields\nkey page_down\nkey 'f'\nline customer\n"
-                        "key enter\nkey enter\nkey Esc\nkey enter\nkey Esc\n";
-    EXPECT_EQ(run_generator(steps), 0) << transcript;
+                        "key enter\nkey enter\nkey Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"-a", "low.enq"}), 0) << transcript;
     EXPECT_NE(transcript.find("custname"), std::string::npos) << transcript;
     EXPECT_EQ(transcript.find("secret"), std::string::npos) << transcript;
     EXPECT_EQ(enquiry_text("low.enq"), "select\n\tcustno\n\tcustname\n\tbalance\n\tphones\nfrom\n\tcustomer\n"
