@@ -89,6 +89,25 @@ TEST_F(Generator, BadFilesAreNotOpened)
     EXPECT_NE(transcript.find("QUOLAN Query Maintenance"), std::string::npos);
 }
 
+// The help key shows bin/quoenq.hlp, 23 lines a page.
+TEST_F(Generator, HelpKeyShowsTheHelpFile)
+{
+    EXPECT_EQ(run_generator("key F2\nsnap missing\nkey enter\nkey Esc\n"), 0) << transcript;
+    EXPECT_NE(transcript.find("Help file '" + (root_ / "bin" / "quoenq.hlp").string() + "' not found"),
+              std::string::npos)
+        << transcript;
+    std::ofstream help(root_ / "bin" / "quoenq.hlp");
+    for (int i = 1; i <= 25; ++i)
+        help << "help line " << i << "\n";
+    help.close();
+    EXPECT_EQ(run_generator("key F2\nsnap first\nkey enter\nsnap second\nkey enter\nkey Esc\n"), 0) << transcript;
+    const size_t second = transcript.find("--- snap 2 second");
+    ASSERT_NE(second, std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("help line 23"), std::string::npos);
+    EXPECT_EQ(transcript.find("help line 24"), transcript.find("help line 24", second)) << transcript;
+    EXPECT_NE(transcript.find("help line 25", second), std::string::npos) << transcript;
+}
+
 // e&Xecute and Batch start the SQL query tool without waiting; the report
 // painter and the editor are waited for.
 TEST_F(Generator, StartsTheToolsWithTheEnquiry)
