@@ -434,9 +434,16 @@ void skip_to_stop()
     }
 }
 
+// The current token is a comment, and not the end marker of a condition
+// being checked.
+bool at_comment()
+{
+    return the_reader.code == enq_token::comment && !(the_reader.check_mode && the_reader.token.empty());
+}
+
 void report_enq_message(const char* text, const char* word)
 {
-    if (the_reader.code == enq_token::comment)
+    if (at_comment())
         text = message_text(ENQ_COMMENTS_ONLY_AT_START);
     report_as_written(text, word);
 }
@@ -456,7 +463,7 @@ void report_as_written(const char* text, const char* word)
 void report_enq_error(int diagnostic)
 {
     enquiry_record& e = enquiry();
-    if (the_reader.code == enq_token::comment) {
+    if (at_comment()) {
         report_as_written(message_text(ENQ_COMMENTS_ONLY_AT_START), the_reader.token.c_str());
         return;
     }

@@ -108,6 +108,43 @@ TEST_F(Generator, HelpKeyShowsTheHelpFile)
     EXPECT_NE(transcript.find("help line 25", second), std::string::npos) << transcript;
 }
 
+// The dictionary's viewers from the object browser: an object's keys, one
+// a page, and its documentation.
+TEST_F(Generator, ViewersShowKeysAndDocumentation)
+{
+    enquiry_file("v.enq", "select custno from customer\n");
+    const char* steps = "key 's'\nkey 'o'\nkey 'k'\nsnap key1\nkey enter\nsnap key2\nkey enter\n"
+                        "key 'd'\nsnap doc\nkey enter\nkey help\nsnap details\nkey page_down\nkey Esc\nkey Esc\n";
+    EXPECT_EQ(run_generator(steps, {"v.enq"}), 0) << transcript;
+    const size_t key1 = transcript.find("--- snap 1 key1"), key2 = transcript.find("--- snap 2 key2");
+    const size_t doc = transcript.find("--- snap 3 doc"), details = transcript.find("--- snap 4 details");
+    ASSERT_NE(details, std::string::npos) << transcript;
+    // Key 1 is unique on custno; key 2 allows duplicates, on custname.
+    EXPECT_NE(transcript.substr(key1, key2 - key1).find("      1      Y            1   custno"), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.substr(key2, doc - key2).find("      2      N            1   custname"), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.substr(doc, details - doc).find("The customers of the firm"), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.substr(details).find("Object Name:   customer"), std::string::npos) << transcript;
+}
+
+// The HAVING editor checks its condition: an error keeps the editor open
+// with the text; the comments are edited as lines.
+TEST_F(Generator, ConditionsAndCommentsAreEdited)
+{
+    enquiry_file("h.enq", "select custno from customer\n");
+    const char* steps = "key 'h'\nline count(custno) >\nkey page_down\nkey enter\nsnap end\nkey enter\n"
+                        "snap error\nkey enter\nline count(custno) > 1\nkey page_down\nkey enter\n"
+                        "key 'c'\nline First comment\nkey page_down\nkey enter\nkey Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"h.enq"}), 0) << transcript;
+    EXPECT_NE(transcript.find("End of text found in expression"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Errors found in expression"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("h.enq"), "// First comment\nselect\n\tcustno\nfrom\n\tcustomer\nhaving\n"
+                                     "\tcount(custno) > 1\nformat is lst\n")
+        << transcript;
+}
+
 // e&Xecute and Batch start the SQL query tool without waiting; the report
 // painter and the editor are waited for.
 TEST_F(Generator, StartsTheToolsWithTheEnquiry)
