@@ -94,7 +94,7 @@ void draw_header(win_rec* w)
 const enq_object_field* current_field()
 {
     enq_tables& t = tables();
-    if (t.current < 0 || t.current >= int(t.display.size()))
+    if (t.on_heading || t.current < 0 || t.current >= int(t.display.size()))
         return nullptr;
     const enq_object& o = t.display[size_t(t.current)];
     if (o.list.current < 0 || o.list.current >= int(o.fields.size()))
@@ -143,6 +143,7 @@ void modify_field()
 void move_column(win_rec* w, int step)
 {
     enq_tables& t = tables();
+    t.on_heading = false;
     const int next = t.current + step;
     if (next < 0) {
         enq_status(message_text(ENQ_AT_FIRST));
@@ -171,6 +172,7 @@ void move_column(win_rec* w, int step)
 void move_in_column(win_rec* w, int code)
 {
     enq_tables& t = tables();
+    t.on_heading = false;
     if (t.display.empty())
         return;
     enq_object& o = t.display[size_t(t.current)];
@@ -200,6 +202,7 @@ bool click_display_field(win_rec* w, bool& heading)
             continue;
         if (row >= 4 && row < o.list.row) {
             heading = true;
+            t.on_heading = true;
             t.current = i;
             return true;
         }
@@ -212,6 +215,7 @@ bool click_display_field(win_rec* w, bool& heading)
             t.display[size_t(old)].list.drawn_current = -1;
             draw_object_column(w, false);
             t.current = i;
+            t.on_heading = false;
             o.list.current = item;
             draw_object_column(w, false);
             return true;

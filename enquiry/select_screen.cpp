@@ -181,6 +181,7 @@ void build_display_table()
     }
     t.first_visible = 0;
     t.current = 0;
+    t.on_heading = false;
 }
 
 void draw_object_column(win_rec* w, bool full)

@@ -41,6 +41,7 @@ struct enq_tables {
     int current = 0;
     int visible = 0;
     bool hidden_left = false, hidden_right = false;
+    bool on_heading = false;  // the cursor stands on the current column's heading (a click put it there)
 };
 enq_tables& tables();
 

@@ -108,6 +108,20 @@ TEST_F(Generator, HelpKeyShowsTheHelpFile)
     EXPECT_NE(transcript.find("help line 25", second), std::string::npos) << transcript;
 }
 
+// Modify-Field wants a field under the cursor, not a column's heading.
+TEST_F(Generator, ModifyFieldNeedsAField)
+{
+    enquiry_file("m.enq", "select custno from customer\n");
+    EXPECT_EQ(run_generator("cell 4 3\nkey enter\nsnap refused\nkey enter\nkey Esc\n", {"m.enq"}), 0)
+        << transcript;
+    EXPECT_NE(transcript.find("Put cursor on a selected field, then modify"), std::string::npos) << transcript;
+    // On an insert, Order-by is refused.
+    enquiry_file("i.enq", "insert into orders select custno from customer\n");
+    EXPECT_EQ(run_generator("key 'o'\nsnap refused\nkey enter\nkey Esc\n", {"i.enq"}), 0) << transcript;
+    EXPECT_NE(transcript.find("Invalid option for INSERT, DELETE or UPDATE enquiry"), std::string::npos)
+        << transcript;
+}
+
 // The dictionary's viewers from the object browser: an object's keys, one
 // a page, and its documentation.
 TEST_F(Generator, ViewersShowKeysAndDocumentation)
