@@ -504,7 +504,10 @@ uint32_t get_token()
     }
     if (quoted)
         return finish_token(tok_alpha);
-    if (uint32_t code = find_verb(lex.token_text)) {
+    uint32_t code = find_verb(lex.token_text);
+    if (code && lex.keyword_filter && !lex.keyword_filter(code))
+        code = 0;
+    if (code) {
         finish_token(code);
         if (code == words().translate)
             return read_translated_string();
