@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "base/textwin/screen.h"
 #include "frontend/null/null_front_end.h"
 #include "platform/env.h"
 #include "platform/filesys.h"
@@ -24,6 +25,7 @@ int run(int argc, char** argv)
     if (quo::sql_batch_run(argc, argv) || argc < 2) {
         static quo::null_front_end front;
         quo::install_front_end(&front);
+        quo::messages_state().batch_mode = true;
         return quo::sql_main(argc, argv);
     }
 #ifdef QUO_WINDOWED

@@ -47,8 +47,9 @@ bool ends_list(uint32_t t)
 
 void copy_name(char* to, const char* from)
 {
-    std::strncpy(to, from, sql_name_size - 1);
-    to[sql_name_size - 1] = '\0';
+    const size_t n = strnlen(from, sql_name_size - 1);
+    std::memcpy(to, from, n);
+    to[n] = '\0';
 }
 
 bool same_name(const char* a, const char* b) { return std::strncmp(a, b, 30) == 0; }
@@ -641,6 +642,12 @@ int compile_from(sql_query* q)
         copy_name(alias, lex.token_text);
         char object_name[sql_name_size];
         copy_name(object_name, alias);
+        // A look at the end of the input must not lose the name's line for
+        // the messages of its declaration.
+        const int16_t line = lex.current_line;
+        if (get_token() == tok_eof)
+            lex.current_line = line;
+        push_back_token();
         if (get_token() == w().equals) {
             if (get_token() != tok_name) {
                 error_by_number(11);

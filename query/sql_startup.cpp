@@ -53,9 +53,20 @@ void show_usage()
     const char* p = s.program_name.c_str();
     const char* u = smsg(SQL_USAGE);
     const char* f = smsg(SQL_FILE_WORD);
-    show_message_ack("%s: %s [-elsrdcb] %s.enq [args]", u, p, f);
-    show_message_ack("%s: %s [-elsrdcb] [-[H|h] output-file-name] %s.enq [args]", u, p, f);
-    show_message_ack("%s: %s [-elsrdcb] [-[H|h] output-file-name] [-f html_format_file] %s.enq [args]", u, p, f);
+    // Shown and acknowledged one by one where there is a user; written as
+    // lines of the output of a run without one.
+    const bool lines = messages_state().batch_mode || input_not_interactive();
+    const char* forms[] = {"%s: %s [-elsrdcb] %s.enq [args]",
+                           "%s: %s [-elsrdcb] [-[H|h] output-file-name] %s.enq [args]",
+                           "%s: %s [-elsrdcb] [-[H|h] output-file-name] [-f html_format_file] %s.enq [args]"};
+    for (const char* form : forms) {
+        char text[512];
+        std::snprintf(text, sizeof text, form, u, p, f);
+        if (lines)
+            sql_window_line(-1, "%s", text);
+        else
+            show_message_ack("%s", text);
+    }
     sql_exit(-1);
 }
 
@@ -480,11 +491,20 @@ int sql_main(int argc, char** argv)
 
 bool sql_batch_run(int argc, char** argv)
 {
-    for (int i = 1; i < argc && argv[i][0] == '-'; ++i)
-        for (const char* c = argv[i] + 1; *c; ++c)
-            if (*c == 'b' || *c == 'B' || *c == 'e' || *c == 'l' || *c == 'h' || *c == 'H')
+    // A command line that only gets the usage needs no window either.
+    static const char valid[] = "elsSrRdDcCbBpPxXnNfFhH";
+    int i = 1;
+    bool batch = false;
+    for (; i < argc && argv[i][0] == '-'; ++i)
+        for (const char* c = argv[i] + 1; *c; ++c) {
+            if (!std::strchr(valid, *c))
                 return true;
-    return false;
+            if (std::strchr("bBelhH", *c))
+                batch = true;
+            if (std::strchr("fFhH", *c))
+                ++i;
+        }
+    return batch || i >= argc;
 }
 
 }  // namespace quo

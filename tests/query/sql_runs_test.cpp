@@ -56,3 +56,92 @@ TEST_F(SqlRuns, ParametersStandForDollarNumbers)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+TEST_F(SqlRuns, UsageEndsWith255)
+{
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{}, std::vector<std::string>{"-q", "q"}, std::vector<std::string>{"-E", "q"},
+          std::vector<std::string>{"-b"}}) {
+        EXPECT_EQ(run_program("quosql", args, out), 255) << out;
+        EXPECT_NE(out.find("Usage: "), std::string::npos) << out;
+        EXPECT_NE(out.find("[-f html_format_file] file.enq [args]"), std::string::npos) << out;
+    }
+}
+
+TEST_F(SqlRuns, TheQueueNumberOfABatchRunIsSkippedOnlyBeforeAName)
+{
+    write("n.enq", "select name from items where id = 1 format is external\n");
+    write("3.enq", "select name from items where id = 2 format is external\n");
+    ASSERT_EQ(run_program("quosql", {"-b", "3", "n"}, out), 0) << out;
+    EXPECT_EQ(read_all(root_ / "n.txt"), "Bolt\r\n");
+    ASSERT_EQ(run_program("quosql", {"-b", "3"}, out), 0) << out;
+    EXPECT_EQ(read_all(root_ / "3.txt"), "Nut\r\n");
+}
+
+TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
+{
+    EXPECT_EQ(query("select name from nosuch\n"), 1) << out;
+    EXPECT_NE(read_all(root_ / "q.err").find("line 1: ERROR  Object not defined in dictionary - 'nosuch'"),
+              std::string::npos)
+        << read_all(root_ / "q.err");
+    EXPECT_EQ(query(std::string(299, '\n') + "select name frm items\n"), 254) << out;
+    struct {
+        const char* enquiry;
+        const char* message;
+    } cases[] = {
+        {"drop items", "Statement not implemented"},
+        {"select name from items where id = 1 1", "Unknown text after query"},
+        {"insert into orders (ono, id, amt) select id, qty from items", "Incorrect number of SELECTed fields"},
+        {"select name from items where id in (select id, qty from orders)", "Sub-query must only SELECT one field"},
+        {"select name from i = items, i = orders", "Object multiply defined"},
+        {"select name from items format is nonsense", "Unknown report format"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 1) << c.enquiry;
+        EXPECT_NE(read_all(root_ / "q.err").find(c.message), std::string::npos) << c.enquiry << "\n"
+                                                                                  << read_all(root_ / "q.err");
+    }
+}
+
+TEST_F(SqlRuns, ASubQueryValueOfTwoRowsEndsTheRun)
+{
+    EXPECT_EQ(query("select name from items where qty = (select qty from items where region = 'N')\n"), 255);
+}
+
+TEST_F(SqlRuns, LotusFormatQuotesTexts)
+{
+    write("items.txt", "001Big \"A\"   012N \n");
+    write("orders.enq", "select name, qty from items format is csv\n");
+    ASSERT_EQ(run_program("quosql", {"-b", "orders"}, out), 0) << out;
+    EXPECT_EQ(read_all(root_ / "orders.prn"), "\"Big \"\"A\"\"\",12\r\n");
+}
+
+TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
+{
+    const std::string temp = (root_ / "temp").string();
+    fs::create_directories(temp);
+    extra_env_.push_back("TEMP=" + temp);
+    ASSERT_EQ(query("select name from items where id = 1 format is external\n", {"-bx"}), 0) << out;
+    const std::string extract = read_all(root_ / "Sextract");
+    ASSERT_GE(extract.size(), 12u + 160u);
+    EXPECT_EQ(extract.substr(0, 12), std::string("\x45\x23\x01\x00\x00\x00\x00\x00\x0a\x00\x00\x00", 12));
+    EXPECT_TRUE(fs::exists(root_ / "Spreproc"));
+    fs::remove(root_ / "Sextract");
+    fs::remove(root_ / "Spreproc");
+    ASSERT_EQ(query("select name from items where id = 1 format is external\n", {"-b"}), 0) << out;
+    EXPECT_EQ(query("select name from nosuch\n", {"-b"}), 1);
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_FALSE(fs::exists(root_ / "Sextract"));
+}
+
+TEST_F(SqlRuns, ASpreadsheetThatCannotStartIsReportedAndTheRunGoesOn)
+{
+    ASSERT_EQ(query("select name from items format is excel\n", {"-b"}), 0) << out;
+    EXPECT_NE(out.find("Can not start Excel"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace quo::testing
