@@ -1,10 +1,12 @@
 // The planner and the record loop of a query block.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -122,9 +124,241 @@ sql_field* joined_earlier(sql_field* part, const std::vector<sql_object*>& earli
     return nullptr;
 }
 
+// ---- ranges ---------------------------------------------------------------
+
+// One interval of a key part's values; a bound is a literal operation or
+// none.
+struct interval {
+    const work_op* low = nullptr;
+    const work_op* high = nullptr;
+    bool low_in = false, high_in = false;
+};
+using interval_set = std::vector<interval>;
+
+double literal_number(const work_op* op)
+{
+    double v = 0;
+    load_field_number(op->operand.literal, static_cast<uint16_t>(op->type), &v);
+    return v;
+}
+
+// Bounds compared as numbers, or as texts through the collating sequence.
+int compare_bounds(const work_op* a, const work_op* b)
+{
+    const uint16_t ta = static_cast<uint16_t>(a->type), tb = static_cast<uint16_t>(b->type);
+    if (is_numeric_type(ta) || is_numeric_type(tb))
+        return compare_numbers(is_numeric_type(ta) ? literal_number(a) : 0, is_numeric_type(tb) ? literal_number(b) : 0);
+    return collate_compare(reinterpret_cast<const char*>(a->operand.literal), ta,
+                           reinterpret_cast<const char*>(b->operand.literal), tb);
+}
+
+bool empty_interval(const interval& i)
+{
+    if (!i.low || !i.high)
+        return false;
+    int c = compare_bounds(i.low, i.high);
+    return c > 0 || (c == 0 && !(i.low_in && i.high_in));
+}
+
+interval_set intersect(const interval_set& a, const interval_set& b)
+{
+    interval_set out;
+    for (const interval& x : a)
+        for (const interval& y : b) {
+            interval r = x;
+            if (y.low && (!r.low || compare_bounds(y.low, r.low) > 0 ||
+                          (compare_bounds(y.low, r.low) == 0 && !y.low_in))) {
+                r.low = y.low;
+                r.low_in = y.low_in;
+            }
+            if (y.high && (!r.high || compare_bounds(y.high, r.high) < 0 ||
+                           (compare_bounds(y.high, r.high) == 0 && !y.high_in))) {
+                r.high = y.high;
+                r.high_in = y.high_in;
+            }
+            if (!empty_interval(r))
+                out.push_back(r);
+        }
+    return out;
+}
+
+// The union, overlapping intervals merged, in order of their low bounds.
+interval_set unite(interval_set a, const interval_set& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end(), [](const interval& x, const interval& y) {
+        if (!x.low || !y.low)
+            return !x.low && y.low;
+        return compare_bounds(x.low, y.low) < 0;
+    });
+    interval_set out;
+    for (const interval& i : a) {
+        if (!out.empty()) {
+            interval& last = out.back();
+            if (!last.high || !i.low || compare_bounds(i.low, last.high) <= 0) {
+                if (!i.high || (last.high && compare_bounds(i.high, last.high) > 0)) {
+                    last.high = i.high;
+                    last.high_in = i.high_in;
+                }
+                continue;
+            }
+        }
+        out.push_back(i);
+    }
+    return out;
+}
+
+// A literal made at planning time (a LIKE prefix's bounds).
+const work_op* text_bound(const std::string& text)
+{
+    auto* op = bss_new<work_op>();
+    op->opcode = wop_literal;
+    op->operand.literal = reinterpret_cast<const uint8_t*>(bss_string(text.c_str()));
+    op->type = static_cast<int16_t>(text.size());
+    op->kind = 'A';
+    return op;
+}
+
+// The values of F the WHERE chain allows, walked as the evaluator runs it:
+// comparisons of F with a literal give intervals, AND intersects, OR unites
+// (when both sides restrict F); anything else restricts nothing. None: no
+// restriction.
+std::optional<interval_set> field_ranges(const work_op* chain, const sql_field* F)
+{
+    struct entry {
+        const sql_field* field = nullptr;
+        const work_op* literal = nullptr;
+        std::optional<interval_set> ranges;
+    };
+    std::vector<entry> st;
+    auto pop = [&]() {
+        entry e;
+        if (!st.empty()) {
+            e = std::move(st.back());
+            st.pop_back();
+        }
+        return e;
+    };
+    const bool text_collated = !is_numeric_type(F->type) && collation().state > 0;
+    for (const work_op* op = chain; op; op = op->next) {
+        switch (op->opcode) {
+        case wop_field: {
+            entry e;
+            auto* f = static_cast<const sql_field*>(op->slot.field);
+            if (!op->subscript.chain)
+                e.field = f;
+            // A constant computed column stands for its value.
+            if ((f->f_flags & fldf::constant) && f->chain && f->chain->opcode == wop_literal)
+                e.literal = f->chain, e.field = nullptr;
+            st.push_back(std::move(e));
+            break;
+        }
+        case wop_literal: {
+            entry e;
+            e.literal = op;
+            st.push_back(std::move(e));
+            break;
+        }
+        case wop_compare: {
+            entry right = pop();
+            uint16_t rel = static_cast<uint16_t>(op->type);
+            entry left = (rel & cmp_keep_left) && !st.empty() ? entry{st.back().field, st.back().literal, {}} : pop();
+            entry result;
+            const bool f_left = left.field == F && right.literal, f_right = right.field == F && left.literal;
+            if ((f_left || f_right) && !text_collated) {
+                const work_op* v = f_left ? right.literal : left.literal;
+                uint16_t r = rel & 0x7000;
+                if (f_right && r != cmp_equal && r != (cmp_greater | cmp_less))  // mirror
+                    r = static_cast<uint16_t>((r & cmp_equal) | ((r & cmp_greater) ? cmp_less : 0) |
+                                              ((r & cmp_less) ? cmp_greater : 0));
+                const uint16_t vt = static_cast<uint16_t>(v->type);
+                const bool finer = is_numeric_type(F->type) ? is_numeric_type(vt) &&
+                                                                  type_decimals(vt) > type_decimals(F->type)
+                                                            : !is_numeric_type(vt) && vt > F->type;
+                if (finer && r == (cmp_greater | cmp_equal))
+                    r = cmp_greater;
+                else if (finer && r == cmp_less)
+                    r = cmp_less | cmp_equal;
+                interval i;
+                if (rel & cmp_like) {
+                    if (!is_numeric_type(vt) && f_left) {
+                        std::string pattern(reinterpret_cast<const char*>(v->operand.literal), vt);
+                        std::string prefix = pattern.substr(0, pattern.find_first_of("_%"));
+                        if (!prefix.empty()) {
+                            std::string upper = prefix;
+                            while (!upper.empty() && static_cast<unsigned char>(upper.back()) >= 0x7F)
+                                upper.pop_back();
+                            i.low = text_bound(prefix);
+                            i.low_in = true;
+                            if (!upper.empty()) {
+                                upper.back() = static_cast<char>(upper.back() + 1);
+                                i.high = text_bound(upper);
+                            }
+                            result.ranges = interval_set{i};
+                        }
+                    }
+                } else if (r == cmp_equal) {
+                    i.low = i.high = v;
+                    i.low_in = i.high_in = true;
+                    result.ranges = interval_set{i};
+                } else if (r & cmp_greater && !(r & cmp_less)) {
+                    i.low = v;
+                    i.low_in = (r & cmp_equal) != 0;
+                    result.ranges = interval_set{i};
+                } else if (r & cmp_less && !(r & cmp_greater)) {
+                    i.high = v;
+                    i.high_in = (r & cmp_equal) != 0;
+                    result.ranges = interval_set{i};
+                }
+            }
+            st.push_back(std::move(result));
+            break;
+        }
+        case wop_true: {
+            entry b = pop(), a = pop();
+            entry result;
+            if (a.ranges && b.ranges)
+                result.ranges = intersect(*a.ranges, *b.ranges);
+            else
+                result.ranges = a.ranges ? a.ranges : b.ranges;
+            st.push_back(std::move(result));
+            break;
+        }
+        case wop_false: {
+            entry b = pop(), a = pop();
+            entry result;
+            if (a.ranges && b.ranges)
+                result.ranges = unite(*a.ranges, *b.ranges);
+            st.push_back(std::move(result));
+            break;
+        }
+        case wop_multiply: case wop_divide: case wop_add: case wop_subtract: case wop_remainder:
+            pop(), pop(), st.emplace_back();
+            break;
+        case wop_negate: pop(), st.emplace_back(); break;
+        case wop_builtin:
+            for (int k = 0; k < op->count; ++k)
+                pop();
+            st.emplace_back();
+            break;
+        case wop_sub_query:
+            if (op->count == subq_exists || op->count == subq_value)
+                st.emplace_back();
+            break;
+        default: st.emplace_back(); break;
+        }
+    }
+    if (st.size() != 1)
+        return std::nullopt;
+    return st.back().ranges;
+}
+
 struct plan_entry {
     sql_key* key = nullptr;
     std::vector<sql_field*> joined;  // per leading part: the earlier field it takes
+    interval_set ranges;             // the part after the joined ones
+    bool ranged = false;
+    bool exact = false;              // the ranges are one value
 };
 std::vector<std::vector<plan_entry>> g_plans;  // by block (index in the chain)
 
@@ -136,34 +370,120 @@ int block_index(sql_query* q)
     return i;
 }
 
-int score_order(const std::vector<sql_object*>& order, std::vector<plan_entry>& plan)
+// The ranges WHERE gives a field, over its join ring: a part is ranged when
+// it or a field joined to it is restricted.
+std::optional<interval_set> ranges_of(sql_query* q, sql_field* f)
+{
+    if (!q->where)
+        return std::nullopt;
+    for (sql_field* x = f;;) {
+        if (auto r = field_ranges(q->where, x))
+            return r;
+        x = x->f_join;
+        if (x == f)
+            return std::nullopt;
+    }
+}
+
+bool single_value(const interval_set& r)
+{
+    return r.size() == 1 && r[0].low && r[0].high && r[0].low_in && r[0].high_in &&
+           compare_bounds(r[0].low, r[0].high) == 0;
+}
+
+// The leading sort entries an object read by a key delivers in order (all
+// of them only when every entry is one of the key's parts, ascending).
+bool delivers_sort(sql_query* q, const plan_entry& p, sql_object* o)
+{
+    if (!q->sort_list || !p.key)
+        return false;
+    sql_key_part* part = p.key->parts;
+    // Parts fixed to one value by joins or an exact range do not order.
+    for (size_t i = 0; part && i < p.joined.size(); ++i)
+        part = part->next;
+    if (part && p.exact)
+        part = part->next;
+    for (sql_list* e = q->sort_list; e; e = e->next) {
+        if (!part || part->descending || (e->field->f_flags & fldf::descending))
+            return false;
+        bool same = false;
+        for (sql_field* x = part->field;;) {
+            same = same || x == e->field;
+            x = x->f_join;
+            if (x == part->field)
+                break;
+        }
+        if (!same || e->field->object != o)
+            return false;
+        part = part->next;
+    }
+    return true;
+}
+
+int score_order(sql_query* q, const std::vector<sql_object*>& order, std::vector<plan_entry>& plan, bool& sorts)
 {
     int score = 0;
     plan.assign(order.size(), {});
     std::vector<sql_object*> earlier;
+    int joined_count = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         sql_object* r = order[k];
         int best = -1;
         for (sql_key* key = r->keys; key; key = key->next) {
             if (r->forced_key && key->number != r->forced_key)
                 continue;
-            std::vector<sql_field*> joined;
-            for (sql_key_part* p = key->parts; p; p = p->next) {
-                sql_field* x = joined_earlier(p->field, earlier);
-                if (!x)
-                    break;
-                joined.push_back(x);
+            plan_entry p;
+            p.key = key;
+            int f = 0;
+            int parts = 0, fixed = 0;
+            for (sql_key_part* part = key->parts; part; part = part->next, ++parts) {
+                if (sql_field* x = joined_earlier(part->field, earlier)) {
+                    if (p.ranged)
+                        break;
+                    p.joined.push_back(x);
+                    f += fixed == 0 ? 400 : 20;
+                    ++fixed;
+                    continue;
+                }
+                if (!p.ranged) {
+                    if (auto ranges = ranges_of(q, part->field)) {
+                        p.ranged = true;
+                        p.ranges = *ranges;
+                        p.exact = single_value(p.ranges);
+                        f += p.exact ? (fixed == 0 ? 400 : 20) : (fixed == 0 ? 200 : 10);
+                        if (p.exact) {
+                            ++fixed;
+                            if (part->next)
+                                continue;
+                        }
+                    }
+                }
+                break;
             }
-            int f = static_cast<int>(joined.size()) * 400 + (key->unique && !joined.empty() ? 100 : 0);
+            if (key->unique && fixed == parts)
+                f += 100 + (p.exact && p.joined.empty() ? 10000 : 0);
+            if (k == 0 && delivers_sort(q, p, r))
+                f += 400;
             if (f > best) {
                 best = f;
-                plan[k].key = key;
-                plan[k].joined = joined;
+                plan[k] = p;
             }
         }
-        score += std::max(best, 0) + (k > 0 && r->from_pos > order[k - 1]->from_pos ? 1 : 0);
+        int c = std::max(best, 0);
+        if (!plan[k].joined.empty()) {
+            c += 100 * static_cast<int>(k) + 1000;
+            ++joined_count;
+        } else if (!r->keys) {
+            c += 5000 / static_cast<int>(k + 1);
+        }
+        if (k > 0 && r->from_pos > order[k - 1]->from_pos)
+            c += 1;
+        score += c;
         earlier.push_back(r);
     }
+    sorts = !order.empty() && delivers_sort(q, plan[0], order[0]);
+    if (q->sort_list && sorts)
+        score += (joined_count + 1) * 80;
     return score;
 }
 
@@ -183,9 +503,7 @@ void plan_block(sql_query* q)
         if (!(o->o_flags & objf_sql::outer_copy))
             order.push_back(o);
     std::sort(order.begin(), order.end(), [](sql_object* a, sql_object* b) { return a->from_pos < b->from_pos; });
-    std::vector<plan_entry> best_plan;
-    std::vector<sql_object*> best = order;
-    int best_score = -1;
+    auto by_from = [](sql_object* a, sql_object* b) { return a->from_pos < b->from_pos; };
     auto admissible = [](const std::vector<sql_object*>& o) {
         bool outer_seen = false;
         for (sql_object* x : o) {
@@ -196,37 +514,67 @@ void plan_block(sql_query* q)
         }
         return true;
     };
-    if ((q->h_flags & qryf::fixed_order) || order.size() > 8) {
-        score_order(order, best_plan);
-    } else {
+    std::vector<plan_entry> best_plan;
+    std::vector<sql_object*> best = order;
+    bool best_sorts = false;
+    if (q->h_flags & qryf::fixed_order) {
+        score_order(q, order, best_plan, best_sorts);
+    } else if (order.size() <= 8) {
+        // Every admissible order is scored; the first of equal scores stays.
+        int best_score = -1;
         std::vector<sql_object*> candidate = order;
         do {
             if (!admissible(candidate))
                 continue;
             std::vector<plan_entry> plan;
-            int score = score_order(candidate, plan);
+            bool sorts = false;
+            int score = score_order(q, candidate, plan, sorts);
             if (score > best_score) {
                 best_score = score;
                 best = candidate;
                 best_plan = plan;
+                best_sorts = sorts;
             }
-        } while (std::next_permutation(candidate.begin(), candidate.end(),
-                                       [](sql_object* a, sql_object* b) { return a->from_pos < b->from_pos; }));
+        } while (std::next_permutation(candidate.begin(), candidate.end(), by_from));
+    } else {
+        // Above 8 objects: greedily, the object that scores best next.
+        std::vector<sql_object*> left = order;
+        best.clear();
+        while (!left.empty()) {
+            int best_score = -1;
+            size_t pick = 0;
+            for (size_t i = 0; i < left.size(); ++i) {
+                std::vector<sql_object*> trial = best;
+                trial.push_back(left[i]);
+                std::vector<sql_object*> rest = left;
+                rest.erase(rest.begin() + static_cast<long>(i));
+                trial.insert(trial.end(), rest.begin(), rest.end());
+                if (!admissible(trial))
+                    continue;
+                std::vector<plan_entry> plan;
+                bool sorts = false;
+                int score = score_order(q, std::vector<sql_object*>(trial.begin(), trial.begin() + static_cast<long>(best.size() + 1)), plan, sorts);
+                if (score > best_score) {
+                    best_score = score;
+                    pick = i;
+                }
+            }
+            best.push_back(left[pick]);
+            left.erase(left.begin() + static_cast<long>(pick));
+        }
+        score_order(q, best, best_plan, best_sorts);
     }
     // The block's objects in extraction order.
-    sql_object* outer_copies = nullptr;
-    for (sql_object* o = q->h_objects; o; o = o->o_next)
-        if (o->o_flags & objf_sql::outer_copy)
-            outer_copies = o;
     sql_object** tail = &q->h_objects;
     for (size_t k = 0; k < best.size(); ++k) {
         best[k]->chosen_key = best_plan[k].key ? best_plan[k].key->number : 0;
-        best[k]->key_length = best_plan[k].joined.empty() ? -1 : 0;
+        best[k]->key_length = best_plan[k].joined.empty() && !best_plan[k].ranged ? -1 : 0;
         *tail = best[k];
         tail = &best[k]->o_next;
     }
+    // Objects of an enclosing block are not read here: their records are
+    // the enclosing block's.
     *tail = nullptr;
-    (void)outer_copies;
     const int index = block_index(q);
     if (static_cast<int>(g_plans.size()) <= index)
         g_plans.resize(static_cast<size_t>(index) + 1);
@@ -234,8 +582,9 @@ void plan_block(sql_query* q)
     if (s.plan_listing && (q->h_flags & qryf::selects) && !s.html) {
         if (q == s.main) {
             sql_window_line(-1, "%s", "");
-            sql_window_line(-1, "%s%s", smsg(SQL_EXTRACTION_ORDER),
-                            (q->h_flags & qryf::fixed_order) ? (std::string(" (") + smsg(SQL_FROM_ORDER) + ")").c_str() : "");
+            sql_window_line(-1, "%s", "");
+            std::string fixed = std::string(" (") + smsg(SQL_FROM_ORDER) + ")";
+            sql_window_line(-1, "%s%s", smsg(SQL_EXTRACTION_ORDER), (q->h_flags & qryf::fixed_order) ? fixed.c_str() : "");
         }
         for (size_t k = 0; k < best.size(); ++k) {
             sql_object* o = best[k];
@@ -249,11 +598,25 @@ void plan_block(sql_query* q)
                 if (i < p.joined.size())
                     sql_window_line(-1, "    %s %s%s.%s", part->field->f_name, smsg(SQL_JOINED_TO),
                                     p.joined[i]->object->o_name, p.joined[i]->f_name);
+                else if (i == p.joined.size() && p.ranged)
+                    sql_window_line(-1, "\t%s %s", part->field->f_name, smsg(p.exact ? SQL_RANGE_EQUAL : SQL_RANGE));
                 else
-                    sql_window_line(-1, "    %s %s", part->field->f_name, smsg(SQL_NO_JOIN_RANGE));
+                    sql_window_line(-1, "\t%s %s", part->field->f_name, smsg(SQL_NO_JOIN_RANGE));
             }
             if (k > 0 && p.joined.empty())
-                sql_window_line(-1, "%s %s '%s'", smsg(SQL_NO_JOIN), smsg(SQL_FOR_OBJECT), o->o_name);
+                sql_window_line(-1, "%s %s '%s'", smsg(p.ranged ? SQL_NO_JOIN : SQL_NO_JOIN_OR_RANGE),
+                                smsg(SQL_FOR_OBJECT), o->o_name);
+        }
+        if (q->sort_list && best_sorts)
+            sql_window_line(-1, "%s", smsg(SQL_ORDER_SORTS));
+    }
+    // The extraction order delivers the sort order: no sort.
+    if (best_sorts && q->sort_list) {
+        q->sort_list = nullptr;
+        if (q->sort_fd >= 0) {
+            ::close(q->sort_fd);
+            ::unlink(q->sort_name);
+            q->sort_fd = -1;
         }
     }
 }
@@ -549,6 +912,107 @@ void check_interrupt()
         run_pending_signals();
 }
 
+void read_level(sql_query* q, sql_object* o, int depth);
+
+// Stores a bound into a key part: numbers at the part's own decimals, cut
+// down (so that the range read holds every record the bound allows; the
+// row test decides on each), texts cut to the part's length.
+void store_bound(const sql_field* f, uint8_t* place, const work_op* bound)
+{
+    const uint16_t bt = static_cast<uint16_t>(bound->type);
+    if (is_numeric_type(f->type)) {
+        double v = is_numeric_type(bt) ? literal_number(bound) : 0;
+        const double scale = powers_of_ten[type_decimals(f->type)];
+        v = std::floor(v * scale + 1e-9) / scale;
+        store_field_number(v, f->type, place);
+        return;
+    }
+    std::memset(place, ' ', static_cast<size_t>(f->size));
+    if (!is_numeric_type(bt))
+        std::memcpy(place, bound->operand.literal, std::min<size_t>(bt, static_cast<size_t>(f->size)));
+}
+
+// Whether the record's value of the part lies below, within or above the
+// interval: -1, 0 or 1.
+int place_in(const sql_field* f, const uint8_t* value, const interval& i)
+{
+    auto compare_with = [&](const work_op* bound) {
+        std::vector<uint8_t> b(static_cast<size_t>(f->size));
+        if (is_numeric_type(f->type)) {
+            double v, w = is_numeric_type(static_cast<uint16_t>(bound->type)) ? literal_number(bound) : 0;
+            load_field_number(value, f->type, &v);
+            return compare_numbers(v, w);
+        }
+        store_bound(f, b.data(), bound);
+        return compare_keys(value, b.data(), f->size, f->type);
+    };
+    if (i.low) {
+        int c = compare_with(i.low);
+        if (c < 0 || (c == 0 && !i.low_in && is_numeric_type(f->type)))
+            return -1;
+    }
+    if (i.high) {
+        int c = compare_with(i.high);
+        if (c > 0 || (c == 0 && !i.high_in && is_numeric_type(f->type)))
+            return 1;
+    }
+    return 0;
+}
+
+// The key-range scan: the key's joined leading parts take their partners'
+// values; the part after them is read interval by interval.
+void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode, int depth)
+{
+    change_object_key(o->definition, plan.key->number);
+    std::vector<sql_key_part*> parts;
+    for (sql_key_part* p = plan.key->parts; p; p = p->next)
+        parts.push_back(p);
+    const size_t fixed = plan.joined.size();
+    std::vector<std::vector<uint8_t>> prefix;
+    interval_set whole{interval{}};
+    const interval_set& ranges = plan.ranged ? plan.ranges : whole;
+    for (const interval& range : ranges) {
+        prefix.clear();
+        for (size_t i = 0; i < fixed; ++i) {
+            const sql_field* f = parts[i]->field;
+            const sql_field* from = plan.joined[i];
+            uint8_t* place = o->record + f->rec_offset;
+            std::memcpy(place, from->object->record + from->rec_offset, static_cast<size_t>(std::min(f->size, from->size)));
+            prefix.emplace_back(place, place + f->size);
+        }
+        size_t next = fixed;
+        if (plan.ranged && next < parts.size()) {
+            const sql_field* f = parts[next]->field;
+            if (range.low)
+                store_bound(f, o->record + f->rec_offset, range.low);
+            else
+                set_low_value(o->record + f->rec_offset, f->type);
+            ++next;
+        }
+        for (size_t i = next; i < parts.size(); ++i)
+            set_low_value(o->record + parts[i]->field->rec_offset, parts[i]->field->type);
+        if (start_object(o->definition, 0, nullptr, 0) != 0)
+            continue;
+        while (read_object(o->definition, mode, nullptr, 0) == 0) {
+            bool inside = true;
+            for (size_t i = 0; i < fixed && inside; ++i)
+                inside = compare_keys(o->record + parts[i]->field->rec_offset, prefix[i].data(),
+                                      parts[i]->field->size, parts[i]->field->type) == 0;
+            if (!inside)
+                break;
+            if (plan.ranged && fixed < parts.size()) {
+                const sql_field* f = parts[fixed]->field;
+                int where = place_in(f, o->record + f->rec_offset, range);
+                if (where > 0)
+                    break;
+                if (where < 0)
+                    continue;
+            }
+            read_level(q, o->o_next, depth + 1);
+        }
+    }
+}
+
 void read_level(sql_query* q, sql_object* o, int depth)
 {
     if (!o) {
@@ -562,38 +1026,8 @@ void read_level(sql_query* q, sql_object* o, int depth)
     const plan_entry* plan = static_cast<size_t>(depth) < plans.size() ? &plans[static_cast<size_t>(depth)] : nullptr;
     const int32_t before = q->h_numrecs + q->sort_rows;
     const int32_t tested_before = S().tested;
-    if (plan && plan->key && !plan->joined.empty()) {
-        // Positioned by the key's joined leading parts.
-        change_object_key(o->definition, plan->key->number);
-        std::vector<std::vector<uint8_t>> values;
-        size_t i = 0;
-        for (sql_key_part* p = plan->key->parts; p && i < plan->joined.size(); p = p->next, ++i) {
-            sql_field* from = plan->joined[i];
-            std::memcpy(o->record + p->field->rec_offset, from->object->record + from->rec_offset,
-                        static_cast<size_t>(p->field->size));
-            values.emplace_back(o->record + p->field->rec_offset, o->record + p->field->rec_offset + p->field->size);
-        }
-        for (sql_key_part* p = plan->key->parts; p; p = p->next)
-            if (static_cast<size_t>(std::distance(values.begin(), values.end())) <= 0)
-                break;
-        // The parts behind the prefix start from their lowest values.
-        i = 0;
-        for (sql_key_part* p = plan->key->parts; p; p = p->next, ++i)
-            if (i >= plan->joined.size())
-                set_low_value(o->record + p->field->rec_offset, p->field->type);
-        if (start_object(o->definition, 0, nullptr, 0) == 0) {
-            while (read_object(o->definition, mode, nullptr, 0) == 0) {
-                bool inside = true;
-                i = 0;
-                for (sql_key_part* p = plan->key->parts; p && i < values.size(); p = p->next, ++i)
-                    if (compare_keys(o->record + p->field->rec_offset, values[i].data(), p->field->size,
-                                     p->field->type) != 0)
-                        inside = false;
-                if (!inside)
-                    break;
-                read_level(q, o->o_next, depth + 1);
-            }
-        }
+    if (plan && plan->key && (!plan->joined.empty() || plan->ranged)) {
+        scan_key(q, o, *plan, mode, depth);
     } else {
         if (plan && plan->key)
             change_object_key(o->definition, plan->key->number);
