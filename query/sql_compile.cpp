@@ -840,7 +840,9 @@ int compile_update(sql_query* q)
         return skip_statement();
     o->from_pos = 1;
     q->object_count = 1;
-    skip_optional(w().set);
+    // SET is a statement word of the language: it sticks until accepted.
+    if (skip_optional(w().set))
+        accept_token();
     work_op** tail = &q->set_chain;
     while (true) {
         uint32_t t = get_token();
@@ -848,7 +850,9 @@ int compile_update(sql_query* q)
             push_back_token();
             break;
         }
-        sql_field* f = sql_new_field(q, o, lex.token_text, false);
+        // Without a prefix, as every other reference of the statement: the
+        // binding places it in the one object.
+        sql_field* f = sql_new_field(q, nullptr, lex.token_text, false);
         if (!f)
             return skip_statement();
         uint32_t sub = compile_subscript();

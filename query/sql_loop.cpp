@@ -858,6 +858,54 @@ void hand_on(sql_query* q)
     append_bytes(q->h_fd, q->h_outbuf, static_cast<size_t>(q->h_xtrsize), q->xtr_name);
 }
 
+bool g_collect = false;
+std::vector<std::vector<uint8_t>> g_collected;
+
+void update_current(sql_query* q, sql_object* o)
+{
+    for (work_op* a = q->set_chain; a; a = a->next) {
+        empty_stack();
+        assign_op(a);
+    }
+    if (update_record(o->definition, 128, nullptr, 0) != 0)
+        sql_io_error(smsg(SQL_UPDATE), o, -1, true);
+    ++q->h_numrecs;
+}
+
+// True when the SET chain assigns a part of one of the object's keys.
+bool sets_key_field(const sql_query* q, const sql_object* o)
+{
+    for (const work_op* a = q->set_chain; a; a = a->next)
+        for (const sql_key* k = o->keys; k; k = k->next)
+            for (const sql_key_part* p = k->parts; p; p = p->next)
+                if (p->field == a->slot.field || std::strncmp(p->field->f_name,
+                                                              static_cast<const sql_field*>(a->slot.field)->f_name, 30) == 0)
+                    return true;
+    return false;
+}
+
+// Each collected record found again by its first key and its whole image,
+// and changed.
+void update_collected(sql_query* q, sql_object* o)
+{
+    const sql_key* key = o->keys;
+    for (const std::vector<uint8_t>& image : g_collected) {
+        std::memcpy(o->record, image.data(), image.size());
+        if (key)
+            change_object_key(o->definition, key->number);
+        bool found = false;
+        if (start_object(o->definition, key ? 0 : getm::first, nullptr, 0) == 0)
+            while (read_object(o->definition, 65, nullptr, 0) == 0)
+                if (std::memcmp(o->record, image.data(), image.size()) == 0) {
+                    found = true;
+                    break;
+                }
+        if (found)
+            update_current(q, o);
+    }
+    g_collected.clear();
+}
+
 void proc_rec(sql_query* q)
 {
     if (q->h_flags & qryf::selects) {
@@ -872,13 +920,13 @@ void proc_rec(sql_query* q)
     }
     sql_object* o = q->h_objects;
     if (q->h_flags & qryf::update) {
-        for (work_op* a = q->set_chain; a; a = a->next) {
-            empty_stack();
-            assign_op(a);
+        // A SET of a key field would move the record ahead of the read:
+        // the records are collected first and changed after the loop.
+        if (g_collect) {
+            g_collected.emplace_back(o->record, o->record + o->reclen);
+            return;
         }
-        if (update_record(o->definition, 128, nullptr, 0) != 0)
-            sql_io_error(smsg(SQL_UPDATE), o, -1, true);
-        ++q->h_numrecs;
+        update_current(q, o);
         return;
     }
     if (q->h_flags & qryf::del) {
@@ -1147,14 +1195,28 @@ void run_query()
     stack().default_compare_flags = cmp_collate;
     signal_handler previous = set_signal_handler(SIGINT, interrupt_handler);
     s.in_loop = true;
+    const bool changes = (q->h_flags & qryf::changes) != 0;
+    if (changes && begin_transaction(0, 0) != 0)
+        sql_io_error(smsg(q->h_flags & qryf::insert ? SQL_INSERT : q->h_flags & qryf::update ? SQL_UPDATE : SQL_DELETE),
+                     q->insert_target ? q->insert_target : q->h_objects, -1, false);
+    g_collect = (q->h_flags & qryf::update) && sets_key_field(q, q->h_objects);
     if (!s.check_only) {
         if (setjmp(g_resume) == 0) {
             run_block_loop(q);
+            if (g_collect)
+                update_collected(q, q->h_objects);
         } else {
             set_signal_handler(SIGINT, interrupt_handler);
             sql_window_line(-1, "%s %d", smsg(SQL_INTERRUPTED), static_cast<int>(g_interrupted));
+            // A change broken off is taken back where the method has transactions.
+            if (changes) {
+                rollback_transaction();
+                sql_exit(-1);
+            }
         }
     }
+    if (changes && in_transaction() && commit_transaction() != 0)
+        sql_io_error("COMMIT", q->insert_target ? q->insert_target : q->h_objects, -1, false);
     s.in_loop = false;
     if (q->sort_list && q->sort_rows) {
         if (shown)

@@ -111,6 +111,9 @@ void sql_exit(int code)
     sql_state& s = sql();
     if (!exiting) {
         exiting = true;
+        // A change that did not finish is taken back.
+        if (code != 0 && in_transaction())
+            rollback_transaction();
         close_dictionaries();
         for (sql_query* q = s.main; q; q = q->h_headers) {
             if (q->h_fd >= 0) {

@@ -22,6 +22,7 @@
 #include "base/programs.h"
 #include "base/settings.h"
 #include "base/textwin/drawing.h"
+#include "base/textwin/popups.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
@@ -210,7 +211,15 @@ int preprocess()
             sql_exit(-1);
         }
     }
+    // The full path: the writers and the background run may start elsewhere.
     s.enquiry_path = found;
+    if (!s.enquiry_path.empty() && s.enquiry_path[0] != '/') {
+        char cwd[4096];
+        if (::getcwd(cwd, sizeof cwd)) {
+            std::string rel = s.enquiry_path.rfind("./", 0) == 0 ? s.enquiry_path.substr(2) : s.enquiry_path;
+            s.enquiry_path = std::string(cwd) + "/" + rel;
+        }
+    }
     char temp[520];
     if (s.fixed_names) {
         s.preproc_name = "Spreproc";
@@ -262,6 +271,21 @@ void sql_diag_exit(int status) { sql_exit(status); }
 // ---- INPUT values -------------------------------------------------------------
 
 namespace {
+
+// A text answer between the quote it does not hold; empty when it holds
+// both, or a control character, which no quoted text of an enquiry can carry.
+std::string quoted_answer(const std::string& text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return "";
+    const bool single = text.find('\'') != std::string::npos, dbl = text.find('"') != std::string::npos;
+    if (single && dbl)
+        return "";
+    const char q = dbl ? '\'' : '"';
+    return q + text + q;
+}
+
 
 void answer_input(work_op* op)
 {
@@ -330,7 +354,14 @@ void answer_input(work_op* op)
             op->operand.literal = reinterpret_cast<const uint8_t*>(bss_string(text.c_str()));
             op->type = static_cast<int16_t>(text.size());
         }
+        // A text answer of a background run goes into the rewritten enquiry
+        // between quotes: one that could not stand there is asked again.
+        if (s.batch_submit && kind != 'N' && kind != 'D' && kind != 'T' && quoted_answer(text).empty()) {
+            ring_bell();
+            continue;
+        }
         s.input_answers.push_back(text);
+        s.input_kinds.push_back(kind);
         op->ordinal = static_cast<int16_t>(s.input_answers.size());
         ++s.window_line;
         return;
@@ -360,13 +391,175 @@ void ask_inputs(sql_query* q)
     inputs_of(q->where, nullptr);
 }
 
+namespace {
+
+// The preprocessed enquiry again, token by token, each INPUT clause up to
+// FORMAT replaced by its answer: the copy the background run compiles
+// without asking. Its name, in the private temporary directory.
+std::string rewrite_inputs()
+{
+    sql_state& s = sql();
+    char name[520];
+    const std::string& dir = private_temp_dir();
+    if (dir.empty() || create_temp_file(dir.c_str(), name, sizeof name, ".enq", 1, "") != 0)
+        sql_misc_error("%s '%s' (%s=%d)", message_text(6021), (get_temp_dir() + "/XXXXXX.enq").c_str(),
+                       smsg(SQL_ERRNO), errno);
+    std::FILE* out = std::fopen(name, "w");
+    if (!out || open_source(s.preproc_name.c_str()) < 0)
+        sql_misc_error("%s '%s' (%s=%d)", message_text(6021), name, smsg(SQL_ERRNO), errno);
+    lexer_state& lex = lexer();
+    const uint32_t input = find_verb("input"), prompt = find_verb("prompt"), format = find_verb("format");
+    const uint32_t help = find_verb("help"), tool_tip = find_verb("tool_tip"), justify = find_verb("justify");
+    const uint32_t right_justify = find_verb("right_justify"), is = find_verb("is");
+    std::string line;
+    int line_number = -1;
+    size_t ordinal = 0;
+    bool past_format = false;
+    auto put = [&](const std::string& text) { line += text + " "; };
+    while (true) {
+        uint32_t t = get_token();
+        if (t == tok_eof)
+            break;
+        accept_token();
+        if (lex.token_line != line_number) {
+            if (line_number >= 0)
+                std::fprintf(out, "%s\n", line.c_str());
+            line.clear();
+            line_number = lex.token_line;
+        }
+        if (t == format)
+            past_format = true;
+        if (t == input && !past_format) {
+            // The clause's words up to its prompt text.
+            while (true) {
+                uint32_t w = get_token();
+                if (w == tok_eof)
+                    break;
+                if (w == justify || w == right_justify) {
+                    get_token();
+                } else if (w == help || w == tool_tip || w == prompt) {
+                    if (get_token() != is)
+                        push_back_token();
+                    get_token();
+                    if (w == prompt)
+                        break;
+                }
+            }
+            const std::string answer = ordinal < s.input_answers.size() ? s.input_answers[ordinal] : "";
+            const bool number = ordinal < s.input_kinds.size() && s.input_kinds[ordinal] != 'A' &&
+                                s.input_kinds[ordinal] != 'S';
+            ++ordinal;
+            put(number ? (answer.empty() ? "0" : answer) : quoted_answer(answer));
+            continue;
+        }
+        if (t == tok_alpha)
+            put(quoted_answer(lex.token_text).empty() ? std::string("'") + lex.token_text + "'"
+                                                      : quoted_answer(lex.token_text));
+        else
+            put(lex.token_text);
+    }
+    std::fprintf(out, "%s\n", line.c_str());
+    std::fclose(out);
+    close_source();
+    return name;
+}
+
+// One entry of the batch dialog: its text, or the key that ended it (-1,
+// -2 leave the tool; -7, -10 go back a field).
+int dialog_entry(win_rec* w, int column, char* text, int length)
+{
+    while (true) {
+        int n = accept_text(w, 0, 2, column, text, length);
+        if (n >= 0 || n == -3)
+            return 0;
+        if (n == -1 || n == -2 || n == -7 || n == -10)
+            return n;
+        ring_bell();
+    }
+}
+
+bool time_part(std::string& text, int most)
+{
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    if (text.empty())
+        return true;
+    if (text.size() > 2 || !std::isdigit(static_cast<unsigned char>(text[0])) ||
+        (text.size() == 2 && !std::isdigit(static_cast<unsigned char>(text[1]))) || std::stoi(text) > most)
+        return false;
+    if (text.size() == 1)
+        text = "0" + text;
+    return true;
+}
+
+}  // namespace
+
 void submit_batch()
 {
     sql_state& s = sql();
+    std::string copy;
+    if (s.has_inputs)
+        copy = rewrite_inputs();
+    win_rec* w = new_window(s.window, 0, 4, 70, 10, 5);
+    if (!w) {
+        show_message_fmt("%s", smsg(SQL_NO_WINDOW));
+        sql_exit(0);
+    }
+    open_window(w, nullptr);
+    const std::string question = smsg(SQL_BATCH_QUEUE);
+    const int L = static_cast<int>(question.size());
+    print_at(w, 0, 2, 0, question.c_str());
+    print_at(w, 0, 2, L + 2, "Time: ");
+    print_at(w, 0, 2, L + 11, ":");
+    print_at(w, 0, 1, L + 9, "HOUR");
+    print_at(w, 0, 1, L + 16, "MINUTE");
+    char queue[2] = "0", hour[3] = "", minute[3] = "";
+    std::string h, m;
+    int field = 0;
+    while (field < 3) {
+        int key = field == 0 ? dialog_entry(w, L, queue, 1) : field == 1 ? dialog_entry(w, L + 9, hour, 2)
+                                                                         : dialog_entry(w, L + 16, minute, 2);
+        if (key == -1 || key == -2)
+            sql_exit(0);
+        if (key == -7 || key == -10) {
+            field = std::max(0, field - 1);
+            continue;
+        }
+        if (field == 0 && !(queue[0] >= '0' && queue[0] <= '3' && queue[1] == '\0')) {
+            show_message_box(smsg(SQL_QUEUE_DIGIT));
+            continue;
+        }
+        if (field == 1 && !time_part(h = hour, 23)) {
+            show_message_box(smsg(SQL_BAD_HOUR));
+            continue;
+        }
+        if (field == 2 && !time_part(m = minute, 59)) {
+            show_message_box(smsg(SQL_BAD_MINUTE));
+            continue;
+        }
+        ++field;
+    }
+    free_window(w);
     const std::string tool = install_bin_dir() + "quobatch";
-    std::vector<std::string> args{tool, "-q", "q", "-b", "0", s.enquiry_path};
-    for (int i = 1; i < s.param_count + 1 && s.params && s.params[i]; ++i)
-        args.emplace_back(s.params[i]);
+    std::vector<std::string> args{tool, "-q", "q"};
+    if (!h.empty() || !m.empty()) {
+        args.emplace_back("-t");
+        args.emplace_back((h.empty() ? "00" : h) + (m.empty() ? "00" : m));
+    }
+    args.emplace_back("-b");
+    args.emplace_back(queue);
+    if (s.has_inputs) {
+        args.emplace_back("-z");
+        if (s.fixed_names)
+            args.emplace_back("-x");
+        args.emplace_back("-f");
+        args.push_back(s.enquiry_path);
+        args.push_back(copy);
+    } else {
+        args.push_back(s.enquiry_path);
+        for (int i = 1; i <= s.param_count; ++i)
+            args.emplace_back(s.params[i]);
+    }
     std::vector<const char*> argv;
     for (const std::string& a : args)
         argv.push_back(a.c_str());
@@ -383,6 +576,7 @@ int run_phases(int argc, char** argv)
 {
     sql_state& s = sql();
     s.program_name = argv[0];
+    register_text_windows();
     init_settings();
     register_login();
     set_tool_exit([](int code) { sql_exit(code); });

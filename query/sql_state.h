@@ -51,6 +51,7 @@ struct sql_state {
     bool has_inputs = false;
     int16_t input_count = 0;
     std::vector<std::string> input_answers;  // by INPUT ordinal, for the batch rewrite
+    std::vector<char> input_kinds;
 
     // Compilation context.
     bool in_select_item = false;  // an array field alone may stand for all its occurrences

@@ -145,3 +145,118 @@ TEST_F(SqlRuns, ASpreadsheetThatCannotStartIsReportedAndTheRunGoesOn)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+TEST_F(SqlRuns, ChangesNeedLevelNine)
+{
+    std::ofstream(root_ / "lib" / "quouser") << platform::os_user_name().value_or("unknown") << ":8:E:tester::::::4:\n";
+    EXPECT_EQ(query("delete from orders\n", {"-b"}), 255) << out;
+    EXPECT_NE(out.find("You require level 9 security for data manipulation"), std::string::npos) << out;
+    EXPECT_EQ(read_all(root_ / "orders.txt").size(), 44u);
+}
+
+TEST_F(SqlRuns, AChangeIsConfirmedFirst)
+{
+    fs::create_symlink(fs::path(bin_) / "quosql_scripted", root_ / "bin" / "quosql_scripted");
+    write("q.enq", "update items set qty = 0\n");
+    write("no.steps", "key enter\nkey 'n'\nkey enter\n");
+    ASSERT_EQ(run_program("quosql_scripted", {"--steps", "no.steps", "--transcript", "t.txt", "--snap-waits", "--", "q"}, out), 255)
+        << out;
+    const std::string transcript = read_all(root_ / "t.txt");
+    EXPECT_NE(transcript.find("WARNING: this will UPDATE ALL records in object items."), std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("Aborted!!"), std::string::npos) << transcript;
+    EXPECT_NE(read_all(root_ / "items.txt").find("001Bolt      005"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+class SqlWriterRuns : public SqlRuns {
+protected:
+    void SetUp() override
+    {
+        SqlRuns::SetUp();
+        if (root_.empty() || IsSkipped())
+            return;
+        fs::create_symlink(fs::path(bin_) / "quosql_scripted", root_ / "bin" / "quosql_scripted");
+    }
+    bool spool_left()
+    {
+        for (const auto& e : fs::directory_iterator(root_))
+            if (e.path().filename().string().rfind("#P", 0) == 0)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(SqlWriterRuns, TheListWriterGetsItsCommandLine)
+{
+    fake("quolst");
+    ASSERT_EQ(query("select name from items\n", {"-b"}), 0) << out;
+    std::vector<std::string> args = recorded();
+    ASSERT_EQ(args.size(), 6u);
+    EXPECT_EQ(args[0], "-b");
+    EXPECT_EQ(args[1], "-f");
+    EXPECT_EQ(args[2], (root_ / "q.enq").string());
+    EXPECT_TRUE(fs::path(args[5]).filename().string().rfind("#P", 0) == 0) << args[5];
+    ASSERT_EQ(query("select name from items\n", {"-bc"}), 0) << out;
+    EXPECT_EQ(recorded()[0], "-c");
+    ASSERT_EQ(query("select name from items\n", {"-H", "list.html", "-f", "fmt.ini"}), 0) << out;
+    args = recorded();
+    ASSERT_EQ(args.size(), 8u) << args.size();
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 3), (lines{"-b", "-H", "-f"}));
+    EXPECT_EQ(args[6], "list.html");
+    EXPECT_EQ(args[7], "fmt.ini");
+}
+
+TEST_F(SqlWriterRuns, AWriterThatFailsEndsTheRunAndTheSpoolGoes)
+{
+    fake("quolst");
+    extra_env_.push_back("RECORDER_EXIT=1");
+    EXPECT_EQ(query("select name from items\n", {"-b"}), 255) << out;
+    EXPECT_FALSE(spool_left());
+}
+
+TEST_F(SqlWriterRuns, InputValuesAreAskedOfTheUser)
+{
+    write("q.enq", "select name from items where qty > input numeric prompt \"Least quantity\" format is external\n");
+    write("in.steps", "line 6\n");
+    ASSERT_EQ(run_program("quosql_scripted", {"--steps", "in.steps", "--transcript", "t.txt", "--", "-p", "q"}, out), 0)
+        << out << read_all(root_ / "t.txt");
+    EXPECT_EQ(read_all(root_ / "q.txt"), "Nut\r\nBelt\r\n");
+    // without a user the run ends at once
+    EXPECT_EQ(run_program("quosql", {"-b", "q"}, out), 255);
+}
+
+TEST_F(SqlWriterRuns, ABackgroundRunIsSubmittedWithItsTimeAndAnswers)
+{
+    fake("quobatch");
+    fs::create_directories(root_ / "batch");
+    write("batch/LOCK_A", "");
+    write("q.enq", "select name from items format is external\n");
+    write("b.steps", "line 2\nline 7\nline\n");
+    ASSERT_EQ(run_program("quosql_scripted", {"--steps", "b.steps", "--transcript", "t.txt", "--", "q", "x"}, out), 0)
+        << read_all(root_ / "t.txt");
+    EXPECT_EQ(recorded(), (lines{"-q", "q", "-t", "0700", "-b", "2", (root_ / "q.enq").string(), "x"}));
+    EXPECT_FALSE(fs::exists(root_ / "q.txt"));  // submitted, not run
+
+    write("q.enq", "select name from items where name = input alpha prompt \"Name\" format is external\n");
+    write("b.steps", "line a'b\"c\nline Nut\nline 0\nline\nline\n");
+    ASSERT_EQ(run_program("quosql_scripted", {"--steps", "b.steps", "--transcript", "t.txt", "--", "q"}, out), 0)
+        << read_all(root_ / "t.txt");
+    std::vector<std::string> args = recorded();
+    ASSERT_EQ(args.size(), 8u);
+    EXPECT_EQ(std::vector<std::string>(args.begin(), args.begin() + 6),
+              (lines{"-q", "q", "-b", "0", "-z", "-f"}));
+    EXPECT_EQ(args[6], (root_ / "q.enq").string());
+    EXPECT_EQ(fs::path(args[7]).extension(), ".enq");
+}
+
+}  // namespace
+}  // namespace quo::testing
