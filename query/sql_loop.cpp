@@ -1064,11 +1064,11 @@ void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode
 void read_level(sql_query* q, sql_object* o, int depth)
 {
     if (!o) {
+        check_interrupt();
         if (row_test(q))
             proc_rec(q);
         return;
     }
-    check_interrupt();
     const uint32_t mode = (q->h_flags & (qryf::update | qryf::del)) ? 65 : 1;
     const std::vector<plan_entry>& plans = g_plans[static_cast<size_t>(block_index(q))];
     const plan_entry* plan = static_cast<size_t>(depth) < plans.size() ? &plans[static_cast<size_t>(depth)] : nullptr;

@@ -397,8 +397,12 @@ void launch_writer()
     if (handle < 0)
         sql_misc_error("%s: %s %s", s.program_name.c_str(), smsg(SQL_CANT_EXECUTE), writer.c_str());
     int status = 0;
+    // The wait goes on through interrupts; a signal that came meanwhile is
+    // acted on once the writer has ended.
     while (wait_program(handle, &status, 0) < 0 && errno == EINTR) {
     }
+    if (platform::signal_recorded())
+        run_pending_signals();
     if (status != 0) {
         if (status & 0x7F)
             sql_window_line(-1, "%s '%s' %s %d", smsg(SQL_PROGRAM), writer.c_str(), smsg(SQL_ABORTED_SIGNAL),

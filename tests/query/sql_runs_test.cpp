@@ -260,3 +260,40 @@ TEST_F(SqlWriterRuns, ABackgroundRunIsSubmittedWithItsTimeAndAnswers)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+TEST_F(SqlRuns, AProgramsQueryRunsTheEnquiry)
+{
+    write("sales.enq", "select name, qty from items where region = 'S' format is external\n");
+    compile("parent", "procedure main returning s pic s9(3)\nquery 'sales' spool no-pause\nset s = exit_status()\nend\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"0"}));
+    EXPECT_EQ(read_all(root_ / "sales.txt"), "Nut|12\r\nAnchor|3\r\n");
+    write("sales.enq", "select name from nosuch\n");
+    compile("bad", "procedure main\nquery 'sales' spool no-pause\nend\n");
+    run_main("bad");
+    EXPECT_NE(out.find("Error executing QUERY 'sales'"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// A writer that sends the tool a signal and ends.
+TEST_F(SqlRuns, ASignalEndsTheRunWithItsNumber)
+{
+    for (int sig : {15, 2}) {
+        fs::remove(root_ / "bin" / "quolst");
+        write("bin/quolst", "#!/bin/sh\nkill -" + std::to_string(sig) + " $PPID\n");
+        fs::permissions(root_ / "bin" / "quolst", fs::perms::owner_all);
+        EXPECT_EQ(query("select name from items\n", {"-b"}), sig) << out;
+        EXPECT_NE(out.find("*** Terminated with signal " + std::to_string(sig) + " ***"), std::string::npos) << out;
+    }
+}
+
+}  // namespace
+}  // namespace quo::testing
