@@ -1,28 +1,27 @@
 #include "query/permissions.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <string>
-
-#include "base/settings.h"
-#include "base/textwin/screen.h"
-#include "compiler/diagnostics.h"
+#include "data/table_permissions.h"
 #include "query/sql_message_numbers.h"
 #include "query/sql_state.h"
 
 namespace quo {
 
-// Until the shared check of the table permissions is in the library, the
-// rule for the file itself stands here: no file allows all, a file that
-// exists but cannot be read refuses all.
+// The SQL query tool's rule: without a permissions file every object may be
+// queried; a file that exists but cannot be used refuses them all, with
+// message 21133 once.
 int check_query_permission(const char* object_name)
 {
-    const std::string file = found_roots().shared_lib + "sysinfo/DBPERM0";
-    std::FILE* f = std::fopen(file.c_str(), "r");
-    if (!f)
-        return errno == ENOENT ? 0 : (comp_error(smsg(SQL_NO_PERMISSIONS_FILE), file.c_str()), -1);
-    std::fclose(f);
-    return 0;
+    static bool opened = false;
+    if (!opened) {
+        opened = true;
+        table_permission_rules rules;
+        rules.missing = perm_fallback::allow;
+        rules.unreadable = perm_fallback::deny;
+        rules.message = SQL_NO_PERMISSIONS_FILE;
+        rules.report = [](const char* text) { sql_window_line(-1, "%s", text); };
+        open_table_permissions(rules);
+    }
+    return check_table_permission(nullptr, nullptr, object_name);
 }
 
 }  // namespace quo

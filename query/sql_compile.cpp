@@ -15,12 +15,13 @@
 #include "base/optable/records.h"
 #include "base/values/storage.h"
 #include "base/verbs.h"
-#include "compiler/areas.h"
+#include "base/textwin/screen.h"
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
 #include "compiler/functions.h"
 #include "compiler/lexer.h"
+#include "compiler/object_defs.h"
 #include "compiler/objects.h"
 #include "compiler/words.h"
 #include "data/dictionary.h"
@@ -82,7 +83,10 @@ sql_query* new_block(sql_query* parent)
     return q;
 }
 
-const uint8_t* def_rec(uint32_t def) { return code_at(def); }
+// The tool's run-time definitions of its objects (compiler/object_defs.h).
+const uint8_t* defs_at(uint32_t offset) { return object_defs_code() + offset; }
+const char* defs_text(uint32_t offset) { return reinterpret_cast<const char*>(defs_at(offset)); }
+const uint8_t* def_rec(uint32_t def) { return defs_at(def); }
 
 // Takes the object's fields, keys and record from its run-time definition.
 void fill_from_definition(sql_object* o, uint32_t def)
@@ -145,18 +149,29 @@ sql_object* sql_find_object(sql_query* q, const char* alias, const char* object_
     o->o_flags &= static_cast<uint16_t>(~objf_sql::undeclared);
     copy_name(o->dict_name, object_name);
     // The dictionary must have the object, and the operator may use it.
-    uint32_t def = load_object_as(alias, object_name);
+    // The builder counts the errors of the whole compilation as spoiling
+    // its object: only those of the build itself may.
+    const int16_t errors_before = diag().error_count, first_line = diag().first_error_line;
+    diag().error_count = 0;
+    uint32_t def = build_object_def(object_name, alias);
+    diag().error_count = static_cast<int16_t>(diag().error_count + errors_before);
+    if (errors_before)
+        diag().first_error_line = first_line;
     if (!def) {
-        set_current_name(object_name);
-        error_by_number(15);
-        skip_statement();
-        return nullptr;
+        if (object_def_fault() == dict_fault::not_found) {
+            set_current_name(object_name);
+            error_by_number(15);
+            skip_statement();
+            return nullptr;
+        }
+        sql_state& s = sql();
+        show_message_fmt("%s: %s '%s'", s.program_name.c_str(), smsg(SQL_NO_DEFINITION), object_name);
+        sql_exit(-1);
     }
     if (check_query_permission(object_name) != 0) {
         error_by_number(133);
         return nullptr;
     }
-    loadfields(def, true);
     fill_from_definition(o, def);
     if (o->reclen <= 0 || o->reclen > 4096) {
         error_by_number(18);
@@ -234,9 +249,9 @@ sql_field* sql_new_field(sql_query* q, sql_object* object, const char* name, boo
 uint32_t definition_link(uint32_t def, const char* name)
 {
     for (uint32_t link = u24_at(def_rec(def), op_object::first_field); link;
-         link = u24_at(code_at(link), op_obj_field::next_of_object)) {
-        uint32_t field = u24_at(code_at(link), op_obj_field::field);
-        if (field && same_name(area_text(u24_at(code_at(field), op_field::name)), name))
+         link = u24_at(defs_at(link), op_obj_field::next_of_object)) {
+        uint32_t field = u24_at(defs_at(link), op_obj_field::field);
+        if (field && same_name(defs_text(u24_at(defs_at(field), op_field::name)), name))
             return link;
     }
     return 0;
@@ -248,7 +263,7 @@ bool place_field(sql_field* f, sql_object* o)
     uint32_t link = definition_link(o->definition, f->f_name);
     if (!link)
         return false;
-    const uint8_t* fr = code_at(u24_at(code_at(link), op_obj_field::field));
+    const uint8_t* fr = defs_at(u24_at(defs_at(link), op_obj_field::field));
     if (f->dict_index >= 0 && (u16_at(fr, op_field::type_word) != f->type ||
                                std::max<int>(1, u16_at(fr, op_field::occurs)) != f->occurs)) {
         error_by_number(32);
@@ -258,7 +273,7 @@ bool place_field(sql_field* f, sql_object* o)
     f->size = static_cast<int16_t>(u16_at(fr, op_field::element_size));
     f->occurs = static_cast<int16_t>(std::max<int>(1, u16_at(fr, op_field::occurs)));
     f->letter = f->second = static_cast<char>(fr[op_field::type_letter]);
-    f->rec_offset = static_cast<int16_t>(u16_at(code_at(link), op_obj_field::offset));
+    f->rec_offset = static_cast<int16_t>(u16_at(defs_at(link), op_obj_field::offset));
     f->object = o;
     f->placed = true;
     if (!(o->o_flags & objf_sql::whole_record)) {
@@ -685,14 +700,14 @@ int compile_from(sql_query* q)
                 // The key whose parts are exactly those fields in that order.
                 int number = 0;
                 for (uint32_t key = u24_at(def_rec(o->definition), op_object::first_key); key;
-                     key = u24_at(code_at(key), op_key::next)) {
+                     key = u24_at(defs_at(key), op_key::next)) {
                     std::vector<std::string> parts;
-                    for (uint32_t p = u24_at(code_at(key), op_key::first_part); p;
-                         p = u24_at(code_at(p), op_key_field::next))
-                        parts.emplace_back(area_text(u24_at(code_at(u24_at(code_at(p), op_key_field::field)),
+                    for (uint32_t p = u24_at(defs_at(key), op_key::first_part); p;
+                         p = u24_at(defs_at(p), op_key_field::next))
+                        parts.emplace_back(defs_text(u24_at(defs_at(u24_at(defs_at(p), op_key_field::field)),
                                                             op_field::name)));
                     if (parts == names) {
-                        number = code_at(key)[op_key::index_number];
+                        number = defs_at(key)[op_key::index_number];
                         break;
                     }
                 }
@@ -700,8 +715,8 @@ int compile_from(sql_query* q)
             }
             bool exists = false;
             for (uint32_t key = u24_at(def_rec(o->definition), op_object::first_key); key;
-                 key = u24_at(code_at(key), op_key::next))
-                exists = exists || code_at(key)[op_key::index_number] == o->forced_key;
+                 key = u24_at(defs_at(key), op_key::next))
+                exists = exists || defs_at(key)[op_key::index_number] == o->forced_key;
             if (!exists || o->forced_key == 0) {
                 error_by_number(14);
                 return skip_to_clause();
@@ -953,12 +968,12 @@ int compile_insert(sql_query* q)
         o->o_flags |= objf_sql::all_selected;
         // Every field of the record, in record order.
         for (uint32_t link = u24_at(def_rec(o->definition), op_object::first_field); link;
-             link = u24_at(code_at(link), op_obj_field::next_of_object)) {
-            uint32_t field = u24_at(code_at(link), op_obj_field::field);
+             link = u24_at(defs_at(link), op_obj_field::next_of_object)) {
+            uint32_t field = u24_at(defs_at(link), op_obj_field::field);
             if (!field)
                 continue;
             sql_field* f = bss_new<sql_field>();
-            copy_name(f->f_name, area_text(u24_at(code_at(field), op_field::name)));
+            copy_name(f->f_name, defs_text(u24_at(defs_at(field), op_field::name)));
             f->f_join = f;
             place_field(f, o);
             *tail = f;
@@ -1286,11 +1301,11 @@ void bind_block(sql_query* q)
         sql_field** at = o->insert_point;
         std::vector<sql_field*> whole;
         for (uint32_t link = u24_at(def_rec(o->definition), op_object::first_field); link;
-             link = u24_at(code_at(link), op_obj_field::next_of_object)) {
-            uint32_t field = u24_at(code_at(link), op_obj_field::field);
+             link = u24_at(defs_at(link), op_obj_field::next_of_object)) {
+            uint32_t field = u24_at(defs_at(link), op_obj_field::field);
             if (!field)
                 continue;
-            const char* name = area_text(u24_at(code_at(field), op_field::name));
+            const char* name = defs_text(u24_at(defs_at(field), op_field::name));
             sql_field* f = field_in_object(q, o, name);
             if (!f) {
                 f = bss_new<sql_field>();
@@ -1324,13 +1339,13 @@ void bind_block(sql_query* q)
             continue;
         sql_key** kt = &o->keys;
         for (uint32_t key = u24_at(def_rec(o->definition), op_object::first_key); key;
-             key = u24_at(code_at(key), op_key::next)) {
+             key = u24_at(defs_at(key), op_key::next)) {
             auto* k = bss_new<sql_key>();
-            k->number = code_at(key)[op_key::index_number];
-            k->unique = (u16_at(code_at(key), op_key::flags) & op_key::flag_unique) ? 1 : 0;
+            k->number = defs_at(key)[op_key::index_number];
+            k->unique = (u16_at(defs_at(key), op_key::flags) & op_key::flag_unique) ? 1 : 0;
             sql_key_part** pt = &k->parts;
-            for (uint32_t p = u24_at(code_at(key), op_key::first_part); p; p = u24_at(code_at(p), op_key_field::next)) {
-                const char* name = area_text(u24_at(code_at(u24_at(code_at(p), op_key_field::field)), op_field::name));
+            for (uint32_t p = u24_at(defs_at(key), op_key::first_part); p; p = u24_at(defs_at(p), op_key_field::next)) {
+                const char* name = defs_text(u24_at(defs_at(u24_at(defs_at(p), op_key_field::field)), op_field::name));
                 sql_field* f = field_in_object(q, o, name);
                 if (!f) {
                     f = bss_new<sql_field>();
@@ -1345,7 +1360,7 @@ void bind_block(sql_query* q)
                 }
                 auto* part = bss_new<sql_key_part>();
                 part->field = f;
-                part->descending = u16_at(code_at(p), op_key_field::descending) ? 1 : 0;
+                part->descending = u16_at(defs_at(p), op_key_field::descending) ? 1 : 0;
                 *pt = part;
                 pt = &part->next;
             }

@@ -38,71 +38,97 @@ sql_state& S() { return sql(); }
 
 // ---- planning -----------------------------------------------------------
 
-// Equality joins of the WHERE chain, walked as the evaluator would run it:
-// a comparison of two single field values with "=" joins them; AND keeps
-// the joins of both sides, OR keeps none; other operations yield nothing.
-void collect_joins(const work_op* chain, std::vector<std::pair<sql_field*, sql_field*>>& joins)
+// The WHERE chain walked as the evaluator runs it, with the values it
+// pushes on one stack and the outcomes of its conditions on another: a
+// comparison pops its operands (BETWEEN and IN keep the left one) and gives
+// a condition, AND and OR join two conditions. What a condition says about
+// the fields is the caller's (joins, ranges).
+template <class Cond, class Compare, class And, class Or>
+std::optional<Cond> walk_condition(const work_op* chain, Compare compare, And both, Or either)
 {
-    struct entry {
-        sql_field* field = nullptr;  // a single field value
-        std::vector<std::pair<sql_field*, sql_field*>> joins;  // a condition's joins
+    struct value {
+        const sql_field* field = nullptr;   // a single field value
+        const work_op* literal = nullptr;   // a literal (or a constant column's)
     };
-    std::vector<entry> st;
-    auto pop = [&]() {
-        entry e;
-        if (!st.empty()) {
-            e = std::move(st.back());
-            st.pop_back();
+    std::vector<value> values;
+    std::vector<Cond> conditions;
+    auto pop_value = [&]() {
+        value v;
+        if (!values.empty()) {
+            v = values.back();
+            values.pop_back();
         }
-        return e;
+        return v;
     };
     for (const work_op* op = chain; op; op = op->next) {
         switch (op->opcode) {
         case wop_field: {
-            entry e;
-            if (!op->subscript.chain)
-                e.field = static_cast<sql_field*>(op->slot.field);
-            st.push_back(std::move(e));
+            value v;
+            auto* f = static_cast<const sql_field*>(op->slot.field);
+            if ((f->f_flags & fldf::constant) && f->chain && f->chain->opcode == wop_literal)
+                v.literal = f->chain;
+            else if (!op->subscript.chain)
+                v.field = f;
+            values.push_back(v);
             break;
         }
+        case wop_literal: values.push_back(value{nullptr, op}); break;
         case wop_compare: {
-            entry right = pop();
+            value right = pop_value();
             const uint16_t rel = static_cast<uint16_t>(op->type);
-            entry left = (rel & cmp_keep_left) && !st.empty() ? entry{st.back().field, {}} : pop();
-            entry result;
-            if (left.field && right.field && (rel & 0x7000) == cmp_equal && !(rel & cmp_like))
-                result.joins.emplace_back(left.field, right.field);
-            st.push_back(std::move(result));
+            value left = (rel & cmp_keep_left) && !values.empty() ? values.back() : pop_value();
+            conditions.push_back(compare(left.field, left.literal, right.field, right.literal, rel));
             break;
         }
-        case wop_true: {
-            entry b = pop(), a = pop();
-            a.field = nullptr;
-            a.joins.insert(a.joins.end(), b.joins.begin(), b.joins.end());
-            st.push_back(std::move(a));
+        case wop_true:
+        case wop_false: {
+            if (conditions.size() < 2)
+                return std::nullopt;
+            Cond b = conditions.back();
+            conditions.pop_back();
+            Cond a = conditions.back();
+            conditions.pop_back();
+            conditions.push_back(op->opcode == wop_true ? both(a, b) : either(a, b));
             break;
         }
-        case wop_false: pop(), pop(), st.emplace_back(); break;
         case wop_multiply: case wop_divide: case wop_add: case wop_subtract: case wop_remainder:
-            pop(), pop(), st.emplace_back();
+            pop_value(), pop_value(), values.emplace_back();
             break;
-        case wop_negate: pop(), st.emplace_back(); break;
+        case wop_negate: pop_value(), values.emplace_back(); break;
         case wop_builtin:
-            for (int i = 0; i < op->count; ++i)
-                pop();
-            st.emplace_back();
+            for (int k = 0; k < op->count; ++k)
+                pop_value();
+            values.emplace_back();
             break;
-        case wop_sub_query:
-            // EXISTS and a lone value push one; the others leave the outer
-            // value for the comparison that follows.
-            if (op->count == subq_exists || op->count == subq_value)
-                st.emplace_back();
-            break;
-        default: st.emplace_back(); break;
+        default: values.emplace_back(); break;  // a sub-query's value among them
         }
     }
-    for (entry& e : st)
-        joins.insert(joins.end(), e.joins.begin(), e.joins.end());
+    if (conditions.size() != 1)
+        return std::nullopt;
+    return conditions.back();
+}
+
+using join_list = std::vector<std::pair<sql_field*, sql_field*>>;
+
+// Equality joins: a comparison of two single field values with "=" joins
+// them; AND keeps the joins of both sides, OR keeps none.
+void collect_joins(const work_op* chain, join_list& joins)
+{
+    auto found = walk_condition<join_list>(
+        chain,
+        [](const sql_field* a, const work_op*, const sql_field* b, const work_op*, uint16_t rel) {
+            join_list j;
+            if (a && b && (rel & 0x7000) == cmp_equal && !(rel & cmp_like))
+                j.emplace_back(const_cast<sql_field*>(a), const_cast<sql_field*>(b));
+            return j;
+        },
+        [](join_list a, const join_list& b) {
+            a.insert(a.end(), b.begin(), b.end());
+            return a;
+        },
+        [](const join_list&, const join_list&) { return join_list{}; });
+    if (found)
+        joins = *found;
 }
 
 void join_ring(sql_field* a, sql_field* b)
@@ -219,138 +245,74 @@ const work_op* text_bound(const std::string& text)
     return op;
 }
 
-// The values of F the WHERE chain allows, walked as the evaluator runs it:
-// comparisons of F with a literal give intervals, AND intersects, OR unites
-// (when both sides restrict F); anything else restricts nothing. None: no
-// restriction.
+// The values of F the WHERE chain allows: comparisons of F with a literal
+// give intervals, AND intersects, OR unites (when both sides restrict F);
+// anything else restricts nothing. None: no restriction.
 std::optional<interval_set> field_ranges(const work_op* chain, const sql_field* F)
 {
-    struct entry {
-        const sql_field* field = nullptr;
-        const work_op* literal = nullptr;
-        std::optional<interval_set> ranges;
-    };
-    std::vector<entry> st;
-    auto pop = [&]() {
-        entry e;
-        if (!st.empty()) {
-            e = std::move(st.back());
-            st.pop_back();
-        }
-        return e;
-    };
+    using ranges = std::optional<interval_set>;
     const bool text_collated = !is_numeric_type(F->type) && collation().state > 0;
-    for (const work_op* op = chain; op; op = op->next) {
-        switch (op->opcode) {
-        case wop_field: {
-            entry e;
-            auto* f = static_cast<const sql_field*>(op->slot.field);
-            if (!op->subscript.chain)
-                e.field = f;
-            // A constant computed column stands for its value.
-            if ((f->f_flags & fldf::constant) && f->chain && f->chain->opcode == wop_literal)
-                e.literal = f->chain, e.field = nullptr;
-            st.push_back(std::move(e));
-            break;
-        }
-        case wop_literal: {
-            entry e;
-            e.literal = op;
-            st.push_back(std::move(e));
-            break;
-        }
-        case wop_compare: {
-            entry right = pop();
-            uint16_t rel = static_cast<uint16_t>(op->type);
-            entry left = (rel & cmp_keep_left) && !st.empty() ? entry{st.back().field, st.back().literal, {}} : pop();
-            entry result;
-            const bool f_left = left.field == F && right.literal, f_right = right.field == F && left.literal;
-            if ((f_left || f_right) && !text_collated) {
-                const work_op* v = f_left ? right.literal : left.literal;
-                uint16_t r = rel & 0x7000;
-                if (f_right && r != cmp_equal && r != (cmp_greater | cmp_less))  // mirror
-                    r = static_cast<uint16_t>((r & cmp_equal) | ((r & cmp_greater) ? cmp_less : 0) |
-                                              ((r & cmp_less) ? cmp_greater : 0));
-                const uint16_t vt = static_cast<uint16_t>(v->type);
-                const bool finer = is_numeric_type(F->type) ? is_numeric_type(vt) &&
-                                                                  type_decimals(vt) > type_decimals(F->type)
-                                                            : !is_numeric_type(vt) && vt > F->type;
-                if (finer && r == (cmp_greater | cmp_equal))
-                    r = cmp_greater;
-                else if (finer && r == cmp_less)
-                    r = cmp_less | cmp_equal;
-                interval i;
-                if (rel & cmp_like) {
-                    if (!is_numeric_type(vt) && f_left) {
-                        std::string pattern(reinterpret_cast<const char*>(v->operand.literal), vt);
-                        std::string prefix = pattern.substr(0, pattern.find_first_of("_%"));
-                        if (!prefix.empty()) {
-                            std::string upper = prefix;
-                            while (!upper.empty() && static_cast<unsigned char>(upper.back()) >= 0x7F)
-                                upper.pop_back();
-                            i.low = text_bound(prefix);
-                            i.low_in = true;
-                            if (!upper.empty()) {
-                                upper.back() = static_cast<char>(upper.back() + 1);
-                                i.high = text_bound(upper);
-                            }
-                            result.ranges = interval_set{i};
-                        }
-                    }
-                } else if (r == cmp_equal) {
-                    i.low = i.high = v;
-                    i.low_in = i.high_in = true;
-                    result.ranges = interval_set{i};
-                } else if (r & cmp_greater && !(r & cmp_less)) {
-                    i.low = v;
-                    i.low_in = (r & cmp_equal) != 0;
-                    result.ranges = interval_set{i};
-                } else if (r & cmp_less && !(r & cmp_greater)) {
-                    i.high = v;
-                    i.high_in = (r & cmp_equal) != 0;
-                    result.ranges = interval_set{i};
-                }
+    auto compare = [&](const sql_field* lf, const work_op* ll, const sql_field* rf, const work_op* rl,
+                       uint16_t rel) -> ranges {
+        const bool f_left = lf == F && rl, f_right = rf == F && ll;
+        if (!(f_left || f_right) || text_collated)
+            return std::nullopt;
+        const work_op* v = f_left ? rl : ll;
+        uint16_t r = rel & 0x7000;
+        if (f_right && r != cmp_equal && r != (cmp_greater | cmp_less))  // the value on the left: mirrored
+            r = static_cast<uint16_t>((r & cmp_equal) | ((r & cmp_greater) ? cmp_less : 0) |
+                                      ((r & cmp_less) ? cmp_greater : 0));
+        const uint16_t vt = static_cast<uint16_t>(v->type);
+        const bool finer = is_numeric_type(F->type)
+                               ? is_numeric_type(vt) && type_decimals(vt) > type_decimals(F->type)
+                               : !is_numeric_type(vt) && vt > F->type;
+        if (finer && r == (cmp_greater | cmp_equal))
+            r = cmp_greater;
+        else if (finer && r == cmp_less)
+            r = cmp_less | cmp_equal;
+        interval i;
+        if (rel & cmp_like) {
+            if (is_numeric_type(vt) || !f_left)
+                return std::nullopt;
+            std::string pattern(reinterpret_cast<const char*>(v->operand.literal), vt);
+            std::string prefix = pattern.substr(0, pattern.find_first_of("_%"));
+            if (prefix.empty())
+                return std::nullopt;
+            std::string upper = prefix;
+            while (!upper.empty() && static_cast<unsigned char>(upper.back()) >= 0x7F)
+                upper.pop_back();
+            i.low = text_bound(prefix);
+            i.low_in = true;
+            if (!upper.empty()) {
+                upper.back() = static_cast<char>(upper.back() + 1);
+                i.high = text_bound(upper);
             }
-            st.push_back(std::move(result));
-            break;
+        } else if (r == cmp_equal) {
+            i.low = i.high = v;
+            i.low_in = i.high_in = true;
+        } else if ((r & cmp_greater) && !(r & cmp_less)) {
+            i.low = v;
+            i.low_in = (r & cmp_equal) != 0;
+        } else if ((r & cmp_less) && !(r & cmp_greater)) {
+            i.high = v;
+            i.high_in = (r & cmp_equal) != 0;
+        } else {
+            return std::nullopt;
         }
-        case wop_true: {
-            entry b = pop(), a = pop();
-            entry result;
-            if (a.ranges && b.ranges)
-                result.ranges = intersect(*a.ranges, *b.ranges);
-            else
-                result.ranges = a.ranges ? a.ranges : b.ranges;
-            st.push_back(std::move(result));
-            break;
-        }
-        case wop_false: {
-            entry b = pop(), a = pop();
-            entry result;
-            if (a.ranges && b.ranges)
-                result.ranges = unite(*a.ranges, *b.ranges);
-            st.push_back(std::move(result));
-            break;
-        }
-        case wop_multiply: case wop_divide: case wop_add: case wop_subtract: case wop_remainder:
-            pop(), pop(), st.emplace_back();
-            break;
-        case wop_negate: pop(), st.emplace_back(); break;
-        case wop_builtin:
-            for (int k = 0; k < op->count; ++k)
-                pop();
-            st.emplace_back();
-            break;
-        case wop_sub_query:
-            if (op->count == subq_exists || op->count == subq_value)
-                st.emplace_back();
-            break;
-        default: st.emplace_back(); break;
-        }
-    }
-    if (st.size() != 1)
+        return interval_set{i};
+    };
+    auto both = [](const ranges& a, const ranges& b) -> ranges {
+        if (a && b)
+            return intersect(*a, *b);
+        return a ? a : b;
+    };
+    auto either = [](const ranges& a, const ranges& b) -> ranges {
+        if (a && b)
+            return unite(*a, *b);
         return std::nullopt;
-    return st.back().ranges;
+    };
+    auto result = walk_condition<ranges>(chain, compare, both, either);
+    return result ? *result : std::nullopt;
 }
 
 struct plan_entry {

@@ -32,7 +32,7 @@
 #include "base/textwin/workstation.h"
 #include "base/values/field_format.h"
 #include "base/values/storage.h"
-#include "compiler/areas.h"
+#include "compiler/object_defs.h"
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/lexer.h"
@@ -70,7 +70,7 @@ void sql_window_line(int row, const char* format, ...)
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
     sql_state& s = sql();
-    if (s.window && !messages_state().batch_mode) {
+    if (s.window) {
         int line = row >= 0 ? row : s.window_line++;
         print_at(s.window, 0, line, 0, text);
         return;
@@ -149,7 +149,7 @@ void sql_exit(int code)
         close_listing();
         if (s.objects_open)
             close_query_objects();
-        if (s.window && s.output_mode >= 0 && !s.html && !messages_state().batch_mode) {
+        if (s.window && s.output_mode >= 0 && !s.html) {
             sql_query* q = s.current;
             if (code == 0 && s.output_mode == 0 && !s.batch_submit && !s.check_only && q &&
                 !(q->h_flags & qryf::changes)) {
@@ -160,15 +160,16 @@ void sql_exit(int code)
                 else
                     sql_window_line(std::max(20, s.window_line), "*** %s ***", smsg(SQL_REPORT_COMPLETED));
             }
-            if (!s.no_pause)
+            if (!s.no_pause && !messages_state().batch_mode)
                 wait_ok_button(s.window);
         }
         remove_private_temp_dir();
         if (s.data) {
-            free_data_program(s.data);
+            end_object_defs();
             s.data = nullptr;
         }
         end_screen();
+        batch_close();
         close_all_at_exit(1);
     }
     exiting = false;

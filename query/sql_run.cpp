@@ -23,7 +23,7 @@
 #include "base/textwin/screen.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
-#include "compiler/areas.h"
+#include "compiler/object_defs.h"
 #include "data/get.h"
 #include "data/objects.h"
 #include "data/records.h"
@@ -337,12 +337,7 @@ void install_sql_evaluator()
 int open_query_objects()
 {
     sql_state& s = S();
-    area_state& a = areas();
-    s.data_area.assign(a.data, a.data + std::max<uint32_t>(a.data_break, 8));
-    s.data_area.resize(s.data_area.size() + 8);
-    s.data = new_data_program(a.code, s.data_area.data(), u24_at(a.code, op_table_header::first_object),
-                              object_source::run_time);
-    set_current_data(s.data);
+    s.data = object_defs_program();
     int failed = 0;
     for (sql_query* q = s.main; q; q = q->h_headers) {
         std::vector<sql_object*> all;
@@ -351,7 +346,7 @@ int open_query_objects()
         if (q->insert_target)
             all.push_back(q->insert_target);
         for (sql_object* o : all) {
-            o->record = s.data_area.data() + u24_at(code_at(o->definition), op_object::record);
+            o->record = object_defs_data() + u24_at(object_defs_code() + o->definition, op_object::record);
             if (o->o_flags & objf_sql::outer_copy)
                 continue;
             if (open_object_quiet(o->definition, 0, 0, 0, 1) < 0)

@@ -27,13 +27,14 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "base/values/storage.h"
-#include "compiler/areas.h"
+#include "compiler/object_defs.h"
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
 #include "compiler/lexer.h"
 #include "compiler/run.h"
 #include "compiler/state.h"
 #include "data/dictionary.h"
+#include "engine/data_link.h"
 #include "platform/env.h"
 #include "platform/signals.h"
 #include "query/sql_main.h"
@@ -577,6 +578,9 @@ int run_phases(int argc, char** argv)
     sql_state& s = sql();
     s.program_name = argv[0];
     register_text_windows();
+    // The data layer's links into the runtime: the relational connection's
+    // state for transactions, the data built-ins.
+    register_data_link();
     init_settings();
     register_login();
     set_tool_exit([](int code) { sql_exit(code); });
@@ -596,7 +600,8 @@ int run_phases(int argc, char** argv)
     lexer().subst_count = s.param_count;
     lexer().subst_params = s.params;
     init_screen();
-    if (s.output_mode >= 0 && !s.html && !messages_state().batch_mode) {
+    // The tool's window; in a batch run its lines go to the batch output.
+    if (s.output_mode >= 0 && !s.html) {
         s.window = get_std_window(nullptr);
         std::string title = std::string(smsg(SQL_TITLE)) + " - " + (s.title_name.empty() ? s.enquiry_arg : s.title_name);
         open_window(s.window, title.c_str());
@@ -609,8 +614,7 @@ int run_phases(int argc, char** argv)
             show_message_fmt("%s '%s'", smsg(SQL_CANT_OPEN), s.preproc_name.c_str());
             s.status = -1;
         } else {
-            reset_areas();
-            alloc_code(95);
+            begin_object_defs();
             install_sql_evaluator();
             sql_compile_statement();
             close_source();
