@@ -27,7 +27,8 @@ struct sort_file {
 
 struct sort_state {
     size_t budget = 0;            // 0: sort_key_budget
-    int key_size = 0;
+    int key_size = 0;    // the caller's key length rounded up to even
+    int key_length = 0;  // the caller's
     size_t capacity = 0;
     std::vector<uint8_t> keys;    // capacity keys of key_size bytes
     std::vector<int32_t> order;   // a run: record numbers in key order
@@ -115,25 +116,35 @@ void sort_run(size_t n, sort_comparer comparer, void* context)
     });
 }
 
-// One run's reading cursor during the merge.
+// One run's reading cursor during the merge: its record numbers are read
+// from the runs file a block at a time.
 struct run_cursor {
-    off_t at = 0;       // next byte of the runs file
-    size_t left = 0;    // entries left
+    off_t at = 0;       // next unread byte of the runs file
+    size_t left = 0;    // entries not yet read from the file
+    std::vector<int32_t> block;
+    size_t next = 0;    // next entry of the block
     int32_t record = -1;
     std::vector<uint8_t> key;
 };
 
+constexpr size_t merge_block = 1024;
+
 bool advance(run_cursor& c, sort_reader reader, void* context)
 {
-    if (c.left == 0)
-        return false;
-    int32_t record;
-    if (::pread(g_sort.runs.fd, &record, sizeof record, c.at) != static_cast<ssize_t>(sizeof record))
-        sort_fail("sort: read error on old work file");
-    c.at += sizeof record;
-    --c.left;
-    c.record = record;
-    if (reader(record, c.key.data(), context) != g_sort.key_size)
+    if (c.next == c.block.size()) {
+        if (c.left == 0)
+            return false;
+        const size_t n = std::min(c.left, merge_block);
+        c.block.resize(n);
+        const ssize_t bytes = static_cast<ssize_t>(n * sizeof(int32_t));
+        if (::pread(g_sort.runs.fd, c.block.data(), static_cast<size_t>(bytes), c.at) != bytes)
+            sort_fail("sort: read error on old work file");
+        c.at += bytes;
+        c.left -= n;
+        c.next = 0;
+    }
+    c.record = c.block[c.next++];
+    if (reader(c.record, c.key.data(), context) != g_sort.key_length)
         sort_fail("sort: read error on sort file");
     return true;
 }
@@ -194,6 +205,7 @@ void sort_records(int key_length, int32_t expected, sort_reader reader, sort_com
     s.saved_term = set_signal_handler(SIGTERM, sort_signal);
     s.handlers_set = true;
     s.spilled = false;
+    s.key_length = key_length;
     s.key_size = (key_length + 1) & ~1;
     if (s.key_size > sort_max_key)
         sort_fail("sort: sort key size is too large");

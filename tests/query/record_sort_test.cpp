@@ -103,11 +103,11 @@ TEST_F(RecordSort, OrdersAsAStableSortInMemoryAndSpilled)
 TEST_F(RecordSort, SortedAndReversedInputSpill)
 {
     set_sort_key_budget_for_tests(30000);
-    keys k{{}, 8};
+    keys k{{}, 7};  // an odd length, kept whole through the merge
     for (int i = 0; i < 9000; ++i) {
         char v[9];
-        std::snprintf(v, sizeof v, "%08d", 9000 - i);
-        k.values.emplace_back(v, 8);
+        std::snprintf(v, sizeof v, "%07d", 9000 - i);
+        k.values.emplace_back(v, 7);
     }
     EXPECT_EQ(sorted(k), stable_order(k));
     std::reverse(k.values.begin(), k.values.end());
