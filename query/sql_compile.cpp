@@ -172,6 +172,15 @@ sql_object* sql_find_object(sql_query* q, const char* alias, const char* object_
         error_by_number(133);
         return nullptr;
     }
+    // The operator's level must reach the object's.
+    {
+        std::vector<uint8_t> row = dict_row(dict_object_table);
+        const int name_at = dict_column(dict_object_table, "obj_name");
+        std::memcpy(row.data() + name_at, object_name, strnlen(object_name, 30));
+        if (find_dict_object(-1, row.data(), 1) >= 0 &&
+            s16_at(row.data(), dict_column(dict_object_table, "obj_sec")) > login().security_level)
+            sql_error(SQL_OBJECT_SECURITY, object_name);
+    }
     fill_from_definition(o, def);
     if (o->reclen <= 0 || o->reclen > 4096) {
         error_by_number(18);
@@ -291,8 +300,30 @@ sql_field* field_in_object(sql_query* q, sql_object* o, const char* name)
     return nullptr;
 }
 
+// The dictionary's documentation of kind 5 for the field, first line, at
+// most 79 characters: the column's text in the extraction file.
+void fill_doc(sql_field* f)
+{
+    if (f->doc[0] || f->dict_number <= 0 || dictionaries().count == 0)
+        return;
+    std::vector<uint8_t> row = dict_row(dict_doc_table);
+    set_u16(row.data(), dict_column(dict_doc_table, "doc_type"), 5);
+    set_u16(row.data(), dict_column(dict_doc_table, "doc_id"), static_cast<uint16_t>(f->dict_number));
+    set_u16(row.data(), dict_column(dict_doc_table, "doc_line_no"), 1);
+    if (find_dict_doc(-1, row.data(), 1) < 0)
+        return;
+    const char* line = reinterpret_cast<const char*>(row.data() + dict_column(dict_doc_table, "doc_line"));
+    size_t n = strnlen(line, 79);
+    while (n && line[n - 1] == ' ')
+        --n;
+    std::memcpy(f->doc, line, n);
+    f->doc[n] = '\0';
+}
+
 void append_selected(sql_query* q, sql_field* f, sql_field** at = nullptr)
 {
+    if (f->f_flags & fldf::selected)
+        fill_doc(f);
     sql_field** p = at ? at : &q->h_selected;
     if (!at)
         while (*p)

@@ -48,6 +48,8 @@
 #include "query/tool_exit.h"
 #include "screens/report_desc.h"
 #include "screens/report_output.h"
+#include "base/textwin/menus.h"
+#include "screens/xml_report.h"
 
 
 
@@ -352,10 +354,18 @@ void launch_writer()
         q->h_fd = -1;
     }
     if (s.ask_view && !messages_state().batch_mode) {
-        int answer = ask_yes_no_cancel(smsg(SQL_VIEW_OR_SPOOL), s.plan_listing ? 0 : 1, smsg(SQL_VIEW_OR_SPOOL), 1, 0);
+        // "View only" or the spool file (viewed too where XML reports are on).
+        menu_button buttons[2];
+        buttons[0].row = buttons[1].row = 1;
+        buttons[0].column = 4;
+        buttons[0].label = SQL_VIEW_ONLY;
+        buttons[1].column = 17;
+        buttons[1].label = get_xml_report_mode() != 0 ? SQL_SPOOL_VIEW : SQL_SPOOL;
+        int answer = popup_buttons(3, 30, -1, -1, smsg(SQL_VIEW_OR_SPOOL), nullptr, 0, buttons, 2, 0, nullptr,
+                                   s.plan_listing ? 0 : 1);
         if (answer < 0)
             sql_exit(0);
-        s.output_mode = answer == 1 ? 1 : 0;
+        s.output_mode = answer == 0 ? 1 : 0;
     }
     if (s.html)
         s.spool_name = s.html_file;

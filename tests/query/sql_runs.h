@@ -20,6 +20,7 @@ protected:
         // items (1): id 9(3), name x(10), qty 9(3), region x(2); key id.
         // orders (2): ono 9(3), id 9(3), amt 9(4); key ono.
         // regions (3): region x(2), rname x(8); key region.
+        // vault (4): region x(2), for operators of level 9 only.
         make_dictionary("dict", {object_row("items", 1, 18, 'T', "items.txt"),
                                  object_row("orders", 2, 10, 'T', "orders.txt"),
                                  object_row("regions", 3, 10, 'T', "regions.txt"),
@@ -32,7 +33,14 @@ protected:
                                  field_row("rname", 7, 8, 'A', 8),
                                  record_row(1, 1, 0), record_row(1, 2, 3), record_row(1, 3, 13), record_row(1, 4, 16),
                                  record_row(2, 5, 0), record_row(2, 1, 3), record_row(2, 6, 6),
-                                 record_row(3, 4, 0), record_row(3, 7, 2)});
+                                 record_row(3, 4, 0), record_row(3, 7, 2),
+                                 object_row("vault", 4, 2, 'T', "vault.txt").number("obj_sec", 9),
+                                 record_row(4, 4, 0),
+                                 dict_row(dict_doc_table)
+                                     .number("doc_type", 5)
+                                     .number("doc_id", 2)
+                                     .number("doc_line_no", 1)
+                                     .text("doc_line", "The item's name")});
         write("items.txt", "001Bolt      005N \n002Nut       012S \n003Axle      001N \n004Belt      007E \n"
                            "005Anchor    003S \n");
         write("orders.txt", "1010010020\n1020030150\n1030010005\n1040040300\n");

@@ -1,6 +1,8 @@
 // quosql's runs end to end: the rows of enquiries, their errors and files.
 #include "sql_runs.h"
 
+#include "query/xtr_file.h"
+
 namespace quo::testing {
 namespace {
 
@@ -293,6 +295,44 @@ TEST_F(SqlRuns, ASignalEndsTheRunWithItsNumber)
         EXPECT_EQ(query("select name from items\n", {"-b"}), sig) << out;
         EXPECT_NE(out.find("*** Terminated with signal " + std::to_string(sig) + " ***"), std::string::npos) << out;
     }
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+TEST_F(SqlRuns, ColumnsCarryTheirDocumentation)
+{
+    fake("quolst");
+    ASSERT_EQ(query("select name, qty from items where id = 1\n", {"-bx"}), 0) << out;
+    xtr_reader reader;
+    ASSERT_EQ(reader.open((root_ / "Sextract").c_str()), 0);
+    ASSERT_EQ(reader.columns.size(), 2u);
+    EXPECT_EQ(reader.columns[0].column_name, "name");
+    EXPECT_EQ(reader.columns[0].doc_text, "The item's name");
+    EXPECT_EQ(reader.columns[1].doc_text, "");
+    EXPECT_EQ(reader.record_length, 13);
+}
+
+TEST_F(SqlRuns, AnObjectAboveTheOperatorsLevelIsRefused)
+{
+    std::ofstream(root_ / "lib" / "quouser") << platform::os_user_name().value_or("unknown") << ":8:E:tester::::::4:\n";
+    EXPECT_EQ(query("select region from vault\n"), 1);
+    EXPECT_NE(read_all(root_ / "q.err").find("You have insufficient security to access object"), std::string::npos);
+}
+
+TEST_F(SqlWriterRuns, TheUserChoosesViewOrSpool)
+{
+    fake("quolst");
+    write("q.enq", "select name from items\n");
+    write("v.steps", "click View only\n");
+    ASSERT_EQ(run_program("quosql_scripted", {"--steps", "v.steps", "--transcript", "t.txt", "--", "q"}, out), 0)
+        << read_all(root_ / "t.txt");
+    std::vector<std::string> args = recorded();
+    ASSERT_EQ(args.size(), 4u);
+    EXPECT_EQ(args[0], "-f");
 }
 
 }  // namespace
