@@ -41,6 +41,10 @@
 #include "data/dictionary.h"
 #include "data/objects.h"
 #include "data/records.h"
+#include "data/access/am.h"
+#include "base/optable/records.h"
+#include "base/optable/access.h"
+#include "base/textwin/entry.h"
 #include "platform/signals.h"
 #include "query/record_sort.h"
 #include "query/sql_message_numbers.h"
@@ -195,15 +199,40 @@ void sql_misc_error(const char* format, ...)
 void sql_io_error(const char* operation, const sql_object* object, int error, bool show_key)
 {
     int number = error >= 0 ? error : (iserrno > 0 ? iserrno : errno);
+    sql_state& s = sql();
+    if (s.window)
+        clear_window_area(s.window, 2, 0, 21, 255, 1);
     if (!object)
         sql_window_line(-1, "%s", smsg(SQL_NO_OBJECT_NAME));
     sql_window_line(6, "*** %s ***", smsg(SQL_IO_ERROR));
     sql_window_line(8, "%s : %s", smsg(SQL_OPERATION), operation);
     if (object) {
+        const uint8_t* d = object_defs_code() + object->definition;
+        const std::string file = expand_path(std::string(reinterpret_cast<const char*>(
+            object_defs_code() + u24_at(d, op_object::file_name))));
         sql_window_line(9, "%s    : %s", smsg(SQL_OBJECT), object->o_name);
+        sql_window_line(10, "%s      : %s", smsg(SQL_FILE), file.c_str());
         sql_window_line(11, "%s   : %c", smsg(SQL_VERSION), object->version ? object->version : ' ');
     }
-    sql_window_line(12, "%s    : %d", smsg(SQL_STATUS), number);
+    sql_window_line(12, "%s    : %s", smsg(SQL_STATUS), file_error_text(number));
+    if (show_key && object && object->keys) {
+        // The parts of the first key, as the record holds them.
+        sql_window_line(13, "%s    :", smsg(SQL_KEY_IS));
+        int line = 14;
+        for (const sql_key_part* p = object->keys->parts; p; p = p->next) {
+            const sql_field* f = p->field;
+            std::vector<char> text(static_cast<size_t>(std::max<int>(f->size, 40)) + 64, 0);
+            int n = format_field(text.data(), object->record + f->rec_offset, f->type,
+                                 f->letter ? f->letter : (is_numeric_type(f->type) ? 'N' : 'A'));
+            std::string value(text.data(), static_cast<size_t>(std::max(n, 0)));
+            if (is_numeric_type(f->type))
+                value.erase(0, std::min(value.find_first_not_of(' '), value.size()));
+            else if (value.size() > 39)
+                value.resize(39);
+            sql_window_line(line++, "    %s: %s", f->f_name, value.c_str());
+        }
+    }
+    ring_bell();
     messages_state().msg_state = 1;
     sql_exit(-1);
 }

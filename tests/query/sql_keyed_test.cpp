@@ -150,6 +150,8 @@ TEST_F(KeyedRuns, AChangeThatFailsMidwayLeavesTheTableAsItWas)
 {
     sqlite("create trigger stop before update on @items when old.f_1 = 3 begin select raise(abort, 'no'); end;");
     EXPECT_EQ(query("update items set qty = 0\n", {"-b"}), 255) << out;
+    for (const char* line : {"*** I/O ERROR ***", "Operation : UPDATE", "Object    : items", "Key is", "    id: 3"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     EXPECT_EQ(sqlite("select f_3 from @items order by f_1"), "5\n12\n1\n7\n3\n");
 }
 
