@@ -1,6 +1,7 @@
 // The work area and the evaluator of work operations.
 #include "query/work_ops.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -45,6 +46,7 @@ void align_break()
 void* alloc_bss(size_t n)
 {
     align_break();
+    bool moved = false;
     while (g_area.free < n) {
         size_t want = bss_step;
         if (n > g_area.free + bss_step) {
@@ -53,11 +55,16 @@ void* alloc_bss(size_t n)
             if (want > bss_most)
                 want = bss_most;
         }
+        // Once the store has had to move, the next piece may not follow it
+        // either: it is taken whole, so that the request ends.
+        if (moved)
+            want = std::max(want, n + 8);
         void* got = arena_sbrk(static_cast<long>(want));
         if (got == reinterpret_cast<void*>(-1))
             tool_exit_message(-1, "Can't allocate bss (errno=%d)", errno ? errno : ENOMEM);
         char* piece = static_cast<char*>(got);
         if (piece != g_area.brk + g_area.free) {
+            moved = true;
             // The new space does not follow the store: it moves there.
             if (!g_area.first_end && g_area.brk)
                 g_area.first_end = g_area.brk + g_area.free;
