@@ -149,6 +149,7 @@ void sql_exit(int code)
         if (s.out_file) {
             std::fclose(s.out_file);
             s.out_file = nullptr;
+            remove_file(s.out_temp);
         }
         if (s.output == sql_output::excel)
             close_spreadsheet();
@@ -279,9 +280,13 @@ void open_output_file()
     sql_state& s = sql();
     std::string base = base_name_of(s.title_name.empty() ? s.enquiry_path : s.title_name);
     s.out_name = ext_replaced(base, s.output == sql_output::lotus ? ".prn" : ".txt");
-    // Written beside and renamed over the name at the end.
-    std::string temp = s.out_name + ".tmp";
-    s.out_file = std::fopen(temp.c_str(), "wb");
+    // Written to a new file of its own beside it (created exclusively, 0600)
+    // and renamed over the name when the run has written every row.
+    char temp[520];
+    if (create_temp_file(".", temp, sizeof temp, ".tmp", 1, "SO") == 0) {
+        s.out_temp = temp;
+        s.out_file = std::fopen(temp, "wb");
+    }
     if (!s.out_file)
         sql_misc_error("%s '%s' (%s=%d)", message_text(6021), s.out_name.c_str(), smsg(SQL_ERRNO), errno);
 }

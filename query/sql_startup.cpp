@@ -653,7 +653,7 @@ int run_phases(int argc, char** argv)
             if (s.out_file) {
                 std::fclose(s.out_file);
                 s.out_file = nullptr;
-                if (std::rename((s.out_name + ".tmp").c_str(), s.out_name.c_str()) != 0)
+                if (std::rename(s.out_temp.c_str(), s.out_name.c_str()) != 0)
                     sql_misc_error("%s '%s' (%s=%d)", message_text(6021), s.out_name.c_str(), smsg(SQL_ERRNO), errno);
             }
             if ((q->h_flags & qryf::selects) && !(q->h_flags & qryf::insert) && s.output_mode >= 0 &&

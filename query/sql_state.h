@@ -39,6 +39,7 @@ struct sql_state {
     std::string err_name;
     std::string out_name;         // Lotus or external output file
     std::FILE* out_file = nullptr;
+    std::string out_temp;         // the new file the rows go to, renamed over out_name
     std::string spool_name;       // created for the report writer
     bool writer_done = false;
 
