@@ -100,6 +100,9 @@ TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
         {"select name from items where id in (select id, qty from orders)", "Sub-query must only SELECT one field"},
         {"select name from i = items, i = orders", "Object multiply defined"},
         {"select name from items format is nonsense", "Unknown report format"},
+        {"select name from items where exists (name)", "SELECT statement expected"},
+        {"select name from items where any (select qty from items)", "EXISTS required"},
+        {"select name from items where qty > any (select qty, id from items)", "Sub-query must only SELECT one field"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 1) << c.enquiry;
@@ -333,6 +336,32 @@ TEST_F(SqlWriterRuns, TheUserChoosesViewOrSpool)
     std::vector<std::string> args = recorded();
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[0], "-f");
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// With a title the enquiry named is the caller's temporary copy: it goes
+// when it is the operator's own file of the temporary directory, and only
+// then.
+TEST_F(SqlRuns, ATitledRunRemovesOnlyItsOwnTemporaryCopy)
+{
+    const fs::path temp = root_ / "temp";
+    fs::create_directories(temp);
+    extra_env_.push_back("TEMP=" + temp.string());
+    write("temp/copy.enq", "select name from items where id = 1 format is external\n");
+    ASSERT_EQ(run_program("quosql", {"-b", "-f", "Sales", (temp / "copy.enq").string()}, out), 0) << out;
+    EXPECT_FALSE(fs::exists(temp / "copy.enq"));
+    EXPECT_EQ(read_all(root_ / "Sales.txt"), "Bolt\r\n");
+    write("kept.enq", "select name from items where id = 2 format is external\n");
+    ASSERT_EQ(run_program("quosql", {"-b", "-f", "Sales", "kept"}, out), 0) << out;
+    EXPECT_TRUE(fs::exists(root_ / "kept.enq"));
+    write("kept.enq", "select name from nosuch\n");
+    EXPECT_EQ(run_program("quosql", {"-b", "-f", "Sales", "kept"}, out), 1) << out;
+    EXPECT_TRUE(fs::exists(root_ / "Sales.err"));
 }
 
 }  // namespace
