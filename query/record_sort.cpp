@@ -42,6 +42,7 @@ struct sort_state {
     signal_handler saved_int = nullptr, saved_term = nullptr;
     bool handlers_set = false;
     bool spilled = false;
+    int32_t run_base = 0;        // the record number of the run's first key slot
 };
 sort_state g_sort;
 
@@ -106,7 +107,7 @@ void write_numbers(sort_file& f, const int32_t* numbers, size_t n, const char* f
 void sort_run(size_t n, sort_comparer comparer, void* context)
 {
     auto& s = g_sort;
-    const size_t first = s.order.empty() ? 0 : static_cast<size_t>(s.order[0]);
+    const size_t first = static_cast<size_t>(s.run_base);
     std::vector<int32_t>& order = s.order;
     std::sort(order.begin(), order.begin() + static_cast<long>(n), [&](int32_t a, int32_t b) {
         const uint8_t* ka = &s.keys[(static_cast<size_t>(a) - first) * s.key_size];
@@ -116,58 +117,97 @@ void sort_run(size_t n, sort_comparer comparer, void* context)
     });
 }
 
-// One run's reading cursor during the merge: its record numbers are read
-// from the runs file a block at a time.
+// The runs file holds each run's entries in order, an entry being the
+// record number (4 bytes, native) and the key as the reader gave it, so
+// that the merge reads the keys back from the file in blocks rather than
+// through the reader record by record.
+size_t entry_size() { return sizeof(int32_t) + static_cast<size_t>(g_sort.key_size); }
+
+// One run's reading cursor during the merge.
 struct run_cursor {
     off_t at = 0;       // next unread byte of the runs file
     size_t left = 0;    // entries not yet read from the file
-    std::vector<int32_t> block;
+    std::vector<uint8_t> block;
+    size_t entries = 0; // entries in the block
     size_t next = 0;    // next entry of the block
     int32_t record = -1;
-    std::vector<uint8_t> key;
+    const uint8_t* key = nullptr;
 };
 
-constexpr size_t merge_block = 1024;
+size_t g_block_entries = 1024;
 
-bool advance(run_cursor& c, sort_reader reader, void* context)
+bool advance(run_cursor& c)
 {
-    if (c.next == c.block.size()) {
+    const size_t size = entry_size();
+    if (c.next == c.entries) {
         if (c.left == 0)
             return false;
-        const size_t n = std::min(c.left, merge_block);
-        c.block.resize(n);
-        const ssize_t bytes = static_cast<ssize_t>(n * sizeof(int32_t));
-        if (::pread(g_sort.runs.fd, c.block.data(), static_cast<size_t>(bytes), c.at) != bytes)
+        c.entries = std::min(c.left, g_block_entries);
+        c.block.resize(c.entries * size);
+        const ssize_t bytes = static_cast<ssize_t>(c.block.size());
+        if (::pread(g_sort.runs.fd, c.block.data(), c.block.size(), c.at) != bytes)
             sort_fail("sort: read error on old work file");
         c.at += bytes;
-        c.left -= n;
+        c.left -= c.entries;
         c.next = 0;
     }
-    c.record = c.block[c.next++];
-    if (reader(c.record, c.key.data(), context) != g_sort.key_length)
-        sort_fail("sort: read error on sort file");
+    const uint8_t* e = &c.block[c.next++ * size];
+    std::memcpy(&c.record, e, sizeof c.record);
+    c.key = e + sizeof(int32_t);
     return true;
 }
 
+// Writes a sorted run's entries to the runs file.
+void write_run(size_t n)
+{
+    auto& s = g_sort;
+    const size_t size = entry_size();
+    std::vector<uint8_t> out;
+    out.reserve(std::min<size_t>(n, 4096) * size);
+    const int32_t base = s.run_base;
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t record = s.order[i];
+        const uint8_t* key = &s.keys[static_cast<size_t>(record - base) * static_cast<size_t>(s.key_size)];
+        const size_t at = out.size();
+        out.resize(at + size);
+        std::memcpy(&out[at], &record, sizeof record);
+        std::memcpy(&out[at + sizeof record], key, static_cast<size_t>(s.key_size));
+        if (out.size() >= 4096 * size || i + 1 == n) {
+            const char* p = reinterpret_cast<const char*>(out.data());
+            size_t left = out.size();
+            while (left) {
+                ssize_t w = ::write(s.runs.fd, p, left);
+                if (w <= 0)
+                    sort_fail("sort: error writing new work file (errno=%d)", s.runs.name.c_str(), errno);
+                p += w;
+                left -= static_cast<size_t>(w);
+            }
+            out.clear();
+        }
+    }
+}
+
 // Merges every run of the runs file into the result file.
-void merge_runs(sort_reader reader, sort_comparer comparer, void* context)
+void merge_runs(sort_comparer comparer, void* context)
 {
     auto& s = g_sort;
     std::vector<run_cursor> cursors(s.run_lengths.size());
+    // The blocks of all runs together stay within the key budget.
+    const size_t budget = s.budget ? s.budget : sort_key_budget;
+    g_block_entries = std::clamp<size_t>(budget / std::max<size_t>(1, cursors.size() * entry_size()), 16, 1024);
     off_t at = 0;
     for (size_t i = 0; i < cursors.size(); ++i) {
         cursors[i].at = at;
         cursors[i].left = s.run_lengths[i];
-        cursors[i].key.resize(static_cast<size_t>(s.key_size));
-        at += static_cast<off_t>(s.run_lengths[i] * sizeof(int32_t));
+        at += static_cast<off_t>(s.run_lengths[i] * entry_size());
     }
     auto later = [&](size_t a, size_t b) {  // heap order: the smallest head on top
-        int c = comparer(cursors[a].key.data(), cursors[b].key.data(), context);
+        int c = comparer(cursors[a].key, cursors[b].key, context);
         return c != 0 ? c > 0 : cursors[a].record > cursors[b].record;
     };
     std::vector<size_t> heap;
     for (size_t i = 0; i < cursors.size(); ++i)
-        if (advance(cursors[i], reader, context))
+        if (advance(cursors[i]))
             heap.push_back(i);
     std::make_heap(heap.begin(), heap.end(), later);
     std::vector<int32_t> out;
@@ -181,7 +221,7 @@ void merge_runs(sort_reader reader, sort_comparer comparer, void* context)
             write_numbers(s.result, out.data(), out.size(), "sort: error writing new work file (errno=%d)");
             out.clear();
         }
-        if (advance(cursors[i], reader, context))
+        if (advance(cursors[i]))
             std::push_heap(heap.begin(), heap.end(), later);
         else
             heap.pop_back();
@@ -225,6 +265,7 @@ void sort_records(int key_length, int32_t expected, sort_reader reader, sort_com
     bool more = true;
     while (more) {
         s.order.clear();
+        s.run_base = record;
         size_t n = 0;
         while (n < s.capacity) {
             uint8_t* slot = &s.keys[n * static_cast<size_t>(s.key_size)];
@@ -249,7 +290,7 @@ void sort_records(int key_length, int32_t expected, sort_reader reader, sort_com
             create_work_file(s.runs, "w1");
             s.spilled = true;
         }
-        write_numbers(s.runs, s.order.data(), n, "sort: error writing new work file (errno=%d)");
+        write_run(n);
         s.run_lengths.push_back(n);
     }
     if (s.runs.fd >= 0) {
@@ -258,7 +299,7 @@ void sort_records(int key_length, int32_t expected, sort_reader reader, sort_com
         s.order.clear();
         s.order.shrink_to_fit();
         create_work_file(s.result, "w2");
-        merge_runs(reader, comparer, context);
+        merge_runs(comparer, context);
         if (::lseek(s.result.fd, 0, SEEK_SET) != 0)
             sort_fail("sort: can't seek to start of sorted file");
     }

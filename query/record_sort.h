@@ -2,10 +2,12 @@
 // share. Rows stay in their file of fixed-length records; the sort orders
 // their numbers by keys that the caller's reader extracts. As many keys as
 // the key budget holds are sorted in memory at a time (a run); when the
-// records do not fit in one run, each sorted run's record numbers go to a
-// work file, and the runs are merged in one pass, k-way, into a result
-// work file, re-reading each key through the reader. Equal keys come back
-// in record-number order, in the merge too, so the sort is stable.
+// records do not fit in one run, each sorted run goes to a work file (its
+// record numbers with their keys, so that the merge reads keys back in
+// blocks instead of through the reader record by record), and the runs are
+// merged in one pass, k-way, into a result work file of record numbers.
+// Equal keys come back in record-number order, in the merge too, so the
+// sort is stable.
 //
 // Work files are created exclusively with mode 0600 in the tools' private
 // temporary directory (base/paths_temp.h).
