@@ -54,16 +54,23 @@ sort_state g_sort;
     tool_exit_message(-1, "%s", format);
 }
 
+// The handlers only take the signal; the sort's own loops act on it.
+int g_sort_signal = 0;
 void sort_signal(int sig)
 {
-    sort_cleanup();
-    tool_exit(-1);
+    if (!g_sort_signal)
+        g_sort_signal = sig;
 }
 
 void check_signals()
 {
     if (platform::signal_recorded())
         run_pending_signals();
+    if (g_sort_signal) {
+        g_sort_signal = 0;
+        sort_cleanup();
+        tool_exit(-1);
+    }
 }
 
 void create_work_file(sort_file& f, const char* prefix)

@@ -2,7 +2,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <csetjmp>
 #include <csignal>
 #include <cstring>
 #include <memory>
@@ -587,8 +586,6 @@ namespace {
 
 // ---- the record loop ------------------------------------------------------
 
-std::jmp_buf g_resume;
-volatile std::sig_atomic_t g_interrupted = 0;
 
 void copy_row(sql_query* q)
 {
@@ -916,10 +913,11 @@ void reset_record(sql_object* o)
     }
 }
 
-void check_interrupt()
+// Acts on a signal that arrived; true when an interrupt ends the loop.
+bool loop_stopped()
 {
-    if (platform::signal_recorded())
-        run_pending_signals();
+    act_on_signals();
+    return S().loop_interrupt != 0;
 }
 
 void read_level(sql_query* q, sql_object* o, int depth);
@@ -982,6 +980,8 @@ void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode
     interval_set whole{interval{}};
     const interval_set& ranges = plan.ranged ? plan.ranges : whole;
     for (const interval& range : ranges) {
+        if (S().loop_interrupt)
+            return;
         prefix.clear();
         for (size_t i = 0; i < fixed; ++i) {
             const sql_field* f = parts[i]->field;
@@ -1003,7 +1003,7 @@ void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode
             set_low_value(o->record + parts[i]->field->rec_offset, parts[i]->field->type);
         if (start_object(o->definition, 0, nullptr, 0) != 0)
             continue;
-        while (read_object(o->definition, mode, nullptr, 0) == 0) {
+        while (!S().loop_interrupt && read_object(o->definition, mode, nullptr, 0) == 0) {
             bool inside = true;
             for (size_t i = 0; i < fixed && inside; ++i)
                 inside = compare_keys(o->record + parts[i]->field->rec_offset, prefix[i].data(),
@@ -1026,8 +1026,7 @@ void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode
 void read_level(sql_query* q, sql_object* o, int depth)
 {
     if (!o) {
-        check_interrupt();
-        if (row_test(q))
+        if (!loop_stopped() && row_test(q))
             proc_rec(q);
         return;
     }
@@ -1042,9 +1041,11 @@ void read_level(sql_query* q, sql_object* o, int depth)
         if (plan && plan->key)
             change_object_key(o->definition, plan->key->number);
         if (start_object(o->definition, getm::first, nullptr, 0) == 0)
-            while (read_object(o->definition, mode, nullptr, 0) == 0)
+            while (!S().loop_interrupt && read_object(o->definition, mode, nullptr, 0) == 0)
                 read_level(q, o->o_next, depth + 1);
     }
+    if (S().loop_interrupt)
+        return;
     if ((o->o_flags & objf_sql::outer_join) && q->h_numrecs + q->sort_rows == before && S().tested >= tested_before) {
         reset_record(o);
         read_level(q, o->o_next, depth + 1);
@@ -1137,14 +1138,6 @@ void flush_group(sql_query* q)
 
 void run_block_loop(sql_query* q) { read_level(q, q->h_objects, 0); }
 
-namespace {
-void interrupt_handler(int sig)
-{
-    g_interrupted = sig;
-    std::longjmp(g_resume, 1);
-}
-}  // namespace
-
 void run_query()
 {
     sql_state& s = S();
@@ -1155,31 +1148,29 @@ void run_query()
     q->h_numrecs = 0;
     s.tested = 0;
     stack().default_compare_flags = cmp_collate;
-    signal_handler previous = set_signal_handler(SIGINT, interrupt_handler);
     s.in_loop = true;
+    s.loop_interrupt = 0;
     const bool changes = (q->h_flags & qryf::changes) != 0;
     if (changes && begin_transaction(0, 0) != 0)
         sql_io_error(smsg(q->h_flags & qryf::insert ? SQL_INSERT : q->h_flags & qryf::update ? SQL_UPDATE : SQL_DELETE),
                      q->insert_target ? q->insert_target : q->h_objects, -1, false);
     g_collect = (q->h_flags & qryf::update) && sets_key_field(q, q->h_objects);
     if (!s.check_only) {
-        if (setjmp(g_resume) == 0) {
-            run_block_loop(q);
-            if (g_collect)
-                update_collected(q, q->h_objects);
-        } else {
-            set_signal_handler(SIGINT, interrupt_handler);
-            sql_window_line(-1, "%s %d", smsg(SQL_INTERRUPTED), static_cast<int>(g_interrupted));
-            // A change broken off is taken back where the method has transactions.
-            if (changes) {
-                rollback_transaction();
-                sql_exit(-1);
-            }
+        run_block_loop(q);
+        if (g_collect && !s.loop_interrupt)
+            update_collected(q, q->h_objects);
+    }
+    s.in_loop = false;
+    if (s.loop_interrupt) {
+        sql_window_line(-1, "%s %d", smsg(SQL_INTERRUPTED), s.loop_interrupt);
+        // A change broken off is taken back where the method has transactions.
+        if (changes) {
+            rollback_transaction();
+            sql_exit(-1);
         }
     }
     if (changes && in_transaction() && commit_transaction() != 0)
         sql_io_error("COMMIT", q->insert_target ? q->insert_target : q->h_objects, -1, false);
-    s.in_loop = false;
     if (q->sort_list && q->sort_rows) {
         if (shown)
             sql_window_line(1, "%s", smsg(SQL_SORTING));
@@ -1187,7 +1178,6 @@ void run_query()
     }
     if ((q->h_flags & qryf::selects) && (q->aggregates || q->group_list || q->having))
         flush_group(q);
-    set_signal_handler(SIGINT, previous);
     if (shown) {
         const char* verb = (q->h_flags & qryf::insert)   ? smsg(SQL_INSERTED)
                            : (q->h_flags & qryf::selects) ? smsg(SQL_EXTRACTED)

@@ -446,8 +446,7 @@ void launch_writer()
     // acted on once the writer has ended.
     while (wait_program(handle, &status, 0) < 0 && errno == EINTR) {
     }
-    if (platform::signal_recorded())
-        run_pending_signals();
+    act_on_signals();
     if (status != 0) {
         if (status & 0x7F)
             sql_window_line(-1, "%s '%s' %s %d", smsg(SQL_PROGRAM), writer.c_str(), smsg(SQL_ABORTED_SIGNAL),

@@ -177,16 +177,13 @@ int parse_options(int argc, char** argv)
     return i;
 }
 
+// Called at the data layer's and the message pump's safe points too, where
+// the run cannot end: it only takes the signal for the tool's own points.
 void termination_handler(int sig)
 {
     sql_state& s = sql();
-    if (s.window && !messages_state().batch_mode)
-        set_message_fmt("*** %s %d ***", smsg(SQL_TERMINATED), sig);
-    else {
-        std::printf("*** %s %d ***\n", smsg(SQL_TERMINATED), sig);
-        std::fflush(stdout);
-    }
-    sql_exit(sig);
+    if (!s.pending_signal)
+        s.pending_signal = sig;
 }
 
 // Finds the enquiry along QUOPATH and has the preprocessor expand it.
@@ -268,6 +265,29 @@ void sql_diag_output(const char* format, ...)
 void sql_diag_exit(int status) { sql_exit(status); }
 
 }  // namespace
+
+void act_on_signals()
+{
+    sql_state& s = sql();
+    if (platform::signal_recorded())
+        run_pending_signals();
+    const int sig = s.pending_signal;
+    if (!sig)
+        return;
+    s.pending_signal = 0;
+    if (sig == SIGINT && s.in_loop) {
+        if (!s.loop_interrupt)
+            s.loop_interrupt = sig;
+        return;
+    }
+    if (s.window && !messages_state().batch_mode)
+        set_message_fmt("*** %s %d ***", smsg(SQL_TERMINATED), sig);
+    else {
+        std::printf("*** %s %d ***\n", smsg(SQL_TERMINATED), sig);
+        std::fflush(stdout);
+    }
+    sql_exit(sig);
+}
 
 // ---- INPUT values -------------------------------------------------------------
 
@@ -623,6 +643,7 @@ int run_phases(int argc, char** argv)
         }
     }
     close_dictionaries();
+    act_on_signals();
     if (s.status == 0) {
         sql_query* q = s.main;
         if (s.output_mode >= 0 && !s.html)
@@ -644,6 +665,7 @@ int run_phases(int argc, char** argv)
         if (s.output_mode >= 0 && s.output == sql_output::excel)
             open_spreadsheet();
         if (open_query_objects() == 0) {
+            act_on_signals();
             for (sql_query* b = q; b; b = b->h_headers) {
                 s.current = b;
                 plan_block(b);
@@ -663,6 +685,7 @@ int run_phases(int argc, char** argv)
                 launch_writer();
         }
     }
+    act_on_signals();
     if (s.status != 0 && s.output_mode < 0)
         std::fputc('\n', stderr);
     sql_exit(s.status);

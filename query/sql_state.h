@@ -70,6 +70,10 @@ struct sql_state {
     int32_t tested = 0;
     bool output_record = false;   // fields evaluate against the block's output record
     bool in_loop = false;
+    // A signal taken from the recording handlers, not yet acted on; and the
+    // interrupt that ended the record loop.
+    int pending_signal = 0;
+    int loop_interrupt = 0;
     int dde_system = 0, dde_sheet = 0;
     int excel_row = 0;
 };
@@ -108,6 +112,10 @@ int confirm_change();
 void sql_io_error(const char* operation, const sql_object* object, int error, bool show_key);
 [[noreturn]] void sql_misc_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void install_sql_evaluator();
+// The tool's safe points act on the signals that arrived: SIGINT inside the
+// record loop ends the loop (loop_interrupt), any other ends the run with
+// "*** Terminated with signal N ***" and the signal's number.
+void act_on_signals();
 int create_work_file(const char* prefix, char* name, size_t size);
 
 }  // namespace quo
