@@ -366,3 +366,18 @@ TEST_F(SqlRuns, ATitledRunRemovesOnlyItsOwnTemporaryCopy)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// GROUP BY sorts on its list, then by an ORDER BY that is not a leading
+// part of it; the difference is a warning, and the run goes on.
+TEST_F(SqlRuns, AnOrderThatDiffersFromTheGroupsIsAWarning)
+{
+    ASSERT_EQ(query("select region, count(*), min(name) from items group by region order by name\n"), 0) << out;
+    EXPECT_EQ(out, "E|1|Belt\r\nN|2|Axle\r\nS|2|Anchor\r\n");
+    EXPECT_NE(read_all(root_ / "q.err").find("GROUP BY and ORDER BY lists are different"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quo::testing
