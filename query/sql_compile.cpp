@@ -849,10 +849,6 @@ int compile_select(sql_query* q)
         }
     } else {
         q->sort_list = q->order_list;
-        // A DISTINCT select without an order sorts on its columns, so that
-        // equal rows meet.
-        if ((q->h_flags & qryf::distinct) && !q->sort_list)
-            q->h_flags |= 0;
     }
     return 0;
 }

@@ -65,7 +65,6 @@ struct sql_state {
     win_rec* window = nullptr;
     int window_line = 2;
     data_program* data = nullptr;
-    std::vector<uint8_t> data_area;
     bool objects_open = false;
     int32_t tested = 0;
     bool output_record = false;   // fields evaluate against the block's output record

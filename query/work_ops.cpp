@@ -108,12 +108,6 @@ uint8_t* bss_bytes(const void* bytes, size_t n)
 
 char* bss_string(const char* text) { return reinterpret_cast<char*>(bss_bytes(text, std::strlen(text))); }
 
-void reset_work_area()
-{
-    arena_reset(g_area.first_end ? nullptr : nullptr);
-    g_area = work_area{};
-}
-
 eval_hooks& evaluator_hooks() { return g_hooks; }
 
 const work_op* skip_condition(const work_op* op, int truth)

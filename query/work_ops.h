@@ -96,8 +96,6 @@ void release_bss(void* mark);
 uint8_t* bss_bytes(const void* bytes, size_t n);
 char* bss_string(const char* text);
 template <class T> T* bss_new() { return new (alloc_bss(sizeof(T))) T(); }
-// The whole store back to empty (tests; the end of a run).
-void reset_work_area();
 
 // What the evaluator asks of the tool.
 struct eval_hooks {
