@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -29,10 +30,14 @@ namespace quo {
 
 void assign_op(const work_op* op);
 void sorted_output(sql_query* q);
+void flush_sort_rows(sql_query* q);
 
 namespace {
 
 sql_state& S() { return sql(); }
+
+// The rows of each sorting block not yet written to its sort work file.
+std::unordered_map<const sql_query*, std::vector<uint8_t>> g_sort_rows;
 
 
 // ---- planning -----------------------------------------------------------
@@ -722,6 +727,7 @@ void reset_aggregates(sql_query* q)
 }
 
 void hand_on(sql_query* q);
+void append_bytes(int fd, const uint8_t* bytes, size_t n, const char* name);
 
 // A finished group: its aggregate columns, then HAVING decides whether the
 // row goes on.
@@ -782,6 +788,18 @@ void append_bytes(int fd, const uint8_t* bytes, size_t n, const char* name)
     if (::write(fd, bytes, n) != static_cast<ssize_t>(n))
         sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_ERROR_WRITING), name, smsg(SQL_ERRNO), errno);
 }
+
+}  // namespace
+
+void flush_sort_rows(sql_query* q)
+{
+    std::vector<uint8_t>& pending = g_sort_rows[q];
+    if (!pending.empty())
+        append_bytes(q->sort_fd, pending.data(), pending.size(), q->sort_name);
+    pending.clear();
+}
+
+namespace {
 
 // The row in the output buffer goes on: counted, inserted or written.
 void hand_on(sql_query* q)
@@ -873,7 +891,11 @@ void proc_rec(sql_query* q)
             write_row(q, false);
             return;
         }
-        append_bytes(q->sort_fd, q->h_outbuf, static_cast<size_t>(q->full_length), q->sort_name);
+        // Rows for the sort are gathered and written a block at a time.
+        std::vector<uint8_t>& pending = g_sort_rows[q];
+        pending.insert(pending.end(), q->h_outbuf, q->h_outbuf + q->full_length);
+        if (pending.size() >= 65536)
+            flush_sort_rows(q);
         ++q->sort_rows;
         return;
     }
@@ -1102,6 +1124,7 @@ int sort_key_compare(const uint8_t* a, const uint8_t* b, void* context)
 
 void sorted_output(sql_query* q)
 {
+    flush_sort_rows(q);
     sort_context c{q, {}, 0};
     for (sql_list* e = q->sort_list; e; e = e->next) {
         c.keys.push_back(e->field);

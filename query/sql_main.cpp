@@ -254,23 +254,48 @@ std::string ext_replaced(const std::string& name, const char* extension)
     return (dot == std::string::npos ? name : name.substr(0, dot)) + extension;
 }
 
-// One value as the written formats show it.
-std::string value_text(const sql_field* f, const uint8_t* stored)
+// True for an output that a reader takes row by row.
+bool row_flushed(std::FILE* out)
 {
-    std::vector<char> out(static_cast<size_t>(std::max<int>(f->size, 40)) + 64, 0);
+    static std::FILE* known = nullptr;
+    static bool flushed = true;
+    if (out != known) {
+        struct stat st {};
+        known = out;
+        flushed = ::fstat(::fileno(out), &st) != 0 || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode) ||
+                  ::isatty(::fileno(out));
+    }
+    return flushed;
+}
+
+// One value as the written formats show it (numbers without their leading
+// blanks, texts without their trailing ones), appended to the line.
+void append_value(std::string& line, const sql_field* f, const uint8_t* stored, bool quoted)
+{
+    char out[640];
     uint16_t tw = f->type;
     if (!is_numeric_type(tw) && tw > 299)
         tw = 299;
-    int n = format_field(out.data(), stored, tw, f->letter ? f->letter : (is_numeric_type(tw) ? 'N' : 'A'));
-    std::string text(out.data(), static_cast<size_t>(std::max(n, 0)));
+    int n = std::max(0, format_field(out, stored, tw, f->letter ? f->letter : (is_numeric_type(tw) ? 'N' : 'A')));
+    const char* p = out;
     if (is_numeric_type(f->type)) {
-        size_t first = text.find_first_not_of(' ');
-        text = first == std::string::npos ? "" : text.substr(first);
+        while (n > 0 && *p == ' ')
+            ++p, --n;
     } else {
-        size_t last = text.find_last_not_of(' ');
-        text = last == std::string::npos ? "" : text.substr(0, last + 1);
+        while (n > 0 && p[n - 1] == ' ')
+            --n;
     }
-    return text;
+    if (!quoted) {
+        line.append(p, static_cast<size_t>(n));
+        return;
+    }
+    line += '"';
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == '"')
+            line += '"';
+        line += p[i];
+    }
+    line += '"';
 }
 
 }  // namespace
@@ -296,39 +321,38 @@ void write_output_row(sql_query* q)
     sql_state& s = sql();
     const bool lotus = s.output_mode == -2 || (s.output_mode >= 0 && s.output == sql_output::lotus);
     const bool excel = s.output_mode >= 0 && s.output == sql_output::excel;
-    std::string line;
+    static std::string line;  // kept between rows: no allocation a row
+    line.clear();
     int value_number = 0;
     if (excel)
         ++s.excel_row;
     for (sql_field* f = q->h_selected; f && (f->f_flags & fldf::selected); f = f->f_selected)
         for (int i = 0; i < f->occurs; ++i) {
-            std::string v = value_text(f, q->h_outbuf + f->out_offset + i * f->size);
+            const uint8_t* stored = q->h_outbuf + f->out_offset + i * f->size;
             ++value_number;
             if (excel) {
+                line.clear();
+                append_value(line, f, stored, false);
                 if (s.dde_sheet) {
                     char item[32];
                     std::snprintf(item, sizeof item, "r%dc%d", s.excel_row, value_number);
-                    dde_poke(s.dde_sheet, item, 0, v.c_str(), 0);
+                    dde_poke(s.dde_sheet, item, 0, line.c_str(), 0);
                 }
                 continue;
             }
             if (value_number > 1)
-                line += lotus ? "," : "|";
-            if (lotus && !is_numeric_type(f->type)) {
-                line += '"';
-                for (char c : v)
-                    line += c == '"' ? std::string("\"\"") : std::string(1, c);
-                line += '"';
-            } else {
-                line += v;
-            }
+                line += lotus ? ',' : '|';
+            append_value(line, f, stored, lotus && !is_numeric_type(f->type));
         }
     if (excel)
         return;
     line += "\r\n";
+    // Each row is flushed where a reader can take it as it comes (a pipe, a
+    // socket, a terminal); a file is written in blocks, which ends the same.
     std::FILE* out = s.output_mode < 0 ? stdout : s.out_file;
-    std::fwrite(line.data(), 1, line.size(), out);
-    std::fflush(out);
+    fwrite_unlocked(line.data(), 1, line.size(), out);
+    if (row_flushed(out))
+        fflush_unlocked(out);
 }
 
 void open_spreadsheet()

@@ -120,9 +120,12 @@ void sub_query(sql_query* q)
 {
     sql_state& s = S();
     sql_query* outer = s.current;
+    // Each run starts its work files anew: its rows, and the rows of its sort.
     if (q->h_numrecs > 0 || q->ran) {
-        ::ftruncate(q->h_fd, 0);
-        ::lseek(q->h_fd, 0, SEEK_SET);
+        if (::ftruncate(q->h_fd, 0) != 0 || ::lseek(q->h_fd, 0, SEEK_SET) != 0)
+            sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_CANT_RECREATE), q->xtr_name, smsg(SQL_ERRNO), errno);
+        if (q->sort_fd >= 0 && (::ftruncate(q->sort_fd, 0) != 0 || ::lseek(q->sort_fd, 0, SEEK_SET) != 0))
+            sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_CANT_RECREATE), q->sort_name, smsg(SQL_ERRNO), errno);
     }
     ops_stack saved = stack();
     if (stack_depth() > 1)

@@ -42,6 +42,10 @@ TEST_F(SqlRuns, EnquiriesGiveTheirRows)
         {"select name from items where qty > all (select qty from items where region = 'N') order by name",
          "Belt\r\nNut\r\n"},
         {"select name from items where qty = (select max(qty) from items)", "Nut\r\n"},
+        // a correlated sub-query that groups: its sort starts anew for every row
+        {"select name from items where id in (select orders.id from orders where orders.id = items.id "
+         "group by orders.id) order by name",
+         "Axle\r\nBelt\r\nBolt\r\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 0) << c.enquiry << "\n" << out;
