@@ -321,19 +321,6 @@ uint32_t find_program_object(const char* name)
     return 0;
 }
 
-uint32_t load_object_as(const char* alias, const char* name)
-{
-    std::vector<uint8_t> row;
-    int index = find_dict_object_named(name, row);
-    if (index < 0)
-        return 0;
-    uint32_t object = new_object(alias);
-    load_object_info(object, row.data());
-    set_u16(obj(object), op_object::dict_index, index);
-    load_object_keys(object);
-    return object;
-}
-
 uint32_t find_or_load_object(const char* name)
 {
     if (uint32_t o = find_program_object(name))

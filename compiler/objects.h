@@ -32,11 +32,6 @@ uint32_t find_or_load_object(const char* name);
 // skipped); 0 after a failure, the clause (or with whole_statement the
 // statement) skipped.
 uint32_t expect_object(uint32_t t, bool whole_statement);
-// A new object named alias with the description and keys of the dictionary
-// object name (the query tools' FROM objects, which may name one object
-// under several aliases); 0, without a message, when the dictionary has no
-// such object.
-uint32_t load_object_as(const char* alias, const char* name);
 // The program's object of that name (30 characters), without loading.
 uint32_t find_program_object(const char* name);
 // The token t, or tok_name when the current token is a word of the language
