@@ -166,6 +166,9 @@ sql_object* sql_find_object(sql_query* q, const char* alias, const char* object_
         }
         sql_state& s = sql();
         show_message_fmt("%s: %s '%s'", s.program_name.c_str(), smsg(SQL_NO_DEFINITION), object_name);
+        // What the dictionary gets wrong, in the compiler's words.
+        if (!object_def_message().empty())
+            show_message_fmt("%s", object_def_message().c_str());
         sql_exit(-1);
     }
     if (check_query_permission(object_name) != 0) {

@@ -385,3 +385,28 @@ TEST_F(SqlRuns, AnOrderThatDiffersFromTheGroupsIsAWarning)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// An enquiry as the enquiry generator writes it: comment lines, one clause
+// word a line and the items below it after a tab, the output section.
+TEST_F(SqlRuns, TheGeneratorsLayoutRuns)
+{
+    ASSERT_EQ(query("// Items of the south\n"
+                    "select\n"
+                    "\tname\n"
+                    "\tdouble = qty * 2\n"
+                    "from\n"
+                    "\titems\n"
+                    "where\n"
+                    "\tregion = 'S'\n"
+                    "order by name descending \n"
+                    "format is external\n"),
+              0)
+        << out;
+    EXPECT_EQ(out, "Nut|24\r\nAnchor|6\r\n");
+}
+
+}  // namespace
+}  // namespace quo::testing
