@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace quo {
 
@@ -59,6 +60,8 @@ enum class dict_fault {
     key_not_in_record,  // a key field outside the object's record
 };
 dict_fault last_dict_fault();
+// The name of the key field of key_not_in_record.
+const std::string& last_dict_fault_detail();
 void clear_dict_fault();
 
 // The description of a dictionary object (its dict_object record).

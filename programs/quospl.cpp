@@ -7,18 +7,13 @@
 // for a windowed run it replaces itself (execv: same process, arguments and
 // environment) with quosplw, which lies beside it and is this main with the
 // windowed front end linked in.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <string>
-#include <unistd.h>
 
 #include "engine/engine_main.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/null/null_front_end.h"
-#include "platform/env.h"
-#include "platform/filesys.h"
+#include "frontend/null/windowed_twin.h"
 #include "platform/stack.h"
 #include "screens/entries.h"
 #ifdef QUO_WINDOWED
@@ -26,30 +21,6 @@
 #endif
 
 namespace {
-
-bool display_available()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (!quo::platform::env_or_empty(name).empty())
-            return true;
-    return false;
-}
-
-#ifndef QUO_WINDOWED
-// Replaces this process with the windowed program beside its own file;
-// comes back only when that cannot be started.
-int start_windowed_program(char** argv)
-{
-    const std::string own = quo::platform::program_file_name();
-    const std::string windowed = own.substr(0, own.rfind('/') + 1) + "quosplw";
-    if (!own.empty())
-        ::execv(windowed.c_str(), argv);
-    const int error = own.empty() ? ENOENT : errno;
-    std::fprintf(stderr, "quospl: cannot start the windowed front end %s: %s\n", windowed.c_str(),
-                 std::strerror(error));
-    return 255;
-}
-#endif
 
 int run(int argc, char** argv)
 {
@@ -60,7 +31,7 @@ int run(int argc, char** argv)
         quo::install_front_end(&front);
         return quo::engine_main(argc, argv);
     }
-    if (!display_available()) {
+    if (!quo::display_available()) {
         std::fprintf(stderr, "quospl: no display for the windowed front end; use -b for a batch job\n");
         return 255;
     }
@@ -68,7 +39,7 @@ int run(int argc, char** argv)
     quo::windowed().terminate_from_gui = [](int status) { quo::terminate_from_gui(status); };
     return quo::run_windowed(argc, argv, quo::engine_main);
 #else
-    return start_windowed_program(argv);
+    return quo::start_windowed_twin("quospl", "quosplw", argv);
 #endif
 }
 
