@@ -98,6 +98,7 @@ int run_scripted(int argc, char** argv)
     // The front end ends with this function; a program started without
     // waiting may still end later, and its watch must not reach it.
     install_front_end(nullptr);
+    std::fputs(front.unsnapped_boxes().c_str(), transcript);
     std::fprintf(transcript, "--- end status %d ---\n", status & 0xFF);
     std::fflush(transcript);
     return status;

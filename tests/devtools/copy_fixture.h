@@ -49,6 +49,21 @@ protected:
         return result;
     }
 
+    // A run of a tool's scripted runner (tests/programs/runner) with the
+    // steps given, a snap at every wait; its status, the transcript in
+    // transcript.
+    int scripted(const std::string& runner, const std::string& steps, std::vector<std::string> args)
+    {
+        write("steps.txt", steps);
+        fs::remove(root_ / "transcript.txt");
+        args.insert(args.begin(), {"--steps", (root_ / "steps.txt").string(), "--transcript",
+                                   (root_ / "transcript.txt").string(), "--snap-waits", "--"});
+        const int status = run_program(runner, std::move(args), out);
+        transcript = read_all(root_ / "transcript.txt");
+        return status;
+    }
+    std::string transcript;
+
     // The operator's security level in the registration file.
     void register_level(int level)
     {
