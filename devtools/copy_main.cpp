@@ -260,6 +260,7 @@ int no_memory_files(int, uint32_t, int, void*, int, key_desc*, int, const uint8_
     copy_run& r = g_run;
     r.argc = argc;
     r.argv = argv;
+    register_text_windows();
     platform::catch_signal(SIGINT);
     platform::catch_signal(SIGTERM);
     ::umask(002);
@@ -440,12 +441,7 @@ int copy_main(int argc, char** argv)
 {
     reset_copy_state();
     hooks().terminate = [](int status) { copy_exit(status); };
-    try {
-        run_copy(argc, argv);
-    } catch (const tool_exit& e) {
-        std::fflush(nullptr);
-        return e.status;
-    }
+    return run_tool([&] { run_copy(argc, argv); });
 }
 
 }  // namespace quo

@@ -215,6 +215,7 @@ void ask_object_action()
 [[noreturn]] void run_object_tool(int argc, char** argv)
 {
     object_tool_state& t = g_tool;
+    register_text_windows();
     init_screen();
     init_settings();
     use_program_messages(copy_messages);
@@ -291,12 +292,7 @@ int object_main(int argc, char** argv)
 {
     g_tool = object_tool_state{};
     hooks().terminate = [](int status) { object_exit(status); };
-    try {
-        run_object_tool(argc, argv);
-    } catch (const tool_exit& e) {
-        std::fflush(nullptr);
-        return e.status;
-    }
+    return run_tool([&] { run_object_tool(argc, argv); });
 }
 
 }  // namespace quo

@@ -5,10 +5,25 @@
 // program).
 #pragma once
 
+#include <cstdio>
+
 namespace quo {
 
 struct tool_exit {
     int status;
 };
+
+// Runs a tool's body, which ends by throwing tool_exit; its status.
+template <typename Body>
+int run_tool(Body&& body)
+{
+    try {
+        body();
+    } catch (const tool_exit& e) {
+        std::fflush(nullptr);
+        return e.status;
+    }
+    return 0;
+}
 
 }  // namespace quo

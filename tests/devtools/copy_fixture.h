@@ -50,19 +50,30 @@ protected:
     }
 
     // A run of a tool's scripted runner (tests/programs/runner) with the
-    // steps given, a snap at every wait; its status, the transcript in
-    // transcript.
+    // steps given, a snap at every wait and one at the screen's end; its
+    // status, the transcript in transcript.
     int scripted(const std::string& runner, const std::string& steps, std::vector<std::string> args)
     {
         write("steps.txt", steps);
         fs::remove(root_ / "transcript.txt");
         args.insert(args.begin(), {"--steps", (root_ / "steps.txt").string(), "--transcript",
-                                   (root_ / "transcript.txt").string(), "--snap-waits", "--"});
+                                   (root_ / "transcript.txt").string(), "--snap-waits", "--snap-end", "--"});
         const int status = run_program(runner, std::move(args), out);
         transcript = read_all(root_ / "transcript.txt");
         return status;
     }
     std::string transcript;
+    // The snap of the transcript with that label ("" when there is none).
+    std::string snap_labelled(const std::string& label) const
+    {
+        const std::string head = " " + label + " ---\n";
+        const size_t at = transcript.find(head);
+        if (at == std::string::npos)
+            return "";
+        const size_t from = at + head.size();
+        const size_t end = transcript.find("--- ", from);
+        return transcript.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    }
 
     // The operator's security level in the registration file.
     void register_level(int level)
