@@ -336,8 +336,10 @@ void raise_error_level(int level) { g_run.error_level = std::max(g_run.error_lev
 
 void copy_wait_ok()
 {
-    if (g_run.screen_up && !messages_state().batch_mode && g_run.window)
+    if (g_run.screen_up && !messages_state().batch_mode && g_run.window) {
         wait_ok_button(g_run.window);
+        check_copy_signal();  // an interrupt while the page waited
+    }
 }
 
 void copy_message(const char* format, ...)

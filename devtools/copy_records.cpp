@@ -105,6 +105,7 @@ void move_record_fields()
         for (int e = 0; e < n; ++e) {
             const uint8_t* from = element_at(r.source, j.source_link, j.source_field, e);
             uint8_t* to = element_at(r.dest, j.dest_link, j.dest_field, e);
+            std::string shown;  // a number's text, kept until it is popped
             if (is_numeric_type(s.tw) == is_numeric_type(d.tw)) {
                 push_value(from, s.tw, uint16_t(s.kind));
             } else if (is_numeric_type(s.tw)) {
@@ -115,7 +116,7 @@ void move_record_fields()
                 char text[64];
                 const int decimals = type_decimals(s.tw);
                 const int n = format_value(text, value, make_type_word(tw_float, 18 - decimals, decimals, true), 'N');
-                std::string shown(text, size_t(n));
+                shown.assign(text, size_t(n));
                 shown.erase(0, shown.find_first_not_of(' '));
                 push_text(shown.c_str(), uint16_t(shown.size()));
             } else {
@@ -331,8 +332,10 @@ int open_copy_destination(bool deferred_indexes)
     }
     uint32_t mode = 0;
     if (open_object_quiet(r.dest, 0, 0x202, 0, 1) == 0) {
-        if (!o.truncate && !o.merge && !o.batch)
+        if (!o.truncate && !o.merge && !o.batch) {
             ask_existing_destination();
+            check_copy_signal();
+        }
         if (o.truncate) {
             erase_object_file(r.dest);
         } else if (o.merge) {
@@ -441,6 +444,7 @@ int copy_records()
         stopped = true;
         break;
     }
+    check_copy_signal();
     if (stopped) {
         raise_error_level(2);
         trans.commit();

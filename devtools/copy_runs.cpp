@@ -130,6 +130,12 @@ void run_dictionary_loader()
     const std::string& bin = found_roots().install_bin;
     const std::string engine = bin + "quospl";
     const std::string loader = bin + "dorvak";
+    // The loader is a compiled program of the site's: without its
+    // operations table there is nothing the engine could run.
+    if (!platform::path_exists(loader + ".op6")) {
+        copy_message("Can't execute '%s'", loader.c_str());
+        copy_exit(2);
+    }
     const char* argv[] = {engine.c_str(), loader.c_str(), "-i", "-d", copy_options().dictionary.c_str(), nullptr};
     const int status = run_screen_command(argv);
     if (status != 0)

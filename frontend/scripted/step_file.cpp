@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
@@ -321,6 +322,12 @@ bool read_step_file(std::istream& in, scripted_front_end& front, std::string& er
             }
         } else if (word == "timer") {
             front.fire_timer();
+        } else if (word == "signal") {
+            // The process gets the signal, as from the user's interrupt key.
+            long number = 0;
+            if (!whole_number(rest, number) || number < 1 || number > 64)
+                return fail("signal wants a signal number");
+            front.run([number] { std::raise(int(number)); });
         } else if (word == "snap") {
             front.snap(rest);
         } else {

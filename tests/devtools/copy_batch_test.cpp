@@ -171,5 +171,27 @@ TEST_F(CopyBatch, ALoopInTheOldIdsIsCutOff)
     EXPECT_NE(out.find("Probable loop in old ID list for 'a'"), std::string::npos) << out;
 }
 
+TEST_F(CopyBatch, AnUpdateConvertsBetweenNumbersAndTexts)
+{
+    // conv (id 21) follows conv_old (id 20): amount became a text and
+    // qty_text a number, each under a new id whose old id is the field's.
+    auto conv = object_row("conv", 21, 14, 'T', "conv_new.txt");
+    conv.number("obj_old_id", 20);
+    auto amount_t = field_row("amount_t", 8, 10, 'A', 10);
+    amount_t.number("fld_old_id", 7);
+    auto qty = field_row("qty", 6, 0x1080, 'Z', 4);
+    qty.number("fld_old_id", 5);
+    make_dictionary("dict", {object_row("conv_old", 20, 13, 'T', "conv_old.txt"), conv,
+                             field_row("amount", 7, 0x10A2, 'Z', 7), field_row("qty_text", 5, 6, 'A', 6), amount_t,
+                             qty, record_row(20, 7, 0), record_row(20, 5, 7), record_row(21, 8, 0),
+                             record_row(21, 6, 10)});
+    write("conv_old.txt", "0001250abc\r\n0000300  42\r\n");
+    ASSERT_EQ(copy({"-b", "-Y", "conv"}), 0) << out;
+    // A number of two decimals into a text keeps them, without leading
+    // blanks; a text that is no number gives 0.
+    EXPECT_EQ(read_all(root_ / "conv_new.txt"), "12.50     0000\r\n3.00      0042\r\n");
+    EXPECT_FALSE(fs::exists(root_ / "conv_old.txt"));
+}
+
 }  // namespace
 }  // namespace quo::testing
