@@ -10,8 +10,73 @@
 
 namespace quo::testing {
 
+// The databases the runs are made on: the embedded SQLite database, or the
+// PostgreSQL server of scripts/with-postgres.sh.
+enum class database { sqlite, postgres };
+
+inline bool postgres_configured()
+{
+    return !platform::env_or_empty("QUO_TEST_PGSOCKET").empty() && !platform::env_or_empty("QUO_TEST_PGPORT").empty();
+}
+
 class CopyRuns : public EmbeddedRuns {
 protected:
+    void TearDown() override
+    {
+        if (kind_ == database::postgres) {
+            platform::unset_env("QUODATABASE");
+            platform::unset_env("ODBCINI");
+        }
+        EmbeddedRuns::TearDown();
+    }
+
+    // The runs use the database of that kind: the test process and the
+    // programs it starts. The test is skipped when it is not at hand.
+    void use_database(database kind)
+    {
+        kind_ = kind;
+        if (kind == database::sqlite)
+            return;
+        if (!postgres_configured()) {
+            kind_ = database::sqlite;
+            GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
+        }
+        std::string driver = "PostgreSQL ANSI";
+        for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so"})
+            if (fs::exists(p))
+                driver = p;
+        std::ofstream(root_ / "odbc.ini") << "[quotest]\nDriver=" << driver
+                                           << "\nServername=" << platform::env_or_empty("QUO_TEST_PGSOCKET")
+                                           << "\nPort=" << platform::env_or_empty("QUO_TEST_PGPORT")
+                                           << "\nDatabase=" << platform::env_or_empty("QUO_TEST_PGDATABASE")
+                                           << "\nUsername=" << platform::env_or_empty("QUO_TEST_PGUSER") << "\n";
+        platform::set_env("ODBCINI", (root_ / "odbc.ini").c_str());
+        platform::set_env("QUODATABASE", "odbc.quotest");
+        release_database();
+    }
+    // make_dictionary, with the database's settings for the programs.
+    void make_dictionary_on(const std::string& name, std::vector<dict_row> rows)
+    {
+        make_dictionary(name, std::move(rows));
+        if (kind_ == database::postgres)
+            extra_env_.insert(extra_env_.end(),
+                              {"ODBCINI=" + (root_ / "odbc.ini").string(), "QUODATABASE=odbc.quotest"});
+    }
+    // A query's rows, fields joined by '|', each row ended by a newline.
+    std::string query(const std::string& sql)
+    {
+        if (kind_ == database::sqlite)
+            return sqlite(sql);
+        const std::string command = "psql -X -q -At -F '|' -h '" + platform::env_or_empty("QUO_TEST_PGSOCKET") +
+                                    "' -p '" + platform::env_or_empty("QUO_TEST_PGPORT") + "' -U '" +
+                                    platform::env_or_empty("QUO_TEST_PGUSER") + "' -d '" +
+                                    platform::env_or_empty("QUO_TEST_PGDATABASE") + "' -f '" +
+                                    (root_ / "query.sql").string() + "' 2>&1";
+        std::ofstream(root_ / "query.sql") << sql << ";\n";
+        return run_shell(command);
+    }
+    database kind_ = database::sqlite;
+
     // quocopy in the scratch directory; its standard output in out.
     int copy(std::vector<std::string> args) { return run_program("quocopy", std::move(args), out); }
 
@@ -36,8 +101,11 @@ protected:
     {
         const fs::path script = root_ / "query.sql";
         std::ofstream(script) << ".bail on\n" << sql << ";\n";
-        const std::string command = "sqlite3 '" + (root_ / "data" / "quolan.db").string() + "' < '" + script.string() +
-                                    "' 2>&1";
+        return run_shell("sqlite3 '" + (root_ / "data" / "quolan.db").string() + "' < '" + script.string() + "' 2>&1");
+    }
+    // What a command line of the test's own writes.
+    static std::string run_shell(const std::string& command)
+    {
         std::string result;
         if (std::FILE* p = ::popen(command.c_str(), "r")) {
             char buffer[4096];

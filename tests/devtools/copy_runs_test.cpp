@@ -9,7 +9,7 @@
 namespace quo::testing {
 namespace {
 
-class DictionaryRuns : public CopyRuns {
+class DictionaryRuns : public CopyRuns, public ::testing::WithParamInterface<database> {
 protected:
     static constexpr int rows = 10000;
     const std::vector<std::string> objects{"o1", "o2", "o3"};
@@ -17,6 +17,9 @@ protected:
     void SetUp() override
     {
         CopyRuns::SetUp();
+        if (IsSkipped())
+            return;
+        use_database(GetParam());
         if (IsSkipped())
             return;
         std::vector<dict_row> dict = {field_row("k", 1, 0x20A0, 'N', 4), field_row("v", 2, 10, 'A', 10)};
@@ -28,7 +31,7 @@ protected:
             dict.push_back(key_row(id, 1, 0, {1}));
             ++id;
         }
-        make_dictionary("dict", dict);
+        make_dictionary_on("dict", dict);
         std::string lines;
         for (int i = 1; i <= rows; ++i)
             lines += std::to_string(i) + ",\"v" + std::to_string(i * 7 % 1000) + "\"\n";
@@ -38,16 +41,18 @@ protected:
     }
     std::string checksum(const std::string& o)
     {
-        return sqlite("select count(*), sum(f_1), sum(length(f_2) * f_1), min(f_2), max(f_2) from " + table(o));
+        return query("select count(*), sum(f_1), sum(length(f_2) * f_1), min(f_2), max(f_2) from " + table(o));
     }
     void drop_with_table_tool(const std::string& o)
     {
         EXPECT_EQ(scripted("quoobject_scripted", "line D\nkey enter\n", {"-o", o}), 0) << transcript;
-        EXPECT_NE(sqlite("select count(*) from " + table(o)).find("no such table"), std::string::npos) << o;
+        const std::string gone = query("select count(*) from " + table(o));
+        EXPECT_TRUE(gone.find("no such table") != std::string::npos || gone.find("does not exist") != std::string::npos)
+            << o << ": " << gone;
     }
 };
 
-TEST_F(DictionaryRuns, TablesAreUnloadedAndLoadedBack)
+TEST_P(DictionaryRuns, TablesAreUnloadedAndLoadedBack)
 {
     std::vector<std::string> before;
     for (const std::string& o : objects)
@@ -79,7 +84,7 @@ TEST_F(DictionaryRuns, TablesAreUnloadedAndLoadedBack)
         EXPECT_EQ(checksum(objects[i]), before[i]) << objects[i];
 }
 
-TEST_F(DictionaryRuns, CopiesWorkSideBySide)
+TEST_P(DictionaryRuns, CopiesWorkSideBySide)
 {
     std::vector<std::string> before;
     for (const std::string& o : objects)
@@ -102,6 +107,11 @@ TEST_F(DictionaryRuns, CopiesWorkSideBySide)
     for (const auto& e : fs::directory_iterator(root_))
         EXPECT_EQ(e.path().filename().string().rfind("quocopy_", 0), std::string::npos) << e.path();
 }
+
+INSTANTIATE_TEST_SUITE_P(Databases, DictionaryRuns, ::testing::Values(database::sqlite, database::postgres),
+                         [](const ::testing::TestParamInfo<database>& info) {
+                             return info.param == database::sqlite ? "sqlite" : "postgres";
+                         });
 
 }  // namespace
 }  // namespace quo::testing
