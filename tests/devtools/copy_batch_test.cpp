@@ -193,5 +193,31 @@ TEST_F(CopyBatch, AnUpdateConvertsBetweenNumbersAndTexts)
     EXPECT_FALSE(fs::exists(root_ / "conv_old.txt"));
 }
 
+TEST_F(CopyBatch, ALoadFromDistributionFilesAndADataAreaCopy)
+{
+    make_dictionary("dict", {object_row("dist", 9, 6, 'I', "dist"), field_row("k", 1, 0x2080, 'N', 2),
+                             field_row("code", 2, 4, 'A', 4), record_row(9, 1, 0), record_row(9, 2, 2),
+                             key_row(9, 1, 0, {1})});
+    // A distribution file: the records in their stored form, each with a
+    // line end.
+    write("dist.dat", std::string("\0\x05" "abcd\n\0\x02" "wxyz\n", 14));
+    ASSERT_EQ(copy({"-i", "-b"}), 0) << out;
+    EXPECT_EQ(sqlite("select f_1 || f_2 from " + table("dist") + " order by f_1"), "2wxyz\n5abcd\n");
+    EXPECT_EQ(read_all(root_ / "quocopy.log").rfind("QUOCOPY LOG FILE - LOADING DATA\n", 0), 0u);
+
+    // The data area copied into another directory, its log there.
+    const fs::path area = root_ / "area2";
+    fs::create_directories(area);
+    ASSERT_EQ(copy({"-b", "-z", area.string()}), 0) << out;
+    EXPECT_EQ(sqlite("select f_1 || f_2 from \"" + bare_table("dist").replace(0, root_.filename().string().size(), "area2") +
+                     "\" order by f_1"),
+              "2wxyz\n5abcd\n");
+    EXPECT_EQ(read_all(area / "quocopy.log").rfind("QUOCOPY LOG FILE - COPY RDBMS DATA AREA\n", 0), 0u);
+    EXPECT_EQ(copy({"-b", "-z", "area2"}), 2) << out;
+    EXPECT_NE(out.find("ERROR: Destination directory must be full path name!"), std::string::npos) << out;
+    EXPECT_EQ(copy({"-b", "-z", "/elsewhere/" + root_.filename().string()}), 2) << out;
+    EXPECT_NE(out.find("ERROR: Source and destination data areas are the same!"), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace quo::testing
