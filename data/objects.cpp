@@ -9,6 +9,7 @@
 #include "base/optable/records.h"
 #include "base/paths.h"
 #include "base/paths_temp.h"
+#include "base/programs.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
@@ -16,6 +17,7 @@
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
 #include "data/access/odbc.h"
+#include "data/access/plainfile.h"
 #include "base/textwin/workstation.h"
 #include "data/access/remote.h"
 #include "data/access/sql_text.h"
@@ -796,6 +798,7 @@ database_kind relational_kind()
 
 void register_data_hooks()
 {
+    program_starts().before_start = [] { flush_text_files(); };
     set_db_connected_hook(relational_connected);
     set_database_kind_hook(relational_kind);
     set_close_lru_hook(close_lru_file);
