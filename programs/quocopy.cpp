@@ -2,8 +2,6 @@
 // for a child copy) runs under the null front end and never touches a
 // display; any other run replaces itself with quocopyw beside it, the same
 // main with the windowed front end.
-#include <cstdio>
-
 #include "devtools/copy_utility.h"
 #include "frontend/null/null_front_end.h"
 #include "frontend/null/windowed_twin.h"
@@ -18,14 +16,12 @@ int main(int argc, char** argv)
         quo::install_front_end(&front);
         return quo::copy_main(argc, argv);
     }
-    if (!quo::display_available()) {
-        std::fprintf(stderr, "quocopy: no display for the windowed front end; use -b for a batch run\n");
-        return 255;
-    }
+    if (const int refused = quo::check_tool_display("quocopy", "; use -b for a batch run"))
+        return refused;
 #ifdef QUO_WINDOWED
     quo::windowed().terminate_from_gui = [](int status) { quo::copy_exit(status); };
     return quo::run_windowed(argc, argv, quo::copy_main);
 #else
-    return quo::start_windowed_twin("quocopy", "quocopyw", argv);
+    return quo::start_tool_twin("quocopy", "quocopyw", argv);
 #endif
 }

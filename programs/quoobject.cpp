@@ -1,8 +1,6 @@
 // quoobject: the table create/delete tool. It always works in a window:
 // quoobject links no windowing toolkit and replaces itself with quoobjectw
 // beside it, the same main with the windowed front end.
-#include <cstdio>
-
 #include "devtools/object_tool.h"
 #include "frontend/null/windowed_twin.h"
 #ifdef QUO_WINDOWED
@@ -11,14 +9,12 @@
 
 int main(int argc, char** argv)
 {
-    if (!quo::display_available()) {
-        std::fprintf(stderr, "quoobject: no display for the windowed front end\n");
-        return 255;
-    }
+    if (const int refused = quo::check_tool_display("quoobject", ""))
+        return refused;
 #ifdef QUO_WINDOWED
     quo::windowed().terminate_from_gui = [](int status) { quo::object_exit(status); };
     return quo::run_windowed(argc, argv, quo::object_main);
 #else
-    return quo::start_windowed_twin("quoobject", "quoobjectw", argv);
+    return quo::start_tool_twin("quoobject", "quoobjectw", argv);
 #endif
 }

@@ -7,13 +7,16 @@
 // for a windowed run it replaces itself (execv: same process, arguments and
 // environment) with quosplw, which lies beside it and is this main with the
 // windowed front end linked in.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "engine/engine_main.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/null/null_front_end.h"
-#include "frontend/null/windowed_twin.h"
+#include "platform/display.h"
 #include "platform/stack.h"
 #include "screens/entries.h"
 #ifdef QUO_WINDOWED
@@ -21,6 +24,19 @@
 #endif
 
 namespace {
+
+#ifndef QUO_WINDOWED
+// Replaces this process with the windowed program beside its own file;
+// comes back only when that cannot be started.
+int start_windowed_program(char** argv)
+{
+    std::string windowed;
+    const int error = quo::platform::start_twin("quosplw", argv, windowed);
+    std::fprintf(stderr, "quospl: cannot start the windowed front end %s: %s\n", windowed.c_str(),
+                 std::strerror(error));
+    return 255;
+}
+#endif
 
 int run(int argc, char** argv)
 {
@@ -31,15 +47,22 @@ int run(int argc, char** argv)
         quo::install_front_end(&front);
         return quo::engine_main(argc, argv);
     }
-    if (!quo::display_available()) {
+    // The display is tried before the toolkit starts: the toolkit ends the
+    // process when it cannot open it.
+    const quo::platform::display_check display = quo::platform::probe_display();
+    if (display.result == quo::platform::display_check::none) {
         std::fprintf(stderr, "quospl: no display for the windowed front end; use -b for a batch job\n");
+        return 255;
+    }
+    if (display.result == quo::platform::display_check::cannot_open) {
+        std::fprintf(stderr, "quospl: cannot open display '%s'; use -b for a batch job\n", display.name.c_str());
         return 255;
     }
 #ifdef QUO_WINDOWED
     quo::windowed().terminate_from_gui = [](int status) { quo::terminate_from_gui(status); };
     return quo::run_windowed(argc, argv, quo::engine_main);
 #else
-    return quo::start_windowed_twin("quospl", "quosplw", argv);
+    return start_windowed_program(argv);
 #endif
 }
 

@@ -1,32 +1,32 @@
 #include "frontend/null/windowed_twin.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
-#include "platform/env.h"
-#include "platform/filesys.h"
+#include "platform/display.h"
 
 namespace quo {
 
-bool display_available()
+int check_tool_display(const char* program, const char* hint)
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (!platform::env_or_empty(name).empty())
-            return true;
-    return false;
+    const platform::display_check display = platform::probe_display();
+    if (display.result == platform::display_check::none) {
+        std::fprintf(stderr, "%s: no display for the windowed front end%s\n", program, hint);
+        return 255;
+    }
+    if (display.result == platform::display_check::cannot_open) {
+        std::fprintf(stderr, "%s: cannot open display '%s'%s\n", program, display.name.c_str(), hint);
+        return 255;
+    }
+    return 0;
 }
 
-int start_windowed_twin(const char* program, const char* twin, char** argv)
+int start_tool_twin(const char* program, const char* twin, char** argv)
 {
-    const std::string own = platform::program_file_name();
-    const std::string windowed = own.substr(0, own.rfind('/') + 1) + twin;
-    if (!own.empty())
-        ::execv(windowed.c_str(), argv);
-    const int error = own.empty() ? ENOENT : errno;
-    std::fprintf(stderr, "%s: cannot start the windowed front end %s: %s\n", program, windowed.c_str(),
+    std::string path;
+    const int error = platform::start_twin(twin, argv, path);
+    std::fprintf(stderr, "%s: cannot start the windowed front end %s: %s\n", program, path.c_str(),
                  std::strerror(error));
     return 255;
 }

@@ -1,19 +1,17 @@
-// A program's choice between the null front end and its windowed twin.
-// Every program that can run without a display (quospl, the tools' batch
-// runs) links no windowing toolkit; a run that needs windows replaces the
-// process with the twin beside the program's own file, the same main built
-// with the windowed front end ("quosplw" beside "quospl").
+// The start of a tool that shows windows through a twin of its own
+// (quocopy and quocopyw, quoobject and quoobjectw, quogen and quogenw): the
+// display is tried before the toolkit starts, since the toolkit ends the
+// process when it cannot open it, and the program without the toolkit
+// replaces itself with its twin (platform/display.h).
 #pragma once
 
 namespace quo {
 
-// True when a display is named (DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM).
-bool display_available();
-
-// Replaces this process (execv: same process, arguments and environment)
-// with the program twin beside its own file; comes back only when that
-// cannot be started, after a line on standard error naming program, and
-// then gives 255.
-int start_windowed_twin(const char* program, const char* twin, char** argv);
+// 0 when a display can be opened; else the reason on standard error, in
+// the program's name, and 255. hint follows the reason (may be empty).
+int check_tool_display(const char* program, const char* hint);
+// The twin in this process's place; comes back only when it cannot be
+// started, after the reason on standard error, with 255.
+int start_tool_twin(const char* program, const char* twin, char** argv);
 
 }  // namespace quo

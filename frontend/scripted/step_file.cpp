@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/textwin/keys.h"
+#include "platform/signals.h"
 
 namespace quo {
 
@@ -323,11 +324,13 @@ bool read_step_file(std::istream& in, scripted_front_end& front, std::string& er
         } else if (word == "timer") {
             front.fire_timer();
         } else if (word == "signal") {
-            // The process gets the signal, as from the user's interrupt key.
-            long number = 0;
-            if (!whole_number(rest, number) || number < 1 || number > 64)
-                return fail("signal wants a signal number");
-            front.run([number] { std::raise(int(number)); });
+            // A signal that arrives while the program waits, acted on as the
+            // wait's message loop acts on a real one.
+            const std::string name = lowered(rest);
+            const int sig = name == "int" ? SIGINT : name == "term" ? SIGTERM : 0;
+            if (!sig)
+                return fail("signal wants INT or TERM");
+            front.run([sig] { platform::record_signal(sig); });
         } else if (word == "snap") {
             front.snap(rest);
         } else {

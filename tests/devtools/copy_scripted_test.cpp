@@ -49,7 +49,7 @@ TEST_F(CopyWindow, AnExistingDestinationIsTruncatedMergedOrLeft)
         << transcript;
     EXPECT_EQ(read_all(root_ / "lines.txt"), "new\r\n");
     // The interrupt key while the question waits ends the run.
-    EXPECT_EQ(quocopy("signal 2\nclick Cancel\nkey enter\n", {"-", "in.txt", "lines"}), 2) << transcript;
+    EXPECT_EQ(quocopy("signal INT\nclick Cancel\nkey enter\n", {"-", "in.txt", "lines"}), 2) << transcript;
     EXPECT_NE(transcript.find("Aborted by signal 2"), std::string::npos) << transcript;
 }
 
