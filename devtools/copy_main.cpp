@@ -7,8 +7,10 @@
 #include <csignal>
 #include <cstdarg>
 #include <cstring>
+#include <utility>
 #include <sys/stat.h>
 
+#include "base/alarm.h"
 #include "base/fatal.h"
 #include "base/login.h"
 #include "base/messages.h"
@@ -261,8 +263,10 @@ int no_memory_files(int, uint32_t, int, void*, int, key_desc*, int, const uint8_
     r.argc = argc;
     r.argv = argv;
     register_text_windows();
-    platform::catch_signal(SIGINT);
-    platform::catch_signal(SIGTERM);
+    // The handler only records; a signal taken at a wait's message loop is
+    // kept for the copy's own safe points too.
+    set_signal_handler(SIGINT, [](int sig) { g_run.pending_signal = sig; });
+    set_signal_handler(SIGTERM, [](int sig) { g_run.pending_signal = sig; });
     ::umask(002);
     init_settings();
     use_program_messages(copy_messages);
@@ -413,9 +417,9 @@ void copy_usage()
 
 void check_copy_signal()
 {
-    if (!platform::signal_recorded())
-        return;
-    const int sig = platform::take_signal();
+    int sig = std::exchange(g_run.pending_signal, 0);
+    if (!sig && platform::signal_recorded())
+        sig = platform::take_signal();
     if (sig != SIGINT && sig != SIGTERM)
         return;
     if (g_run.child_count > 1)

@@ -92,6 +92,7 @@ struct copy_run {
     int first_operand = 0;       // index of the first argument after the options
     std::string current_dir;     // the working directory, '/' separators, no trailing '/'
     std::time_t started = 0;
+    int pending_signal = 0;      // an interrupt or termination taken at a wait, not acted on yet
 };
 
 copy_settings& copy_options();
