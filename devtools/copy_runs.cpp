@@ -161,13 +161,14 @@ void check_dictionary_version(bool heading)
         am_driver dat = find_am_driver('C');
         std::string name = location + "O4";
         dict_record distributed(dict_object_table);
-        const int fd = dat ? dat(am_open, amf::read_only, 0, name.data(), 144, nullptr, 0, nullptr, 0) : -1;
+        const int size = dict_record_size(dict_object_table);
+        const int fd = dat ? dat(am_open, amf::read_only, 0, name.data(), size, nullptr, 0, nullptr, 0) : -1;
         if (fd < 0)
             return;
         if (heading)
             copy_message("%s", message_text(CPY_CHECKING_DICT));
         bool mismatch = false;
-        while (!mismatch && dat(am_read, amf::next, fd, distributed.data(), 144, nullptr, 0, nullptr, 0) == 0) {
+        while (!mismatch && dat(am_read, amf::next, fd, distributed.data(), size, nullptr, 0, nullptr, 0) == 0) {
             const uint8_t first = distributed.data()[0];
             if (first < '!' || first > '}')
                 continue;

@@ -219,5 +219,26 @@ TEST_F(CopyBatch, ALoadFromDistributionFilesAndADataAreaCopy)
     EXPECT_NE(out.find("ERROR: Source and destination data areas are the same!"), std::string::npos) << out;
 }
 
+TEST_F(CopyBatch, ADictionaryUnlikeItsDistributionVersionIsLoadedByTheLoader)
+{
+    make_dictionary("dict", lines_objects());
+    // The distribution's object table says "lines" is of another size: the
+    // run wants the dictionary loader, which is not there.
+    dict_row distributed = object_row("lines", 4, 99, 'T', "lines.txt");
+    std::string slot(reinterpret_cast<const char*>(distributed.data()), size_t(dict_record_size(dict_object_table)));
+    fs::create_directories(root_ / "dict");
+    write("dict/O4.dat", slot + "\n");
+    EXPECT_EQ(copy({"-b", "-Y"}), 2) << out;
+    EXPECT_NE(out.find("Checking dictionary against the distribution version."), std::string::npos) << out;
+    EXPECT_NE(out.find("The dictionary definitions loaded into the database do not"), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't execute '" + (root_ / "bin" / "dorvak").string() + "'"), std::string::npos) << out;
+    // The same size: the check passes.
+    distributed = object_row("lines", 4, 16, 'T', "lines.txt");
+    slot.assign(reinterpret_cast<const char*>(distributed.data()), size_t(dict_record_size(dict_object_table)));
+    write("dict/O4.dat", slot + "\n");
+    EXPECT_EQ(copy({"-b", "-Y"}), 0) << out;
+    EXPECT_NE(out.find("Dictionary check complete."), std::string::npos) << out;
+}
+
 }  // namespace
 }  // namespace quo::testing

@@ -146,5 +146,49 @@ TEST_F(ProgramGenerator, TheTargetFileIsAskedForInTheDirectoryNamed)
     EXPECT_FALSE(fs::exists(root_ / "src" / "averyverylongname.spl"));
 }
 
+TEST_F(ProgramGenerator, TheHelpKeyShowsTheHelpFileAPageAtATime)
+{
+    objects();
+    std::string help;
+    for (int i = 1; i <= 23; ++i)
+        help += "help line " + std::to_string(i) + "\n";
+    write("bin/quoman.hlp", help);
+    EXPECT_EQ(quogen("key help\nsnap first\nkey enter\nsnap second\nkey enter\nkey help\nkey escape\nsnap left\n"
+                     "key escape\n",
+                     {"-c"}),
+              0)
+        << transcript;
+    EXPECT_NE(snap_labelled("first").find("help line 1\n"), std::string::npos) << transcript;
+    EXPECT_NE(snap_labelled("first").find("help line 22\n"), std::string::npos) << transcript;
+    EXPECT_EQ(snap_labelled("first").find("help line 23"), std::string::npos) << transcript;
+    EXPECT_NE(snap_labelled("second").find("help line 23\n"), std::string::npos) << transcript;
+    // Home on the first page ends the viewing.
+    EXPECT_NE(snap_labelled("left").find("FILE COPY/CONVERSION"), std::string::npos) << transcript;
+}
+
+TEST_F(ProgramGenerator, OldObjectsAndKeysAreShownOnRequest)
+{
+    std::vector<dict_row> rows = {object_row("cust", 3, 12, 'I', "cust"), object_row("~old_cust", 9, 2, 'T', "x"),
+                                  field_row("c_no", 1, 0x2080, 'N', 2),     field_row("c_name", 2, 10, 'A', 10),
+                                  record_row(3, 1, 0),                      record_row(3, 2, 2),
+                                  key_row(3, 1, 0, {1}),                    key_row(3, 2, 1, {2, 1}, " Y")};
+    make_dictionary("dict", rows);
+    EXPECT_EQ(quogen("snap hidden\nkey '~'\nsnap shown\nkey 'k'\nsnap key1\nkey enter\nsnap key2\nkey enter\n"
+                     "key escape\n",
+                     {"-v"}),
+              0)
+        << transcript;
+    EXPECT_EQ(snap_labelled("hidden").find("~old_cust"), std::string::npos) << transcript;
+    EXPECT_NE(snap_labelled("shown").find("~old_cust"), std::string::npos) << transcript;
+    // Key 1 unique on c_no; key 2 allows duplicates: c_name, then c_no
+    // descending.
+    const std::string key1 = snap_labelled("key1");
+    EXPECT_NE(key1.find("Index no. Unique No. of fields"), std::string::npos) << transcript;
+    EXPECT_NE(key1.find("        1      Y            1   c_no"), std::string::npos) << transcript;
+    const std::string key2 = snap_labelled("key2");
+    EXPECT_NE(key2.find("        2      N            2   c_name"), std::string::npos) << transcript;
+    EXPECT_NE(key2.find("c_no                                Y"), std::string::npos) << transcript;
+}
+
 }  // namespace
 }  // namespace quo::testing
