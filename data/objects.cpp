@@ -9,12 +9,15 @@
 #include "base/optable/records.h"
 #include "base/paths.h"
 #include "base/paths_temp.h"
+#include "base/programs.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
+#include "data/access/odbc.h"
+#include "data/access/plainfile.h"
 #include "base/textwin/workstation.h"
 #include "data/access/remote.h"
 #include "data/access/sql_text.h"
@@ -775,8 +778,29 @@ static void write_io_details(const void* object, bool with_key)
         print_error_key(o);
 }
 
+namespace {
+
+// The relational method's connection and database kind as the record
+// operations and the positioning ask for them. Its drivers for I and D
+// are the access-method table's own; the Application Lock table's
+// routines (app_locks()) are not registered yet.
+bool relational_connected() { return odbc().connected; }
+database_kind relational_kind()
+{
+    switch (odbc().kind) {
+    case dbk::sql_server: return database_kind::sql_server;
+    case dbk::db2: return database_kind::db2;
+    default: return database_kind::other;
+    }
+}
+
+}  // namespace
+
 void register_data_hooks()
 {
+    program_starts().before_start = [] { flush_text_files(); };
+    set_db_connected_hook(relational_connected);
+    set_database_kind_hook(relational_kind);
     set_close_lru_hook(close_lru_file);
     paths().close_lru_file = [] { return close_lru_file(0, 0); };  // a temporary file met too many open files
     // the pause between a file server's connection attempts dispatches window messages

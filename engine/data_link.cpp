@@ -1,6 +1,5 @@
 #include "engine/data_link.h"
 
-#include "data/access/odbc.h"
 #include "data/get.h"
 #include "data/objects.h"
 #include "data/records.h"
@@ -108,18 +107,6 @@ void check_objects(const program_ctx* p)
     }
 }
 
-// The relational method's connection and database kind as the data layer
-// asks for them.
-bool relational_connected() { return odbc().connected; }
-database_kind relational_kind()
-{
-    switch (odbc().kind) {
-    case dbk::sql_server: return database_kind::sql_server;
-    case dbk::db2: return database_kind::db2;
-    default: return database_kind::other;
-    }
-}
-
 }  // namespace
 
 uint32_t checked_object(uint32_t object)
@@ -161,12 +148,6 @@ void register_data_link()
         return a->locals.data();
     };
     set_on_error_matcher([](uint32_t list, int) { return match_on_error(list) != 0; });
-    // The relational method keeps its own connection state; until it
-    // registers its hooks (connection, database kind and the Application
-    // Lock table's routines, app_locks()), the data layer asks it here.
-    // Its drivers for I and D are the access-method table's own.
-    set_db_connected_hook(relational_connected);
-    set_database_kind_hook(relational_kind);
     register_data_builtins();
     register_select_engine();
 }

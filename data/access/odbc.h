@@ -71,6 +71,8 @@ struct odbc_state {
     bool transaction = false;    // autocommit is off (or, on SQLite, BEGIN IMMEDIATE ran)
     int last_error = 0;
     char last_message[200] = "";
+    // The SQLSTATE of the last error the database reported ("" none).
+    char last_state[6] = "";
     // How long a lock held by another session is waited for.
     int lock_timeout_ms = 5000;
     // Statements are handed here instead of to a database when set: the
@@ -148,6 +150,9 @@ bool odbc_in_transaction();
 // Maps the diagnostics of a failed call onto iserrno (never 0) and keeps
 // the number and message as the last database error.
 int odbc_error(SQLSMALLINT handle_type, SQLHANDLE handle);
+// The last error was a value the column cannot take (SQLSTATE class 22,
+// data exception: a number out of range, a text too long, a bad date).
+bool last_error_is_data_exception();
 // The mapping itself: a database kind's native error and SQLSTATE.
 int map_db_error(int kind, int native, const char* sqlstate, const char* message);
 // The message as kept: the text after the last ']', without trailing blanks

@@ -136,10 +136,14 @@ int odbc_error(SQLSMALLINT type, SQLHANDLE handle)
     if (!handle || !SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &len)))
         std::strcpy(reinterpret_cast<char*>(state), "HY000");
     keep_db_message(reinterpret_cast<char*>(message));
+    std::memcpy(odbc().last_state, state, sizeof odbc().last_state);
+    odbc().last_state[5] = '\0';
     int r = map_db_error(odbc().kind, int(native), reinterpret_cast<char*>(state), reinterpret_cast<char*>(message));
     set_last_db_error(odbc().last_error, odbc().last_message);
     return r;
 }
+
+bool last_error_is_data_exception() { return std::strncmp(odbc().last_state, "22", 2) == 0; }
 
 // ---- statement slots -----------------------------------------------------------
 
