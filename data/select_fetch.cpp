@@ -621,6 +621,7 @@ int fetch_rows(select_rec* s, int direction)
 {
     const bool forward = direction == seld::next || direction == seld::first;
     uint8_t* work = work_record();
+    carry_last_row(s);
     sel_node* n;
     const bool restart_all = (s->flags & (selr::repositioned | selr::first_pending)) || direction == seld::first ||
                              direction == seld::last;
