@@ -15,6 +15,7 @@
 #include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
+#include "data/access/odbc.h"
 #include "base/textwin/workstation.h"
 #include "data/access/remote.h"
 #include "data/access/sql_text.h"
@@ -143,6 +144,8 @@ void set_current_data(data_program* p)
     os().current = p;
     current_image() = p ? op_image_ref{p->code, p->data} : op_image_ref{};
     set_current_mem_files(p ? p->mem_files : nullptr);
+    // The relational database waits for locks as the program does.
+    odbc_set_no_wait(p && p->lock_wait_mode == 1);
 }
 
 data_program* current_data() { return os().current; }

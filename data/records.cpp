@@ -15,6 +15,7 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "data/access/am_support.h"
+#include "data/access/odbc.h"
 #include "data/access/remote.h"
 #include "data/audit.h"
 #include "data/fields.h"
@@ -196,6 +197,15 @@ void copy_field_list(uint32_t object, uint32_t list, uint8_t* target, const uint
 }
 
 // ---- the wait for a lock ----------------------------------------------------
+
+void set_lock_wait_mode(int16_t mode)
+{
+    data_program* d = current_data();
+    if (!d)
+        return;
+    d->lock_wait_mode = mode;
+    odbc_set_no_wait(mode == 1);
+}
 
 int retry_lock(uint32_t object, const uint8_t*, int app_lock)
 {

@@ -496,6 +496,11 @@ int end_transaction(bool commit)
     o.transaction = false;
     if (set_autocommit(true) < 0)
         result = -1;
+    if (o.lock_wait_in_transaction) {
+        if (!commit && o.kind == dbk::postgres)
+            odbc_apply_lock_wait();
+        o.lock_wait_in_transaction = false;
+    }
     return result;
 }
 

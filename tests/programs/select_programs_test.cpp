@@ -162,7 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, SelectProgram,
                          });
 
 // A row that another connection holds locked: the FOR UPDATE select does not
-// wait (LOCKING-METHOD NO-WAIT) and ends the run with its report.
+// wait (LOCKING-METHOD NO-WAIT), shows no wait and ends the run with its
+// report.
 class LockedRow : public KindRuns, public ::testing::WithParamInterface<kind> {};
 
 TEST_P(LockedRow, IsTheSelectsReport)
@@ -196,6 +197,7 @@ TEST_P(LockedRow, IsTheSelectsReport)
     EXPECT_EQ(run_main("lock"), 255) << out;
     EXPECT_NE(out.find("I/O OPERATION: SELECT"), std::string::npos) << out;
     EXPECT_NE(out.find("107"), std::string::npos) << out;
+    EXPECT_EQ(out.find("WAITING FOR"), std::string::npos) << out;
     if (k == kind::postgres)
         platform::unset_env("ODBCINI");
 }
