@@ -39,6 +39,33 @@ TEST_F(RecordPrograms, TextFilesAreWrittenByteForByte)
     EXPECT_EQ(read_all(root_ / "data.csv"), "\"x y\",5\r\n");
 }
 
+// A run that leaves a transaction open, at its end or at CLOSE ALL, has it
+// rolled back with its report and fails: the row is not there afterwards.
+TEST_F(RecordPrograms, ATransactionLeftOpenIsRolledBackAndTheRunFails)
+{
+    if (find_sqlite_driver().empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    const std::string object = "object t type indexed file 't' record k pic 9(4) end-record key k\n";
+    compile("count", object + "procedure main returning n pic 9(4)\nset n = 0\nselect n = count(*) from t\n"
+                              "detail\nset k = 0\nend-select\nend\n");
+    struct row {
+        const char* ending;
+        const char* report;
+    } rows[] = {
+        {"", "TRANSACTION active upon termination (transaction rolled back)"},
+        {"close all\n", "CLOSE ALL during TRANSACTION (transaction rolled back)"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.report);
+        compile("open_work", object + "procedure main\nopen t create truncate\nbegin work\nset k = 1\ninsert t\n" +
+                                 r.ending + "end\n");
+        EXPECT_EQ(run_main("open_work"), 255) << out;
+        EXPECT_NE(out.find(r.report), std::string::npos) << out;
+        ASSERT_EQ(run_main("count"), 0) << out;
+        EXPECT_EQ(values, lines{"0"});
+    }
+}
+
 // A dictionary at root/dict/ whose tables are tables of the installation's
 // embedded database, written here through the data layer as every program
 // reaches them, and then named to quocmp and quospl by QUODICT.
