@@ -771,8 +771,60 @@ static void write_io_details(const void* object, bool with_key)
         print_error_key(o);
 }
 
+// The routines of application locks: the relational method's Application
+// Lock table, one lock state kept with each object that takes them. A row
+// is named by the object's saved position, and its key text is the values
+// of the object's current key.
+static app_lock_state& app_lock_of(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    if (!oi.app_lock)
+        oi.app_lock = std::make_unique<app_lock_state>();
+    return *oi.app_lock;
+}
+
+static std::string current_key_text(uint32_t object)
+{
+    const uint8_t* code = current_data()->code;
+    uint32_t key = u24_at(object_rec(object), op_object::first_key);
+    while (key && u8_at(code + key, op_key::index_number) != info_of(object).current_key)
+        key = u24_at(code + key, op_key::next);
+    std::string text;
+    for (uint32_t part = key ? u24_at(code + key, op_key::first_part) : 0; part;
+         part = u24_at(code + part, op_key_field::next)) {
+        uint32_t field = u24_at(code + part, op_key_field::field);
+        uint16_t tw = u16_at(code + field, op_field::type_word);
+        if (!is_numeric_type(tw))
+            tw = std::min<uint16_t>(tw, app_lock_field::key_len);
+        char value[300];
+        int n = format_field(value, field_address(nullptr, field, 0, object), tw,
+                             char(u8_at(code + field, op_field::type_letter)));
+        if (!text.empty())
+            text += ' ';
+        text.append(value, size_t(n));
+    }
+    return text;
+}
+
+static void register_app_locks()
+{
+    app_lock_hooks& h = app_locks();
+    h.is_db2 = [] { return odbc().kind == dbk::db2; };
+    h.lock_row = [](uint32_t object) {
+        const std::string name = object_file_name(object);
+        return app_lock_row(name.c_str(), app_lock_of(object), info_of(object).saved_pos.bytes,
+                            current_key_text(object).c_str());
+    };
+    h.unlock_all = [](uint32_t object) {
+        if (info_of(object).app_lock)
+            app_unlock_all(object_file_name(object).c_str(), *info_of(object).app_lock);
+    };
+    h.close_table = close_app_lock;
+}
+
 void register_data_hooks()
 {
+    register_app_locks();
     set_close_lru_hook(close_lru_file);
     paths().close_lru_file = [] { return close_lru_file(0, 0); };  // a temporary file met too many open files
     // the pause between a file server's connection attempts dispatches window messages

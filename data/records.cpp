@@ -261,6 +261,8 @@ static void after_read(uint32_t object, obj_info& oi, bool locked, uint32_t mark
 // again as the current one.
 static int app_lock_and_reread(uint32_t object, uint8_t* record, uint8_t* target)
 {
+    // The lock names the record just read.
+    info_of(object).saved_pos = global_pos;
     if (!take_app_lock(object, record))
         return -1;
     return call_driver(object, am_read, am_object_flags(object) | amf::current, info_of(object).handle, target, 0,
