@@ -771,6 +771,16 @@ static void write_io_details(const void* object, bool with_key)
         print_error_key(o);
 }
 
+// iserrno and errno, put back when the scope ends.
+struct error_kept {
+    int io = iserrno, system = errno;
+    ~error_kept()
+    {
+        iserrno = io;
+        errno = system;
+    }
+};
+
 // The routines of application locks: the relational method's Application
 // Lock table, one lock state kept with each object that takes them. A row
 // is named by the object's saved position, and its key text is the values
@@ -834,9 +844,18 @@ void register_data_hooks()
     h.file_error_text = file_error_text;
     h.current_io_error = [] { return iserrno; };
     h.in_transaction = [] { return in_transaction() != 0; };
-    h.rollback_transaction = [] { rollback_transaction(); };
-    h.close_all_at_exit = [](int final) { close_all_at_exit(final); };
+    // A report rolls back and closes everything before it shows the error
+    // it reports: that error stays as it was.
+    h.rollback_transaction = [] {
+        const error_kept kept;
+        rollback_transaction();
+    };
+    h.close_all_at_exit = [](int final) {
+        const error_kept kept;
+        close_all_at_exit(final);
+    };
     h.close_scroll_files = [] {
+        const error_kept kept;
         if (current_data())
             close_scroll_files();
     };

@@ -66,6 +66,23 @@ TEST_F(RecordPrograms, ATransactionLeftOpenIsRolledBackAndTheRunFails)
     }
 }
 
+// A table made for fewer fields than the object now holds: the insert ends
+// the run with the method's message for a definition that does not match.
+TEST_F(RecordPrograms, AnInsertIntoATableThatLacksAFieldSaysSo)
+{
+    if (find_sqlite_driver().empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    compile("narrow", "object t type indexed file 't' record k pic 9(4) end-record key k\n"
+                      "procedure main\nopen t create truncate\nset k = 1\ninsert t\nend\n");
+    compile("wide", "object t type indexed file 't' record k pic 9(4) v pic x(4) end-record key k\n"
+                    "procedure main\nopen t\nset k = 2\nset v = 'ab'\ninsert t\nend\n");
+    ASSERT_EQ(run_main("narrow"), 0) << out;
+    EXPECT_EQ(run_main("wide"), 255) << out;
+    EXPECT_NE(out.find("I/O OPERATION: INSERT\nERROR STATUS: File error 105 - File definition incorrect or corrupt\n"),
+              std::string::npos)
+        << out;
+}
+
 // A dictionary at root/dict/ whose tables are tables of the installation's
 // embedded database, written here through the data layer as every program
 // reaches them, and then named to quocmp and quospl by QUODICT.
