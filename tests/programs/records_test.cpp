@@ -39,6 +39,21 @@ TEST_F(RecordPrograms, TextFilesAreWrittenByteForByte)
     EXPECT_EQ(read_all(root_ / "data.csv"), "\"x y\",5\r\n");
 }
 
+// OPEN ... TRUNCATE FILE IS without PERMANENT opens a work file: the
+// compiler says TEMPORARY is assumed, the program reads back what it wrote,
+// and the file is gone when the run ends.
+TEST_F(RecordPrograms, ATruncateWithFileIsOpensAWorkFile)
+{
+    write("work.spl", "object w type text file 'w.txt' record ln pic x(8) end-record\n"
+                      "procedure main returning back pic x(8)\nopen w truncate file is 'work.txt'\n"
+                      "set ln = 'kept'\ninsert w\nset ln = ' '\nget w first\nset back = ln\nend\n");
+    ASSERT_EQ(run({"-ln", "work.spl"}, out), 0) << out;
+    EXPECT_NE(out.find("INFO  TEMPORARY assumed for TRUNCATE with FILE IS - 'w'"), std::string::npos) << out;
+    ASSERT_EQ(run_main("work"), 0) << out;
+    EXPECT_EQ(values, lines{"kept"});
+    EXPECT_FALSE(fs::exists(root_ / "work.txt"));
+}
+
 // A run that leaves a transaction open, at its end or at CLOSE ALL, has it
 // rolled back with its report and fails: the row is not there afterwards.
 TEST_F(RecordPrograms, ATransactionLeftOpenIsRolledBackAndTheRunFails)
