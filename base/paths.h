@@ -50,6 +50,8 @@ struct path_state {
     // at the process id times 32768; and the memory-file name counter.
     uint32_t temp_counter = 0;
     long mem_counter = 1;
+    // The process's private work directory (private_temp_dir); "" until made.
+    std::string private_dir;
     // Called when a temporary file cannot be created because too many files
     // are open: closes the least recently used data file (1), or finds
     // nothing to close (0). The data layer registers it.

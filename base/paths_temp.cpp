@@ -7,9 +7,13 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace quo {
 
@@ -100,6 +104,65 @@ int make_temp_name(char* out, int size, int kind)
     ++paths().mem_counter;
     copy_out(name, out);
     return 0;
+}
+
+const std::string& private_temp_dir()
+{
+    std::string& dir = paths().private_dir;
+    if (!dir.empty()) return dir;
+    std::string where = get_temp_dir();
+    while (where.size() > 1 && where.back() == '/') where.pop_back();
+    std::string pattern = where + "/quo" + std::to_string(platform::process_id()) + "_XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    if (mkdtemp(name.data())) dir = name.data();  // mkdtemp makes it 0700
+    return dir;
+}
+
+namespace {
+
+// Removes what is in the directory open as fd, depth first; links and files
+// are unlinked where they stand.
+int remove_entries(int fd)
+{
+    DIR* d = fdopendir(fd);
+    if (!d) {
+        close(fd);
+        return -1;
+    }
+    int result = 0;
+    while (dirent* e = readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        struct stat st;
+        if (fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            result = -1;
+            continue;
+        }
+        if (S_ISDIR(st.st_mode)) {
+            int sub = openat(dirfd(d), e->d_name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (sub < 0 || remove_entries(sub) != 0) result = -1;
+            if (unlinkat(dirfd(d), e->d_name, AT_REMOVEDIR) != 0) result = -1;
+        } else if (unlinkat(dirfd(d), e->d_name, 0) != 0) {
+            result = -1;
+        }
+    }
+    const int saved = errno;
+    closedir(d);
+    errno = saved;
+    return result;
+}
+
+}  // namespace
+
+int remove_private_temp_dir()
+{
+    std::string& dir = paths().private_dir;
+    if (dir.empty()) return 0;
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    int result = fd >= 0 ? remove_entries(fd) : errno == ENOENT ? 0 : -1;
+    if (rmdir(dir.c_str()) != 0 && errno != ENOENT) result = -1;
+    if (result == 0) dir.clear();
+    return result;
 }
 
 }  // namespace quo

@@ -29,4 +29,16 @@ int create_temp_file(const char* dir, char* out, int size, const char* suffix, i
 // created as create_temp_file does. 0, or -1 with errno.
 int make_temp_name(char* out, int size, int kind);
 
+// The tools' work files (sort runs, clause files, rewritten copies, logs of
+// child runs) go in one private directory a process: made on first use under
+// the temporary directory with mode 0700, so that no other user can read,
+// replace or plant a file in it. Its path, without a trailing '/', or "" with
+// errno when it cannot be made. Files in it are still created exclusively
+// with mode 0600 (create_temp_file with this directory).
+const std::string& private_temp_dir();
+// Removes the private directory and every entry in it (a link is removed,
+// never followed); nothing when none was made. The tools' exit routines call
+// it. 0, or -1 with errno when something could not be removed.
+int remove_private_temp_dir();
+
 }  // namespace quo

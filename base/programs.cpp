@@ -276,22 +276,30 @@ int start_command(const char* const* argv)
     return -1;
 }
 
-int run_screen_command(const char* const* argv)
+namespace {
+
+// Hands the screen over, runs run (run[0] the program started) and waits,
+// takes the screen back; "Can't execute" names shown when it cannot start.
+int run_handing_screen_over(const char* const* run, const char* shown)
 {
     const bool interrupts_were_on = alarms().interrupts != 0;
     disable_interrupts();
     if (host().screen_open && host().screen_open() && host().leave_screen) host().leave_screen();
-    int result = run_and_wait(argv[0], argv, nullptr);
+    int result = run ? run_and_wait(run[0], run, nullptr) : -1;
     if (host().redraw_screen) host().redraw_screen(1);
     if (interrupts_were_on) enable_interrupts();
     if (result == -1) {
-        show_cant_execute(argv[0]);
+        show_cant_execute(shown);
         finish_message();
         return -1;
     }
     after_child_hook();
     return result;
 }
+
+}  // namespace
+
+int run_screen_command(const char* const* argv) { return run_handing_screen_over(argv, argv[0]); }
 
 // A program that wants a terminal of its own gets one: the desktop's
 // terminal emulator runs it, with the program's words after "-e".
@@ -305,7 +313,20 @@ int start_command_tty(const char* const* argv)
     return -1;
 }
 
-int run_screen_tty(const char* const* argv) { return run_screen_command(argv); }
+// Waited for like run_screen_command. The program is looked for here, so
+// that one that is not there is "Can't execute" before any terminal opens,
+// and the terminal is given the full name that was found.
+int run_screen_tty(const char* const* argv)
+{
+    char found[max_path + 1];
+    if (!argv[0] || !find_program(without_quotes(argv[0]).c_str(), program_path().c_str(), found) ||
+        !platform::is_executable_file(found))
+        return run_handing_screen_over(nullptr, argv[0] ? argv[0] : "");
+    std::vector<const char*> v{"x-terminal-emulator", "-e", found};
+    for (const char* const* p = argv + 1; *p; ++p) v.push_back(*p);
+    v.push_back(nullptr);
+    return run_handing_screen_over(v.data(), v[0]);
+}
 
 int start_command_argv(int argc, const char* const* argv) { return start_command(counted_argv(argc, argv).data()); }
 
@@ -320,6 +341,22 @@ int start_command_tty_argv(int argc, const char* const* argv)
 }
 
 int run_screen_tty_argv(int argc, const char* const* argv) { return run_screen_argv(argc, argv); }
+
+std::string editor_program()
+{
+    std::string edit = platform::env_or_empty("EDIT");
+    if (!edit.empty()) return edit;
+    const std::string& bin = found_roots().install_bin;
+    if (!bin.empty() && platform::is_executable_file(bin + "quowp")) return bin + "quowp";
+    return "sensible-editor";
+}
+
+int run_editor(const char* path)
+{
+    const std::string editor = editor_program();
+    const char* argv[] = {editor.c_str(), path, nullptr};
+    return run_screen_tty(argv);
+}
 
 std::string command_interpreter()
 {

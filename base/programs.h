@@ -73,6 +73,9 @@ int start_command(const char* const* argv);
 int run_screen_command(const char* const* argv);
 // The same for programs that want a terminal of their own: started in the
 // desktop's terminal emulator (x-terminal-emulator -e argv...).
+// run_screen_tty hands the screen over and waits, as run_screen_command
+// does; it looks for the program first ("Can't execute" naming it when it is
+// not there) and gives the terminal the full name it found.
 int start_command_tty(const char* const* argv);
 int run_screen_tty(const char* const* argv);
 // The same with an argument count in front (argv need not end in null).
@@ -80,6 +83,14 @@ int start_command_argv(int argc, const char* const* argv);
 int run_screen_argv(int argc, const char* const* argv);
 int start_command_tty_argv(int argc, const char* const* argv);
 int run_screen_tty_argv(int argc, const char* const* argv);
+
+// The editor the tools start on a file: EDIT, taken whole as one program's
+// name (never split into words, never read by a shell), else the
+// installation's bin/quowp when it is there, else "sensible-editor".
+std::string editor_program();
+// Runs the editor on path in a terminal of its own and waits for it
+// (run_screen_tty): the wait status, or -1 after "Can't execute".
+int run_editor(const char* path);
 
 // The command interpreter: COMSPEC, else SHELL, else "/bin/sh".
 std::string command_interpreter();

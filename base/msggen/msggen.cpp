@@ -3,11 +3,18 @@
 // compiles in, so that every number and text has one definition.
 //
 //   msggen <data file> <header out> <tables out> <program table name> [<name shown>]
+//          [--enum=<name>] [--also=<data file>[@<number>,<number>...]]...
 //
 // Numbers 1 to 9999 go to the shared table `shared_messages`, numbers from
-// 10000 to the program's table of the given name. The build fails with a
-// "file:line: reason" message on a malformed line, a number out of order, a
-// name used twice or an escape other than \" and \\.
+// 10000 to the program's table of the given name. A tool's own data file
+// holds only its numbers from 10000; its header names the constants' enum
+// with --enum, so that it can be included beside base/message_numbers.h.
+// --also takes the lines of a further data file into the same table (only
+// the numbers listed after '@', when given), so that a program whose table
+// must hold another's message reads that line from the file that owns it.
+// The build fails with a "file:line: reason" message on a malformed line, a
+// number out of order, a name used twice or an escape other than \" and \\.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -90,26 +97,16 @@ void write_table(std::ostream& out, const char* name, const std::vector<message>
     out << "};\n";
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Reads the messages of one data file into messages, keeping only the
+// numbers of wanted when it is not empty. False after any bad line.
+bool read_data_file(const std::string& data, const std::string& shown, const std::set<long>& wanted,
+                    std::vector<message>& messages)
 {
-    if (argc < 5) {
-        std::cerr << "Usage: msggen <data file> <header out> <tables out> <program table name> [<name shown>]\n";
-        return 2;
-    }
-    const std::string data = argv[1];
-    const std::string shown = argc > 5 ? argv[5] : data;
     std::ifstream in(data);
-    if (!in) {
-        std::cerr << "msggen: can't open '" << data << "'\n";
-        return 1;
-    }
-
-    std::vector<message> messages;
-    std::set<std::string> names;
+    if (!in) return fail("msggen", "can't open '" + data + "'");
     std::string line;
     bool ok = true;
+    long last = 0;
     for (int n = 1; std::getline(in, line); ++n) {
         size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || !std::isdigit(static_cast<unsigned char>(line[first]))) continue;
@@ -119,10 +116,72 @@ int main(int argc, char** argv)
             ok = false;
             continue;
         }
-        if (!messages.empty() && m.number <= messages.back().number)
-            ok = fail(where, "message " + std::to_string(m.number) + " is out of ascending order");
-        if (!names.insert(m.name).second) ok = fail(where, "the name " + m.name + " is used twice");
-        messages.push_back(m);
+        if (m.number <= last) ok = fail(where, "message " + std::to_string(m.number) + " is out of ascending order");
+        last = m.number;
+        if (wanted.empty() || wanted.count(m.number)) messages.push_back(m);
+    }
+    return ok;
+}
+
+// "--also=file@1,2" into the file and its numbers.
+bool parse_also(const std::string& value, std::string& file, std::set<long>& numbers)
+{
+    const size_t at = value.rfind('@');
+    file = value.substr(0, at);
+    if (at == std::string::npos) return !file.empty();
+    std::stringstream list(value.substr(at + 1));
+    std::string number;
+    while (std::getline(list, number, ',')) {
+        if (number.empty() || number.find_first_not_of("0123456789") != std::string::npos) return false;
+        numbers.insert(std::stol(number));
+    }
+    return !file.empty() && !numbers.empty();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const char* usage =
+        "Usage: msggen <data file> <header out> <tables out> <program table name> [<name shown>] "
+        "[--enum=<name>] [--also=<data file>[@<number>,...]]...\n";
+    std::vector<std::string> positional;
+    std::string enum_name = "message_number";
+    std::vector<std::pair<std::string, std::set<long>>> also;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg.rfind("--enum=", 0) == 0) {
+            enum_name = arg.substr(7);
+        } else if (arg.rfind("--also=", 0) == 0) {
+            std::string file;
+            std::set<long> numbers;
+            if (!parse_also(arg.substr(7), file, numbers)) {
+                std::cerr << usage;
+                return 2;
+            }
+            also.emplace_back(file, numbers);
+        } else {
+            positional.push_back(arg);
+        }
+    }
+    if (positional.size() < 4 || positional.size() > 5 || enum_name.empty()) {
+        std::cerr << usage;
+        return 2;
+    }
+    const std::string data = positional[0];
+    const std::string shown = positional.size() > 4 ? positional[4] : data;
+
+    std::vector<message> messages;
+    bool ok = read_data_file(data, shown, {}, messages);
+    for (const auto& [file, numbers] : also) ok = read_data_file(file, file, numbers, messages) && ok;
+    if (!ok) return 1;
+    std::stable_sort(messages.begin(), messages.end(),
+                     [](const message& a, const message& b) { return a.number < b.number; });
+    std::set<std::string> names;
+    for (size_t i = 0; i < messages.size(); ++i) {
+        if (i > 0 && messages[i].number == messages[i - 1].number)
+            ok = fail(shown, "message " + std::to_string(messages[i].number) + " stands twice");
+        if (!names.insert(messages[i].name).second) ok = fail(shown, "the name " + messages[i].name + " is used twice");
     }
     if (!ok) return 1;
 
@@ -132,7 +191,7 @@ int main(int argc, char** argv)
     std::ostringstream header;
     header << "// Generated from " << shown << " by msggen; change that file, not this one.\n"
            << "#pragma once\n\nnamespace quo {\n\n"
-           << "enum message_number : int {\n";
+           << "enum " << enum_name << " : int {\n";
     for (const message& m : messages) header << "    " << m.name << " = " << m.number << ",\n";
     header << "};\n\n}  // namespace quo\n";
 
@@ -140,9 +199,9 @@ int main(int argc, char** argv)
     tables << "// Generated from " << shown << " by msggen; change that file, not this one.\n"
            << "// The built-in message tables, in ascending order of number.\n";
     if (any_shared) write_table(tables, "shared_messages", messages, false);
-    if (any_program) write_table(tables, argv[4], messages, true);
+    if (any_program) write_table(tables, positional[3].c_str(), messages, true);
 
-    std::ofstream(argv[2], std::ios::binary) << header.str();
-    std::ofstream(argv[3], std::ios::binary) << tables.str();
+    std::ofstream(positional[1], std::ios::binary) << header.str();
+    std::ofstream(positional[2], std::ios::binary) << tables.str();
     return 0;
 }

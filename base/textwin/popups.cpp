@@ -205,6 +205,12 @@ int popup_message(const char* title, const char* text)
     return popup_buttons(height, width, -1, -1, title, items.data(), n, ok, 1, popup_button_width, nullptr, 0);
 }
 
+void show_message_box(const char* text)
+{
+    const int title = messages_state().message_box_title;
+    popup_message(title > 0 ? message_text(title) : messages_state().product_title.c_str(), text);
+}
+
 int ask_yes_no(const char* title, int default_button, const char* question)
 {
     menu_button buttons[] = {button(MSG_YES, 3), button(MSG_NO, 3)};

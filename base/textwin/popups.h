@@ -53,6 +53,10 @@ int popup_buttons(int lines, int width, int row, int column, const char* title, 
                   int start_button);
 // A message with an OK button, titled; the button's index (0) or -1.
 int popup_message(const char* title, const char* text);
+// The tools' message box: popup_message titled with the message whose
+// number the tool set in messages_state().message_box_title (the product
+// title while it set none), waited for until it is closed.
+void show_message_box(const char* text);
 // 0 Yes, 1 No, -1 Esc.
 int ask_yes_no(const char* title, int default_button, const char* question);
 // 0 Retry, 1 Cancel, -1 Esc.

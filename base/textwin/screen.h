@@ -29,6 +29,9 @@ struct message_state {
     std::string message_copy;
     // The title of every message box, at most 29 characters.
     std::string product_title = "QUOLAN-Vy";
+    // The tools' own message box (show_message_box) is titled with the
+    // running tool's "Message box" message; 0 until the tool names it.
+    int message_box_title = 0;
 };
 message_state& messages_state();
 void reset_message_state();

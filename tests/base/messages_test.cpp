@@ -11,8 +11,10 @@
 
 #include <cctype>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace quo;
 
@@ -235,25 +237,38 @@ TEST(MessageLines, QuotedText)
     }
 }
 
+// Runs the message generator with argv after its name; its exit status.
+int run_generator(std::vector<std::string> args)
+{
+    const std::string generator = std::string(QUO_BINARY_DIR) + "/tools/quo_msggen";
+    args.insert(args.begin(), generator);
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, generator.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string file_text(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 TEST(MessageGenerator, RefusesMalformedDataFiles)
 {
     test::temp_dir dir;
-    const std::string generator = std::string(QUO_BINARY_DIR) + "/tools/quo_msggen";
     auto run = [&](const std::string& data) {
         const std::string in = dir.write("messages.txt", data);
-        const std::string header = dir.path() + "numbers.h", tables = dir.path() + "tables.inc";
-        const char* argv[] = {generator.c_str(), in.c_str(), header.c_str(), tables.c_str(), "program_messages",
-                              nullptr};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        pid_t pid = 0;
-        const int rc = posix_spawn(&pid, generator.c_str(), &actions, nullptr, const_cast<char**>(argv), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        if (rc != 0) return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run_generator({in, dir.path() + "numbers.h", dir.path() + "tables.inc", "program_messages"});
     };
     EXPECT_EQ(run("# fine\n1 MSG_A \"a \\\"b\\\" \\\\\"\n10000 MSG_B \"b\"\n"), 0);
     const char* bad[] = {
@@ -268,3 +283,32 @@ TEST(MessageGenerator, RefusesMalformedDataFiles)
     };
     for (const char* data : bad) EXPECT_EQ(run(data), 1) << data;
 }
+
+// A tool's table: its own numbers under an enum of its own, and chosen lines
+// of another program's file merged in by number.
+TEST(MessageGenerator, MergesChosenLinesOfAnotherFileIntoAToolsTable)
+{
+    test::temp_dir dir;
+    const std::string own = dir.write("own.txt", "20000 TOOL_A \"a\"\n20002 TOOL_C \"c\"\n");
+    const std::string other = dir.write("other.txt", "20001 OTHER_B \"b\"\n20005 OTHER_D \"d\"\n");
+    const std::string header = dir.path() + "numbers.h", tables = dir.path() + "tables.inc";
+    ASSERT_EQ(run_generator({own, header, tables, "tool_messages", "own.txt", "--enum=tool_message",
+                             "--also=" + other + "@20001"}),
+              0);
+    EXPECT_NE(file_text(header).find("enum tool_message : int {\n    TOOL_A = 20000,\n    OTHER_B = 20001,\n"
+                                     "    TOOL_C = 20002,\n};"),
+              std::string::npos)
+        << file_text(header);
+    const std::string t = file_text(tables);
+    EXPECT_NE(t.find("msg_entry tool_messages[] = {\n    {20000, \"a\", nullptr},\n    {20001, \"b\", nullptr},\n"
+                     "    {20002, \"c\", nullptr},\n};"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.find("shared_messages"), std::string::npos);
+
+    // A number that stands in both files, or a bad list, fails the build.
+    const std::string twice = dir.write("twice.txt", "20000 TWICE \"x\"\n");
+    EXPECT_EQ(run_generator({own, header, tables, "tool_messages", "--also=" + twice}), 1);
+    EXPECT_EQ(run_generator({own, header, tables, "tool_messages", "--also=" + other + "@2x"}), 2);
+}
+

@@ -102,3 +102,39 @@ TEST_F(TempNames, MemoryFileNamesAndFileNames)
         EXPECT_TRUE(platform::path_exists(name)) << name;
     }
 }
+
+// The tools' private directory: one a process, 0700, files in it made by
+// create_temp_file; removal takes what is in it, sub-directories too, and
+// removes a link without touching what it points at.
+TEST_F(TempNames, PrivateDirectoryIsOwnAndRemovedWithWhatItHolds)
+{
+    const std::string made = private_temp_dir();
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(made.rfind(dir.path(), 0), 0u) << made;
+    EXPECT_EQ(&private_temp_dir(), &paths().private_dir);
+    EXPECT_EQ(private_temp_dir(), made);  // the same directory each time
+    struct stat st;
+    ASSERT_EQ(lstat(made.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0700u);
+
+    char name[512];
+    ASSERT_EQ(create_temp_file(made.c_str(), name, sizeof name, ".srt", 1), 0);
+    ASSERT_EQ(lstat(name, &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    const std::string outside = dir.write("kept.txt", "keep");
+    ASSERT_EQ(symlink(outside.c_str(), (made + "/link").c_str()), 0);
+    ASSERT_EQ(platform::make_dirs(made + "/sub/deeper"), 0);
+    dir.write(made.substr(dir.path().size()) + "/sub/deeper/f", "x");
+
+    EXPECT_EQ(remove_private_temp_dir(), 0);
+    EXPECT_FALSE(platform::path_exists(made));
+    EXPECT_TRUE(platform::path_exists(outside));
+    EXPECT_EQ(remove_private_temp_dir(), 0);  // nothing left to remove
+
+    // A temporary directory that cannot hold it: "" with errno.
+    env.set("TEMP", dir.path() + "none/such");
+    errno = 0;
+    EXPECT_EQ(private_temp_dir(), "");
+    EXPECT_NE(errno, 0);
+}

@@ -316,6 +316,29 @@ TEST_F(Programs, ScreenCommandsHandTheScreenOverAndBack)
     EXPECT_EQ(run_screen_argv(3, counted), 1 << 8);
 }
 
+// The editor: EDIT as one program name, blanks and all; the installation's
+// quowp when there is one; else the desktop's sensible-editor.
+TEST_F(Programs, TheEditorIsOneProgram)
+{
+    dir.write("bin/x-terminal-emulator", "");
+    script("bin/x-terminal-emulator", "printf '%s|' \"$@\" > \"$OUT\"");
+    env.set("PATH", dir.path() + "bin:/usr/bin:/bin");
+    env.set("OUT", dir.path() + "terminal");
+    env.set("EDIT", "vi -x; rm");
+    EXPECT_EQ(editor_program(), "vi -x; rm");
+    EXPECT_EQ(run_editor("a.spl"), -1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Can't execute 'vi -x; rm'"}));
+    EXPECT_FALSE(platform::path_exists(dir.path() + "terminal"));
+
+    script("bin/my editor", "exit 0");
+    env.set("EDIT", "my editor");
+    EXPECT_EQ(run_editor("a.spl"), 0);
+    EXPECT_EQ(contents("terminal"), "-e|" + dir.path() + "bin/my editor|a.spl|");
+
+    env.unset("EDIT");
+    EXPECT_EQ(editor_program(), "sensible-editor");
+}
+
 TEST_F(Programs, TheCommandInterpreter)
 {
     env.set("COMSPEC", "/usr/bin/dash");
@@ -338,4 +361,28 @@ TEST_F(Programs, AProgramThatWantsATerminalRunsInTheTerminalEmulator)
     int status = -1;
     wait_last_program(&status);
     EXPECT_EQ(contents("terminal"), "-e|payroll|-x|month end|");
+}
+
+// A waited-for program in a terminal: found first, handed to the terminal by
+// its full name with its words as they are, waited for with the screen handed
+// over; one that is not there opens no terminal.
+TEST_F(Programs, AWaitedProgramInATerminalIsFoundFirstAndWaitedFor)
+{
+    static int redraws;
+    redraws = 0;
+    host().redraw_screen = [](int all) { redraws += all; };
+    dir.write("bin/x-terminal-emulator", "");
+    script("bin/x-terminal-emulator", "printf '%s|' \"$@\" > \"$OUT\"; exit 3");
+    script("bin/editor", "exit 0");
+    env.set("PATH", dir.path() + "bin:/usr/bin:/bin");
+    env.set("OUT", dir.path() + "terminal");
+    const char* argv[] = {"editor", "my file.txt", nullptr};
+    EXPECT_EQ(run_screen_tty(argv), 3 << 8);  // the terminal's status
+    EXPECT_EQ(contents("terminal"), "-e|" + dir.path() + "bin/editor|my file.txt|");
+    EXPECT_EQ(redraws, 1);
+
+    const char* missing[] = {"no-such-editor x", nullptr};
+    EXPECT_EQ(run_screen_tty(missing), -1);
+    EXPECT_EQ(messages, (std::vector<std::string>{"Can't execute 'no-such-editor x'"}));
+    EXPECT_EQ(redraws, 2);
 }

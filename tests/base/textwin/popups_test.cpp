@@ -93,6 +93,20 @@ TEST_F(Popups, AMessageShowsItsLinesOverAnOkButton)
     EXPECT_TRUE(fe.script_done());
 }
 
+// The tools' message box takes the title message the tool named, the
+// product title before it names one.
+TEST_F(Popups, AToolsMessageBoxIsTitledWithItsOwnMessage)
+{
+    fe.key(key::enter).key(key::enter);
+    show_message_box("Enter 0, 1, 2 or 3 only");
+    EXPECT_EQ(opened("QUOLAN-Vy"), 1);
+    messages_state().message_box_title = MSG_OK;
+    show_message_box("Aborted!!");
+    EXPECT_EQ(opened("OK"), 1);
+    EXPECT_TRUE(fe.script_done());
+    messages_state().message_box_title = 0;
+}
+
 // A pop-up's place is kept in the focus window, which need not stand at
 // the screen's corner: it is still centred on the screen, or held at the
 // window's corner when the centre lies above it; the corner question stays

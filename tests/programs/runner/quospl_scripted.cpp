@@ -1,116 +1,15 @@
-// quospl_scripted: quospl's main over the scripted front end. The user's
-// actions come from a step file, and every snap (a snap step, or each wait
-// with --snap-waits) is appended to a transcript, so that a test can run a
-// whole interactive program and compare what it showed. The clock is fixed,
-// so that dates and times in a transcript do not change from run to run.
-// When the steps are used up input stops being interactive: every later
-// wait answers Escape, and the 51st ends the run.
+// quospl_scripted: quospl's main over the scripted front end, for whole
+// interactive runs driven by a step file (docs/scripted_runs.md).
 //
 //   quospl_scripted [--steps FILE] [--transcript FILE] [--snap-waits]
 //                   [--clock SECONDS] [--] [quospl options] program [parameters]
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "base/textwin/screen.h"
 #include "engine/engine_main.h"
-#include "frontend/scripted/scripted_front_end.h"
-#include "frontend/scripted/step_file.h"
-#include "platform/clock.h"
-#include "platform/stack.h"
+#include "frontend/scripted/scripted_runner.h"
 #include "screens/entries.h"
 
-namespace {
-
-// 15 March 2024, 10:30:00 UTC.
-constexpr std::time_t default_clock = 1710498600;
-
-[[noreturn]] void runner_usage(const char* why)
-{
-    std::fprintf(stderr, "quospl_scripted: %s\n", why);
-    std::fprintf(stderr,
-                 "Usage: quospl_scripted [--steps file] [--transcript file] [--snap-waits] [--clock seconds] [--] "
-                 "[quospl options] program [parameters]\n");
-    std::exit(2);
-}
-
-int run_scripted(int argc, char** argv)
-{
-    std::string steps_path, transcript_path;
-    bool snap_waits = false;
-    std::time_t clock = default_clock;
-    int arg = 1;
-    for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
-        const std::string option = argv[arg];
-        if (option == "--") {
-            ++arg;
-            break;
-        }
-        auto value = [&]() -> std::string {
-            if (arg + 1 >= argc) runner_usage((option + " needs a value").c_str());
-            return argv[++arg];
-        };
-        if (option == "--steps")
-            steps_path = value();
-        else if (option == "--transcript")
-            transcript_path = value();
-        else if (option == "--snap-waits")
-            snap_waits = true;
-        else if (option == "--clock") {
-            const std::string text = value();
-            char* end = nullptr;
-            errno = 0;
-            const long long seconds = std::strtoll(text.c_str(), &end, 10);
-            if (text.empty() || *end || errno)
-                runner_usage(("--clock needs a number of seconds, not '" + text + "'").c_str());
-            clock = std::time_t(seconds);
-        } else
-            runner_usage(("unknown option " + option).c_str());
-    }
-
-    static quo::scripted_front_end front;
-    if (!steps_path.empty()) {
-        std::ifstream in(steps_path);
-        if (!in) runner_usage(("cannot read " + steps_path).c_str());
-        std::string error;
-        if (!quo::read_step_file(in, front, error)) runner_usage((steps_path + ": " + error).c_str());
-    }
-    std::FILE* transcript = stdout;
-    if (!transcript_path.empty()) {
-        transcript = std::fopen(transcript_path.c_str(), "a");
-        if (!transcript) runner_usage(("cannot open " + transcript_path).c_str());
-    }
-    front.on_snap = [transcript](const std::string& text) {
-        std::fputs(text.c_str(), transcript);
-        std::fflush(transcript);
-    };
-    front.snap_at_waits = snap_waits;
-    front.on_script_end = [] { quo::messages_state().no_input_mode = 1; };
-    if (front.script_done()) quo::messages_state().no_input_mode = 1;
-    quo::platform::set_fixed_time(clock);
-    quo::install_front_end(&front);
-    quo::register_screens();
-
-    std::vector<char*> engine_argv{argv[0]};
-    for (int i = arg; i < argc; ++i) engine_argv.push_back(argv[i]);
-    engine_argv.push_back(nullptr);
-    const int status = quo::engine_main(int(engine_argv.size()) - 1, engine_argv.data());
-    // The front end ends with this function; a program started without
-    // waiting may still end later, and its watch must not reach it.
-    quo::install_front_end(nullptr);
-    std::fprintf(transcript, "--- end status %d ---\n", status & 0xFF);
-    std::fflush(transcript);
-    return status;
-}
-
-}  // namespace
-
-// The run goes on a thread with the stack quospl's runs get.
 int main(int argc, char** argv)
 {
-    return quo::platform::run_on_own_stack(quo::platform::program_stack_size, run_scripted, argc, argv);
+    static const quo::scripted_runner runner{"quospl_scripted", "[quospl options] program [parameters]",
+                                             quo::engine_main, quo::register_screens};
+    return quo::run_scripted_tool(argc, argv, runner);
 }
