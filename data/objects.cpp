@@ -1,6 +1,8 @@
 #include "data/objects.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -748,13 +750,38 @@ static void print_error_key(uint32_t object)
     }
 }
 
+// The loaded program whose code holds an op_object record (the current
+// one first), with the record's offset there; null when none does.
+static data_program* program_holding(const void* object, uint32_t& offset)
+{
+    const auto at = reinterpret_cast<uintptr_t>(object);
+    auto holds = [&](const data_program* p) {
+        const auto base = reinterpret_cast<uintptr_t>(p->code);
+        if (at < base || at - base > UINT32_MAX)
+            return false;
+        offset = uint32_t(at - base);
+        return std::find(p->object_offsets.begin(), p->object_offsets.end(), offset) != p->object_offsets.end();
+    };
+    if (os().current && holds(os().current))
+        return os().current;
+    for (data_program* p = os().programs; p; p = p->next)
+        if (holds(p))
+            return p;
+    return nullptr;
+}
+
 // The object's part of an I/O error report: its name, its file (with the
 // table of a relational object), its version character, its index and key.
+// The report has closed everything and made the entry program current by
+// now: the object is read in the program that holds it.
 static void write_io_details(const void* object, bool with_key)
 {
-    if (!current_data() || !object)
+    uint32_t o = 0;
+    data_program* holder = object ? program_holding(object, o) : nullptr;
+    if (!holder)
         return;
-    auto o = uint32_t(static_cast<const uint8_t*>(object) - current_data()->code);
+    data_program* was = current_data();
+    set_current_data(holder);
     const obj_info& oi = info_of(o);
     const uint8_t* rec = object_rec(o);
     char path[260];
@@ -776,6 +803,7 @@ static void write_io_details(const void* object, bool with_key)
         error_printf(0, "INDEX NO.: %d\n", oi.current_key);
     if (compiled == 'M' || (compiled == 'I' && with_key))
         print_error_key(o);
+    set_current_data(was);
 }
 
 // iserrno and errno, put back when the scope ends.
