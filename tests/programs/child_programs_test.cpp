@@ -139,6 +139,24 @@ TEST_F(ChildPrograms, ANewEngineGetsAFreshValuesFileThatIsGoneAfterwards)
     EXPECT_EQ(values_files_left(), 0);
 }
 
+// A program or query whose name reads as an option is not found: nothing
+// is started, whatever the values passed after it.
+TEST_F(ChildPrograms, ANameThatReadsAsAnOptionIsNoProgram)
+{
+    fake("quospl");
+    fake("quosql");
+    compile("parent", "procedure main returning s1 pic s9(3) s2 pic s9(3) s3 pic s9(3)\n"
+                      "call '-b' parameters 'v5', 'zz' external\nset s1 = exit_status()\n"
+                      "call '-p' parameters 'kept.txt', 'v5' leave_files_open\nset s2 = exit_status()\n"
+                      "query '-r' parameters 'x'\nset s3 = exit_status()\nend\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"-3", "-3", "-3"})) << out;
+    EXPECT_NE(out.find("Can't find '-b'"), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't find '-r'"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "recorded.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "kept.txt"));
+}
+
 TEST_F(ChildPrograms, ANewEngineThatEndsThroughItsFatalPathFailsTheCall)
 {
     // The engine's -1 is exit code 255: nothing is read, exit_status is 255.
