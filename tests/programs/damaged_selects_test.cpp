@@ -8,9 +8,7 @@
 // CPU-time limit when the damage made it loop; it never ends by a fault.
 #include "program_runs.h"
 
-#include <sys/resource.h>
-
-#include <csignal>
+#include <numeric>
 #include <random>
 #include <set>
 
@@ -106,30 +104,7 @@ std::vector<uint8_t> damaged(const std::vector<uint8_t>& table, const std::vecto
     return t;
 }
 
-class DamagedSelects : public ProgramRuns {
-protected:
-    // Runs quospl -b prog in the installation with a limit of CPU time:
-    // the wait status.
-    int run_limited()
-    {
-        const std::string engine = bin_ + "/quospl";
-        const pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(root_.c_str()) != 0) _exit(1);
-            rlimit cpu{3, 3};
-            setrlimit(RLIMIT_CPU, &cpu);
-            const int null = ::open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            setenv("QUOLAN", root_.c_str(), 1);
-            execl(engine.c_str(), engine.c_str(), "-b", "prog", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(pid, &status, 0);
-        return status;
-    }
-};
+using DamagedSelects = ProgramRuns;
 
 TEST_F(DamagedSelects, EndTheRunWithoutAFault)
 {
@@ -142,15 +117,19 @@ TEST_F(DamagedSelects, EndTheRunWithoutAFault)
     ASSERT_EQ(run_main("prog"), 0) << out;
     ASSERT_EQ(values, lines{"1:1:10.2:1:20.3:1:30.c3c2c1123<1>10<2>20<3>30"}) << out;
 
+    // The first rounds, and rounds of longer runs that once faulted (a LIKE
+    // bound whose value became a number).
     const std::string setting = platform::env_or_empty("QUO_FUZZ_ROUNDS");
-    const int rounds = setting.empty() ? 300 : std::stoi(setting);
+    std::vector<int> rounds(size_t(setting.empty() ? 300 : std::stoi(setting)));
+    std::iota(rounds.begin(), rounds.end(), 0);
+    for (int kept : {2711, 3589})
+        if (kept >= int(rounds.size())) rounds.push_back(kept);
     std::vector<int> faults;
-    for (int round = 0; round < rounds; ++round) {
+    for (int round : rounds) {
         const std::vector<uint8_t> t = damaged(table, records.ranges(), round);
         std::ofstream(path, std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char*>(t.data()), std::streamsize(t.size()));
-        const int status = run_limited();
-        if (WIFSIGNALED(status) && WTERMSIG(status) != SIGXCPU && WTERMSIG(status) != SIGKILL) {
+        if (faulted(run_limited("quospl", {"-b", "prog"}, 3))) {
             faults.push_back(round);
             std::ofstream(fs::temp_directory_path() / ("quo_damaged_select_" + std::to_string(round) + ".op6"),
                           std::ios::binary)
