@@ -227,8 +227,10 @@ int release_file_handle()
 
 void install_signal_handlers()
 {
-    platform::catch_signal(SIGINT, true);
-    platform::catch_signal(SIGTERM);
+    // Recorded signals are acted on by the executor between operations and
+    // by every wait's pump: both hand them to act_on_signal.
+    set_signal_handler(SIGINT, act_on_signal, true);
+    set_signal_handler(SIGTERM, act_on_signal);
     // A fault cannot be returned from: one fixed line, then the end of the process.
     platform::end_on_fault_signals("***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n");
     stack().zero_divide_hook = check_zero_divide;
@@ -237,6 +239,10 @@ void install_signal_handlers()
 void act_on_signal(int sig)
 {
     if (sig == 0) return;
+    if (sig == SIGTERM && the_state.on_terminate_signal) {
+        the_state.on_terminate_signal(sig);
+        return;
+    }
     // The first termination signal lets the run wind down by itself: input
     // stops being interactive and the time-out is off; the next one ends it.
     if (sig == SIGTERM && !the_state.first_sigterm_seen) {
