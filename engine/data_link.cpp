@@ -109,6 +109,31 @@ void check_objects(const program_ctx* p)
 
 }  // namespace
 
+uint32_t checked_value_field(uint32_t field)
+{
+    const uint8_t* f = checked_field(field);
+    const uint32_t bytes = element_bytes(f);
+    const uint32_t value = u24_at(f, op_field::value);
+    if (s16_at(f, op_field::origin) == op_field::origin_local) {
+        // A unit's local field: its place is in the running activation.
+        const activation* a = rs().current_activation;
+        if (!a || value > a->locals.size() || bytes > a->locals.size() - value) ops_table_error();
+    } else {
+        data_at(value, bytes);
+    }
+    int guard = 0;
+    for (uint32_t l = u24_at(f, op_field::first_link); l;) {
+        if (++guard > max_chain) ops_table_error();
+        const uint8_t* link = code_at(l, op_obj_field::size);
+        if (u24_at(link, op_obj_field::field) != field) ops_table_error();
+        const uint32_t object = checked_object(u24_at(link, op_obj_field::object));
+        if (u16_at(link, op_obj_field::offset) + bytes > u16_at(code_at(object, op_object::size), op_object::record_size))
+            ops_table_error();
+        l = u24_at(link, op_obj_field::next_of_field);
+    }
+    return field;
+}
+
 uint32_t checked_object(uint32_t object)
 {
     const uint8_t* rec = code_at(object, op_object::size);

@@ -73,8 +73,11 @@ struct odbc_state {
     char last_message[200] = "";
     // The SQLSTATE of the last error the database reported ("" none).
     char last_state[6] = "";
-    // How long a lock held by another session is waited for.
+    // How long a lock held by another session is waited for; not at all
+    // while the program in hand asks not to wait (no_wait).
     int lock_timeout_ms = 5000;
+    bool no_wait = false;
+    bool lock_wait_in_transaction = false;  // the time-out was set inside the open transaction
     // Statements are handed here instead of to a database when set: the
     // SQL text of kinds that no server here runs is checked this way. The
     // result is the statement's (0, or -1 with iserrno set).
@@ -107,6 +110,12 @@ std::string find_sqlite_driver();
 void configure_sqlite_library();
 
 int odbc_connect(const char* text);
+// Whether the program in hand waits for locks held by other sessions
+// (LOCKING-METHOD NO-WAIT does not): the connection's lock time-out
+// follows, now and at every connect.
+void odbc_set_no_wait(bool no_wait);
+// Sets the connection's lock time-out for the mode in force.
+void odbc_apply_lock_wait();
 void odbc_disconnect();
 // Connects when the access method has not connected yet.
 int ensure_connected();

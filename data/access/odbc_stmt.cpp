@@ -90,6 +90,8 @@ int map_db_error(int kind, int n, const char* state, const char* message)
             result = 2;
         else if (is_state("42501"))
             result = 13;
+        else if (is_state("42703"))
+            result = 105;
     }
     if (result == 0 && n != 0 && n != -1) {
         switch (kind) {
@@ -107,6 +109,8 @@ int map_db_error(int kind, int n, const char* state, const char* message)
                 result = 100;
             else if (n == 1 && std::strstr(message, "no such table"))
                 result = 2;
+            else if (n == 1 && (std::strstr(message, "no column named") || std::strstr(message, "no such column")))
+                result = 105;  // the table does not hold the object's fields
             else if (n == 8 || n == 23)
                 result = 13;
             break;
@@ -500,6 +504,11 @@ int end_transaction(bool commit)
     o.transaction = false;
     if (set_autocommit(true) < 0)
         result = -1;
+    if (o.lock_wait_in_transaction) {
+        if (!commit && o.kind == dbk::postgres)
+            odbc_apply_lock_wait();
+        o.lock_wait_in_transaction = false;
+    }
     return result;
 }
 
