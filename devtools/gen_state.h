@@ -42,6 +42,11 @@ inline constexpr uint32_t bold = 0x800, dim = 0x400, flash = 0x200, underline = 
 
 inline constexpr int gen_max_keys = 16;
 
+// The modes of a generated screen or of a menu's do statement.
+namespace gen_mode {
+inline constexpr int entry = 1, remove = 2, correct = 4, search = 8, same = 16, get_first = 32;
+}
+
 // One chosen object.
 struct gen_object {
     std::string name;       // 30 characters at most
@@ -121,6 +126,9 @@ struct gen_state {
     // Copy and conversion.
     std::string flat_name;
     bool ask_remove_flat = false;
+    // The source generators.
+    std::string unit_name;  // the screen, menu or procedure being written (lower case)
+    int mode_bits = 0;      // gen_mode
 };
 
 gen_state& gen();
@@ -172,6 +180,21 @@ int run_in_window(bool wait, bool interactive);
 void check_integrity();
 void copy_and_convert();
 void maintain_object_files();
+
+// gen_source.cpp: what every source generator shares.
+// "@row,column".
+std::string at_text(int row, int column);
+// The mode letters of a screen (menu: M for same too): 1 with mode_bits
+// set, or the prompt's negative result.
+int ask_modes(win_rec* window, int row, int column, bool menu);
+// A screen, menu or procedure name: 1 with unit_name set, or a negative
+// result (-7 only when back_allowed; else Up asks again).
+int ask_unit_name(win_rec* window, int row, int column, bool back_allowed);
+// Appends a generated text to the target file in one write. A write that
+// fails leaves the file as it was (cut back to its old size) and says so
+// with the error number: false.
+bool append_to_target(const std::string& text);
+void close_target_file();
 
 // The functions that lie beyond the chooser and the tool launches: the
 // source generators, the file browse and the query by form.

@@ -3,6 +3,8 @@
 // (stand-ins in bin/ record what they were given).
 #include "copy_fixture.h"
 
+#include <sys/resource.h>
+
 namespace quo::testing {
 namespace {
 
@@ -188,6 +190,69 @@ TEST_F(ProgramGenerator, OldObjectsAndKeysAreShownOnRequest)
     const std::string key2 = snap_labelled("key2");
     EXPECT_NE(key2.find("        2      N            2   c_name"), std::string::npos) << transcript;
     EXPECT_NE(key2.find("c_no                                Y"), std::string::npos) << transcript;
+}
+
+// The menu of one option: a do statement of cust in the default modes.
+const std::string one_option_menu = "line main\nline Main Menu\nline Customers\nkey enter\nkey enter\nkey enter\n"
+                                    "line cust\nkey enter\nkey home\nkey home\nkey enter\n";
+const std::string one_option_text =
+    "\nmenu main\n\nbefore\n\tclear\n\tdisplay \"Main Menu\" @1,36 inverse\n\tdisplay box @3,18 to @6,59\n"
+    "detail\n\toption \"Customers\" @4,20\n\n\t\tdo cust entry correct remove search\n\t\trefresh\n"
+    "\tconfirm auto\n\tconfirmed\n\tend\n";
+
+TEST_F(ProgramGenerator, AMenuIsAppendedAndCompiles)
+{
+    objects();
+    write("app.spl", "");
+    EXPECT_EQ(quogen(one_option_menu, {"-m", "app"}), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "app.spl"), one_option_text);
+    EXPECT_TRUE(has("Menu added to 'app.spl'")) << transcript;
+    // The unit it calls, and the whole source compiles.
+    std::ofstream(root_ / "app.spl", std::ios::app) << "\nprocedure cust\n\tend\n";
+    EXPECT_EQ(run({"-ln", "app.spl"}, out), 0) << out;
+}
+
+TEST_F(ProgramGenerator, MenuStatementsOfEveryKind)
+{
+    objects();
+    write("app.spl", "");
+    // A capitalised name, a command run in the background with its
+    // parameters, a do statement in the modes e, r and M, free lines, an
+    // invalid statement type; the second option's statement form left at
+    // once drops it.
+    const std::string steps = "line Top\nline\nline First\nline 5\nline First help\n"
+                              "line c\nline ls\nline /tmp\nline y\nline -l a\n"
+                              "line d\nline Sub\nline erM\n"
+                              "line o\nline let a = 1\nline\n"
+                              "line x\nkey home\n"
+                              "line Second\nkey enter\nkey enter\nkey home\n"
+                              "key home\nkey enter\n";
+    EXPECT_EQ(quogen(steps, {"-m", "app"}), 0) << transcript;
+    EXPECT_TRUE(has("Invalid statement type")) << transcript;
+    EXPECT_EQ(read_all(root_ / "app.spl"),
+              "\nmenu top\n\nbefore\n\tclear\n\tdisplay box @3,18 to @6,59\ndetail\n"
+              "\toption \"First\" @4,20\n\t\tsecurity 5\n\t\thelp \"First help\"\n\n"
+              "\t\tcommand \"ls\"\n\t\t\thome \"/tmp\"\n\t\t\tbackground\n\t\t\tparameters are\n\t\t\t-l a\n"
+              "\t\tdo sub entry remove same\n\t\trefresh\n\t\tlet a = 1\n"
+              "\tconfirm auto\n\tconfirmed\n\tend\n");
+}
+
+TEST_F(ProgramGenerator, AMenuThatCannotBeWrittenLeavesTheFileAsItWas)
+{
+    objects();
+    const std::string before(200000, '\n');
+    write("app.spl", before);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = before.size() + 10;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const int status = quogen(one_option_menu, {"-m", "app"});
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_EQ(status, 0) << transcript;
+    EXPECT_TRUE(read_all(root_ / "app.spl") == before);
+    EXPECT_TRUE(has("Can't write to 'app.spl' (errno=27")) << transcript;
+    EXPECT_FALSE(has("Menu added to")) << transcript;
 }
 
 }  // namespace
