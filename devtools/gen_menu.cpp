@@ -29,6 +29,27 @@ bool going_back(int r) { return r == key::up || r == key::left; }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
+// The prompts of a statement form in order: ask(step) asks one and gives
+// its result. Up goes back a prompt (from the first it is the form's
+// result); an abandon is the form's result; 1 when all were answered.
+template <typename Ask>
+int run_statement_form(int steps, Ask ask)
+{
+    for (int step = 0; step < steps;) {
+        const int r = ask(step);
+        if (abandoned(r))
+            return r;
+        if (going_back(r)) {
+            if (step == 0)
+                return key::up;
+            --step;
+            continue;
+        }
+        ++step;
+    }
+    return 1;
+}
+
 // C, S or E: a command, a 4GL program or an enquiry, with its home
 // directory, background flag and parameters.
 int add_run_statement(win_rec* w, char letter, std::vector<std::string>& lines)
@@ -41,30 +62,18 @@ int add_run_statement(win_rec* w, char letter, std::vector<std::string>& lines)
     print_at(w, 0, 7, 2, message_text(GEN_PARAMETERS_LABEL));
     std::string name, home, parameters;
     bool background = false;
-    for (int step = 0; step < 4;) {
+    const int form = run_statement_form(4, [&](int step) {
         int r = 0;
         switch (step) {
-        case 0: r = ask_text(w, 4, 24, 53, ""); break;
-        case 1: r = ask_text_opt(w, 5, 24, 53, ""); break;
-        case 2: r = ask_yes_no_entry(w, 6, 24, false); break;
-        case 3: r = ask_text_opt(w, 7, 24, 53, ""); break;
+        case 0: r = ask_text(w, 4, 24, 53, ""); name = g.input; break;
+        case 1: r = ask_text_opt(w, 5, 24, 53, ""); home = g.input; break;
+        case 2: r = ask_yes_no_entry(w, 6, 24, false); background = r == 1; break;
+        case 3: r = ask_text_opt(w, 7, 24, 53, ""); parameters = g.input; break;
         }
-        if (abandoned(r))
-            return r;
-        if (going_back(r)) {
-            if (step == 0)
-                return key::up;
-            --step;
-            continue;
-        }
-        switch (step) {
-        case 0: name = g.input; break;
-        case 1: home = g.input; break;
-        case 2: background = r == 1; break;
-        case 3: parameters = g.input; break;
-        }
-        ++step;
-    }
+        return r;
+    });
+    if (form != 1)
+        return form;
     const char* verb = letter == 'C' ? "\t\tcommand " : letter == 'S' ? "\t\tspl " : "\t\tenquiry ";
     lines.push_back(verb + quoted(name) + "\n");
     if (!home.empty())
@@ -84,18 +93,10 @@ int add_do_statement(win_rec* w, std::vector<std::string>& lines)
     gen_state& g = gen();
     print_at(w, 0, 4, 2, message_text(GEN_DO_NAME_LABEL));
     print_at(w, 0, 5, 2, message_text(GEN_DO_MODE_LABEL));
-    for (int step = 0; step < 2;) {
-        const int r = step == 0 ? ask_unit_name(w, 4, 34, true) : ask_modes(w, 5, 34, true);
-        if (abandoned(r))
-            return r;
-        if (going_back(r)) {
-            if (step == 0)
-                return key::up;
-            --step;
-            continue;
-        }
-        ++step;
-    }
+    const int form = run_statement_form(
+        2, [&](int step) { return step == 0 ? ask_unit_name(w, 4, 34, true) : ask_modes(w, 5, 34, true); });
+    if (form != 1)
+        return form;
     std::string line = "\t\tdo " + g.unit_name;
     const std::pair<int, const char*> words[] = {{gen_mode::entry, " entry"},
                                                  {gen_mode::correct, " correct"},
