@@ -270,7 +270,10 @@ std::string input_value_dialog(session& b, builder_state& s, bool& back)
         }
         f.prompt = prompt;
         f.help = help;
-        return input_clause_text(f, b.type);
+        // The RESULT puts the blank after it.
+        std::string clause = input_clause_text(f, b.type);
+        clause.pop_back();
+        return clause;
     }
 }
 
@@ -859,14 +862,19 @@ bool quote_literal(const std::string& text, std::string& quoted)
         quoted = "\"\"";
         return true;
     }
-    // The user's own quotes are taken off; the inner text decides which go on.
+    // The user's own quotes are taken off (a closing one without an opening
+    // one when it is the only quote of its kind); the inner text decides
+    // which go on.
     char own = 0;
     if (t[0] == '"' || t[0] == '\'') {
         own = t[0];
         t.erase(0, 1);
-    }
-    if (!t.empty() && (t.back() == '"' || t.back() == '\''))
+        if (!t.empty() && t.back() == own)
+            t.pop_back();
+    } else if ((t.back() == '"' || t.back() == '\'') && std::count(t.begin(), t.end(), t.back()) == 1) {
+        own = t.back();
         t.pop_back();
+    }
     const bool doubles = t.find('"') != std::string::npos, singles = t.find('\'') != std::string::npos;
     if (doubles && singles)
         return false;

@@ -90,7 +90,11 @@ int check_condition_lines(const std::string& text)
         const int stopped = read_expression(0);
         s.capture = capture;
         const uint32_t next = enquiry_tokenizer();
-        return !stopped && next == enq_token::comment && reader().token.empty() && enquiry().error_line == 0 ? 1 : 0;
+        const bool at_end = next == enq_token::comment && reader().token.empty();
+        // A word the condition cannot take (a misspelt AND) ends it early.
+        if (!stopped && !at_end && enquiry().error_line == 0)
+            report_enq_message(message_text(ENQ_TEXT_AFTER_QUERY), reader().token.c_str());
+        return !stopped && at_end && enquiry().error_line == 0 ? 1 : 0;
     });
     return result;
 }

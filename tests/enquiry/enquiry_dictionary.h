@@ -1,6 +1,8 @@
 // The one dictionary the enquiry generator's tests use: customers and their
-// orders, a key of each, an array field, documentation and validations, and
-// a field only operators of level 7 and above may see.
+// orders, a key of each, an array field, documentation and validations, a
+// field only operators of level 7 and above may see, and sales lines in a
+// text file (sales.txt: region x(2), amt 9(4), qty 9(3), price 9(3)),
+// which the query tool can read without a database.
 #pragma once
 
 #include <vector>
@@ -21,6 +23,7 @@ inline std::vector<dict_row> enquiry_dictionary_rows()
     std::vector<dict_row> rows{
         object_row("customer", 1, 60, 'I', "customer"),
         object_row("orders", 2, 20, 'I', "orders"),
+        object_row("sales", 3, 12, 'T', "sales.txt"),
         field_row("custno", 1, 0x20C0, 'N', 4),
         field_row("custname", 2, 30, 'A', 30),
         field_row("balance", 3, 0x24E2, 'N', 8),
@@ -29,6 +32,10 @@ inline std::vector<dict_row> enquiry_dictionary_rows()
         field_row("ordno", 6, 0x20C0, 'N', 4),
         field_row("amount", 7, 0x24E2, 'N', 8),
         field_row("odate", 8, 0x2080, 'D', 2),
+        field_row("region", 9, 2, 'A', 2),
+        field_row("amt", 10, 0x1080, 'Z', 4),
+        field_row("qty", 11, 0x1060, 'Z', 3),
+        field_row("price", 12, 0x1060, 'Z', 3),
         record_row(1, 1, 0),
         record_row(1, 2, 4),
         record_row(1, 3, 34),
@@ -38,6 +45,10 @@ inline std::vector<dict_row> enquiry_dictionary_rows()
         record_row(2, 1, 4),
         record_row(2, 7, 8),
         record_row(2, 8, 16),
+        record_row(3, 9, 0),
+        record_row(3, 10, 2),
+        record_row(3, 11, 6),
+        record_row(3, 12, 9),
         key_row(1, 1, 0, {1}),
         key_row(1, 2, 1, {2}),
         key_row(2, 1, 0, {6}),
@@ -45,7 +56,7 @@ inline std::vector<dict_row> enquiry_dictionary_rows()
         doc_row(2, 2, 1, "The customer's name"),
         doc_row(3, 3, 1, "Must not be negative"),
     };
-    rows[6].number("fld_sec", 7);
+    rows[7].number("fld_sec", 7);  // secret
     return rows;
 }
 

@@ -68,7 +68,7 @@ protected:
             ASSERT_GE(h, 0);
             for (dict_row& row : enquiry_dictionary_rows()) {
                 if (row.table() == dict_table(t)) {
-                    ASSERT_EQ(mem_file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(dict_table(t)), 0), 0);
+                    ASSERT_EQ(mem_file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(dict_table(t)), 0), 0) << t << " " << iserrno;
                 }
             }
             mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
