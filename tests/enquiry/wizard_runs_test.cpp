@@ -130,5 +130,80 @@ TEST_F(Wizards, TheFunctionDialogsTakeTheirArguments)
         << transcript;
 }
 
+
+// A list enquiry over region and amt, in the writer's layout.
+const std::string sales_list = "select\n\tregion\n\tamt\nfrom\n\tsales\norder by region \nformat is lst\n"
+                               "title line 1 is \"SALES\" \nunique region\ndisplay pic of amt is zzz9\n"
+                               "total on amt\nsubtotal on amt\n\twith breaks on region\n";
+
+// Each line of a text after "//".
+std::string commented(const std::string& text)
+{
+    std::string out;
+    for (size_t from = 0; from < text.size();) {
+        const size_t end = text.find('\n', from);
+        out += "//" + text.substr(from, end - from) + "\n";
+        from = end + 1;
+    }
+    return out;
+}
+
+// Lst->Rpt: the list enquiry as comment lines, then the report enquiry.
+TEST_F(Wizards, AListEnquiryBecomesAReport)
+{
+    enquiry_file("r.enq", sales_list);
+    // Report, Lst->Rpt (the eighth item), Yes, the message acknowledged.
+    const char* steps = "key 'r'\nkey down 7\nsnap menu\nkey enter\nsnap ask\nkey 'y'\nsnap main\nkey Esc\n";
+    EXPECT_EQ(run_generator(steps, {"r.enq"}), 0) << transcript;
+    EXPECT_NE(snap_of(transcript, "menu").find("Lst->Rpt"), std::string::npos) << transcript;
+    EXPECT_NE(snap_of(transcript, "ask").find("Are you sure you want to convert LST format to RPT format ?"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(snap_of(transcript, "main").find("Format: RPT"), std::string::npos) << transcript;
+    EXPECT_NE(snap_of(transcript, "main").find("box: QUOLAN-Vy: Converting.."), std::string::npos) << transcript;
+    const std::string report = read_all(fs::path(QUO_SOURCE_DIR) / "tests/enquiry/golden/sales_report.enq");
+    EXPECT_EQ(enquiry_text("r.enq"), commented(sales_list) + report) << transcript;
+    // It reads again without errors, as a report format.
+    EXPECT_EQ(run_generator("snap read\nkey Esc\n", {"r.enq"}), 0) << transcript;
+    EXPECT_NE(snap_of(transcript, "read").find("Format: RPT"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("r.enq"), commented(sales_list) + report);
+
+    // Label lines cannot be converted.
+    const std::string labels = "select\n\tcustno\nfrom\n\tcustomer\nformat is lst\nlabel width is 30\n"
+                               "label line 1 is custno \n";
+    enquiry_file("l.enq", labels);
+    EXPECT_EQ(run_generator("key 'r'\nkey down 7\nkey enter\nsnap refused\nkey enter\nkey Esc\nkey Esc\nkey 'n'\n",
+                            {"l.enq"}),
+              0)
+        << transcript;
+    // (The message box stands at the menu's place, cut by the screen's edge.)
+    EXPECT_NE(snap_of(transcript, "refused").find("Can't convert this"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("l.enq"), labels);
+}
+
+// A conversion that cannot be written (the file-size limit): "Can't
+// overwrite", the list enquiry as it was, no work file left.
+TEST_F(Wizards, AConversionThatCannotBeWrittenLeavesTheListEnquiry)
+{
+    // The list enquiry fits the limit; with its commented copy it does not.
+    std::string text;
+    for (int i = 0; i < 150; ++i)
+        text += "// " + std::string(240, 'x') + "\n";
+    text += sales_list;
+    enquiry_file("s.enq", text);
+    const int status = run_generator_limited("key 'r'\nkey down 7\nkey enter\nkey 'y'\nsnap failed\nkey enter\n"
+                                             "key Esc\nkey Esc\n",
+                                             {"s.enq"}, 65536);
+    EXPECT_EQ(status, 0) << transcript;
+    EXPECT_NE(transcript.find("Can't overwrite 's.enq'"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("s.enq"), text);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(root_ / "q"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"s.enq"});
+    for (const auto& e : fs::directory_iterator(root_))
+        EXPECT_NE(e.path().filename().string().rfind("quo", 0), 0u) << e.path();
+}
+
 }  // namespace
 }  // namespace quo::testing
