@@ -3,10 +3,70 @@
 // through the CALCULATION WIZARD, and Lst->Rpt.
 #include "enquiry_runs.h"
 
+#include <sstream>
+
 namespace quo::testing {
 namespace {
 
-using Wizards = EnquiryRuns;
+class Wizards : public EnquiryRuns {
+protected:
+    // The sales lines: region, amt, qty, price.
+    static constexpr const char* sales_rows[][4] = {
+        {"N", "100", "5", "10"}, {"S", "250", "12", "3"}, {"N", "30", "1", "100"},
+        {"E", "400", "7", "20"}, {"S", "5", "3", "5"},
+    };
+    // sales.txt beside the enquiries, for the query tool.
+    void write_sales()
+    {
+        std::ofstream f(root_ / "q" / "sales.txt");
+        for (const auto& r : sales_rows) {
+            char line[32];
+            std::snprintf(line, sizeof line, "%-2s%04d%03d%03d\n", r[0], std::atoi(r[1]), std::atoi(r[2]),
+                          std::atoi(r[3]));
+            f << line;
+        }
+    }
+    bool query_tool()
+    {
+        if (!fs::exists(fs::path(bin_) / "quosql"))
+            return false;
+        fs::create_symlink(fs::path(bin_) / "quosql", root_ / "bin" / "quosql");
+        write_sales();
+        return true;
+    }
+    // sqlite3's rows for a query over the same sales, one a line.
+    std::string sqlite(const std::string& query)
+    {
+        std::string sql = "create table sales(region text, amt integer, qty integer, price integer);";
+        for (const auto& r : sales_rows)
+            sql += std::string("insert into sales values('") + r[0] + "'," + r[1] + "," + r[2] + "," + r[3] + ");";
+        std::string rows;
+        wait_program(start_program_path("/usr/bin/sqlite3", {":memory:", sql + query}, "sqlite.txt"), "sqlite.txt",
+                     rows);
+        return rows;
+    }
+    // quosql -e's rows of an enquiry, one a line.
+    std::string query_rows(const std::string& name)
+    {
+        std::string rows;
+        EXPECT_EQ(run_program("quosql", {"-e", (root_ / "q" / name).string()}, rows), 0) << rows;
+        for (size_t at; (at = rows.find('\r')) != std::string::npos;)
+            rows.erase(at, 1);
+        return rows;
+    }
+    static std::string sorted_lines(const std::string& text)
+    {
+        std::vector<std::string> lines;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            lines.push_back(l);
+        std::sort(lines.begin(), lines.end());
+        std::string out;
+        for (const std::string& l : lines)
+            out += l + "\n";
+        return out;
+    }
+};
 
 // The snap of a label: from its heading to the next one.
 std::string snap_of(const std::string& transcript, const std::string& label)
@@ -113,6 +173,30 @@ TEST_F(Wizards, TheCalculationWizardMakesACalculation)
     EXPECT_NE(snap_of(transcript, "result").find("qty * price"), std::string::npos) << transcript;
     EXPECT_EQ(enquiry_text("c.enq"), "select\n\tqty\n\tprice\n\tlinetot = qty * price \nfrom\n\tsales\nformat is lst\n")
         << transcript;
+    if (!query_tool())
+        GTEST_SKIP() << "the SQL query tool quosql is not built yet";
+    EXPECT_EQ(query_rows("c.enq"), sqlite("select qty, price, qty*price from sales;"))
+}
+
+// A self-join: the wizard's fields are named by the aliases, and the
+// condition built on them gives sqlite3's rows.
+TEST_F(Wizards, AliasesOfASelfJoinAreFieldsApart)
+{
+    enquiry_file("j.enq", "select s1.region, s2.amt from s1 = sales, s2 = sales\n");
+    // s1.region: Relationship, Equal, Field: the second of the two text fields.
+    const char* steps = "key 'w'\nsnap list\nkey 'w'\nkey 'c'\nkey 'r'\nkey 'e'\nkey 'f'\nsnap fields\nkey down\n"
+                        "key 's'\nkey 'a'\nkey Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"j.enq"}), 0) << transcript;
+    const std::string list = snap_of(transcript, "list");
+    EXPECT_NE(list.find("*s1.region"), std::string::npos) << list;
+    EXPECT_NE(list.find(" s2.region"), std::string::npos) << list;
+    EXPECT_EQ(enquiry_text("j.enq"), "select\n\ts1.region\n\ts2.amt\nfrom\n\ts1 = sales\n\ts2 = sales\nwhere\n"
+                                     "\t( s1.region = s2.region  )\nformat is lst\n")
+        << transcript;
+    if (!query_tool())
+        GTEST_SKIP() << "the SQL query tool quosql is not built yet";
+    EXPECT_EQ(sorted_lines(query_rows("j.enq")),
+              sorted_lines(sqlite("select s1.region, s2.amt from sales s1, sales s2 where s1.region = s2.region;")));
 }
 
 // The SUBSTRING dialog on a text calculation: the string a field, its
