@@ -277,11 +277,11 @@ std::string input_value_dialog(session& b, builder_state& s, bool& back)
     }
 }
 
-std::string run_abs_dialog(session& b, builder_state& s, bool& back)
+// A function dialog: opened, each button but Escape handed to act until it
+// says the dialog is done (with its result, or back set); Escape goes back.
+template <class Act>
+std::string run_dialog(session& b, dialog_view& view, bool& back, Act act)
 {
-    clear_token_slot(s);
-    dialog_view view;
-    view.kind = dialog_kind::abs;
     if (!b.ui.open_dialog(view)) {
         back = true;
         return "";
@@ -293,47 +293,72 @@ std::string run_abs_dialog(session& b, builder_state& s, bool& back)
             back = true;
             break;
         }
-        if (id == dialog_button::field) {
-            int row = 0;
-            const std::vector<int> offered = offered_fields(b, true);
-            if (offered.empty()) {
-                b.ui.message(ENQ_NO_FIELDS_TO_SELECT);
-                continue;
-            }
-            if (b.ui.choose_field(offered, true, row) == 1) {
-                result = "( " + wizard_fields().fields[size_t(row)].name + " )";
-                break;
-            }
-        } else if (id == dialog_button::literal) {
-            std::string typed, text;
-            bool taken = false;
-            while (b.ui.enter_literal(literal_place::abs, &view, typed, text)) {
-                typed = text;
-                if (const int refusal = literal_refusal(b.type, text)) {
-                    b.ui.message(refusal);
-                    continue;
-                }
-                taken = true;
-                break;
-            }
-            if (taken) {
-                result = "( " + text + " )";
-                break;
-            }
-        } else if (id == dialog_button::expression) {
-            const std::string sub = run_builder(b, start_sub_expression, ENQ_WHERE_WIZARD_TITLE, "ABS  (  Expression  )");
-            if (sub.empty())
-                continue;
-            if (sub.size() > 293) {
-                back = true;
-                break;
-            }
-            result = "( " + sub + " )";
+        if (act(id, result))
             break;
-        }
     }
     b.ui.close_dialog(view);
     return result;
+}
+
+// A field chosen inside a dialog: false when there is none to offer or the
+// user went back.
+bool choose_dialog_field(session& b, std::string& name)
+{
+    const std::vector<int> offered = offered_fields(b, true);
+    if (offered.empty()) {
+        b.ui.message(ENQ_NO_FIELDS_TO_SELECT);
+        return false;
+    }
+    int row = 0;
+    if (b.ui.choose_field(offered, true, row) != 1)
+        return false;
+    name = wizard_fields().fields[size_t(row)].name;
+    return true;
+}
+
+// A literal typed in a dialog, checked as the expression's type (numbers,
+// dates and times; a text is taken as typed): false when cancelled.
+bool dialog_literal(session& b, dialog_view& view, literal_place place, std::string& text)
+{
+    std::string typed = text;
+    while (b.ui.enter_literal(place, &view, typed, text)) {
+        typed = text;
+        if (const int refusal = literal_refusal(b.type, text)) {
+            b.ui.message(refusal);
+            continue;
+        }
+        return true;
+    }
+    return false;
+}
+
+std::string run_abs_dialog(session& b, builder_state& s, bool& back)
+{
+    clear_token_slot(s);
+    dialog_view view;
+    view.kind = dialog_kind::abs;
+    return run_dialog(b, view, back, [&](int id, std::string& result) {
+        std::string argument;
+        if (id == dialog_button::field) {
+            if (!choose_dialog_field(b, argument))
+                return false;
+        } else if (id == dialog_button::literal) {
+            if (!dialog_literal(b, view, literal_place::abs, argument))
+                return false;
+        } else if (id == dialog_button::expression) {
+            argument = run_builder(b, start_sub_expression, ENQ_WHERE_WIZARD_TITLE, "ABS  (  Expression  )");
+            if (argument.empty())
+                return false;
+            if (argument.size() > 293) {
+                back = true;
+                return true;
+            }
+        } else {
+            return false;
+        }
+        result = "( " + argument + " )";
+        return true;
+    });
 }
 
 std::string run_substring_dialog(session& b, builder_state& s, bool& back)
@@ -343,21 +368,11 @@ std::string run_substring_dialog(session& b, builder_state& s, bool& back)
     view.kind = dialog_kind::substring;
     if (!restore.empty())
         view.parts = split_substring_args(restore);
-    if (!b.ui.open_dialog(view)) {
-        back = true;
-        return "";
-    }
-    std::string result;
-    for (;;) {
-        const int id = b.ui.choose_dialog_button(view);
-        if (id < 0) {
-            back = true;
-            break;
-        }
+    return run_dialog(b, view, back, [&](int id, std::string& result) {
         if (id == dialog_button::string) {
             const int source = b.ui.choose_part_source(view, 0, {literal, field});
+            std::string text;
             if (source == literal) {
-                std::string text;
                 if (b.ui.enter_literal(literal_place::string_part, &view, view.parts[0], text)) {
                     std::string quoted;
                     if (quote_literal(text, quoted))
@@ -365,13 +380,8 @@ std::string run_substring_dialog(session& b, builder_state& s, bool& back)
                     else
                         b.ui.message(ENQ_BOTH_QUOTES);
                 }
-            } else if (source == field) {
-                int row = 0;
-                const std::vector<int> offered = offered_fields(b, true);
-                if (offered.empty())
-                    b.ui.message(ENQ_NO_FIELDS_TO_SELECT);
-                else if (b.ui.choose_field(offered, true, row) == 1)
-                    view.parts[0] = wizard_fields().fields[size_t(row)].name;
+            } else if (source == field && choose_dialog_field(b, text)) {
+                view.parts[0] = text;
             }
             view.preselected = 1;
         } else if (id == dialog_button::from || id == dialog_button::to) {
@@ -380,24 +390,16 @@ std::string run_substring_dialog(session& b, builder_state& s, bool& back)
             const char type = b.type;
             b.type = 'N';
             const int source = b.ui.choose_part_source(view, part, {literal, expression});
+            std::string text = view.parts[size_t(part)];
             if (source == literal) {
                 b.ui.message(ENQ_NUMERIC_OR_EXPRESSION, true);
-                std::string typed = view.parts[size_t(part)], text;
-                while (b.ui.enter_literal(part == 1 ? literal_place::from_part : literal_place::to_part, &view, typed,
-                                          text)) {
-                    typed = text;
-                    if (!is_whole_number(text)) {
-                        b.ui.message(ENQ_ENTER_NUMERIC);
-                        continue;
-                    }
+                if (dialog_literal(b, view, part == 1 ? literal_place::from_part : literal_place::to_part, text))
                     view.parts[size_t(part)] = trimmed(text);
-                    break;
-                }
             } else if (source == expression) {
-                const std::string sub = run_builder(b, start_sub_expression, ENQ_WHERE_WIZARD_TITLE,
-                                                    "SUBSTRING (  String,  Expression,  Expression  ) ");
-                if (!sub.empty())
-                    view.parts[size_t(part)] = sub;
+                text = run_builder(b, start_sub_expression, ENQ_WHERE_WIZARD_TITLE,
+                                   "SUBSTRING (  String,  Expression,  Expression  ) ");
+                if (!text.empty())
+                    view.parts[size_t(part)] = text;
             }
             b.type = type;
             view.preselected = part + 1;
@@ -405,19 +407,18 @@ std::string run_substring_dialog(session& b, builder_state& s, bool& back)
             if (std::any_of(view.parts.begin(), view.parts.end(),
                             [](const std::string& p) { return trimmed(p).empty(); })) {
                 b.ui.message(ENQ_FINISH_ALL_ENTRIES);
-                continue;
+                return false;
             }
             if (view.parts[0].size() + view.parts[1].size() + view.parts[2].size() > 289) {
                 b.ui.message(ENQ_SUBSTRING_TOO_LONG);
                 back = true;
-                break;
+                return true;
             }
             result = "( " + view.parts[0] + ", " + view.parts[1] + ", " + view.parts[2] + ")";
-            break;
+            return true;
         }
-    }
-    b.ui.close_dialog(view);
-    return result;
+        return false;
+    });
 }
 
 // The CONCAT and IN dialogs: a list of items, each made by a builder of its
@@ -429,22 +430,12 @@ std::string list_dialog(session& b, builder_state& s, bool concat, bool& back)
     view.kind = concat ? dialog_kind::concat : dialog_kind::in;
     if (!restore.empty())
         view.items = split_list_items(restore, concat ? '(' : '{', concat ? ')' : '}');
-    if (!b.ui.open_dialog(view)) {
-        back = true;
-        return "";
-    }
     const int add = concat ? dialog_button::string : dialog_button::value;
-    std::string result;
-    for (;;) {
-        const int id = b.ui.choose_dialog_button(view);
-        if (id < 0) {
-            back = true;
-            break;
-        }
+    return run_dialog(b, view, back, [&](int id, std::string& result) {
         if (id == add) {
             if (view.items.size() >= 399) {
                 b.ui.message(ENQ_TOO_MANY_STRINGS);
-                continue;
+                return false;
             }
             const std::string item = concat ? run_builder(b, start_concat, ENQ_WHERE_WIZARD_TITLE, "CONCAT  (  STRING,  ...  )")
                                             : run_builder(b, start_in, ENQ_WHERE_WIZARD_TITLE, "IN  (  VALUE,  ...  )");
@@ -460,7 +451,7 @@ std::string list_dialog(session& b, builder_state& s, bool concat, bool& back)
         } else if (id == dialog_button::accept) {
             if (view.items.empty()) {
                 b.ui.message(concat ? ENQ_SELECT_STRING : ENQ_SELECT_VALUE);
-                continue;
+                return false;
             }
             std::string joined;
             for (size_t i = 0; i < view.items.size(); ++i)
@@ -468,14 +459,13 @@ std::string list_dialog(session& b, builder_state& s, bool concat, bool& back)
             if (joined.size() > 289) {
                 b.ui.message(ENQ_LIST_TOO_LONG);
                 back = true;
-                break;
+                return true;
             }
             result = concat ? "( " + joined + " )" : "{ " + joined + " }";
-            break;
+            return true;
         }
-    }
-    b.ui.close_dialog(view);
-    return result;
+        return false;
+    });
 }
 
 // One step processed: the token at count, of the code.

@@ -27,23 +27,6 @@ namespace {
 
 win_rec* window_of(void* w) { return static_cast<win_rec*>(w); }
 
-menu_button button(int row, int column, int label, int help, int id)
-{
-    menu_button b;
-    b.row = int16_t(row);
-    b.column = int16_t(column);
-    b.label = label;
-    b.help = help;
-    b.id = int16_t(id);
-    return b;
-}
-
-std::string right_trimmed(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    return s;
-}
 
 class screen_chooser : public builder_chooser {
 public:
@@ -103,9 +86,9 @@ public:
             list.items.push_back(fields[size_t(i)].name);
             list.marks.push_back(fields[size_t(i)].selected);
         }
-        menu_button buttons[] = {button(18, dialog ? 10 : 6, MSG_SELECT, ENQ_CHOOSE_FIELD_HELP, 1),
-                                 button(-1, 0, ENQ_BACK, ENQ_BACK_HELP, 2),
-                                 button(-1, 0, MSG_CANCEL, ENQ_CANCEL_EXPRESSION_HELP, 3)};
+        menu_button buttons[] = {button_at(18, dialog ? 10 : 6, MSG_SELECT, ENQ_CHOOSE_FIELD_HELP, 1),
+                                 button_at(-1, 0, ENQ_BACK, ENQ_BACK_HELP, 2),
+                                 button_at(-1, 0, MSG_CANCEL, ENQ_CANCEL_EXPRESSION_HELP, 3)};
         const int chosen = run_list_dialog(w, list, buttons, 3, 0);
         free_window(w);
         if (chosen == 1 || chosen == key::text_double_click) {
@@ -191,49 +174,34 @@ public:
 
     bool open_dialog(dialog_view& view) override
     {
-        const int columns = screen().screen_columns;
-        win_rec* w = nullptr;
-        switch (view.kind) {
-        case dialog_kind::abs:
-            w = open_enq_window(5, columns, 18, 0);
-            if (!w)
-                return false;
-            print_at(w, 0, 1, 37, "ABS");
-            print_at(w, 0, 3, 16, "ABS");
-            print_at(w, 0, 3, 20, "(");
-            print_at(w, 0, 3, 29, "or");
-            print_at(w, 0, 3, 47, "or");
-            print_at(w, 0, 3, 63, ")");
-            break;
-        case dialog_kind::substring:
-            w = open_enq_window(9, columns, 14, 0);
-            if (!w)
-                return false;
-            print_at(w, 0, 1, 34, "SUBSTRING");
-            print_at(w, 0, 3, 16, "SUBSTRING");
-            print_at(w, 0, 3, 26, "(");
-            print_at(w, 0, 3, 37, ",");
-            print_at(w, 0, 3, 46, ",");
-            print_at(w, 0, 3, 57, ")");
-            print_at(w, 0, 5, 1, " STRING:");
-            print_at(w, 0, 6, 1, "   FROM:");
-            print_at(w, 0, 7, 1, "     TO:");
-            break;
-        case dialog_kind::concat:
-        case dialog_kind::in: {
-            w = open_enq_window(10, columns, 13, 0);
-            if (!w)
-                return false;
-            const bool concat = view.kind == dialog_kind::concat;
-            print_at(w, 0, 1, concat ? 34 : 38, concat ? "CONCAT" : "IN");
-            print_at(w, 0, 3, concat ? 20 : 26, concat ? "CONCAT" : "IN");
-            print_at(w, 0, 3, concat ? 28 : 30, concat ? "(" : "{");
-            print_at(w, 0, 3, concat ? 38 : 40, ",");
-            print_at(w, 0, 3, concat ? 40 : 43, concat ? " ... " : "...");
-            print_at(w, 0, 3, concat ? 45 : 48, concat ? ")" : "}");
-            break;
-        }
-        }
+        // Each dialog's window (lines, row) and its fixed texts.
+        struct placed {
+            int row, column;
+            const char* text;
+        };
+        static const placed abs_texts[] = {{1, 37, "ABS"}, {3, 16, "ABS"}, {3, 20, "("},
+                                           {3, 29, "or"},  {3, 47, "or"},  {3, 63, ")"}};
+        static const placed substring_texts[] = {{1, 34, "SUBSTRING"}, {3, 16, "SUBSTRING"}, {3, 26, "("},
+                                                 {3, 37, ","},         {3, 46, ","},         {3, 57, ")"},
+                                                 {5, 1, " STRING:"},   {6, 1, "   FROM:"},   {7, 1, "     TO:"}};
+        static const placed concat_texts[] = {{1, 34, "CONCAT"}, {3, 20, "CONCAT"}, {3, 28, "("},
+                                              {3, 38, ","},      {3, 40, " ... "},  {3, 45, ")"}};
+        static const placed in_texts[] = {{1, 38, "IN"}, {3, 26, "IN"}, {3, 30, "{"},
+                                          {3, 40, ","},  {3, 43, "..."}, {3, 48, "}"}};
+        struct layout {
+            int lines, row;
+            const placed* texts;
+            size_t count;
+        };
+        const layout l = view.kind == dialog_kind::abs         ? layout{5, 18, abs_texts, std::size(abs_texts)}
+                         : view.kind == dialog_kind::substring ? layout{9, 14, substring_texts, std::size(substring_texts)}
+                         : view.kind == dialog_kind::concat    ? layout{10, 13, concat_texts, std::size(concat_texts)}
+                                                               : layout{10, 13, in_texts, std::size(in_texts)};
+        win_rec* w = open_enq_window(l.lines, screen().screen_columns, l.row, 0);
+        if (!w)
+            return false;
+        for (size_t i = 0; i < l.count; ++i)
+            print_at(w, 0, l.texts[i].row, l.texts[i].column, l.texts[i].text);
         view.window = w;
         return true;
     }
@@ -243,18 +211,18 @@ public:
         win_rec* w = window_of(view.window);
         switch (view.kind) {
         case dialog_kind::abs: {
-            menu_button buttons[] = {button(3, 22, ENQ_FIELD_BUTTON, 0, dialog_button::field),
-                                     button(3, 32, ENQ_LITERAL_BUTTON, 0, dialog_button::literal),
-                                     button(3, 50, ENQ_EXPRESSION_BUTTON, 0, dialog_button::expression)};
+            menu_button buttons[] = {button_at(3, 22, ENQ_FIELD_BUTTON, 0, dialog_button::field),
+                                     button_at(3, 32, ENQ_LITERAL_BUTTON, 0, dialog_button::literal),
+                                     button_at(3, 50, ENQ_EXPRESSION_BUTTON, 0, dialog_button::expression)};
             return button_choice(w, buttons, 3, 0);
         }
         case dialog_kind::substring: {
             for (int i = 0; i < 3; ++i)
                 put_padded_line(w, 0, 5 + i, 10, view.parts[size_t(i)].c_str(), 67);
-            menu_button buttons[] = {button(3, 30, ENQ_STRING_BUTTON, 0, dialog_button::string),
-                                     button(3, 41, ENQ_FROM_BUTTON, 0, dialog_button::from),
-                                     button(3, 51, ENQ_TO_BUTTON, 0, dialog_button::to),
-                                     button(3, 70, MSG_ACCEPT, 0, dialog_button::accept)};
+            menu_button buttons[] = {button_at(3, 30, ENQ_STRING_BUTTON, 0, dialog_button::string),
+                                     button_at(3, 41, ENQ_FROM_BUTTON, 0, dialog_button::from),
+                                     button_at(3, 51, ENQ_TO_BUTTON, 0, dialog_button::to),
+                                     button_at(3, 70, MSG_ACCEPT, 0, dialog_button::accept)};
             return button_choice(w, buttons, 4, view.preselected);
         }
         case dialog_kind::concat:
@@ -267,9 +235,9 @@ public:
             list.view.top = std::max(0, view.current - 3);
             const int add = concat ? dialog_button::string : dialog_button::value;
             menu_button buttons[] = {
-                button(3, concat ? 30 : 33, concat ? ENQ_STRING_BUTTON : ENQ_VALUE_BUTTON, 0, add),
-                button(3, 63, ENQ_DELETE, 0, dialog_button::remove),
-                button(3, 70, MSG_ACCEPT, 0, dialog_button::accept)};
+                button_at(3, concat ? 30 : 33, concat ? ENQ_STRING_BUTTON : ENQ_VALUE_BUTTON, 0, add),
+                button_at(3, 63, ENQ_DELETE, 0, dialog_button::remove),
+                button_at(3, 70, MSG_ACCEPT, 0, dialog_button::accept)};
             const int chosen = run_list_dialog(w, list, buttons, 3, add);
             view.current = list.view.current;
             return chosen == key::text_double_click ? add : chosen;
@@ -300,8 +268,8 @@ public:
         if (!w)
             return 0;
         print_at(w, 0, 1, 2, text.c_str());
-        menu_button buttons[] = {button(3, 2, ENQ_ALPHA_BUTTON, 0, 25), button(3, 9, ENQ_NUMERIC_BUTTON, 0, 28),
-                                 button(3, 18, ENQ_TIME_BUTTON, 0, 27), button(3, 24, ENQ_DATE_BUTTON, 0, 24)};
+        menu_button buttons[] = {button_at(3, 2, ENQ_ALPHA_BUTTON, 0, 25), button_at(3, 9, ENQ_NUMERIC_BUTTON, 0, 28),
+                                 button_at(3, 18, ENQ_TIME_BUTTON, 0, 27), button_at(3, 24, ENQ_DATE_BUTTON, 0, 24)};
         char type = 0;
         for (;;) {
             const int chosen = choose_button(w, buttons, 4, 0, 1, 0);
@@ -337,7 +305,7 @@ private:
         print_at(w, 0, 1, 12, message_text(ENQ_SELECT_MENU));
         std::vector<menu_button> items;
         for (int i = 0; i < count; ++i)
-            items.push_back(button(3 + i, 2, item_label(ids[size_t(i)]), item_help(ids[size_t(i)]), ids[size_t(i)]));
+            items.push_back(button_at(3 + i, 2, item_label(ids[size_t(i)]), item_help(ids[size_t(i)]), ids[size_t(i)]));
         int result = builder_id::go_back;
         for (int start = 0;;) {
             const int chosen = choose_menu_item(w, items.data(), count, start, 1, 26);

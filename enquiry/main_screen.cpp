@@ -251,24 +251,6 @@ void edit_command()
         enq_message(message_text(ENQ_ERRORS_CANT_MODIFY));
 }
 
-void report_painter()
-{
-    enquiry_record& e = enquiry();
-    write_enquiry_file();
-    const std::string painter = found_roots().install_bin + "quor_pnt";
-    const char* argv[] = {painter.c_str(), e.path.c_str(), nullptr};
-    run_screen_command(argv);
-    clear_std_window();
-    e.message_mode = 1;
-    reload_enquiry(false);
-    e.message_mode = 0;
-    if (e.error_line) {
-        enq_message(message_text(ENQ_ERRORS_CANT_MODIFY));
-        enq_exit(enq_status_error);
-    }
-    generator().screen_state = 4;
-}
-
 // The enquiry read again after it was written; errors end the program.
 void reload_or_exit()
 {
@@ -280,6 +262,18 @@ void reload_or_exit()
         enq_message(message_text(ENQ_ERRORS_CANT_MODIFY));
         enq_exit(enq_status_error);
     }
+}
+
+void report_painter()
+{
+    enquiry_record& e = enquiry();
+    write_enquiry_file();
+    const std::string painter = found_roots().install_bin + "quor_pnt";
+    const char* argv[] = {painter.c_str(), e.path.c_str(), nullptr};
+    run_screen_command(argv);
+    clear_std_window();
+    reload_or_exit();
+    generator().screen_state = 4;
 }
 
 // Lst->Rpt: the list enquiry becomes a report-format one in the same file,

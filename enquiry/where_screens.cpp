@@ -29,23 +29,6 @@ constexpr uint32_t highlighted = 0x40040;
 constexpr int first_where_row = 13;
 constexpr size_t where_field_width = 77;
 
-menu_button button(int row, int column, int label, int help, int id)
-{
-    menu_button b;
-    b.row = int16_t(row);
-    b.column = int16_t(column);
-    b.label = label;
-    b.help = help;
-    b.id = int16_t(id);
-    return b;
-}
-
-std::string right_trimmed(std::string s)
-{
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    return s;
-}
 
 void fill_field_list(pick_list& list)
 {
@@ -271,9 +254,9 @@ int edit_criteria_cell_parts(std::string& cell, int row)
     pick_list list;
     place_pick_list(list, 3, 1, 5, 77, 1);
     list.items = parts;
-    menu_button buttons[] = {button(9, 24, MSG_CORRECT, ENQ_CORRECT_CRITERIA_HELP, 7),
-                             button(-1, 0, ENQ_DELETE, ENQ_DELETE_CRITERIA_HELP, 12),
-                             button(-1, 0, ENQ_NEW_CRITERIA, ENQ_NEW_CRITERIA_HELP, 14)};
+    menu_button buttons[] = {button_at(9, 24, MSG_CORRECT, ENQ_CORRECT_CRITERIA_HELP, 7),
+                             button_at(-1, 0, ENQ_DELETE, ENQ_DELETE_CRITERIA_HELP, 12),
+                             button_at(-1, 0, ENQ_NEW_CRITERIA, ENQ_NEW_CRITERIA_HELP, 14)};
     const int chosen = run_list_dialog(w, list, buttons, 3, 7);
     free_window(w);
     const size_t index = size_t(std::clamp(list.view.current, 0, std::max(0, int(parts.size()) - 1)));
@@ -320,12 +303,12 @@ int where_conditions_wizard(where_lines& lines)
     fill_field_list(gs.rows);
     gs.rows.draw_row = [&gs](win_rec* window, int row, int item) { draw_criteria_row(gs, window, row, item); };
     criteria_grid& g = criteria();
-    menu_button buttons[] = {button(22, 17, MSG_ACCEPT, ENQ_ACCEPT_CRITERIA_HELP, 6),
-                             button(-1, 0, ENQ_NEW_CRITERIA, ENQ_NEW_CRITERIA_HELP, 14),
-                             button(-1, 0, MSG_CORRECT, ENQ_CORRECT_CRITERIA_HELP, 7),
-                             button(-1, 0, ENQ_DELETE, ENQ_DELETE_CRITERIA_HELP, 12),
-                             button(-1, 0, ENQ_LEFT, ENQ_LEFT_HELP, 10),
-                             button(-1, 0, ENQ_RIGHT, ENQ_RIGHT_HELP, 11)};
+    menu_button buttons[] = {button_at(22, 17, MSG_ACCEPT, ENQ_ACCEPT_CRITERIA_HELP, 6),
+                             button_at(-1, 0, ENQ_NEW_CRITERIA, ENQ_NEW_CRITERIA_HELP, 14),
+                             button_at(-1, 0, MSG_CORRECT, ENQ_CORRECT_CRITERIA_HELP, 7),
+                             button_at(-1, 0, ENQ_DELETE, ENQ_DELETE_CRITERIA_HELP, 12),
+                             button_at(-1, 0, ENQ_LEFT, ENQ_LEFT_HELP, 10),
+                             button_at(-1, 0, ENQ_RIGHT, ENQ_RIGHT_HELP, 11)};
     int result = 0;
     bool full = true, header = false, rows = false;
     for (;;) {
@@ -436,14 +419,14 @@ void edit_where_conditions()
     ws.fields.name_column = 35;
     ws.fields.marked = true;
     fill_field_list(ws.fields);
-    menu_button buttons[] = {button(22, 5, MSG_ACCEPT, ENQ_ACCEPT_WHERE_HELP, 6),
-                             button(-1, 0, MSG_CORRECT, MSG_HINT_CORRECT, 7),
-                             button(-1, 0, ENQ_SELECT_FIELD, ENQ_SELECT_FIELD_HELP, 1),
-                             button(-1, 0, MSG_PREV_SCR, ENQ_PREV_SCREEN_HELP, 4),
-                             button(-1, 0, MSG_NEXT_SCR, ENQ_NEXT_SCREEN_HELP, 5),
-                             button(-1, 0, ENQ_DEL_LINE, ENQ_DEL_LINE_HELP, 8),
-                             button(-1, 0, ENQ_FLD_WHERE, ENQ_FLD_WHERE_HELP, 13),
-                             button(-1, 0, ENQ_WIZARD, ENQ_WIZARD_HELP, 9)};
+    menu_button buttons[] = {button_at(22, 5, MSG_ACCEPT, ENQ_ACCEPT_WHERE_HELP, 6),
+                             button_at(-1, 0, MSG_CORRECT, MSG_HINT_CORRECT, 7),
+                             button_at(-1, 0, ENQ_SELECT_FIELD, ENQ_SELECT_FIELD_HELP, 1),
+                             button_at(-1, 0, MSG_PREV_SCR, ENQ_PREV_SCREEN_HELP, 4),
+                             button_at(-1, 0, MSG_NEXT_SCR, ENQ_NEXT_SCREEN_HELP, 5),
+                             button_at(-1, 0, ENQ_DEL_LINE, ENQ_DEL_LINE_HELP, 8),
+                             button_at(-1, 0, ENQ_FLD_WHERE, ENQ_FLD_WHERE_HELP, 13),
+                             button_at(-1, 0, ENQ_WIZARD, ENQ_WIZARD_HELP, 9)};
     bool force = true;
     for (;;) {
         show_focus(ws);

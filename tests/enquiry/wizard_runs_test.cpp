@@ -175,7 +175,7 @@ TEST_F(Wizards, TheCalculationWizardMakesACalculation)
         << transcript;
     if (!query_tool())
         GTEST_SKIP() << "the SQL query tool quosql is not built yet";
-    EXPECT_EQ(query_rows("c.enq"), sqlite("select qty, price, qty*price from sales;"))
+    EXPECT_EQ(query_rows("c.enq"), sqlite("select qty, price, qty*price from sales;"));
 }
 
 // A self-join: the wizard's fields are named by the aliases, and the
