@@ -5,8 +5,12 @@
 // which the query tool can read without a database.
 #pragma once
 
+#include <string>
 #include <vector>
 
+#include "data/access/am.h"
+#include "data/access/memfile.h"
+#include "data/dictionary.h"
 #include "data/dictionary_rows.h"
 
 namespace quo::testing {
@@ -58,6 +62,33 @@ inline std::vector<dict_row> enquiry_dictionary_rows()
     };
     rows[7].number("fld_sec", 7);  // secret
     return rows;
+}
+
+// The access method of letter I on memory files: the dictionary's tables
+// in the test process.
+inline int enquiry_tables_on_memory_files(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys,
+                                          int keyno, const uint8_t* def, intptr_t extra)
+{
+    return mem_file_io(op, flags, handle, buffer, reclen, keys, keyno, def, extra);
+}
+
+// The dictionary at location (ending in "/") on memory files, the method of
+// letter I turned to them: false when a table could not be written.
+inline bool make_memory_dictionary(const std::string& location)
+{
+    set_am_driver('I', enquiry_tables_on_memory_files);
+    for (int t = 0; t < dict_table_count; ++t) {
+        std::string name = location + dict_letters(dict_table(t)) + "4";
+        const int h = mem_file_io(am_open, amf::create, 0, name.data(), 0, nullptr, 0, dict_definition(dict_table(t)), 0);
+        if (h < 0)
+            return false;
+        for (dict_row& row : enquiry_dictionary_rows())
+            if (row.table() == dict_table(t) &&
+                mem_file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(dict_table(t)), 0) != 0)
+                return false;
+        mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
+    }
+    return true;
 }
 
 }  // namespace quo::testing

@@ -289,5 +289,35 @@ TEST_F(Wizards, AConversionThatCannotBeWrittenLeavesTheListEnquiry)
         EXPECT_NE(e.path().filename().string().rfind("quo", 0), 0u) << e.path();
 }
 
+// The converted report adds up as the list does: its subtotals and total
+// are sqlite3's sums by region, in the list writer's output as in the
+// report writer's.
+TEST_F(Wizards, TheConvertedReportAddsUpAsTheListDoes)
+{
+    for (const char* tool : {"quosql", "quolst", "quorpt"})
+        if (!fs::exists(fs::path(bin_) / tool))
+            GTEST_SKIP() << "the report writers quolst and quorpt are not built yet";
+    query_tool();
+    for (const char* tool : {"quolst", "quorpt"})
+        fs::create_symlink(fs::path(bin_) / tool, root_ / "bin" / tool);
+    fs::create_directories(root_ / "reports");
+    extra_env_.push_back("REPORTDIR=" + (root_ / "reports").string());
+    const std::string report = read_all(fs::path(QUO_SOURCE_DIR) / "tests/enquiry/golden/sales_report.enq");
+    enquiry_file("l.enq", sales_list);
+    enquiry_file("r.enq", commented(sales_list) + report);
+    const std::string sums = sqlite("select sum(amt) from sales group by region; select sum(amt) from sales;");
+    for (const char* name : {"l.enq", "r.enq"}) {
+        std::string output;
+        EXPECT_EQ(run_program("quosql", {"-b", (root_ / "q" / name).string()}, output), 0) << output;
+        for (const auto& e : fs::directory_iterator(root_ / "reports"))
+            output += read_all(e.path());
+        std::istringstream in(sums);
+        for (std::string sum; std::getline(in, sum);)
+            EXPECT_NE(output.find(sum), std::string::npos) << name << " lacks " << sum << ":\n" << output;
+        fs::remove_all(root_ / "reports");
+        fs::create_directories(root_ / "reports");
+    }
+}
+
 }  // namespace
 }  // namespace quo::testing
