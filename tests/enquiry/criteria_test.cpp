@@ -264,6 +264,19 @@ TEST_F(Criteria, TheFieldListNamesWhatConditionsMayUse)
         EXPECT_EQ(names, c.first) << c.enquiry;
         free_object_tables();
     }
+    // A calculation for a target of an update names the target's fields,
+    // each element of an array with its index.
+    read(file("t.enq", "update customer set balance = 1\n"));
+    open_enquiry_dictionaries();
+    build_object_table();
+    close_dictionaries();
+    build_target_fields();
+    std::vector<std::string> names;
+    for (const wizard_field& f : wizard_fields().fields)
+        names.push_back(f.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"custno", "custname", "balance", "phones[1]", "phones[2]",
+                                               "phones[3]", "secret"}));
+    free_object_tables();
 }
 
 }  // namespace

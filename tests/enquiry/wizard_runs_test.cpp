@@ -156,6 +156,28 @@ TEST_F(Wizards, EscapeAfterAChangeAsksToSave)
     EXPECT_EQ(run_generator("key 'w'\nkey 'w'\nsnap complex\nkey enter\nkey Esc\nkey Esc\n", {"c.enq"}), 0)
         << transcript;
     EXPECT_NE(snap_of(transcript, "complex").find("too complex"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("c.enq"), "select custno from customer\nwhere ( custno > 1 or custno > 2 ) and custno = 1\n");
+}
+
+// A cell of two conditions loses one in its parts dialog and gains one by
+// NewCriteria; a single condition is corrected in the INPUT VALUE dialog;
+// Left from the first column wraps to the ninth.
+TEST_F(Wizards, CellsAreCorrectedAndExtended)
+{
+    enquiry_file("x.enq", "select custno, balance from customer\nwhere custno > 1 and custno < 9 or balance = 5\n");
+    const char* steps = "key 'w'\nkey 'w'\n"
+                        "key 'c'\nsnap parts\nkey 'd'\n"                  // custno: "> 1" deleted
+                        "key 'n'\nkey 'r'\nkey 'r'\nkey 'v'\nline 2\n"  // and "> 2" added
+                        "key down\nkey right\nkey 'c'\nsnap value\nline = 6\n"  // balance's "= 5" corrected
+                        "key left\nkey left\nsnap ninth\nkey right\n"
+                        "key 'a'\nkey Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"x.enq"}), 0) << transcript;
+    EXPECT_NE(snap_of(transcript, "parts").find("Select Expresstion"), std::string::npos) << transcript;
+    EXPECT_NE(snap_of(transcript, "value").find("INPUT VALUE"), std::string::npos) << transcript;
+    EXPECT_NE(snap_of(transcript, "ninth").find("Criteria9"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("x.enq"), "select\n\tcustno\n\tbalance\nfrom\n\tcustomer\nwhere\n\t( ( custno < 9 ) AND\n"
+                                     "\t( custno > 2  ) ) OR\n\t( balance = 6  )\nformat is lst\n")
+        << transcript;
 }
 
 TEST_F(Wizards, TheCalculationWizardMakesACalculation)
