@@ -3,15 +3,10 @@
 // expression, an object's aliases) edited as a block of one-line fields,
 // empty lines removed, and a condition checked with the enquiry reader
 // before it is stored; with the screens that call it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "base/messages.h"
-#include "base/paths_temp.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/field_groups.h"
 #include "base/textwin/screen.h"
@@ -21,7 +16,6 @@
 #include "enquiry/reader.h"
 #include "enquiry/record.h"
 #include "enquiry/screens.h"
-#include "platform/files.h"
 
 namespace quo {
 
