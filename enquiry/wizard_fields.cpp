@@ -133,9 +133,22 @@ void free_field_names() { the_fields.fields.clear(); }
 void load_where_lines(where_lines& lines)
 {
     lines.fill(std::string());
-    int i = 0;
-    for (const text_line* l = enquiry().where_lines; l && i < where_line_count; l = l->next)
-        lines[size_t(i++)] = l->text;
+    const text_line* where = enquiry().where_lines;
+    if (count_of(where) <= where_line_count) {
+        int i = 0;
+        for (const text_line* l = where; l; l = l->next)
+            lines[size_t(i++)] = l->text;
+        return;
+    }
+    // More lines than the screen has: they are packed into its nine, so that
+    // storing them keeps every condition (what does not fit goes on the
+    // last line).
+    size_t i = 0;
+    for (const text_line* l = where; l; l = l->next) {
+        if (!lines[i].empty() && lines[i].size() + l->text.size() > where_line_stored && i + 1 < lines.size())
+            ++i;
+        lines[i] += l->text;
+    }
 }
 
 int check_where_lines(where_lines& lines)
@@ -185,7 +198,8 @@ int store_where_lines(where_lines& lines)
             break;
         text_line* node = reuse ? reuse : new_enq_node<text_line>();
         reuse = reuse ? reuse->next : nullptr;
-        node->text = cut_text(l, where_line_stored);
+        // Whole: the check has just read it back, so it reads again.
+        node->text = l;
         *link = node;
         link = &node->next;
     }

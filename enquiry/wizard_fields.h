@@ -41,18 +41,19 @@ bool is_text_letter(char type);     // A, a (the dialogs' own field choice)
 // The where clause on the screen: nine lines.
 inline constexpr int where_line_count = 9;
 inline constexpr size_t where_line_buffer = 300;  // a line holds 299 characters
-inline constexpr size_t where_line_stored = 107;  // what a where node keeps
+inline constexpr size_t where_line_stored = 107;  // what a packed where line holds
 using where_lines = std::array<std::string, where_line_count>;
 
-// The record's where lines (at most nine) into lines.
+// The record's where lines into lines: one a line, or packed into the nine
+// (lines of up to 107 characters) when the record has more.
 void load_where_lines(where_lines& lines);
 
 // The lines read by the enquiry reader as one condition: 1 valid (the
 // non-empty lines moved up) or empty, -1 invalid (lines as they were; the
 // reader's messages shown) or when the check's file could not be made.
 int check_where_lines(where_lines& lines);
-// Checked and stored in the record's where list: 0, or -1 after "Errors
-// found in expression".
+// Checked and stored in the record's where list, each line whole: 0, or -1
+// after "Errors found in expression".
 int store_where_lines(where_lines& lines);
 
 }  // namespace quo

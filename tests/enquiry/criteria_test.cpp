@@ -237,6 +237,41 @@ TEST_F(Criteria, WhereLinesAreCheckedAndStored)
     EXPECT_EQ(enquiry().where_lines, nullptr);
 }
 
+// A where clause of more lines than the screen's nine is packed into them
+// and stored back whole: no condition is lost by opening the screen.
+TEST_F(Criteria, ALongWhereClauseKeepsEveryCondition)
+{
+    std::string where;
+    for (int i = 1; i <= 12; ++i)
+        where += "custno > " + std::to_string(i) + (i < 12 ? " and\n" : "\n");
+    read(file("long.enq", "select custno from customer\nwhere " + where));
+    auto clause = [] {
+        std::string text;
+        for (const text_line* l = enquiry().where_lines; l; l = l->next)
+            text += l->text;
+        return text;
+    };
+    const std::string before = clause();
+    ASSERT_GT(count_of(enquiry().where_lines), where_line_count);
+    where_lines lines;
+    load_where_lines(lines);
+    std::string shown;
+    for (const std::string& l : lines) {
+        EXPECT_LE(l.size(), where_line_stored) << l;
+        shown += l;
+    }
+    EXPECT_EQ(shown, before);
+    EXPECT_EQ(store_where_lines(lines), 0);
+    EXPECT_EQ(clause(), before);
+    // A long literal read from the file is a line of its own, stored whole:
+    // cut, its quotes would not close.
+    const std::string literal = "custname = \"" + std::string(120, 'a') + "\" ";
+    read(file("wide.enq", "select custno from customer\nwhere " + literal + "\n"));
+    load_where_lines(lines);
+    EXPECT_EQ(store_where_lines(lines), 0);
+    EXPECT_EQ(clause(), literal);
+}
+
 // The field list: qualified by the query name when a selected field is
 // qualified, an array of a select once with its count; the selected first.
 TEST_F(Criteria, TheFieldListNamesWhatConditionsMayUse)
