@@ -373,12 +373,15 @@ std::string run_substring_dialog(session& b, builder_state& s, bool& back)
             const int source = b.ui.choose_part_source(view, 0, {literal, field});
             std::string text;
             if (source == literal) {
-                if (b.ui.enter_literal(literal_place::string_part, &view, view.parts[0], text)) {
+                // A text holding both kinds of quote is asked again.
+                for (std::string typed = view.parts[0];
+                     b.ui.enter_literal(literal_place::string_part, &view, typed, text); typed = text) {
                     std::string quoted;
-                    if (quote_literal(text, quoted))
+                    if (quote_literal(text, quoted)) {
                         view.parts[0] = quoted;
-                    else
-                        b.ui.message(ENQ_BOTH_QUOTES);
+                        break;
+                    }
+                    b.ui.message(ENQ_BOTH_QUOTES);
                 }
             } else if (source == field && choose_dialog_field(b, text)) {
                 view.parts[0] = text;

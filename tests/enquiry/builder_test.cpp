@@ -49,6 +49,7 @@ public:
     std::vector<input_fields> input_defaults;  // what each INPUT VALUE dialog started from
     std::vector<std::string> literal_defaults;
     int open_builders = 0;
+    int result_lines_used = 0;
 
     bool open_builder(builder_state&) override
     {
@@ -60,6 +61,7 @@ public:
         // The RESULT never holds a line longer than its box but for a dialog's text.
         for (const std::string& l : s.result)
             EXPECT_LE(l.size(), 300u);
+        result_lines_used = std::max(result_lines_used, s.line + 1);
     }
     void close_builder(builder_state&) override { --open_builders; }
 
@@ -272,6 +274,10 @@ TEST_F(Builder, LiteralsAreCheckedByTheType)
         {'A', {"menu literal", "literal say \"hi\""}, "'say \"hi\"' ", {}},
         // Both kinds of quote cannot be written: asked again.
         {'A', {"menu literal", "literal it's \"x\"", "literal its"}, "\"its\" ", {ENQ_BOTH_QUOTES}},
+        {'A',
+         {"menu function", "menu substring", "button 15", "source literal", "literal it's \"x\"", "literal abc",
+          "button 16", "source literal", "literal 1", "button 17", "source literal", "literal 2", "button 6"},
+         "SUBSTRING ( \"abc\", 1, 2) ", {ENQ_BOTH_QUOTES, ENQ_NUMERIC_OR_EXPRESSION, ENQ_NUMERIC_OR_EXPRESSION}},
         {'D', {"menu literal", "literal 32/13/2024", "literal 15/03/2024"}, "15/03/2024 ", {ENQ_ENTER_DATE}},
         {'T', {"menu literal", "literal 25:99", "literal 10:30"}, "10:30 ", {ENQ_ENTER_TIME}},
     };
@@ -306,6 +312,20 @@ TEST_F(Builder, RefusalsAndLimits)
     EXPECT_EQ(run_calculation_wizard(full, expression, type), 0);
     EXPECT_EQ(expression, "");
     EXPECT_EQ(full.messages, (std::vector<int>{ENQ_NO_MORE_SPACE, ENQ_CRITERIA_TOO_LONG}));
+
+    // The 300th token: "no more space" with room left in the RESULT.
+    wizard_fields().fields.push_back({"q", 'N', false});
+    std::vector<std::string> tokens{"menu expression"};
+    for (int i = 0; i < 99; ++i)
+        for (const char* a : {"menu value-field", "field q", "menu operator", "menu +"})
+            tokens.push_back(a);
+    tokens.push_back("menu value-field");
+    scripted_chooser room(tokens);
+    EXPECT_EQ(run_calculation_wizard(room, expression, type), 0);
+    EXPECT_TRUE(room.used_up());
+    EXPECT_LT(room.result_lines_used, result_lines);
+    EXPECT_EQ(room.messages, (std::vector<int>{ENQ_NO_MORE_SPACE, ENQ_CRITERIA_TOO_LONG}));
+    wizard_fields().fields.pop_back();
 
     struct {
         char type;
