@@ -221,6 +221,41 @@ TEST_F(Wizards, AliasesOfASelfJoinAreFieldsApart)
               sorted_lines(sqlite("select s1.region, s2.amt from sales s1, sales s2 where s1.region = s2.region;")));
 }
 
+// A value typed in at run time: the INPUT clause the dialog writes passes
+// the where check and is asked by the query tool, which then selects as
+// sqlite3 does.
+TEST_F(Wizards, AnInputValueIsAskedWhenTheQueryRuns)
+{
+    enquiry_file("i.enq", "select region, amt from sales\n");
+    // region: Relationship, Equal, Input value at runtime; prompt, help,
+    // uppercase, right-justify 1; Accept.
+    const char* steps = "key 'w'\nkey 'w'\nkey 'c'\nkey 'r'\nkey 'e'\nkey 'i'\nline Region\nline Type a region\n"
+                        "line u\nline 1\nkey 'a'\nkey 'a'\nkey Esc\nkey enter\n";
+    EXPECT_EQ(run_generator(steps, {"i.enq"}), 0) << transcript;
+    EXPECT_EQ(enquiry_text("i.enq"),
+              "select\n\tregion\n\tamt\nfrom\n\tsales\nwhere\n\t( region = INPUT ALPHA uppercase right-justify 1 \n"
+              "\thelp is \"Type a region\" prompt is \"Region\"  )\nformat is lst\n")
+        << transcript;
+    if (!query_tool())
+        GTEST_SKIP() << "the SQL query tool quosql is not built yet";
+    // Its rows in external format (i.txt), for sqlite3's: -p asks.
+    std::string text = enquiry_text("i.enq");
+    text.replace(text.find("format is lst"), 13, "format is external");
+    enquiry_file("i.enq", text);
+    write("in.steps", "snap asked\nline s\n");
+    std::string out_text;
+    EXPECT_EQ(run_program("quosql_scripted", {"--steps", (root_ / "in.steps").string(), "--transcript",
+                                              (root_ / "sql.txt").string(), "--", "-p", "i"},
+                          out_text),
+              0)
+        << out_text << read_all(root_ / "sql.txt");
+    EXPECT_NE(read_all(root_ / "sql.txt").find("Region?"), std::string::npos) << read_all(root_ / "sql.txt");
+    std::string rows = read_all(root_ / "q" / "i.txt");
+    for (size_t at; (at = rows.find('\r')) != std::string::npos;)
+        rows.erase(at, 1);
+    EXPECT_EQ(rows, sqlite("select region, amt from sales where region = 'S';"));
+}
+
 // The SUBSTRING dialog on a text calculation: the string a field, its
 // positions literals.
 TEST_F(Wizards, TheFunctionDialogsTakeTheirArguments)
