@@ -126,11 +126,23 @@ TEST_F(ToReport, HeaderPrintsDateTimeAndPage)
                           "\t\tpageno() in col 76\n\tskip 1\n"),
               std::string::npos)
         << widths;
-    const std::string titled = converted("select custno from customer\nformat is lst\ntitle line 1 is \"SALES\"\n");
-    EXPECT_NE(titled.find("header\n\tprint \"SALES\" in col 64\n\t\ttoday () in col 95\n\t\ttod() in col 108\n"
-                          "\t\t\"Pageno.\" in col 118\n\t\tpageno() in col 126\n"),
-              std::string::npos)
-        << titled;
+    // A title without a report width is centred on column 66; the date
+    // and then the time give way to a long one, the page never does.
+    struct {
+        size_t width;
+        const char* header;
+    } cases[] = {
+        {5, "\tprint \"xxxxx\" in col 64\n\t\ttoday () in col 95\n\t\ttod() in col 108\n"
+            "\t\t\"Pageno.\" in col 118\n\t\tpageno() in col 126\n"},
+        {57, "in col 38\n\t\ttoday () in col 95\n\t\ttod() in col 108\n\t\t\"Pageno.\" in col 118\n"},
+        {58, "in col 37\n\t\ttod() in col 108\n\t\t\"Pageno.\" in col 118\n"},
+        {84, "in col 24\n\t\t\"Pageno.\" in col 118\n\t\tpageno() in col 126\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string titled = converted("select custno from customer\nformat is lst\ntitle line 1 is \"" +
+                                             std::string(c.width, 'x') + "\"\n");
+        EXPECT_NE(titled.find(c.header), std::string::npos) << c.width << "\n" << titled;
+    }
 }
 
 TEST_F(ToReport, ListEnquiriesBecomeReportPrograms)
@@ -147,6 +159,13 @@ TEST_F(ToReport, ListEnquiriesBecomeReportPrograms)
                    converted("select\n\tcustno\n\tcustname\n\tphones\n\tbalance\nfrom\n\tcustomer\n"
                              "format is lst\nreport width is 100\nsuppress balance\ntotal on balance\n"
                              "total on phones[1]\ntotal on phones[2]\ntotal on phones[3]\nnew page on custname\n"));
+    // Unique records on region: the detail goes to region's after section,
+    // with the two subtotals broken on region printed on it, and the two
+    // share one before and one after section.
+    compare_golden("unique_records_report.enq",
+                   converted("select\n\tregion\n\tamt\n\tqty\nfrom\n\tsales\norder by region \nformat is lst\n"
+                             "unique record on region\nsubtotal on amt\n\twith breaks on region\nsubtotal on qty\n"
+                             "\twith breaks on region\n"));
 }
 
 }  // namespace
