@@ -24,6 +24,23 @@ std::string lower(std::string s)
     return s;
 }
 
+// Names lowered, quoted texts as they are: a literal on the left of a
+// condition keeps what it compares.
+std::string lower_names(std::string s)
+{
+    char quote = 0;
+    for (char& c : s) {
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else {
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        }
+    }
+    return s;
+}
+
 std::string trimmed(const std::string& s)
 {
     const size_t b = s.find_first_not_of(' ');
@@ -288,9 +305,9 @@ void place_condition(const std::string& left, const std::string& relation, const
 {
     criteria_grid& g = the_grid;
     std::vector<wizard_field>& fields = wizard_fields().fields;
-    const std::string name = lower(left);
+    const std::string name = lower_names(left);
     size_t row = 0;
-    while (row < fields.size() && lower(fields[row].name) != name)
+    while (row < fields.size() && lower_names(fields[row].name) != name)
         ++row;
     if (row < fields.size()) {
         std::string& cell = g.cells[row][size_t(g.load_column)];

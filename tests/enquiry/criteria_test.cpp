@@ -85,6 +85,8 @@ TEST_F(Criteria, WhereLinesLoadIntoCellsAndComeBack)
          {"( b NOT like \"A%\" ) OR", "( a = 'x' )"}},
         // A name the field list lacks gets a row of its own, in lower case.
         {"ZZ = 1", {{"zz", 1}}, {"= 1"}, {"( zz = 1 )"}},
+        // A text on the left keeps its case: only names are lowered.
+        {"\"Ab\" = A", {{"\"Ab\"", 1}}, {"= a"}, {"( \"Ab\" = a )"}},
     };
     for (const auto& c : cases) {
         fields({"a", "b", "x"});
