@@ -18,7 +18,6 @@ namespace {
 
 }  // namespace
 
-int generate_screen(bool) { not_available(); }
 void browse_file() { not_available(); }
 void query_by_form() { not_available(); }
 int generate_conversion() { not_available(); }

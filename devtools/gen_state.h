@@ -129,6 +129,21 @@ struct gen_state {
     // The source generators.
     std::string unit_name;  // the screen, menu or procedure being written (lower case)
     int mode_bits = 0;      // gen_mode
+    // The screen and procedure generator's answers, which the screen unit
+    // writer reads.
+    std::string heading;
+    int start_row = 3;      // S: the first row of the fields
+    bool box = false;
+    bool windowed = false;
+    int from_row = 1, from_column = 1, to_row = 22, to_column = 80;  // R1, C1, R2, C2
+    bool writing_review = false;  // the unit being written is a review screen
+    bool go_screen = false;       // a review screen that calls a normal screen
+    int sequence = 1;             // 1 for a generation's first unit, raised for each continuation
+    bool go_drill = false;        // the browse's drill program (drill_program)
+    bool audit = false;
+    int index_number = 0;         // the primary clause's index; 0 none
+    std::vector<std::string> condition_lines;  // query by form
+    int right_edge = 0;           // the layout's largest entry column plus width
 };
 
 gen_state& gen();
@@ -195,6 +210,15 @@ int ask_unit_name(win_rec* window, int row, int column, bool back_allowed);
 // with the error number: false.
 bool append_to_target(const std::string& text);
 void close_target_file();
+
+// gen_screen.cpp: the screen unit writer. The fields neither deselected
+// nor written go on rows from start_row, one a row; 1.
+int layout_screen_fields(bool announce);
+// The unit of the current layout and its continuation units, appended to
+// out; the message that announces it comes back in *added when asked.
+void write_screen_unit(std::string& out, bool announce, std::string* added);
+void write_screen_header(std::string& out);
+int ask_window_corners(int row, int column);
 
 // The functions that lie beyond the chooser and the tool launches: the
 // source generators, the file browse and the query by form.

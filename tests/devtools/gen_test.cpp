@@ -5,6 +5,8 @@
 
 #include <sys/resource.h>
 
+#include "devtools/gen_state.h"
+
 namespace quo::testing {
 namespace {
 
@@ -253,6 +255,94 @@ TEST_F(ProgramGenerator, AMenuThatCannotBeWrittenLeavesTheFileAsItWas)
     EXPECT_TRUE(read_all(root_ / "app.spl") == before);
     EXPECT_TRUE(has("Can't write to 'app.spl' (errno=27")) << transcript;
     EXPECT_FALSE(has("Menu added to")) << transcript;
+}
+
+TEST_F(ProgramGenerator, AScreenOfTheChosenFieldsIsAppendedAndCompiles)
+{
+    // cust, a table of the embedded database: c_no 4 digits and c_name 10
+    // characters, key c_no.
+    make_dictionary("dict", {object_row("cust", 7, 12, 'M', "dcust"), field_row("c_no", 1, 0x2080, 'N', 2),
+                             field_row("c_name", 2, 10, 'A', 10), record_row(7, 1, 0), record_row(7, 2, 2),
+                             key_row(7, 1, 0, {1})});
+    write("app.spl", "");
+    // The name, End at the heading for every default, then all fields of
+    // cust.
+    EXPECT_EQ(quogen("line cust\nkey end\nkey enter\nline y\nkey page_down\nkey enter\n", {"-s", "app"}), 0)
+        << transcript;
+    EXPECT_TRUE(has("Screen added to 'app.spl'")) << transcript;
+    const std::string text = read_all(root_ / "app.spl");
+    EXPECT_EQ(text,
+              "\nscreen cust\n\tallowed search entry remove correct \n\tprimary cust\n\twindow\nbefore\n"
+              "\tdisplay \"c_no\" @3,3\ndetail\n\taccept c_no @3,10\n\tconfirm\n\tend-confirm\n");
+    EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
+}
+
+// The screen unit writer on a chosen list of its own.
+class ScreenUnits : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        reset_gen_state();
+        gen_state& g = gen();
+        g.unit_name = "cust";
+        g.mode_bits = gen_mode::entry | gen_mode::search;
+        g.objects.push_back({"cust", "cust", 'M', 0});
+    }
+    void add_field(const std::string& name, const std::string& prompt, int width)
+    {
+        gen_field f;
+        f.name = name;
+        f.prompt = prompt;
+        f.display_width = width;
+        gen().fields.push_back(f);
+    }
+    std::string written()
+    {
+        std::string out;
+        layout_screen_fields(false);
+        write_screen_unit(out, false, nullptr);
+        return out;
+    }
+};
+
+TEST_F(ScreenUnits, FieldsThatDoNotFitGoToAContinuationUnit)
+{
+    for (int i = 1; i <= 20; ++i)
+        add_field("f" + std::to_string(i), "f" + std::to_string(i) + " :", 4);
+    const std::string out = written();
+    // Rows 3 to 21 hold nineteen fields; the twentieth goes to cust2.
+    EXPECT_EQ(out.rfind("mode do-cust2 currency\nmode do-nothing prompt \"Show\"\n\n\nscreen cust\n"
+                        "\tallowed search entry do-cust2\n\tprimary cust\n",
+                        0),
+              0u)
+        << out;
+    EXPECT_NE(out.find("\taccept f19 @21,"), std::string::npos) << out;
+    EXPECT_NE(out.find("\tif screen-mode = do-cust2\n\t\tdo cust2\n\t\tcontinue\n\tendif\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("\t\t\tdo cust2 same once\n"), std::string::npos) << out;
+    const size_t second = out.find("\nscreen cust2\n\tallowed do-nothing \n");
+    ASSERT_NE(second, std::string::npos) << out;
+    EXPECT_NE(out.find("\taccept f20 @3,", second), std::string::npos) << out;
+    EXPECT_NE(out.find("\t\t\texit\n", second), std::string::npos) << out;
+    EXPECT_EQ(out.find("primary", second), std::string::npos) << out;
+}
+
+TEST_F(ScreenUnits, EntriesAlignUnlessTheyWouldPassTheLastColumn)
+{
+    add_field("a", "abcd :", 10);              // entry at 10 before alignment
+    add_field("b", "abcdefghijklmno :", 10);   // entry at 21
+    add_field("c", "c :", 70);                 // 21 + 70 passes 80
+    gen().fields[0].help = "'quoted'";
+    gen().fields[1].help = "plain";
+    gen().fields[1].options = gen_option::optional | gen_option::uppercase;
+    gen().fields[2].flags = gen_flag::display_only;
+    const std::string out = written();
+    EXPECT_NE(out.find("\tdisplay \"abcd\" @3,3\n\tdisplay \"abcdefghijklmno\" @4,3\n\tdisplay \"c\" @5,3\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\taccept a @3,21\n\t\thelp 'quoted'\n\taccept b @4,21\n\t\thelp \"plain\"\n"
+                       "\t\toptional\n\t\tuppercase\n\tdisplay c @5,7\n\tconfirm\n\tend-confirm\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
