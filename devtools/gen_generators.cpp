@@ -18,8 +18,6 @@ namespace {
 
 }  // namespace
 
-void browse_file() { not_available(); }
-void query_by_form() { not_available(); }
 int generate_conversion() { not_available(); }
 
 }  // namespace quo

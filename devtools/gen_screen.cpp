@@ -22,7 +22,7 @@ bool abandoned(int r) { return r == key::home || r == key::page_up; }
 bool going_back(int r) { return r == key::up || r == key::left; }
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
-bool placed(const gen_field& f) { return f.prompt_row > 0; }
+bool placed(const gen_field& f) { return f.field_row > 0; }
 bool pending(const gen_field& f) { return !(f.flags & (gen_flag::deselected | gen_flag::written)); }
 
 // Some field is still to be written and has no row: a continuation unit
@@ -442,8 +442,8 @@ int generate_screen(bool choose_first)
         g.go_screen = true;
         out += "mode go-screen prompt is \"Screen\"\n";
         g.unit_name += "-r";
-        g.start_column = first_column;
-        layout_fields(g.start_row, last_column, false);
+        g.start_column = g.start_row;  // the grid's titles stand on the start row
+        layout_fields(first_column, last_column, false);
         g.writing_review = true;
         write_screen_unit(out, false, nullptr);
         g.writing_review = false;
@@ -457,8 +457,8 @@ int generate_screen(bool choose_first)
         layout_screen_fields(true);
         write_screen_unit(out, true, &added);
     } else if (g.review) {
-        g.start_column = first_column;
-        layout_fields(g.start_row, last_column, true);
+        g.start_column = g.start_row;
+        layout_fields(first_column, last_column, true);
         g.writing_review = true;
         write_screen_unit(out, true, &added);
         g.writing_review = false;

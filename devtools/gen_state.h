@@ -184,6 +184,7 @@ int choose_fields(const std::string& object);
 int choose_all_fields(const std::string& object);
 void set_field_defaults(gen_field& field);
 int count_object_keys(const std::string& object);
+bool object_in_dictionary(const std::string& object);
 std::string index_text(int index);
 void show_keys_window(const std::string& object);
 // Chosen objects and fields that are not deselected.
@@ -219,6 +220,13 @@ int layout_screen_fields(bool announce);
 void write_screen_unit(std::string& out, bool announce, std::string* added);
 void write_screen_header(std::string& out);
 int ask_window_corners(int row, int column);
+
+// gen_browse.cpp: the where text of the chosen fields' conditions, node
+// by node (each at most 72 characters): 1, or 0 after the errors were
+// shown.
+int translate_conditions(std::vector<std::string>& where);
+// Moves the fields of key ahead of the others, each group in its order.
+void order_key_fields_first(int key);
 
 // The functions that lie beyond the chooser and the tool launches: the
 // source generators, the file browse and the query by form.

@@ -17,6 +17,15 @@ protected:
         return scripted("quogen_scripted", steps, std::move(args));
     }
     bool has(const std::string& text) const { return transcript.find(text) != std::string::npos; }
+    // cust, a table of the embedded database: c_no 4 digits and c_name 10
+    // characters, key c_no.
+    void table_dictionary()
+    {
+        make_dictionary("dict", {object_row("cust", 7, 12, 'M', "dcust"), field_row("c_no", 1, 0x2080, 'N', 2),
+                                 field_row("c_name", 2, 10, 'A', 10), record_row(7, 1, 0), record_row(7, 2, 2),
+                                 key_row(7, 1, 0, {1})});
+        fs::create_symlink(fs::path(bin_) / "quocmp", root_ / "bin" / "quocmp");
+    }
     void objects(int count = 0)
     {
         std::vector<dict_row> rows = {object_row("cust", 3, 12, 'I', "cust"),
@@ -259,11 +268,7 @@ TEST_F(ProgramGenerator, AMenuThatCannotBeWrittenLeavesTheFileAsItWas)
 
 TEST_F(ProgramGenerator, AScreenOfTheChosenFieldsIsAppendedAndCompiles)
 {
-    // cust, a table of the embedded database: c_no 4 digits and c_name 10
-    // characters, key c_no.
-    make_dictionary("dict", {object_row("cust", 7, 12, 'M', "dcust"), field_row("c_no", 1, 0x2080, 'N', 2),
-                             field_row("c_name", 2, 10, 'A', 10), record_row(7, 1, 0), record_row(7, 2, 2),
-                             key_row(7, 1, 0, {1})});
+    table_dictionary();
     write("app.spl", "");
     // The name, End at the heading for every default, then all fields of
     // cust.
@@ -343,6 +348,137 @@ TEST_F(ScreenUnits, EntriesAlignUnlessTheyWouldPassTheLastColumn)
                        "\t\toptional\n\t\tuppercase\n\tdisplay c @5,7\n\tconfirm\n\tend-confirm\n"),
               std::string::npos)
         << out;
+}
+
+TEST_F(ProgramGenerator, ABrowseProgramIsCompiledAndStarted)
+{
+    table_dictionary();
+    fake("quospl");
+    fs::create_directories(root_ / "tmp");
+    extra_env_.push_back("TEMP=" + (root_ / "tmp").string());
+    EXPECT_EQ(quogen("key enter\nkey escape\n", {"-b"}), 0) << transcript;
+    EXPECT_FALSE(has("Errors found - can't browse")) << transcript;
+    const std::vector<std::string> args = recorded();
+    ASSERT_EQ(args.size(), 1u) << transcript;
+    EXPECT_EQ(fs::path(args[0]).parent_path(), root_ / "tmp");
+    // The temporary work files are gone at the end.
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
+TEST_F(ProgramGenerator, ASelectiveBrowseKeepsTheWorkFilesItWasNamed)
+{
+    table_dictionary();
+    fake("quospl");
+    // cust and its fields, no drill program, Enter on c_no with a
+    // condition, End at the form; then back to the chooser and out.
+    EXPECT_EQ(quogen("key enter\nline y\nkey page_down\nkey enter\nline > 5\nline\nkey end\n"
+                     "key escape\nkey escape\nkey escape\n",
+                     {"-B", "orders.dat"}),
+              0)
+        << transcript;
+    EXPECT_TRUE(fs::exists(root_ / "orders.spl")) << transcript;
+    EXPECT_TRUE(fs::exists(root_ / "orders.op6")) << transcript;
+    EXPECT_NE(read_all(root_ / "orders.spl").find("\twhen\t(c_no > 5)\n"), std::string::npos) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"orders.spl"})) << transcript;
+}
+
+TEST_F(ProgramGenerator, ABrowseThatDoesNotCompileRunsNothing)
+{
+    table_dictionary();
+    fake("quospl");
+    fs::remove(root_ / "bin" / "quocmp");
+    std::ofstream(root_ / "bin" / "quocmp") << "#!/bin/sh\nexit 1\n";
+    fs::permissions(root_ / "bin" / "quocmp", fs::perms(0755));
+    EXPECT_EQ(quogen("key enter\nkey enter\nkey escape\n", {"-b"}), 0) << transcript;
+    EXPECT_TRUE(has("Errors found - can't browse")) << transcript;
+    EXPECT_FALSE(fs::exists(root_ / "recorded.txt"));
+}
+
+TEST_F(ProgramGenerator, QueryByFormWritesAnEnquiryForTheQueryTool)
+{
+    table_dictionary();
+    // The stand-in keeps the enquiry it was given.
+    std::ofstream(root_ / "bin" / "quosql") << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$QUOLAN/quosql-args\"\n"
+                                               "cp \"$2\" \"$QUOLAN/seen.enq\"\n";
+    fs::permissions(root_ / "bin" / "quosql", fs::perms(0755));
+    // Both fields chosen, a condition on the second.
+    EXPECT_EQ(quogen("key enter\nkey enter\nkey page_down\nkey down\nkey enter\nline O'Neil\nline\nkey escape\n",
+                     {"-q", "cust"}),
+              0)
+        << transcript;
+    const std::string args = read_all(root_ / "quosql-args");
+    EXPECT_EQ(args.rfind(root_.string() + "/bin/quosql|", 0), std::string::npos);
+    EXPECT_EQ(args.substr(0, 3), "-d|") << args;
+    EXPECT_EQ(read_all(root_ / "seen.enq"),
+              "select\n\tc_no\n\tc_name\nfrom\n\tcust\n\twhere\t(pattern (c_name , \"O'Neil\"))\n")
+        << transcript;
+    // An unknown object ends the generator.
+    EXPECT_EQ(quogen("key enter\n", {"-q", "nothing"}), 255) << transcript;
+    EXPECT_TRUE(has("nothing")) << transcript;
+}
+
+TEST_F(ProgramGenerator, AConditionInErrorIsShownAndTheFormAskedAgain)
+{
+    table_dictionary();
+    fake("quosql");
+    EXPECT_EQ(quogen("key enter\nkey page_down\nkey enter\nline between 1 2\nline\nkey escape\n",
+                     {"-q", "cust"}),
+              0)
+        << transcript;
+    EXPECT_TRUE(has("AND expected 2")) << transcript;
+    EXPECT_FALSE(fs::exists(root_ / "recorded.txt")) << transcript;
+}
+
+// The where text of the query form's conditions.
+class FormConditions : public ::testing::Test {
+protected:
+    void SetUp() override { reset_gen_state(); }
+    void condition(const std::string& name, char type, std::vector<std::string> lines, bool or_joined = false)
+    {
+        gen_field f;
+        f.name = name;
+        f.type = type;
+        f.conditions = std::move(lines);
+        if (or_joined)
+            f.flags |= gen_flag::or_condition;
+        gen().fields.push_back(f);
+    }
+    std::vector<std::string> where()
+    {
+        std::vector<std::string> w;
+        EXPECT_EQ(translate_conditions(w), 1);
+        return w;
+    }
+};
+
+TEST_F(FormConditions, ComparisonsAndPatternsBecomeAWhereText)
+{
+    condition("QTY", 'N', {"> 100 and < 200"});
+    EXPECT_EQ(where(), (std::vector<std::string>{"(QTY > 100 and QTY < 200)"}));
+    SetUp();
+    condition("NAME", 'A', {"smith"});
+    EXPECT_EQ(where(), (std::vector<std::string>{"(pattern (NAME , \"smith\"))"}));
+    SetUp();
+    condition("NAME", 'A', {"= 'x' or between a and b"});
+    condition("QTY", 'N', {"greater 5"}, true);
+    EXPECT_EQ(where(), (std::vector<std::string>{"(NAME = 'x' or NAME between \"a\" and \"b\") or (QTY > 5)"}));
+    SetUp();
+    condition("QTY", 'N', {"( >= 1 ) or <= 2"});
+    EXPECT_EQ(where(), (std::vector<std::string>{"((QTY >= 1) or QTY <= 2)"}));
+}
+
+TEST_F(FormConditions, ALongWhereTextIsCutIntoLines)
+{
+    condition("A_LONG_FIELD_NAME", 'N', {"> 1000000 and < 2000000 and != 1500000 and != 1600000"});
+    const std::vector<std::string> w = where();
+    ASSERT_GT(w.size(), 1u);
+    std::string joined;
+    for (const std::string& line : w) {
+        EXPECT_LE(line.size(), 72u) << line;
+        joined += line;
+    }
+    EXPECT_EQ(joined, "(A_LONG_FIELD_NAME > 1000000 and A_LONG_FIELD_NAME < 2000000 and A_LONG_FIELD_NAME != "
+                      "1500000 and A_LONG_FIELD_NAME != 1600000)");
 }
 
 }  // namespace
