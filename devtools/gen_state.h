@@ -8,8 +8,9 @@
 // the field dialogs and the layout of fields; gen_chooser.cpp the
 // dictionary chooser and choose_object_and_fields; gen_tools.cpp the
 // integrity check, copy and conversion, object files and run_in_window.
-// The source generators, browse and query by form live in files of their
-// own (gen_generators.cpp).
+// gen_source.cpp holds what the source generators share; gen_menu.cpp,
+// gen_screen.cpp and gen_conversion.cpp the generators; gen_browse.cpp the
+// file browse and the query by form.
 #pragma once
 
 #include <cstdint>
@@ -228,8 +229,8 @@ int translate_conditions(std::vector<std::string>& where);
 // Moves the fields of key ahead of the others, each group in its order.
 void order_key_fields_first(int key);
 
-// The functions that lie beyond the chooser and the tool launches: the
-// source generators, the file browse and the query by form.
+// The source generators (gen_menu.cpp, gen_screen.cpp, gen_conversion.cpp),
+// the file browse and the query by form (gen_browse.cpp).
 int generate_screen(bool choose_first);
 int generate_menu();
 void browse_file();

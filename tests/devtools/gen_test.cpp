@@ -429,6 +429,32 @@ TEST_F(ProgramGenerator, AConditionInErrorIsShownAndTheFormAskedAgain)
     EXPECT_FALSE(fs::exists(root_ / "recorded.txt")) << transcript;
 }
 
+TEST_F(ProgramGenerator, AConversionOfATextFileLoadsItsLines)
+{
+    make_dictionary("dict", {object_row("cust", 7, 14, 'I', "cust"), field_row("c_no", 1, 0x2080, 'N', 2),
+                             field_row("c_name", 2, 10, 'A', 10), field_row("c_date", 3, 0x2080, 'D', 2),
+                             record_row(7, 1, 0), record_row(7, 2, 2), record_row(7, 3, 12), key_row(7, 1, 0, {1})});
+    fs::create_symlink(fs::path(bin_) / "quocmp", root_ / "bin" / "quocmp");
+    EXPECT_EQ(quogen("line g\nline app\nline y\nkey enter\nkey enter\nline y\nline in.txt\nline t\nkey enter\nkey enter\nkey enter\n"
+                     "key escape\n",
+                     {"-c"}),
+              0)
+        << transcript;
+    const std::string text = read_all(root_ / "app.spl");
+    EXPECT_NE(text.find("\ttype is text\n\tfile is 'in.txt'\n"), std::string::npos) << transcript;
+    EXPECT_NE(text.find("\tz-c_date\t\t\tpic x(6)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("julian(num(substring(z-c_date,1,2)),"), std::string::npos) << text;
+    ASSERT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
+    // The table made, and the program answered Y: it loads the file's three
+    // lines.
+    write("mk.spl", "procedure main\nopen cust create\nclose cust\nend\n");
+    ASSERT_EQ(run({"-l", "mk.spl"}, out), 0) << out;
+    ASSERT_EQ(run_program("quospl", {"-b", "mk"}, out), 0) << out;
+    write("in.txt", "   1Smith     150324\n   2Jones     010199\n   3O'Neil    311299\n");
+    EXPECT_EQ(scripted("quospl_scripted", "line y\nkey enter\n", {"app"}), 0) << transcript;
+    EXPECT_EQ(sqlite("select count(*) from " + table("cust")), "3\n") << transcript;
+}
+
 // The where text of the query form's conditions.
 class FormConditions : public ::testing::Test {
 protected:
