@@ -133,7 +133,7 @@ TEST_F(ProgramGenerator, FieldsAreChosenAndDeselected)
     EXPECT_EQ(quogen("line g\nline app\nline y\nkey enter\nkey enter\nline n\nsnap fields\nkey enter\n"
                      "key enter\nkey up\nkey enter\nsnap chosen\nkey page_down\nkey page_down\n",
                      {"-c"}),
-              255)
+              0)
         << transcript;
     EXPECT_TRUE(fs::exists(root_ / "app.spl"));
     EXPECT_TRUE(has("Please select the fields which make up the flat file format")) << transcript;
