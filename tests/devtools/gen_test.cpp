@@ -26,6 +26,16 @@ protected:
                                  key_row(7, 1, 0, {1})});
         fs::create_symlink(fs::path(bin_) / "quocmp", root_ / "bin" / "quocmp");
     }
+    // The engine's stand-in for a program started without waiting: it
+    // writes its arguments into a FIFO, which browsed() reads until the
+    // stand-in closes it.
+    void fake_browser()
+    {
+        ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+        std::ofstream(root_ / "bin" / "quospl") << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$QUOLAN/fifo\"\n";
+        fs::permissions(root_ / "bin" / "quospl", fs::perms(0755));
+    }
+    std::string browsed() { return read_all(root_ / "fifo"); }
     void objects(int count = 0)
     {
         std::vector<dict_row> rows = {object_row("cust", 3, 12, 'I', "cust"),
@@ -353,14 +363,15 @@ TEST_F(ScreenUnits, EntriesAlignUnlessTheyWouldPassTheLastColumn)
 TEST_F(ProgramGenerator, ABrowseProgramIsCompiledAndStarted)
 {
     table_dictionary();
-    fake("quospl");
+    fs::remove(root_ / "bin" / "quospl");
+    fake_browser();
     fs::create_directories(root_ / "tmp");
     extra_env_.push_back("TEMP=" + (root_ / "tmp").string());
     EXPECT_EQ(quogen("key enter\nkey escape\n", {"-b"}), 0) << transcript;
-    EXPECT_FALSE(has("Errors found - can't browse")) << transcript;
-    const std::vector<std::string> args = recorded();
-    ASSERT_EQ(args.size(), 1u) << transcript;
-    EXPECT_EQ(fs::path(args[0]).parent_path(), root_ / "tmp");
+    ASSERT_FALSE(has("Errors found - can't browse")) << transcript;
+    const std::string args = browsed();
+    EXPECT_EQ(args.rfind((root_ / "tmp").string() + "/B", 0), 0u) << args;
+    EXPECT_EQ(args.substr(args.size() - 5), ".spl|") << args;
     // The temporary work files are gone at the end.
     EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
 }
@@ -368,7 +379,8 @@ TEST_F(ProgramGenerator, ABrowseProgramIsCompiledAndStarted)
 TEST_F(ProgramGenerator, ASelectiveBrowseKeepsTheWorkFilesItWasNamed)
 {
     table_dictionary();
-    fake("quospl");
+    fs::remove(root_ / "bin" / "quospl");
+    fake_browser();
     // cust and its fields, no drill program, Enter on c_no with a
     // condition, End at the form; then back to the chooser and out.
     EXPECT_EQ(quogen("key enter\nline y\nkey page_down\nkey enter\nline > 5\nline\nkey end\n"
@@ -376,10 +388,11 @@ TEST_F(ProgramGenerator, ASelectiveBrowseKeepsTheWorkFilesItWasNamed)
                      {"-B", "orders.dat"}),
               0)
         << transcript;
+    ASSERT_FALSE(has("Errors found - can't browse")) << transcript;
+    EXPECT_EQ(browsed(), "orders.spl|");
     EXPECT_TRUE(fs::exists(root_ / "orders.spl")) << transcript;
     EXPECT_TRUE(fs::exists(root_ / "orders.op6")) << transcript;
     EXPECT_NE(read_all(root_ / "orders.spl").find("\twhen\t(c_no > 5)\n"), std::string::npos) << transcript;
-    EXPECT_EQ(recorded(), (std::vector<std::string>{"orders.spl"})) << transcript;
 }
 
 TEST_F(ProgramGenerator, ABrowseThatDoesNotCompileRunsNothing)
