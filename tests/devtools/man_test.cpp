@@ -1,0 +1,175 @@
+// The development menu through its scripted runner: its start, the work
+// file, the browser and the commands on files (stand-ins in bin/ record
+// what the programs it starts were given).
+#include "copy_fixture.h"
+
+#include <sys/stat.h>
+
+#include "devtools/man_state.h"
+
+namespace quo::testing {
+namespace {
+
+class DevelopmentMenu : public CopyRuns {
+protected:
+    void SetUp() override
+    {
+        CopyRuns::SetUp();
+        fs::create_directories(root_ / "src");
+        src = (root_ / "src").string() + "/";
+        rights(4);
+    }
+    int quoman(const std::string& steps, std::vector<std::string> args = {})
+    {
+        if (args.empty())
+            args = {"-s", src};
+        return scripted("quoman_scripted", steps, std::move(args));
+    }
+    bool has(const std::string& text) const { return transcript.find(text) != std::string::npos; }
+    // The operator's rights flags in the registration file.
+    void rights(int flags)
+    {
+        const std::string user = platform::os_user_name().value_or("unknown");
+        std::ofstream(root_ / "lib" / "quouser") << user << ":9:E:tester::::::" << flags << ":\n";
+    }
+    void source(const std::string& name, const std::string& text = "x\n") { write("src/" + name, text); }
+    // A program of bin/ that writes its arguments into a FIFO, which
+    // started() reads until the program closes it.
+    void fake_started(const std::string& program)
+    {
+        if (!fs::exists(root_ / "fifo")) {
+            ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+        }
+        fs::remove(root_ / "bin" / program);
+        std::ofstream(root_ / "bin" / program) << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$QUOLAN/fifo\"\n";
+        fs::permissions(root_ / "bin" / program, fs::perms(0755));
+    }
+    std::string started() { return read_all(root_ / "fifo"); }
+    std::string src;
+};
+
+TEST_F(DevelopmentMenu, AWrongCommandLineEndsWithItsMessage)
+{
+    EXPECT_EQ(quoman("key enter\n", {"-x"}), 255) << transcript;
+    EXPECT_TRUE(has("Usage: quoman_scripted [-epr] [-s source directory] [-w work file]")) << transcript;
+    EXPECT_EQ(quoman("key enter\n", {"-s", (root_ / "none").string()}), 255) << transcript;
+    EXPECT_TRUE(has("Directory '" + (root_ / "none").string() + "' not found")) << transcript;
+}
+
+TEST_F(DevelopmentMenu, TheSourcesOfTheModeAreListed)
+{
+    source("prog.spl");
+    source("Other.SPL");
+    source("prog.op6");
+    fs::create_directories(root_ / "src" / "sub");
+    fs::create_directories(root_ / "src" / "my.dir");
+    EXPECT_EQ(quoman("key down\nsnap list\nkey escape\n"), 0) << transcript;
+    // Down the first column in byte order; a directory with a point in its
+    // name is left out.
+    const std::string list = snap_labelled("list");
+    EXPECT_NE(list.find("SPL files in  " + src.substr(0, src.size() - 1)), std::string::npos) << transcript;
+    EXPECT_NE(list.find("\n  Other\n  [..]\n  [sub]\n  prog\n"), std::string::npos) << transcript;
+    EXPECT_EQ(list.find("my.dir"), std::string::npos) << transcript;
+}
+
+TEST_F(DevelopmentMenu, TheWorkFileRoundTrips)
+{
+    std::vector<work_entry> entries;
+    for (int i = 0; i < work_entries; ++i)
+        entries.push_back({"e" + std::to_string(i), src, "/data", "/g/", "/l/", "SEOH"[i % 4], ' '});
+    const std::string image = work_file_image(entries);
+    ASSERT_EQ(image.size(), 16080u);
+    write("work.dat", image);
+    EXPECT_EQ(quoman("key escape\n", {"-s", src, "-w", (root_ / "work.dat").string()}), 0) << transcript;
+    EXPECT_TRUE(read_all(root_ / "work.dat") == image);
+    // A record of an unknown mode is dropped when read.
+    std::string bad = image;
+    bad[1070] = 'X';
+    EXPECT_EQ(work_entries_of(bad)[0].name, "e1");
+    // A work file that does not exist yet is made at the end.
+    EXPECT_EQ(quoman("key escape\n", {"-s", src, "-w", (root_ / "new.dat").string()}), 0) << transcript;
+    EXPECT_EQ(fs::file_size(root_ / "new.dat"), 16080u);
+}
+
+TEST_F(DevelopmentMenu, AnOutOfDateProgramIsOfferedACompile)
+{
+    source("prog.op6");
+    source("prog.spl");
+    fs::last_write_time(root_ / "src" / "prog.op6",
+                        fs::last_write_time(root_ / "src" / "prog.spl") - std::chrono::hours(1));
+    fake_started("quospl");
+    EXPECT_EQ(quoman("key down\nkey enter\nsnap asked\nline n\nkey escape\n"), 0) << transcript;
+    EXPECT_NE(snap_labelled("asked").find("*** OPERATIONS TABLE OUT OF DATE ***"), std::string::npos) << transcript;
+    EXPECT_EQ(started(), src + "prog.op6|");
+}
+
+TEST_F(DevelopmentMenu, WithoutRightsOnlyEnquiriesAreOffered)
+{
+    rights(0);
+    source("q.enq");
+    source("prog.spl");
+    EXPECT_EQ(quoman("key down\nsnap list\nclick Edit\nsnap refused\nkey escape\n"), 0) << transcript;
+    EXPECT_NE(snap_labelled("list").find("ENQ files in"), std::string::npos) << transcript;
+    EXPECT_NE(snap_labelled("refused").find("status: Sorry, you do not have permission to develop 4GL applications"),
+              std::string::npos)
+        << transcript;
+}
+
+TEST_F(DevelopmentMenu, BatchCompilesGoToTheBackgroundJobTool)
+{
+    source("prog.spl");
+    fake_started("quobatch");
+    EXPECT_EQ(quoman("key down\nclick Tcomp\nsnap sent\nkey escape\n"), 0) << transcript;
+    EXPECT_EQ(started(), "-q|c|-m|-b|2|quocmp|-ls|" + src + "prog|");
+    EXPECT_NE(snap_labelled("sent").find("status: Output will be in mail"), std::string::npos) << transcript;
+}
+
+TEST_F(DevelopmentMenu, DeleteRemovesTheCompanionsOfTheMode)
+{
+    for (const char* f : {"x.spl", "x.op6", "x.hlp"})
+        source(f);
+    EXPECT_EQ(quoman("key down\nclick Filing\nclick Delete a file\nkey enter\nline y\nkey escape\nkey escape\n"
+                     "key escape\n"),
+              0)
+        << transcript;
+    EXPECT_FALSE(fs::exists(root_ / "src" / "x.spl")) << transcript;
+    EXPECT_FALSE(fs::exists(root_ / "src" / "x.op6"));
+    EXPECT_FALSE(fs::exists(root_ / "src" / "x.hlp"));
+    // In mode O only the operations table goes.
+    for (const char* f : {"x.spl", "x.op6", "x.hlp"})
+        source(f);
+    EXPECT_EQ(quoman("click Select\nline o\nkey down\nclick Filing\nclick Delete a file\nkey enter\nline y\n"
+                     "key escape\nkey escape\nkey escape\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(fs::exists(root_ / "src" / "x.spl")) << transcript;
+    EXPECT_FALSE(fs::exists(root_ / "src" / "x.op6"));
+    EXPECT_TRUE(fs::exists(root_ / "src" / "x.hlp"));
+}
+
+TEST_F(DevelopmentMenu, AFileIsNeverCopiedOntoItself)
+{
+    source("a.spl", "keep me\n");
+    cwd_ = root_ / "src";
+    EXPECT_EQ(quoman("click Filing\nclick Copy a file\nline ./a.spl\nline a.spl\nsnap same\nkey escape\nkey escape\n"
+                     "key escape\n"),
+              0)
+        << transcript;
+    EXPECT_NE(transcript.find("status: Can't copy to same file"), std::string::npos) << transcript;
+    EXPECT_EQ(read_all(root_ / "src" / "a.spl"), "keep me\n");
+    // A hard link is the same file under another name.
+    fs::create_hard_link(root_ / "src" / "a.spl", root_ / "src" / "b.spl");
+    EXPECT_EQ(quoman("click Filing\nclick Copy a file\nline a.spl\nline b.spl\nkey escape\nkey escape\nkey escape\n"),
+              0)
+        << transcript;
+    EXPECT_NE(transcript.find("status: Can't copy to same file"), std::string::npos) << transcript;
+    EXPECT_EQ(read_all(root_ / "src" / "a.spl"), "keep me\n");
+    // To a new name the copy is made.
+    EXPECT_EQ(quoman("click Filing\nclick Copy a file\nline a.spl\nline c.spl\nkey escape\nkey escape\nkey escape\n"),
+              0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "src" / "c.spl"), "keep me\n");
+}
+
+}  // namespace
+}  // namespace quo::testing
