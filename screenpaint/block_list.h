@@ -22,6 +22,7 @@ struct list_state {
     int col = 2;          // 2 or 42
     bool detail_panel = false;
     bool ordered = false;
+    std::vector<std::string> previewed;  // blocks the Display command showed beneath the canvas
     int16_t redraw = 1;
     int current() const { return first_shown + row - 2 + ((col - 2) / 40) * 12; }
 };
@@ -32,5 +33,7 @@ list_state& paged_list();
 int run_list(int kind, int row, int col, int first);
 void block_list();
 int locate_block();
+// The description panel of the chooser's lists (the help key shows it).
+void set_list_description(void (*describe)(int kind, const list_entry& entry));
 
 }  // namespace quo

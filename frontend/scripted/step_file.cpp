@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
 #include "base/textwin/keys.h"
+#include "platform/signals.h"
 
 namespace quo {
 
@@ -321,6 +323,18 @@ bool read_step_file(std::istream& in, scripted_front_end& front, std::string& er
             }
         } else if (word == "timer") {
             front.fire_timer();
+        } else if (word == "signal") {
+            // The signal arrives as the system's would: recorded, and acted
+            // on at the program's next safe point.
+            long number = 0;
+            if (rest == "INT" || rest == "int")
+                number = SIGINT;
+            else if (rest == "TERM" || rest == "term")
+                number = SIGTERM;
+            else if (!whole_number(rest, number) || number < 1 || number > 64)
+                return fail("signal wants INT, TERM or a signal number");
+            const int sig = int(number);
+            front.run([sig] { platform::record_signal(sig); });
         } else if (word == "snap") {
             front.snap(rest);
         } else {
