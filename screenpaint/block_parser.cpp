@@ -167,8 +167,9 @@ struct body_walk {
 // A closer or a level-out at depth 0: the message, and the statement skipped.
 void level_out()
 {
+    const int line = pscan().token_line;
     skip_paint_statement();
-    if (token_code() != tok::end) paint_message("%s %d", message_text(SP_LEVEL_OUT), pscan().token_line);
+    if (token_code() != tok::end) paint_message("%s %d", message_text(SP_LEVEL_OUT), line);
 }
 
 }  // namespace

@@ -62,9 +62,11 @@ int read_count(int first)
     for (;;) {
         const int key = wait_canvas_key();
         if (key >= '0' && key <= '9') {
-            count = int16_t(count * 10 + (key - '0'));
+            // A count beyond any canvas (over 999) makes the command unknown.
+            if (count <= 999) count = count * 10 + (key - '0');
             continue;
         }
+        if (count > 999) return 0;
         state.repeat_count = int16_t(count);
         if (key == 'x' || key == 'X' || key == ' ' || key == 'o' || key == 'O') return key;
         return 0;

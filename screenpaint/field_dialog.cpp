@@ -600,7 +600,7 @@ int field_help_line(std::string& line, std::string& translation)
         close_lang_files();
         return -1;
     }
-    lang_prog_entry(painter().dir_word.c_str(), painter().base_name.c_str());
+    lang_prog_entry(painter().dir_word.c_str(), painter().source_name.c_str());
     const std::string answer = lang_add_text(line.c_str(), -1, 'H');
     if (lang_files().own_translation) translation = answer;
     close_lang_files();

@@ -92,7 +92,7 @@ bool store_translation(const std::string& text, const std::string& translation, 
         close_lang_files();
         return false;
     }
-    lang_prog_entry(painter().dir_word.c_str(), painter().base_name.c_str());
+    lang_prog_entry(painter().dir_word.c_str(), painter().source_name.c_str());
     lang_add_text(text.c_str(), -1, kind);
     lang_files().own_translation = local;
     lang_set_translation(text.c_str(), -1, translation.c_str(), -1, kind);
@@ -323,7 +323,7 @@ int switch_translation_mode()
                     return -1;
                 }
                 opened = true;
-                lang_prog_entry(painter().dir_word.c_str(), painter().base_name.c_str());
+                lang_prog_entry(painter().dir_word.c_str(), painter().source_name.c_str());
             }
             const std::string base = k == kind::option ? without_quotes(*text) : *text;
             const std::string shown = lang_add_text(base.c_str(), -1, k == kind::option ? 'O' : 'D');

@@ -180,3 +180,216 @@ TEST_F(PaintRuns, CommandLineAndStartUpRefusals)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// A damaged source: the whole-program pass warns, the block parse lists
+// each error with its line, and painting it needs a Yes.
+TEST_F(PaintRuns, ErrorsAreListedAndPaintingThemIsAsked)
+{
+    write_bytes("bad.spl", "screen a\n"
+                           "\taccept custno\n"
+                           "\taccept city @3,10\n"
+                           "\tdisplay 'open @4,4\n"
+                           "\tend_if\n"
+                           "end_screen\n"
+                           "screen b\n\taccept custno @2,2\nend_screen\n");
+    const std::string before = read_all(root_ / "bad.spl");
+    EXPECT_EQ(paint({"-S", "bad.spl"}, "snap pass\nkey enter\nkey enter\nsnap parse\nkey 'N'\nsnap list\nkey home\n"), 0)
+        << transcript;
+    EXPECT_TRUE(shown("Warning: Errors found in code")) << transcript;
+    EXPECT_TRUE(shown("bad.pnt, line 2: ERROR  Row/Column coordinates are mandatory - 'custno'")) << transcript;
+    EXPECT_TRUE(shown("bad.pnt, line 4: ERROR  Invalid alpha literal string - 'open @4,4'")) << transcript;
+    EXPECT_TRUE(shown("Errors found - do you still wish to paint (Y/N)?")) << transcript;
+    EXPECT_TRUE(shown("Processing level out - line 4")) << transcript;
+    EXPECT_EQ(read_all(root_ / "bad.spl"), before);
+    EXPECT_FALSE(leftovers());
+}
+
+TEST_F(PaintRuns, BlocksThatCannotBePainted)
+{
+    write_bytes("long.spl", "screen a\n\t// " + std::string(296, 'x') + "\nend_screen\nscreen b\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "long.spl"}, "key enter\nsnap refused\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("status: Line is too long")) << transcript;
+    write_bytes("none.spl", "field x pic 9\n");
+    EXPECT_EQ(paint({"-S", "none.spl"}, "snap\nkey enter\n"), 0) << transcript;
+    EXPECT_TRUE(shown("No screens found in file")) << transcript;
+    // Forty-one errors in one block end its parse: it is not painted, and
+    // the other block still is.
+    std::string many = "screen a\n";
+    for (int i = 0; i < 41; ++i) many += "\taccept f" + std::to_string(i) + "\n";
+    many += "end_screen\nscreen b\n\taccept custno @2,2\nend_screen\n";
+    write_bytes("many.spl", many);
+    EXPECT_EQ(paint({"-S", "many.spl"},
+                    "key enter\nsnap limit\nkey enter\nkey down\nkey enter\nsnap other\nkey home\nkey home\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("Error limit exceeded - aborting , NOT save changes")) << transcript;
+    EXPECT_TRUE(shown("(001:001)")) << transcript;
+    EXPECT_FALSE(leftovers());
+}
+
+// Counts go only before x, SPACE, o and O; x moves the row's later
+// positions left; a swap of a text and a field on one row keeps the pair's
+// extent.
+TEST_F(PaintRuns, CountsColumnsAndSwaps)
+{
+    write_bytes("cols.spl", "screen s\n\tdisplay 'Code' @2,3\n\taccept custno @2,10\n\taccept city @4,40\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "cols.spl"}, "type 3R\nsnap r\ntype 5j\nsnap j\ntype 99999x\nsnap big\n"
+                                        "key down 3\nkey right 30\ntype 12x\n"
+                                        "key up 2\nkey left 27\nkey 's'\nkey right 7\nkey 's'\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    size_t unknown = 0;
+    for (size_t at = transcript.find("status: Unknown command - try F2 for help"); at != std::string::npos;
+         at = transcript.find("status: Unknown command - try F2 for help", at + 1))
+        ++unknown;
+    EXPECT_EQ(unknown, 3u) << transcript;
+    EXPECT_EQ(read_all(root_ / "cols.spl"),
+              "screen s\n\tdisplay 'Code' @2,12\n\taccept custno @2,3\n\taccept city @4,28\nend_screen\n");
+}
+
+TEST_F(PaintRuns, AnInterruptEndsThePainterWithoutSaving)
+{
+    const std::string one = "screen one\n\taccept custno @3,10\nend_screen\n";
+    write_bytes("one.spl", one);
+    EXPECT_EQ(paint({"-S", "one.spl"}, "key down 2\nkey right 9\nkey 't'\nkey down\nkey 't'\nsignal INT\nkey 'Z'\n"), 2)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "one.spl"), one);
+    EXPECT_FALSE(leftovers());
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// The editor is EDIT, started in the desktop's terminal emulator: here one
+// first on PATH that runs the command it is given.
+class PaintEdits : public PaintRuns {
+protected:
+    void SetUp() override
+    {
+        PaintRuns::SetUp();
+        if (root_.empty()) return;
+        script("bin/x-terminal-emulator", "shift\nexec \"$@\"\n");
+        write_bytes("one.spl", one);
+    }
+    void script(const std::string& name, const std::string& body)
+    {
+        write_bytes(name, "#!/bin/sh\n" + body);
+        fs::permissions(root_ / name, fs::perms(0755));
+    }
+    void set_env(const std::string& name, const std::string& value)
+    {
+        extra_env_.erase(std::remove_if(extra_env_.begin(), extra_env_.end(),
+                                        [&](const std::string& e) { return e.rfind(name + "=", 0) == 0; }),
+                         extra_env_.end());
+        extra_env_.push_back(name + "=" + value);
+    }
+    void editor(const std::string& body)
+    {
+        script("bin/edit.sh", body);
+        set_env("EDIT", (root_ / "bin/edit.sh").string());
+        set_env("PATH", (root_ / "bin").string() + ":/usr/bin:/bin");
+    }
+    const std::string one = "screen one\n\taccept custno @3,10\nend_screen\n";
+};
+
+TEST_F(PaintEdits, TheBlockIsReadAgainFromTheEditedLines)
+{
+    editor("sed -i 's/^end_screen/\\tdisplay \"Added\" @6,6\\nend_screen/' \"$1\"\n");
+    EXPECT_EQ(paint({"-S", "one.spl"}, "key 'E'\nsnap edited\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_TRUE(shown("     Added")) << transcript;
+    EXPECT_EQ(read_all(root_ / "one.spl"), "screen one\n\taccept custno @3,10\n\tdisplay \"Added\" @6,6\nend_screen\n");
+    EXPECT_FALSE(leftovers());
+}
+
+TEST_F(PaintEdits, TheSameBytesWrittenAgainAreNoChange)
+{
+    editor("cat \"$1\" > \"$1.copy\"\ncat \"$1.copy\" > \"$1\"\nrm \"$1.copy\"\n");
+    EXPECT_EQ(paint({"-S", "one.spl"}, "key down 2\nkey right 9\nkey 'E'\nkey home\nsnap after\n"), 0) << transcript;
+    EXPECT_FALSE(shown("Save changes")) << transcript;
+    EXPECT_EQ(read_all(root_ / "one.spl"), one);
+    // EDIT names one program, blanks and all.
+    set_env("EDIT", (root_ / "bin/edit.sh").string() + " -x");
+    EXPECT_EQ(paint({"-S", "one.spl"}, "key 'E'\nsnap refused\nkey enter\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("Can't execute '" + (root_ / "bin/edit.sh").string() + " -x'")) << transcript;
+    EXPECT_EQ(read_all(root_ / "one.spl"), one);
+}
+
+// A merge that cannot replace the working copy (here a directory stands in
+// its place, which rename refuses even to root) keeps the new copy, with
+// the whole new text, and names it.
+TEST_F(PaintEdits, AFailedMergeKeepsAndNamesTheNewCopy)
+{
+    write_bytes("two.spl", "menu m\n\toption 'a' @2,2\nend_menu\n" + one);
+    editor("echo '\t// edited' >> \"$1\"\nrm -f two.pnt\nmkdir -p two.pnt/kept\n");
+    EXPECT_EQ(paint({"-S", "two.spl"}, "key 'E'\nsnap failed\nkey enter\n"), 255) << transcript;
+    EXPECT_TRUE(shown("contains new file")) << transcript;
+    std::string kept;
+    for (const auto& e : fs::directory_iterator(root_))
+        if (e.path().filename().string().rfind("P2", 0) == 0) kept = e.path().string();
+    ASSERT_FALSE(kept.empty());
+    EXPECT_TRUE(shown("Can't create new file - '" + kept + "' contains new file")) << transcript;
+    EXPECT_EQ(read_all(kept), "menu m\n\toption 'a' @2,2\nend_menu\n\t// edited\n" + one);
+    EXPECT_EQ(read_all(root_ / "two.spl"), "menu m\n\toption 'a' @2,2\nend_menu\n" + one);
+}
+
+// The decoded lines of a text spool file's body.
+std::string spool_body(const std::string& bytes)
+{
+    size_t at = bytes.find('\f');
+    std::string out;
+    for (size_t i = at == std::string::npos ? 0 : at + 1; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x01 || c == 0x02 || c == 0x03) {
+            if (c == 0x03 && i + 1 < bytes.size()) out += bytes[i + 1];
+            ++i;
+        } else if (c >= 0x80 && i + 1 < bytes.size()) {
+            out.append(size_t(c - 0x80), bytes[++i]);
+        } else if (c != '\f') {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+TEST_F(PaintRuns, ABlockIsSpooledWithItsTabsAsBlanks)
+{
+    fs::create_directories(root_ / "reports");
+    extra_env_.push_back("REPORTDIR=" + (root_ / "reports").string());
+    write_bytes("two.spl", "menu m\n\toption 'a' @2,2\nend_menu\nscreen s\n\taccept custno @3,10\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "two.spl"}, "key 'S'\nsnap spooled\nkey enter\nkey home\n"), 0) << transcript;
+    std::string spool;
+    for (const auto& e : fs::directory_iterator(root_ / "reports")) spool = e.path().string();
+    ASSERT_FALSE(spool.empty());
+    EXPECT_TRUE(shown("Spool file '" + spool + "' created")) << transcript;
+    EXPECT_EQ(spool_body(read_all(spool)), "menu m\n        option 'a' @2,2\nend_menu\n");
+}
+
+// With QUOLANGUAGE, translation mode shows the texts translated; y stores a
+// text's translation, which the language mapping tool then writes.
+TEST_F(PaintRuns, ATranslationTypedOnTheCanvasReachesTheMessageFile)
+{
+    fs::create_symlink(fs::path(bin_) / "quocmpnls", root_ / "bin" / "quocmpnls");
+    fs::create_directories(root_ / "lang");
+    extra_env_.push_back("QUOLANGDIR=" + (root_ / "lang").string());
+    extra_env_.push_back("QUOLANGUAGE=fr");
+    write_bytes("words.spl", "screen words\n\tdisplay 'Name:' @3,2\nend_screen\n");
+    ASSERT_EQ(run({"-ln", "words.spl"}, out), 0) << out;
+    EXPECT_EQ(paint({"-S", "words.spl"}, "key 'v'\nkey down 2\nkey right 1\nkey 'y'\nsnap dialog\nline Nom :\nkey enter\n"
+                                         "key 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("Language translation")) << transcript;
+    EXPECT_NE(read_all(root_ / "lang" / "LANGfr1").find("\n0\tD\tY\tName:\tNom :\n"), std::string::npos)
+        << read_all(root_ / "lang" / "LANGfr1");
+    ASSERT_EQ(run_program("quocmpnls", {"-v", "words.spl"}, out), 0) << out;
+    EXPECT_NE(out.find("'Nom :'"), std::string::npos) << out;
+}
+
+}  // namespace
+}  // namespace quo::testing
