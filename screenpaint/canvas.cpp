@@ -414,8 +414,9 @@ int printable_command(int key)
 int paint_command()
 {
     if (!state.verbose) state.status_reshow = state.mode_reshow = true;
-    win_rec* w = painter().canvas;
     for (;;) {
+        // W makes the canvas window again: it is taken afresh each time.
+        win_rec* w = painter().canvas;
         run_pending_signals();
         clear_dialog_flags();
         state.repeat_count = 1;

@@ -393,3 +393,29 @@ TEST_F(PaintRuns, ATranslationTypedOnTheCanvasReachesTheMessageFile)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// Lines opened and deleted, undone, a rectangle moved, the wide canvas and
+// the help file.
+TEST_F(PaintRuns, LinesRectanglesWideModeAndHelp)
+{
+    write_bytes("rows.spl", "screen s\n\tdisplay 'A' @2,5\n\tdisplay 'B' @4,5\n\taccept custno @6,10\nend_screen\n");
+    const std::string steps = "key down\nkey 'O'\nsnap opened\nkey 'U'\n"  // a line opened and undone
+                              "key down 2\nkey 'R'\nsnap confirm\nclick Yes\n"  // the row of B deleted
+                              "key up 3\nkey 'T'\nkey down\nkey right 20\nkey 'T'\nkey down 10\nkey right 30\nkey 'T'\n"
+                              "key 'W'\nsnap wide\nkey 'W'\n"
+                              "key F2\nsnap help\nkey enter\nkey enter\nkey enter\n"
+                              "key 'Z'\nkey 'Z'\n";
+    EXPECT_EQ(paint({"-S", "rows.spl"}, steps), 0) << transcript;
+    EXPECT_TRUE(shown("opened ---\n\n\n    A\n\n    B\n")) << transcript;
+    EXPECT_TRUE(shown("Confirm?")) << transcript;
+    // The position field at column 78 of the wide canvas, the mode word at 88.
+    EXPECT_TRUE(shown("\n  Blank" + std::string(71, ' ') + "(011:031) Command\n")) << transcript;
+    EXPECT_TRUE(shown("QUOLAN Screen Painter                                          Commands")) << transcript;
+    EXPECT_EQ(read_all(root_ / "rows.spl"), "screen s\n\tdisplay 'A' @12,35\n\taccept custno @5,10\nend_screen\n");
+}
+
+}  // namespace
+}  // namespace quo::testing
