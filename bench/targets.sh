@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Every speed target of the hot paths in one run: the 4GL loops beside
 # Lua 5.4 and Python 3 (bench/programs/run.sh), the memory file beside
-# std::map (memfile_bench) and the relational method beside SQLite's C
-# interface (rdbms_bench), each printing its ratios.
+# std::map (memfile_bench), the relational method beside SQLite's C
+# interface (rdbms_bench) and the API server beside an echo process
+# (api_bench), each printing its ratios.
 #
 #   bash bench/targets.sh [build directory]   (default: build)
 set -euo pipefail
@@ -14,4 +15,7 @@ echo "== memory files"
 "$build/bench/memfile_bench" 2>/dev/null | sed -n '/^ratio of/,$p'
 echo "== relational method on SQLite"
 "$build/bench/rdbms_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
+  sed -n '/^ratio of/,$p'
+echo "== API server"
+"$build/bench/api_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true 2>/dev/null |
   sed -n '/^ratio of/,$p'

@@ -200,6 +200,17 @@ uint32_t append_key(uint32_t object, uint16_t flags)
     return key;
 }
 
+dict_fault g_last_fault = dict_fault::none;
+
+// A dictionary that cannot describe an object ends the compilation; the
+// fault is kept for the tools' definition builder, which reports it in its
+// own words.
+[[noreturn]] void dict_fatal(dict_fault fault, const char* text, const std::string& name)
+{
+    g_last_fault = fault;
+    comp_fatal(text, name.c_str());
+}
+
 // The dictionary fields read in an object's load keep the expression
 // summary of the statement being compiled as it was.
 struct summary_kept {
@@ -239,8 +250,10 @@ void check_dict_definition(const uint8_t* row, const std::string& name)
     case 'Z': ok = ok && (tw & tw_text_digits); break;
     default: ok = false;
     }
-    if (!ok)
+    if (!ok) {
+        g_last_fault = dict_fault::field_invalid;
         msg_and_exit("dict_err: definition of field '%s' invalid", name.c_str());
+    }
 }
 
 // A dictionary searched before the object's one that defines a field of
@@ -312,19 +325,30 @@ uint32_t find_or_load_object(const char* name)
 {
     if (uint32_t o = find_program_object(name))
         return o;
+    if (uint32_t o = load_dictionary_object(name, name))
+        return o;
+    set_current_name(name);
+    error_by_number(15);
+    return 0;
+}
+
+uint32_t load_dictionary_object(const char* name, const char* alias)
+{
     std::vector<uint8_t> row;
     int index = find_dict_object_named(name, row);
     if (index < 0) {
-        set_current_name(name);
-        error_by_number(15);
+        g_last_fault = dict_fault::not_found;
         return 0;
     }
-    uint32_t object = new_object(name);
+    uint32_t object = new_object(alias);
     load_object_info(object, row.data());
     set_u16(obj(object), op_object::dict_index, index);
     load_object_keys(object);
     return object;
 }
+
+dict_fault last_dict_fault() { return g_last_fault; }
+void clear_dict_fault() { g_last_fault = dict_fault::none; }
 
 void load_object_info(uint32_t object, const uint8_t* row)
 {
@@ -341,6 +365,7 @@ void load_object_info(uint32_t object, const uint8_t* row)
         set_u8(o, op_object::app_lock, 1);
     uint32_t size = u16_at(row, c.obj_recsize);
     if (size == 0 || size > max_record_size) {
+        g_last_fault = dict_fault::record_size;
         error_by_number(18);
         size = 0;
     }
@@ -365,7 +390,7 @@ void load_object_keys(uint32_t object)
         set_u16(key_row.data(), c.k_index_no, number);
         if (find_dict_key(index, key_row.data(), 1) < 0) {
             if (number == 1)
-                comp_fatal("Can't access key info. for object", name.c_str());
+                dict_fatal(dict_fault::no_keys, "Can't access key info. for object", name);
             return;
         }
         uint16_t dict_flags = u16_at(key_row.data(), c.k_flags);
@@ -377,30 +402,30 @@ void load_object_keys(uint32_t object)
         if (dict_flags & 0x0002)
             flags |= op_key::flag_db_only;
         if (db_only_seen && !(flags & op_key::flag_db_only))
-            comp_fatal("dict_err: DB-only index preceeds normal index", name.c_str());
+            dict_fatal(dict_fault::keys_corrupt, "dict_err: DB-only index preceeds normal index", name);
         db_only_seen = db_only_seen || (flags & op_key::flag_db_only);
         uint32_t key = append_key(object, flags);
         int parts = u16_at(key_row.data(), c.k_num_fields);
         if (parts < 1 || parts > max_key_parts)
-            comp_fatal("dict_error: keys corrupt in object", name.c_str());
+            dict_fatal(dict_fault::keys_corrupt, "dict_error: keys corrupt in object", name);
         // From the last part to the first, each at the head: the list ends
         // in the dictionary's order.
         for (int p = parts - 1; p >= 0; --p) {
             std::vector<uint8_t> field_row = dict_row(dict_field_table);
             set_u16(field_row.data(), c.f_id, u16_at(key_row.data(), c.k_fld_id + 2 * p));
             if (find_dict_field(index, field_row.data(), 2) < 0)
-                comp_fatal("dict_error: keys corrupt in object", name.c_str());
+                dict_fatal(dict_fault::keys_corrupt, "dict_error: keys corrupt in object", name);
             std::string field_name = column_text(field_row.data(), c.f_name, 30);
             uint32_t field = get_field(field_name.c_str(), nullptr);
             if (!field)
-                comp_fatal("dict_error: keys corrupt in object", name.c_str());
+                dict_fatal(dict_fault::keys_corrupt, "dict_error: keys corrupt in object", name);
             std::vector<uint8_t> record_row = dict_row(dict_record_table);
             set_u16(record_row.data(), c.r_fld_id, u16_at(field_row.data(), c.f_id));
             set_u16(record_row.data(), c.r_obj_id, id);
             if (find_dict_record(index, record_row.data(), 2) < 0)
-                comp_fatal("dict_error: key field not in record for object", name.c_str());
+                dict_fatal(dict_fault::key_not_in_record, "dict_error: key field not in record for object", name);
             if (u16_at(code_at(field), op_field::occurs) > 1)
-                comp_fatal("dict_error: key field is subscripted in object", name.c_str());
+                dict_fatal(dict_fault::keys_corrupt, "dict_error: key field is subscripted in object", name);
             uint32_t part = alloc_code(op_key_field::size);
             set_u24(code_at(part), op_key_field::field, field);
             set_u16(code_at(part), op_key_field::descending, key_row[c.k_desc_flag + p] == 'Y' ? 1 : 0);
@@ -439,12 +464,16 @@ void loadfields(uint32_t object, bool all)
     if (start_dict_record(index, entry.data(), 1) >= 0) {
         while (next_dict_record(index, entry.data()) >= 0 && u16_at(entry.data(), c.r_obj_id) == id) {
             uint32_t offset = u16_at(entry.data(), c.r_offset);
-            if (layout_check && offset != sum)
+            if (layout_check && offset != sum) {
+                g_last_fault = dict_fault::layout;
                 msg_and_exit("dict_err: rec offsets invalid for object %s", name.c_str());
+            }
             std::vector<uint8_t> row = dict_row(dict_field_table);
             set_u16(row.data(), c.f_id, u16_at(entry.data(), c.r_fld_id));
-            if (find_dict_field(index, row.data(), 2) < 0)
+            if (find_dict_field(index, row.data(), 2) < 0) {
+                g_last_fault = dict_fault::record_corrupt;
                 msg_and_exit("Record info. corrupt for object %s", name.c_str());
+            }
             std::string field_name = column_text(row.data(), c.f_name, 30);
             prefer_earlier_dictionary(index, row, field_name);
             check_dict_definition(row.data(), field_name);
@@ -470,8 +499,10 @@ void loadfields(uint32_t object, bool all)
                 set_u24(code_at(field), op_field::value, record + offset);
         }
     }
-    if (layout_check && sum != u16_at(obj(object), op_object::record_size))
+    if (layout_check && sum != u16_at(obj(object), op_object::record_size)) {
+        g_last_fault = dict_fault::layout;
         msg_and_exit("dict_err: record size wrong for object '%s'", name.c_str());
+    }
     if (complete)
         add_object_usage(object, op_object::flag_whole_record);
 }

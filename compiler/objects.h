@@ -39,6 +39,28 @@ uint32_t find_program_object(const char* name);
 // the program defined under it).
 uint32_t object_name_token(uint32_t t);
 
+// A new object from the dictionary under alias, with its description and
+// keys, whatever the program holds already (a tool may take one object
+// twice); 0 when no open dictionary has the name, nothing reported.
+uint32_t load_dictionary_object(const char* name, const char* alias);
+
+// What kept the dictionary from describing an object, noted where the
+// compilation ends for it (or where record size error 18 is counted), so
+// that a tool that loads objects can say it in its own words.
+enum class dict_fault {
+    none,
+    not_found,          // no object of the name
+    record_size,        // a record size outside 1 to 4096
+    record_corrupt,     // a record-layout entry whose field is missing
+    layout,             // offsets or the record size disagree with the fields
+    field_invalid,      // a field definition the runtime cannot hold
+    no_keys,            // an indexed or memory object without key 1
+    keys_corrupt,       // a key part whose field is missing, or a bad key
+    key_not_in_record,  // a key field outside the object's record
+};
+dict_fault last_dict_fault();
+void clear_dict_fault();
+
 // The description of a dictionary object (its dict_object record).
 void load_object_info(uint32_t object, const uint8_t* dict_object);
 // The keys of an indexed or memory object from its dictionary.

@@ -85,27 +85,34 @@ uint8_t* field_list_buffer()
     return os().field_list.data();
 }
 
+void add_program_objects(data_program* p, uint32_t first_object, object_source source)
+{
+    size_t largest = 4;
+    for (uint32_t o = first_object; o; o = u24_at(p->code + o, op_object::next)) {
+        size_t number = u16_at(p->code + o, op_object::object_number);
+        if (p->objects.size() <= number) {
+            p->objects.resize(number + 1);
+            p->object_offsets.resize(number + 1);
+        }
+        if (p->object_offsets[number] == o)
+            continue;
+        p->object_offsets[number] = o;
+        obj_info& oi = p->objects[number];
+        oi.flags = objf::no_current;
+        if (source == object_source::run_time)
+            oi.flags |= u16_at(p->code + o, op_object::flags) & objf::mode_bits;
+        largest = std::max<size_t>(largest, u16_at(p->code + o, op_object::record_size));
+    }
+    grow_buffers(largest);
+}
+
 data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object, object_source source)
 {
     auto* p = new data_program;
     p->code = code;
     p->data = data;
     p->mem_files = new_mem_file_set();
-    size_t largest = 4;
-    for (uint32_t o = first_object; o; o = u24_at(code + o, op_object::next)) {
-        size_t number = u16_at(code + o, op_object::object_number);
-        if (p->objects.size() <= number) {
-            p->objects.resize(number + 1);
-            p->object_offsets.resize(number + 1);
-        }
-        p->object_offsets[number] = o;
-        obj_info& oi = p->objects[number];
-        oi.flags = objf::no_current;
-        if (source == object_source::run_time)
-            oi.flags |= u16_at(code + o, op_object::flags) & objf::mode_bits;
-        largest = std::max<size_t>(largest, u16_at(code + o, op_object::record_size));
-    }
-    grow_buffers(largest);
+    add_program_objects(p, first_object, source);
     data_program** tail = &os().programs;
     while (*tail)
         tail = &(*tail)->next;

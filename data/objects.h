@@ -125,6 +125,11 @@ enum class object_source { compiled, run_time };
 // none). The record buffers' sizes raise the global work record's size.
 data_program* new_data_program(const uint8_t* code, uint8_t* data, uint32_t first_object,
                                object_source source = object_source::compiled);
+// Takes in objects added to the program's chain since it was made (an object
+// number already taken by the same op_object is kept as it is); for the
+// tools, whose run-time definitions grow while they work.
+void add_program_objects(data_program* program, uint32_t first_object,
+                         object_source source = object_source::compiled);
 // Closes and frees everything the program owns.
 void free_data_program(data_program* program);
 // Makes a program current: its code and data become the image the access

@@ -556,7 +556,10 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
     }
 
     // The main unit of a run: the values go to the calling program, in
-    // this process or through the return-values file.
+    // this process or through the return-values file, or make the API
+    // server's reply (whose elements may be longer).
+    program_ctx* top = rs().top;
+    const bool to_server = engine().return_to_server && !(top && top->caller);
     std::vector<std::string> values;
     for (int guard = 0; ret != 0 && ++guard < 65536;) {
         const uint32_t field = u24_at(code_at(ret, param_link::size), param_link::field);
@@ -565,12 +568,13 @@ void return_params(uint32_t unit, activation* a, uint32_t returning, program_ctx
         for (uint32_t i = 0; i < fi.occurs; ++i) {
             empty_stack();
             push_field(from + size_t(i) * fi.elem, fi.tw, fi.letter);
-            values.push_back(eval_text(0));
+            values.push_back(eval_text(0, to_server ? 1124 : 1025));
         }
         ret = u24_at(code_at(ret, param_link::size), param_link::next);
     }
-    program_ctx* top = rs().top;
-    if (top && top->caller) {
+    if (to_server) {
+        engine().return_to_server(unit, values);
+    } else if (top && top->caller) {
         top->returned_values = values;
         top->returned_list = true;
     } else if (!options().params_file.empty()) {

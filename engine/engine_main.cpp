@@ -136,8 +136,13 @@ int parse_engine_options(int argc, char** argv)
             case 'r': o.result_file = value(); break;
             case 's': o.lower_level = int16_t(std::atoi(value())); break;
             case 't': o.input_timeout = int16_t(std::atoi(value())); break;
-            case 'v': break;
-            case 'x': value(); break;
+            case 'v': o.verbose = true; break;
+            case 'x': o.close_hook_switch = std::atoi(value()); break;
+            case 'a':
+                // The data set of the API server: the next argument when there is one.
+                if (!o.api_server) usage();
+                if (arg < argc) o.api_dataset = argv[arg++];
+                break;
             default: usage();
             }
         }
@@ -152,7 +157,10 @@ int parse_engine_options(int argc, char** argv)
 
 namespace {
 
-int run_engine(int argc, char** argv)
+// The run's start, up to the top program: options, the base set-up, the
+// operator, the top program with the program's name (or the operator's
+// default task) and its parameters, and its working directory.
+void start_engine(int argc, char** argv)
 {
     engine_options& o = options();
     const int arg = parse_engine_options(argc, argv);
@@ -212,7 +220,13 @@ int run_engine(int argc, char** argv)
     // the default server's when it serves every file.
     server_connect(nullptr);
     top->current_dir = server_serves_all() ? server_working_dir() : platform::current_dir();
+}
 
+// The engine's own run: the top program loaded and its main unit called.
+[[noreturn]] void run_top_program()
+{
+    const engine_options& o = options();
+    const std::string name = rs().top->argv.front();
     if (started_with_interrupt()) terminate_program(SIGINT);
     if (load_program(name, false, true) < 0) terminate_program(-1);
     if (o.key_logging) {
@@ -261,6 +275,7 @@ void usage()
     std::printf("       -b [tty]    - Run as a batch job\n");
     std::printf("       -p file     - Parameters file\n");
     std::printf("       -i file     - Screen image file\n");
+    if (options().api_server) std::printf("       [-a dataset] - Run as API server daemon\n");
     std::fflush(stdout);
     if (termination().catchers > 0) throw program_exit{-1};
     std::exit(-1);
@@ -279,12 +294,16 @@ int is_beta_release()
     return std::strstr(engine_version_text, "BETA") || std::strstr(engine_version_text, "Beta") ? 1 : 0;
 }
 
-int engine_main(int argc, char** argv)
+int engine_main(int argc, char** argv) { return engine_main_running(argc, argv, run_top_program); }
+
+int engine_main_running(int argc, char** argv, void (*run)())
 {
     register_engine_hooks();
     ++termination().catchers;
     try {
-        run_engine(argc, argv);
+        start_engine(argc, argv);
+        run();
+        terminate_program(0);
     } catch (const program_exit& e) {
         --termination().catchers;
         std::fflush(nullptr);

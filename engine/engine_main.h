@@ -9,6 +9,11 @@
 namespace quo {
 
 int engine_main(int argc, char** argv);
+// The same main with run in place of loading and running the top program:
+// the options, the base set-up, the operator and the top program (its
+// name, parameters and working directory) are made as for the engine, then
+// run takes over and ends through terminate_program. quoapi's API server.
+int engine_main_running(int argc, char** argv, void (*run)());
 
 // Parses the engine's options into options() (engine/run_state.h) and
 // gives the index of the first argument after them (the program's name);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quo {
 
@@ -106,6 +107,11 @@ struct engine_hooks {
     bool (*ask_compile)(const char* heading, const char* name) = nullptr;
 
     // Programs.
+    // The returned values of a unit that the API server called (no calling
+    // unit or program in this process): the text of each element of its
+    // RETURNING fields in order, for the server's reply. Unset, they go to
+    // the return-values file.
+    void (*return_to_server)(uint32_t unit, const std::vector<std::string>& values) = nullptr;
     // CALL, COMMAND and QUERY (ops 62-64): 1 when the run succeeded
     // (unset: a statement not implemented).
     int (*run_program)(uint32_t op) = nullptr;

@@ -173,6 +173,12 @@ struct engine_options {
     std::string run_stats_file;         // QUORUNSTATS or QUOCPUSTATS
     int32_t run_stats_level = 0;
     std::string language;               // QUOLANGUAGE
+    // The API server (quoapi) knows option -a; -v and -x are taken by both
+    // programs and used only by the server.
+    bool api_server = false;
+    std::string api_dataset;            // -a: the data set ("" the plain one)
+    bool verbose = false;               // -v: start-up messages on standard error
+    int32_t close_hook_switch = 0;      // -x: non-zero keeps the close-request hook out
 };
 
 inline constexpr int str_work_size = 8000;

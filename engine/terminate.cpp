@@ -234,6 +234,10 @@ void install_signal_handlers()
 void act_on_signal(int sig)
 {
     if (sig == 0) return;
+    if (sig == SIGTERM && the_state.on_terminate_signal) {
+        the_state.on_terminate_signal(sig);
+        return;
+    }
     // The first termination signal lets the run wind down by itself: input
     // stops being interactive and the time-out is off; the next one ends it.
     if (sig == SIGTERM && !the_state.first_sigterm_seen) {

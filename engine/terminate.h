@@ -28,6 +28,9 @@ struct termination_state {
     int16_t request_guard = 0;      // armed by the API server mode around a request
     int16_t first_sigterm_seen = 0;
     int catchers = 0;               // engine_main and resume points that catch program_exit
+    // A service's own handling of the termination signal (the API server
+    // mode), in place of the engine's wind-down.
+    void (*on_terminate_signal)(int sig) = nullptr;
 };
 termination_state& termination();
 void reset_termination();

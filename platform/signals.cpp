@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace quo::platform {
@@ -25,6 +26,12 @@ int lowest(unsigned long long bits)
 }
 
 void on_any_signal(int sig) { record_signal(sig); }
+
+// The wake pipe's ends; the write end is read by the handler, so it is an
+// atomic set once.
+int wake_read = -1;
+std::atomic<int> wake_write{-1};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 // The line of end_on_fault_signals; set before any handler is installed.
 const char* fault_line = "";
@@ -50,6 +57,13 @@ void record_signal(int sig)
     unsigned long long bit = 1ull << (sig - 1);
     unsigned long long before = recorded.fetch_or(bit) & breakers.load();
     if (before && (breakers.load() & bit) && held.load()) _exit(lowest(before));
+    // A full pipe already wakes its reader: the byte may be dropped.
+    const int wake = wake_write.load();
+    if (wake >= 0) {
+        const char byte = char(sig);
+        if (::write(wake, &byte, 1) < 0) {
+        }
+    }
     errno = saved;
 }
 
@@ -136,5 +150,23 @@ void set_signals_held(bool on)
 }
 
 void clear_recorded_signals() { recorded.store(0); }
+
+int signal_wake_fd()
+{
+    if (wake_read >= 0) return wake_read;
+    int ends[2];
+    if (::pipe2(ends, O_CLOEXEC | O_NONBLOCK) != 0) return -1;
+    wake_read = ends[0];
+    wake_write.store(ends[1]);
+    return wake_read;
+}
+
+void drain_signal_wake()
+{
+    if (wake_read < 0) return;
+    char bytes[64];
+    while (::read(wake_read, bytes, sizeof bytes) > 0) {
+    }
+}
 
 }  // namespace quo::platform

@@ -58,6 +58,13 @@ static_assert(std::atomic<unsigned long long>::is_always_lock_free);
 // executor to ask before every operation.
 inline bool signal_recorded() { return detail::recorded_signals.load(std::memory_order_relaxed) != 0; }
 
+// A pipe that the handler writes a byte to for every signal it records,
+// so that a wait on descriptors (poll) wakes when a signal comes: its read
+// end, made non-blocking on the first call; -1 when it cannot be made.
+int signal_wake_fd();
+// Reads away the bytes the pipe holds.
+void drain_signal_wake();
+
 // Opens (true) or closes (false) a held section as the handler sees it.
 void set_signals_held(bool held);
 

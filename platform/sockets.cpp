@@ -182,6 +182,15 @@ int receive_all(int fd, void* data, size_t size, long long deadline_ms)
     return 0;
 }
 
+long receive_available(int fd, void* data, size_t size)
+{
+    ssize_t n;
+    do
+        n = ::recv(fd, data, size, MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return long(n);
+}
+
 int close_socket(int fd) { return fd < 0 ? 0 : ::close(fd); }
 
 std::string local_host_name()
@@ -195,6 +204,20 @@ std::string local_host_name()
 }
 
 void set_fixed_host_name(const std::string& name) { fixed_host = name; }
+
+std::string canonical_host_name()
+{
+    static std::string asked, answer;
+    std::string name = local_host_name();
+    if (name == asked && !answer.empty())
+        return answer;
+    asked = answer = name;
+    host_address a;
+    if (!name.empty() && name.find('.') == std::string::npos && resolve_host(name.c_str(), a) == 0 &&
+        !a.canonical.empty())
+        answer = a.canonical;
+    return answer;
+}
 
 int listen_tcp(const char* address, int port, int* bound_port)
 {

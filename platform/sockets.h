@@ -43,11 +43,20 @@ int send_all(int fd, const void* data, size_t size, long long deadline_ms);
 // ECONNRESET when the peer closed the connection first.
 int receive_all(int fd, void* data, size_t size, long long deadline_ms);
 
+// Receives what has come, at most size bytes, without waiting: the count
+// (above 0), 0 when the peer closed the connection, or -1 with errno
+// (EAGAIN when nothing has come yet).
+long receive_available(int fd, void* data, size_t size);
+
 // Closes a connection (a negative descriptor is left alone). 0, or -1 with errno.
 int close_socket(int fd);
 
 // This machine's host name (gethostname), or the fixed one.
 std::string local_host_name();
+// This machine's name as others know it: its canonical name when it
+// resolves. A name that already has its domain is taken as it is; the
+// answer is kept, so that a slow name service is asked once.
+std::string canonical_host_name();
 // Fixes the answer of local_host_name for tests; "" returns to the real one.
 void set_fixed_host_name(const std::string& name);
 

@@ -175,22 +175,7 @@ bool is_text_body(const std::vector<uint8_t>& body, size_t max)
 
 // ---- connecting ------------------------------------------------------------
 
-// This machine's name: its canonical name when it resolves. A name that
-// already has its domain is taken as it is; the answer is kept for the
-// process, so that a slow name service is asked once.
-std::string get_host_name()
-{
-    static std::string asked, answer;
-    std::string name = platform::local_host_name();
-    if (name == asked && !answer.empty())
-        return answer;
-    asked = answer = name;
-    platform::host_address a;
-    if (!name.empty() && name.find('.') == std::string::npos && platform::resolve_host(name.c_str(), a) == 0 &&
-        !a.canonical.empty())
-        answer = a.canonical;
-    return answer;
-}
+std::string get_host_name() { return platform::canonical_host_name(); }
 
 void put_text16(std::vector<uint8_t>& out, const std::string& text)
 {

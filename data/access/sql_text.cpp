@@ -222,8 +222,12 @@ std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t f
     if (column && img[column]) {
         name = reinterpret_cast<const char*>(img + column);
         std::replace(name.begin(), name.end(), '-', '_');
-    } else if (s16_at(f, op_field::dict_id) >= 0 && u16_at(f, op_field::field_number) > 0) {
-        name = "f_" + std::to_string(u16_at(f, op_field::field_number));
+    } else if (s16_at(f, op_field::origin) >= 0 && u16_at(f, op_field::dict_id) > 0 &&
+               u16_at(f, op_field::dict_id) != 0xFFFF) {
+        // A dictionary field: named by its dictionary id, which every
+        // program and tool that holds the field gives it alike (a
+        // program's own numbering of its fields depends on the program).
+        name = "f_" + std::to_string(u16_at(f, op_field::dict_id));
     } else {
         if (position <= 0) {
             position = 0;

@@ -48,9 +48,11 @@ std::string unquoted_name(const char* name);
 // digits, '_', '$' and '#' are dropped first.
 std::string sql_identifier(const sql_dialect& d, const std::string& name);
 
-// Column name of a field (static result): element is 1-based for a field
-// of two or more elements, 0 otherwise. position is the 1-based position
-// among the object's links (0: counted here).
+// Column name of a field (static result): its column name, else for a
+// dictionary field "f_" and its dictionary id, else "f" and its 1-based
+// position among the object's links (position, or 0: counted here); "_n"
+// follows for element n of a field of two or more elements (element 0:
+// none).
 const char* get_column_name(const uint8_t* field, const uint8_t* object, int position, int element);
 std::string column_name_for(const sql_dialect& d, const uint8_t* image, uint32_t field, const uint8_t* object,
                             int position, int element);

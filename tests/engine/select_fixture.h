@@ -7,6 +7,7 @@
 
 #include "engine_fixture.h"
 
+#include "data/access/postgres_source.h"
 #include "data/select.h"
 
 #include <fstream>
@@ -25,18 +26,6 @@ inline const char* backend_name(kind_of_object k)
     case kind_of_object::sqlite: return "sqlite";
     default: return "postgres";
     }
-}
-
-inline bool postgres_configured()
-{
-    return !platform::env_or_empty("QUO_TEST_PGSOCKET").empty() && !platform::env_or_empty("QUO_TEST_PGPORT").empty();
-}
-
-inline std::string postgres_driver()
-{
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so"})
-        if (std::filesystem::exists(p)) return p;
-    return "PostgreSQL ANSI";
 }
 
 // Numbers as text digits, so that a text file holds every record as a
@@ -61,14 +50,10 @@ protected:
         std::filesystem::create_directories(dir / "data");
         platform::unset_env("QUODATABASE");
         if (k == kind_of_object::postgres) {
-            if (!postgres_configured())
+            if (!test::postgres_configured())
                 GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
             const std::string ini = (dir / "odbc.ini").string();
-            std::ofstream(ini) << "[quotest]\nDriver=" << postgres_driver()
-                               << "\nServername=" << platform::env_or_empty("QUO_TEST_PGSOCKET")
-                               << "\nPort=" << platform::env_or_empty("QUO_TEST_PGPORT")
-                               << "\nDatabase=" << platform::env_or_empty("QUO_TEST_PGDATABASE")
-                               << "\nUsername=" << platform::env_or_empty("QUO_TEST_PGUSER") << "\n";
+            test::write_postgres_source(ini);
             platform::set_env("ODBCINI", ini.c_str());
             platform::set_env("QUODATABASE", "odbc.quotest");
         }

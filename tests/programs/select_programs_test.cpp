@@ -17,6 +17,7 @@
 
 #include "data/access/odbc.h"
 #include "data/access/other_session.h"
+#include "data/access/postgres_source.h"
 #include "platform/env.h"
 
 namespace quo::testing {
@@ -58,19 +59,6 @@ expectation expected_of(const std::string& text)
     return e;
 }
 
-bool postgres_configured()
-{
-    return !platform::env_or_empty("QUO_TEST_PGSOCKET").empty() && !platform::env_or_empty("QUO_TEST_PGPORT").empty();
-}
-
-std::string postgres_driver()
-{
-    for (const char* p : {"/usr/lib/x86_64-linux-gnu/odbc/psqlodbca.so", "/usr/lib/aarch64-linux-gnu/odbc/psqlodbca.so"})
-        if (fs::exists(p))
-            return p;
-    return "PostgreSQL ANSI";
-}
-
 // The source for one kind of object.
 std::string for_kind(std::string text, kind k)
 {
@@ -88,13 +76,9 @@ protected:
         if (k == kind::sqlite && find_sqlite_driver().empty())
             GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
         if (k == kind::postgres) {
-            if (!postgres_configured())
+            if (!test::postgres_configured())
                 GTEST_SKIP() << "no PostgreSQL server: run the tests through scripts/with-postgres.sh";
-            std::ofstream(root_ / "odbc.ini") << "[quotest]\nDriver=" << postgres_driver()
-                                               << "\nServername=" << platform::env_or_empty("QUO_TEST_PGSOCKET")
-                                               << "\nPort=" << platform::env_or_empty("QUO_TEST_PGPORT")
-                                               << "\nDatabase=" << platform::env_or_empty("QUO_TEST_PGDATABASE")
-                                               << "\nUsername=" << platform::env_or_empty("QUO_TEST_PGUSER") << "\n";
+            test::write_postgres_source((root_ / "odbc.ini").string());
             extra_env_ = {"ODBCINI=" + (root_ / "odbc.ini").string(), "QUODATABASE=odbc.quotest"};
         }
         fs::create_directories(root_ / "data");

@@ -1,0 +1,276 @@
+#include "data/table_permissions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "base/login.h"
+#include "base/messages.h"
+#include "base/settings.h"
+#include "data/access/am.h"
+#include "data/access/filedef.h"
+#include "platform/files.h"
+
+namespace quo {
+
+table_permissions_state& table_permissions()
+{
+    static table_permissions_state s;
+    return s;
+}
+
+namespace {
+
+int io(int op, uint32_t flags, void* buffer, int keyno = 0)
+{
+    auto& s = table_permissions();
+    return file_io(op, flags, s.handle, buffer, 0, nullptr, keyno, s.definition);
+}
+
+}  // namespace
+
+uint8_t* define_dbperm(const char* path)
+{
+    static table_obj_desc object{"dbperm", 'I', '0', 0};
+    static table_field_desc fields[] = {
+        {"db_user_name", dbperm::user_len, 'A', 1, 0, 0},
+        {"db_database_name", dbperm::database_len, 'A', 1, 0, 0},
+        {"db_rec_type", 1, 'A', 1, 0, 0},
+        {"db_object_name", dbperm::object_len, 'A', 1, 0, 0},
+        {"db_access_codes", 1, 'A', dbperm::access_count, 0, 0},
+    };
+    static const table_key_desc keys[] = {
+        {{{"db_user_name", 0}, {"db_database_name", 0}, {"db_rec_type", 0}, {"db_object_name", 0}}, 0},
+        {{{"db_database_name", 0}, {"db_user_name", 0}, {"db_rec_type", 0}, {"db_object_name", 0}}, 0},
+    };
+    return define_file(path, &object, fields, 5, keys, 2);
+}
+
+namespace {
+
+void put_padded(uint8_t* rec, int at, int len, const std::string& text)
+{
+    std::memset(rec + at, ' ', size_t(len));
+    std::memcpy(rec + at, text.data(), std::min(text.size(), size_t(len)));
+}
+
+// The report of a file that cannot be used, once per process.
+void report_unusable(bool missing)
+{
+    auto& s = table_permissions();
+    const auto& r = s.rules;
+    if (s.reported || !r.report || r.message <= 0 || (missing && !r.report_missing))
+        return;
+    s.reported = true;
+    std::string text = std::string(message_text(r.message)) + " '" + s.path + "'";
+    r.report(text.c_str());
+}
+
+void set_unusable(bool missing)
+{
+    auto& s = table_permissions();
+    s.state = table_permissions_state::phase::unusable;
+    s.fallback = missing ? s.rules.missing : s.rules.unreadable;
+    report_unusable(missing);
+}
+
+// The entries of one (user, database) pair, in key order. False when a
+// read fails other than at the end of the file.
+bool load_list(const std::string& user, const std::string& database, std::vector<perm_entry>& out)
+{
+    out.clear();
+    if (database.empty())
+        return true;
+    uint8_t rec[dbperm::record_size];
+    std::memset(rec, ' ', sizeof rec);
+    put_padded(rec, dbperm::user, dbperm::user_len, user);
+    put_padded(rec, dbperm::database, dbperm::database_len, database);
+    uint8_t want[dbperm::user_len + dbperm::database_len];
+    std::memcpy(want, rec, sizeof want);
+    // The read may stop where the two leading key parts change.
+    const uint32_t bound = uint32_t(2) << 24;
+    if (io(am_start, bound, rec, 1) < 0)
+        return iserrno == 110 || iserrno == 111;
+    for (;;) {
+        if (io(am_read, amf::next | bound, rec, 1) < 0)
+            return iserrno == 110;
+        if (std::memcmp(rec, want, sizeof want) != 0)
+            return true;
+        const char* name = reinterpret_cast<const char*>(rec + dbperm::object);
+        size_t len = 0;
+        while (len < size_t(dbperm::object_len) && name[len] != ' ' && name[len] != '\0')
+            ++len;
+        out.push_back({std::string(name, len), char(rec[dbperm::rec_type])});
+    }
+}
+
+enum class decision { undecided, allowed, denied };
+
+// The most specific applying entry of one list.
+decision decide(const std::vector<perm_entry>& list, const std::string& object)
+{
+    decision result = decision::undecided;
+    size_t best_prefix = 0;
+    bool any_prefix = false;
+    for (const auto& e : list) {
+        bool exact = e.name == object;
+        bool applies = exact;
+        if (!exact && !e.name.empty() && e.name.back() == '*') {
+            size_t n = e.name.size() - 1;
+            if (object.size() >= n && object.compare(0, n, e.name, 0, n) == 0 && (!any_prefix || n > best_prefix)) {
+                applies = true;
+                any_prefix = true;
+                best_prefix = n;
+            }
+        }
+        if (applies) {
+            if (e.type == 'G' || e.type == 'g')
+                result = decision::allowed;
+            else if (e.type == 'D' || e.type == 'd')
+                result = decision::denied;
+        }
+        if (exact)
+            break;
+    }
+    return result;
+}
+
+// Brings the first three lists to this user and database. False when a
+// read failed; the lists are then loaded again by the next check.
+bool load_lists(const std::string& user, const std::string& database)
+{
+    auto& s = table_permissions();
+    bool ok = true;
+    bool database_changed = !s.lists_loaded || database != s.list_database;
+    bool user_changed = !s.lists_loaded || user != s.list_user;
+    if (database_changed) {
+        ok = load_list(user, database, s.user_db) && ok;
+        ok = load_list("*", database, s.any_db) && ok;
+    } else if (user_changed)
+        ok = load_list(user, database, s.user_db) && ok;
+    if (user_changed)
+        ok = load_list(user, "*", s.user_any) && ok;
+    s.list_user = user;
+    s.list_database = database;
+    s.lists_loaded = ok;
+    return ok;
+}
+
+std::string trimmed_name(const std::string& text, size_t len)
+{
+    std::string t = text.substr(0, len);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\0'))
+        t.pop_back();
+    return t;
+}
+
+}  // namespace
+
+void reset_table_permissions()
+{
+    auto& s = table_permissions();
+    if (s.handle >= 0)
+        io(am_close, 0, nullptr);
+    std::free(s.definition);
+    s = table_permissions_state{};
+}
+
+std::string database_for_directory(const std::string& directory)
+{
+    std::string path = found_roots().shared_lib + "databases";
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return "";
+    std::string result;
+    std::string line;
+    for (int c = 0; c != EOF;) {
+        line.clear();
+        while ((c = std::fgetc(f)) != EOF && c != '\n')
+            line += char(c);
+        // Trailing white space and control characters do not count.
+        while (!line.empty() && (unsigned char)line.back() <= ' ')
+            line.pop_back();
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        size_t end = line.find_first_of(" \t", start);
+        if (end == std::string::npos)
+            continue;
+        size_t dir = line.find_first_not_of(" \t", end);
+        if (line.compare(dir, std::string::npos, directory) == 0) {
+            result = line.substr(start, std::min(end - start, size_t(dbperm::database_len)));
+            break;
+        }
+    }
+    std::fclose(f);
+    return result;
+}
+
+const std::string& find_database_name()
+{
+    auto& s = table_permissions();
+    if (!s.database_found) {
+        s.database = database_for_directory(platform::current_dir());
+        s.database_found = true;
+    }
+    return s.database;
+}
+
+int open_table_permissions(const table_permission_rules& rules)
+{
+    using phase = table_permissions_state::phase;
+    auto& s = table_permissions();
+    if (s.state == phase::open)
+        return 0;
+    if (s.state != phase::unopened)
+        return -1;
+    s.rules = rules;
+    s.state = phase::opening;
+    s.path = found_roots().shared_root + "sysinfo/DBPERM0";
+    s.definition = define_dbperm(s.path.c_str());
+    if (!s.definition) {
+        set_unusable(false);
+        return -1;
+    }
+    int h = io(am_open, amf::read_only, s.path.data());
+    if (h < 0) {
+        set_unusable(iserrno == 2);
+        return -1;
+    }
+    s.handle = h;
+    if (!load_list("*", "*", s.any_any)) {
+        set_unusable(false);
+        return -1;
+    }
+    s.state = phase::open;
+    return 0;
+}
+
+int check_table_permission(const char* user, const char* database, const char* object)
+{
+    using phase = table_permissions_state::phase;
+    auto& s = table_permissions();
+    if (s.state == phase::unopened)
+        open_table_permissions(table_permission_rules{});
+    // Only the file's own open runs while it is being opened.
+    if (s.state == phase::opening)
+        return 0;
+    if (s.state == phase::unusable)
+        return s.fallback == perm_fallback::allow ? 0 : -1;
+
+    std::string who = trimmed_name(user && *user ? user : get_login_name(), dbperm::user_len);
+    std::string where = trimmed_name(database ? database : find_database_name(), dbperm::database_len);
+    std::string name = object ? object : "";
+    if (!load_lists(who, where))
+        return s.rules.unreadable == perm_fallback::allow ? 0 : -1;
+
+    for (const auto* list : {&s.user_db, &s.user_any, &s.any_db, &s.any_any}) {
+        decision d = decide(*list, name);
+        if (d != decision::undecided)
+            return d == decision::allowed ? 0 : -1;
+    }
+    bool any = !s.user_db.empty() || !s.user_any.empty() || !s.any_db.empty() || !s.any_any.empty();
+    return any ? -1 : 0;
+}
+
+}  // namespace quo
