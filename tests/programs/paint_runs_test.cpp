@@ -419,3 +419,34 @@ TEST_F(PaintRuns, LinesRectanglesWideModeAndHelp)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// Ending a changed paint with Home asks whether to save: S sorts the detail
+// section's statements of one kind by their positions.
+TEST_F(PaintRuns, TheSaveQuestionSortsTheDetailSection)
+{
+    const std::string source = "screen s\n\tdetail\n\taccept city @5,40\n\t// the key\n\taccept custno @3,10\n"
+                               "\taccept custname @4,12\nend_screen\n";
+    const std::string touch = "key down 2\nkey right 9\nkey 't'\nkey 't'\nkey home\n";
+    write_bytes("sort.spl", source);
+    EXPECT_EQ(paint({"-S", "sort.spl"}, touch + "snap question\nline S\nline A\nline R\n"), 0) << transcript;
+    EXPECT_TRUE(shown("Save changes (Y/N/S) (Y)?")) << transcript;
+    // A statement's text runs to the next one's: the comment goes with city.
+    EXPECT_EQ(read_all(root_ / "sort.spl"), "screen s\n\tdetail\n\taccept custno @3,10\n"
+                                             "\taccept custname @4,12\n\taccept city @5,40\n\t// the key\nend_screen\n");
+    // By column: columns within three of each other go by their rows.
+    write_bytes("sort.spl", source);
+    EXPECT_EQ(paint({"-S", "sort.spl"}, touch + "line S\nline A\nline C\n"), 0) << transcript;
+    // A statement's text runs to the next one's: the comment goes with city.
+    EXPECT_EQ(read_all(root_ / "sort.spl"), "screen s\n\tdetail\n\taccept custno @3,10\n"
+                                             "\taccept custname @4,12\n\taccept city @5,40\n\t// the key\nend_screen\n");
+    // N drops the change.
+    write_bytes("sort.spl", source);
+    EXPECT_EQ(paint({"-S", "sort.spl"}, touch + "line N\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "sort.spl"), source);
+}
+
+}  // namespace
+}  // namespace quo::testing
