@@ -186,7 +186,7 @@ void position_detail_end()
     uint32_t code = skip_statements_to(read_to_body(), {VERB_CONFIRM, VERB_DETAIL});
     if ((code == tok::end || is_block_end(code)) && !current_block().is_procedure()) {
         const int at = code == tok::end ? line_count() : pscan().token_line;
-        insert_line(at, "detail");
+        insert_line(at, "\tdetail");
         seek_line(at, 0);
         code = read_token();
     }

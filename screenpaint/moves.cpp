@@ -351,7 +351,7 @@ void goto_before_end()
     uint32_t code = skip_statements_to(read_to_body(), {VERB_BEFORE});
     if (word_of(code) != VERB_BEFORE) {
         const int at = code == tok::end ? line_count() : pscan().token_line;
-        insert_line(at, "before");
+        insert_line(at, "\tbefore");
         seek_line(at, 0);
         code = read_token();
     }

@@ -450,3 +450,24 @@ TEST_F(PaintRuns, TheSaveQuestionSortsTheDetailSection)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// C on a block without a confirm statement writes one at the end of the
+// detail section, with the default prompt at row 23; C again rewrites it.
+TEST_F(PaintRuns, TheConfirmPromptIsWrittenAndRewritten)
+{
+    write_bytes("conf.spl", "screen s\n\taccept custno @3,10\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nsnap dialog\nkey end\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_TRUE(shown("PAINT CONFIRM")) << transcript;
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tdetail\n\tconfirm\n\t\t@23,62\n"
+                                             "\t\tprompt \"Confirm (Y/N)?\"\n\tend_confirm\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nline OK?\nline 20\nline 5\nline Y\nkey end\nkey 'Z'\nkey 'Z'\n"), 0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tdetail\n\tconfirm\n\t\tauto\n\t\t@20,5\n"
+                                             "\t\tprompt \"OK?\"\n\tend_confirm\nend_screen\n");
+}
+
+}  // namespace
+}  // namespace quo::testing
