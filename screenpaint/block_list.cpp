@@ -375,29 +375,26 @@ void block_list()
         show_message_ack("%s", message_text(SP_NO_SCREENS));
         return;
     }
-    std::vector<list_entry> sorted;
-    for (const block_rec& b : m.blocks) sorted.push_back({b.name, "", int16_t(b.kind())});
+    // The blocks by index, so that two of one name stay apart.
+    auto entries_of_blocks = [&m] {
+        std::vector<list_entry> entries;
+        for (size_t i = 0; i < m.blocks.size(); ++i)
+            entries.push_back({m.blocks[i].name, "", int16_t(m.blocks[i].kind()), int(i)});
+        return entries;
+    };
+    std::vector<list_entry> sorted = entries_of_blocks();
     sort_names(sorted);
     int row = 0, col = 0, first = 0;
     for (;;) {
-        l.entries.clear();
-        if (l.ordered) {
-            l.entries = sorted;
-        } else {
-            for (const block_rec& b : m.blocks) l.entries.push_back({b.name, "", int16_t(b.kind())});
-        }
+        l.entries = l.ordered ? sorted : entries_of_blocks();
         const int result = run_list('s', row, col, first);
         row = l.row;
         col = l.col;
         first = l.first_shown;
         if (result < 0) return;
         const int current = l.current();
-        if (current < int(l.entries.size()))
-            for (size_t i = 0; i < m.blocks.size(); ++i)
-                if (m.blocks[i].name == l.entries[size_t(current)].name) {
-                    m.current = int(i);
-                    break;
-                }
+        if (current < int(l.entries.size()) && l.entries[size_t(current)].block < int(m.blocks.size()))
+            m.current = l.entries[size_t(current)].block;
         switch (result) {
         case 0:
         case 1:

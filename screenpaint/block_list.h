@@ -13,6 +13,7 @@ struct list_entry {
     std::string name;       // at most 30 characters
     std::string qualifier;  // the block of a local field
     int16_t number = -1;    // block kind flags, or the occurrence (-1 one occurrence)
+    int block = -1;         // in the block list, the block's index
 };
 
 struct list_state {

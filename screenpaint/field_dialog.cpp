@@ -32,6 +32,7 @@
 #include "screenpaint/message_numbers.h"
 #include "screenpaint/paint_diag.h"
 #include "screenpaint/painter.h"
+#include "screenpaint/pieces/expr_analysis.h"
 #include "screenpaint/pieces/text_helpers.h"
 #include "screenpaint/rewrite.h"
 #include "screenpaint/scanner.h"
@@ -147,6 +148,29 @@ void replace_field_run(int index)
     cv.redraw = 1;
 }
 
+// True when the text analyses as one expression to its end: a built-in
+// word that is followed by other words is text, not an expression.
+bool whole_expression(const std::string& text)
+{
+    const clause_state kept_clauses = clauses();
+    const expr_state kept_analysis = expr_analysis();
+    std::vector<paint_line>& lines = model().lines;
+    paint_line spare;
+    spare.text = text + " accept";
+    lines.push_back(spare);
+    seek_line(int(lines.size()) - 1, 0);
+    expr_analysis().text[0] = 0;
+    const int16_t kept_reporting = parse().reporting;
+    parse().reporting = 0;
+    analyse_expr(1);
+    const bool whole = read_token() == VERB_CODE_ACCEPT;
+    parse().reporting = kept_reporting;
+    lines.pop_back();
+    clauses() = kept_clauses;
+    expr_analysis() = kept_analysis;
+    return whole;
+}
+
 }  // namespace
 
 void clear_dialog_flags() { default_taken = false; }
@@ -215,7 +239,7 @@ std::string quote_text(const std::string& given, int size)
         for (char& ch : word)
             if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
         const uint32_t code = find_verb(word.c_str());
-        out = (code & 0x08000000u) ? text : "'" + text + "'";
+        out = (code & 0x08000000u) && whole_expression(text) ? text : "'" + text + "'";
     }
     if (int(out.size()) > size - 1) out.resize(size_t(size - 1));
     return out;

@@ -471,3 +471,20 @@ TEST_F(PaintRuns, TheConfirmPromptIsWrittenAndRewritten)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// Blocks are chosen by their place in the list: of two of one name the
+// second is painted when it is the one chosen, in source order or sorted.
+TEST_F(PaintRuns, ABlockIsChosenByItsPlaceNotItsName)
+{
+    write_bytes("same.spl", "screen s\n\taccept custno @3,10\nend_screen\nscreen s\n\taccept city @3,10\nend_screen\n");
+    const std::string move = "key enter\nkey down 2\nkey right 9\nkey 't'\nkey down\nkey 't'\nkey 'Z'\nkey 'Z'\n";
+    EXPECT_EQ(paint({"-S", "same.spl"}, "key down\n" + move + "key home\nkey enter\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "same.spl"),
+              "screen s\n\taccept custno @3,10\nend_screen\nscreen s\n\taccept city @4,10\nend_screen\n");
+}
+
+}  // namespace
+}  // namespace quo::testing

@@ -134,3 +134,33 @@ TEST_F(Rewrite, UnchangedLinesKeepTheirBytes)
 
 }  // namespace
 }  // namespace quo::testing
+
+#include "screenpaint/commands.h"
+
+namespace quo::testing {
+namespace {
+
+TEST_F(Rewrite, HelpAndOptionTextsAreQuotedUnlessWholeExpressions)
+{
+    start("screen s\nend_screen\n");
+    struct row {
+        const char* typed;
+        const char* written;
+    };
+    const row rows[] = {
+        {"Enter the customer", "'Enter the customer'"},
+        {"  \"in quotes\" and more", "\"in quotes\""},
+        {"'unclosed", "'unclosed'"},
+        {"login_id", "login_id"},
+        {"sub_string(login_id, 1, 3)", "sub_string(login_id, 1, 3)"},
+        {"login_id and more words", "'login_id and more words'"},
+        {"abc'", "'abc'"},
+        {"", ""},
+    };
+    for (const row& r : rows) EXPECT_EQ(quote_text(r.typed, 80), r.written) << r.typed;
+    EXPECT_EQ(quote_text("Enter the customer", 8), "'Enter ");
+    EXPECT_EQ(line_count(), 2);
+}
+
+}  // namespace
+}  // namespace quo::testing
