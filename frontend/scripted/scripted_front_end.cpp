@@ -1116,6 +1116,9 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
         }
         step t = take_step();
         run_step(t);
+        // What a real wait's message loop does after each message: a
+        // recorded signal is acted on (its question is a wait of its own).
+        run_pump_duties();
         if (q.wait_number != my_wait) {
             ctl->text = initial;
             finish();
@@ -1275,6 +1278,7 @@ int scripted_front_end::control_wait(uint32_t mode, const std::function<int(cons
             continue;
         }
         run_step(s);
+        run_pump_duties();
         if (q.wait_number != my_wait) {
             result = key::interrupted;
             break;

@@ -324,16 +324,12 @@ bool read_step_file(std::istream& in, scripted_front_end& front, std::string& er
         } else if (word == "timer") {
             front.fire_timer();
         } else if (word == "signal") {
-            // The signal arrives as the system's would: recorded, and acted
-            // on at the program's next safe point.
-            long number = 0;
-            if (rest == "INT" || rest == "int")
-                number = SIGINT;
-            else if (rest == "TERM" || rest == "term")
-                number = SIGTERM;
-            else if (!whole_number(rest, number) || number < 1 || number > 64)
-                return fail("signal wants INT, TERM or a signal number");
-            const int sig = int(number);
+            // A signal that arrives while the program waits, acted on as the
+            // wait's message loop acts on a real one.
+            const std::string name = lowered(rest);
+            const int sig = name == "int" ? SIGINT : name == "term" ? SIGTERM : 0;
+            if (!sig)
+                return fail("signal wants INT or TERM");
             front.run([sig] { platform::record_signal(sig); });
         } else if (word == "snap") {
             front.snap(rest);
