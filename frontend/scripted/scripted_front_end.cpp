@@ -1071,6 +1071,12 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     for (;;) {
         if (q.read != q.write) {
             ending = get_key();
+            // A character queued before the entry began is typed into it,
+            // as the edit control takes it once it has the focus.
+            if (ending >= key::blank && ending < 256) {
+                type_char(static_cast<char>(ending));
+                continue;
+            }
             have_key = true;
             break;
         }
