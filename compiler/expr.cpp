@@ -230,6 +230,8 @@ int compile_value_set()
     uint32_t t;
     while (true) {
         t = get_token();
+        if (t == w.comma)
+            continue;  // a token only in the back-end mode (compiler/select.h)
         if (t == w.rbrace || t == w.rparen || is_statement_word(t))
             break;
         push_back_token();

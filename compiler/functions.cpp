@@ -182,6 +182,8 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
         t = get_token();
         if (t == w.rparen)
             break;
+        if (t == w.comma)
+            continue;  // a token only in the back-end mode (compiler/select.h)
         if (is_statement_word(t))
             return fail_skip(56);
         int16_t kind = f.args[position];

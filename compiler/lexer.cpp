@@ -504,7 +504,7 @@ uint32_t get_token()
     }
     if (quoted)
         return finish_token(tok_alpha);
-    if (uint32_t code = find_verb(lex.token_text)) {
+    if (uint32_t code = find_verb(lex.token_text); code && (!lex.keeps_word || lex.keeps_word(code))) {
         finish_token(code);
         if (code == words().translate)
             return read_translated_string();

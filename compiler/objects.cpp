@@ -82,8 +82,8 @@ std::string column_text(const uint8_t* row, int at, size_t width)
     return s;
 }
 
-// Looks the object name up in every open dictionary; the dictionary's
-// index, its record in row.
+}  // namespace
+
 int find_dict_object_named(const char* name, std::vector<uint8_t>& row)
 {
     if (dictionaries().count == 0)
@@ -94,7 +94,6 @@ int find_dict_object_named(const char* name, std::vector<uint8_t>& row)
     return find_dict_object(-1, row.data(), 1);
 }
 
-// A new object at the end of the chain, with the next object number.
 uint32_t new_object(const char* name)
 {
     uint32_t object = alloc_code(op_object::size);
@@ -114,6 +113,8 @@ uint32_t new_object(const char* name)
     return object;
 }
 
+namespace {
+
 void give_record_buffer(uint32_t object)
 {
     uint16_t size = u16_at(obj(object), op_object::record_size);
@@ -121,8 +122,8 @@ void give_record_buffer(uint32_t object)
         set_u24(obj(object), op_object::record, alloc_data(even(size)));
 }
 
-// A field's link to the object's record at an offset: at the head of the
-// field's links (newest first) and at the end of the object's.
+}  // namespace
+
 void link_field(uint32_t object, uint32_t field, uint32_t offset)
 {
     uint32_t link = alloc_code(op_obj_field::size);
@@ -141,6 +142,8 @@ void link_field(uint32_t object, uint32_t field, uint32_t offset)
         last = u24_at(code_at(last), op_obj_field::next_of_object);
     set_u24(code_at(last), op_obj_field::next_of_object, link);
 }
+
+namespace {
 
 // Takes the object's links out of its fields' lists and empties its own.
 void unlink_fields(uint32_t object)

@@ -28,6 +28,12 @@ int spawn_process_input(const char* path, const char* const* argv, const char* c
 // reads it and closes it.
 int spawn_process_output(const char* path, const char* const* argv, const char* const* envp, int* read_fd);
 
+// The same with descriptors passed on: the child finds fds[0] .. fds[count-1]
+// as 3, 4, ... (the caller names those numbers on its command line), and
+// its standard output and error go to output_fd unless that is -1.
+int spawn_process_passing(const char* path, const char* const* argv, const char* const* envp, const int* fds,
+                          int count, int output_fd);
+
 // Hands a document or an address to the desktop's opener ("xdg-open", found
 // along PATH) as its one argument. The opener's process id, or -1 with errno.
 int open_document(const char* name, const char* const* envp);

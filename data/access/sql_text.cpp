@@ -209,8 +209,7 @@ const char* get_table_name(const char* file_name, uint32_t flags)
     return result.c_str();
 }
 
-std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t field, const uint8_t* object,
-                            int position, int element)
+std::string raw_column_name(const uint8_t* img, uint32_t field, const uint8_t* object, int position, int element)
 {
     const uint8_t* f = img + field;
     std::string name;
@@ -241,7 +240,13 @@ std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t f
         }
         name = "f" + std::to_string(position);
     }
-    name += suffix;
+    return name + suffix;
+}
+
+std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t field, const uint8_t* object,
+                            int position, int element)
+{
+    std::string name = raw_column_name(img, field, object, position, element);
     if (d.quote_identifiers)
         name = lower(name);
     return sql_identifier(d, name);

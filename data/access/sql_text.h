@@ -54,6 +54,10 @@ std::string sql_identifier(const sql_dialect& d, const std::string& name);
 // follows for element n of a field of two or more elements (element 0:
 // none).
 const char* get_column_name(const uint8_t* field, const uint8_t* object, int position, int element);
+// The same before the dialect's case and quoting: the field's column name
+// ('-' as '_'), a dictionary field's "f_<id>", else "f<position in the
+// object>"; with "_<element>" for an element of an array.
+std::string raw_column_name(const uint8_t* image, uint32_t field, const uint8_t* object, int position, int element);
 std::string column_name_for(const sql_dialect& d, const uint8_t* image, uint32_t field, const uint8_t* object,
                             int position, int element);
 
