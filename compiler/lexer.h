@@ -68,10 +68,11 @@ struct lexer_state {
     bool split_operators = false;
     bool control_allowed = false;
     bool keep_quotes = false;
-    // The ODBC back end's SQL text: the words of the verb table that stay
-    // words; any other is read as a name (a column may be called NAME).
-    // None in the compiler: every word of the table is a word.
-    bool (*keeps_word)(uint32_t code) = nullptr;
+    // A tool whose language knows only some of the words (the query tools,
+    // the ODBC back end's SQL text) reads every other word as a name: the
+    // filter answers whether a word's verb code stays a keyword (a column
+    // may then be called NAME). None: every word of the table is one.
+    bool (*keyword_filter)(uint32_t code) = nullptr;
     // Class masks the error recovery and the expression compiler stop at.
     uint32_t statement_mask = 0x20000000u;
     uint32_t clause_mask = 0x10000000u;

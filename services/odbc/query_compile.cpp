@@ -321,7 +321,7 @@ void set_up_compiler()
     lex.split_operators = true;
     lex.control_allowed = true;
     lex.line_reader = sql_line;
-    lex.keeps_word = sql_keyword;
+    lex.keyword_filter = sql_keyword;
     lex.scan = "";
 
     compiler().sql_mode = true;
