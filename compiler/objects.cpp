@@ -204,6 +204,7 @@ uint32_t append_key(uint32_t object, uint16_t flags)
 }
 
 dict_fault g_last_fault = dict_fault::none;
+std::string g_fault_detail;  // the field of a key field outside the record
 
 // A dictionary that cannot describe an object ends the compilation; the
 // fault is kept for the tools' definition builder, which reports it in its
@@ -351,7 +352,12 @@ uint32_t load_dictionary_object(const char* name, const char* alias)
 }
 
 dict_fault last_dict_fault() { return g_last_fault; }
-void clear_dict_fault() { g_last_fault = dict_fault::none; }
+const std::string& last_dict_fault_detail() { return g_fault_detail; }
+void clear_dict_fault()
+{
+    g_last_fault = dict_fault::none;
+    g_fault_detail.clear();
+}
 
 void load_object_info(uint32_t object, const uint8_t* row)
 {
@@ -425,8 +431,10 @@ void load_object_keys(uint32_t object)
             std::vector<uint8_t> record_row = dict_row(dict_record_table);
             set_u16(record_row.data(), c.r_fld_id, u16_at(field_row.data(), c.f_id));
             set_u16(record_row.data(), c.r_obj_id, id);
-            if (find_dict_record(index, record_row.data(), 2) < 0)
+            if (find_dict_record(index, record_row.data(), 2) < 0) {
+                g_fault_detail = field_name;
                 dict_fatal(dict_fault::key_not_in_record, "dict_error: key field not in record for object", name);
+            }
             if (u16_at(code_at(field), op_field::occurs) > 1)
                 dict_fatal(dict_fault::keys_corrupt, "dict_error: key field is subscripted in object", name);
             uint32_t part = alloc_code(op_key_field::size);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <vector>
+#include <string>
 
 namespace quo {
 
@@ -60,6 +61,8 @@ enum class dict_fault {
     key_not_in_record,  // a key field outside the object's record
 };
 dict_fault last_dict_fault();
+// The name of the key field of key_not_in_record.
+const std::string& last_dict_fault_detail();
 void clear_dict_fault();
 
 // Looks an object name up in every open dictionary: the dictionary's index

@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -200,6 +201,44 @@ void set_document_opener(const std::string& program)
 {
     std::lock_guard<std::mutex> guard(table.lock);
     table.opener = program;
+}
+
+int wait_any_process(const int* pids, int count, int* status)
+{
+    while (true) {
+        std::vector<struct pollfd> fds;
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            if (pids[i] <= 0)
+                continue;
+            const int r = reap(pids[i], status);
+            if (r != 0)
+                return r;
+            any = true;
+            const int fd = static_cast<int>(syscall(SYS_pidfd_open, pids[i], 0));
+            if (fd >= 0)
+                fds.push_back({fd, POLLIN, 0});
+        }
+        if (!any) {
+            errno = ECHILD;
+            return -1;
+        }
+        if (fds.empty()) {
+            // Kernels without process descriptors: look again every 10 ms.
+            struct timespec step = {0, 10 * 1000 * 1000};
+            if (nanosleep(&step, nullptr) < 0)
+                return -1;
+            continue;
+        }
+        const int n = poll(fds.data(), fds.size(), -1);
+        const int saved = errno;
+        for (const struct pollfd& p : fds)
+            close(p.fd);
+        if (n < 0) {
+            errno = saved;
+            return -1;
+        }
+    }
 }
 
 int wait_process(int pid, int* status, int timeout_ms)

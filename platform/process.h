@@ -46,6 +46,12 @@ void set_document_opener(const std::string& program);
 // -1 with errno (EINTR when a signal arrived, ECHILD for no such child).
 int wait_process(int pid, int* status, int timeout_ms);
 
+// Waits without limit for the first of the processes pids[0..count) to end
+// (entries of 0 or less are passed over). Its pid (its wait status in
+// *status), or -1 with errno: EINTR when a signal arrived, ECHILD when none
+// of them is left to wait for.
+int wait_any_process(const int* pids, int count, int* status);
+
 // Watches pid from a thread of its own, at a lower priority than the
 // program's: the thread waits for the end of the process, calls on_end(pid)
 // (from the watching thread; on_end may be null) and then keeps the status

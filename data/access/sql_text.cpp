@@ -593,6 +593,36 @@ int build_drop(const std::string& table)
     return sql_buf().length < 0 ? -1 : 0;
 }
 
+int build_insert_select(const sql_dialect& d, const std::string& target,
+                        const std::vector<insert_select_column>& columns, const std::string& source)
+{
+    sql_start();
+    sql_append("insert into ");
+    sql_append(target);
+    sql_append(" (");
+    for (const insert_select_column& c : columns) {
+        sql_append(c.target);
+        sql_append(",");
+    }
+    sql_drop_last();
+    sql_append(") select ");
+    for (const insert_select_column& c : columns) {
+        if (!c.source.empty())
+            sql_append(c.source);
+        else if (!c.numeric)
+            sql_append("' '");
+        else if (c.kind == 'D' || c.kind == 'J' || c.kind == 'L' || c.kind == 'T')
+            sql_append(d.default_date);
+        else
+            sql_append("0");
+        sql_append(",");
+    }
+    sql_drop_last();
+    sql_append(" from ");
+    sql_append(source);
+    return sql_buf().length < 0 ? -1 : 0;
+}
+
 // ---- storage clauses -------------------------------------------------------------------------
 
 namespace {

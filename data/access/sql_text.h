@@ -123,6 +123,20 @@ int build_insert(const sql_dialect& d, const table_layout& t, const std::string&
 int build_update(const sql_dialect& d, const table_layout& t, const std::string& table);
 int build_delete(const sql_dialect& d, const std::string& table);
 int build_drop(const std::string& table);
+// One column of an insert-select: the destination column and the source
+// column it takes; without a source column, the default of the column's
+// kind (a blank text, 0, or for the date and time kinds D, J, L and T the
+// dialect's default date).
+struct insert_select_column {
+    std::string target;
+    std::string source;
+    bool numeric = false;
+    char kind = 'A';
+};
+// "insert into target (columns) select values from source", every row of
+// one table into another of the same database in one statement.
+int build_insert_select(const sql_dialect& d, const std::string& target,
+                        const std::vector<insert_select_column>& columns, const std::string& source);
 // The column list of a SELECT (without the row identity).
 void append_column_list(const sql_dialect& d, const table_layout& t);
 
