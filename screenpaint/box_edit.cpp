@@ -181,10 +181,17 @@ void place_box_corner()
     cv.changed = true;
 }
 
+// Statements that stand before any section word are the detail section
+// (the compiler reads them so): a block that begins so has its detail
+// section already, and a "detail" line added after it would be a second.
 void position_detail_end()
 {
-    uint32_t code = skip_statements_to(read_to_body(), {VERB_CONFIRM, VERB_DETAIL});
-    if ((code == tok::end || is_block_end(code)) && !current_block().is_procedure()) {
+    uint32_t code = read_to_body();
+    const uint16_t first = word_of(code);
+    const bool implicit_detail = code != tok::end && !is_block_end(code) && first != VERB_BEFORE &&
+                                 first != VERB_AFTER && first != VERB_DETAIL;
+    if (!implicit_detail) code = skip_statements_to(code, {VERB_CONFIRM, VERB_DETAIL});
+    if (!implicit_detail && (code == tok::end || is_block_end(code)) && !current_block().is_procedure()) {
         const int at = code == tok::end ? line_count() : pscan().token_line;
         insert_line(at, "\tdetail");
         seek_line(at, 0);
