@@ -470,8 +470,16 @@ TEST_F(PaintRuns, TheConfirmPromptIsWrittenAndRewritten)
     EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
     EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nline OK?\nline 20\nline 5\nline Y\nkey end\nkey 'Z'\nkey 'Z'\n"), 0)
         << transcript;
-    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tconfirm\n\t\tauto\n\t\t@20,5\n"
-                                             "\t\tprompt \"OK?\"\n\tend_confirm\nend_screen\n");
+    // Auto answers without asking: the compiler takes no position, prompt
+    // or default beside it, so those go; without auto they come back.
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tconfirm\n\t\tauto\n\tend_confirm\n"
+                                             "end_screen\n");
+    EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
+    EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nkey enter\nkey enter\nkey enter\nline N\nkey end\nkey 'Z'\nkey 'Z'\n"), 0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tconfirm\n"
+                                             "\t\tprompt \"Confirm (Y/N)?\"\n\t\t@23,62\n\tend_confirm\nend_screen\n");
+    EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
     // A block with only a before section gets its detail line.
     write_bytes("conf.spl", "screen s\n\tbefore\n\tdisplay 'x' @2,2\nend_screen\n");
     EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nkey end\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
