@@ -513,6 +513,16 @@ TEST_F(PaintRuns, ABlockIsChosenByItsPlaceNotItsName)
     EXPECT_EQ(paint({"-S", "same.spl"}, "key down\n" + move + "key home\nkey enter\n"), 0) << transcript;
     EXPECT_EQ(read_all(root_ / "same.spl"),
               "screen s\n\taccept custno @3,10\nend_screen\nscreen s\n\taccept city @4,10\nend_screen\n");
+    // Display marks the one block it showed; one whose parse reported
+    // errors shows them with the question and is not marked.
+    write_bytes("same.spl", "screen s\n\taccept custno\nend_screen\nscreen s\n\taccept city @3,10\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "same.spl"}, "key down\nkey 'D'\nsnap one\nkey up\nkey 'D'\nsnap errors\nkey 'N'\n"
+                                        "snap two\nkey home\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("--- snap 1 one ---\n SCREENS IN FILE - same\n\nS s\n* s\n")) << transcript;
+    EXPECT_TRUE(shown("same.pnt, line 2: ERROR  Row/Column coordinates are mandatory - 'custno'")) << transcript;
+    EXPECT_TRUE(shown("--- snap 3 two ---\n SCREENS IN FILE - same\n\nS s\n* s\n")) << transcript;
 }
 
 }  // namespace
