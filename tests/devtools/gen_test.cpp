@@ -21,7 +21,7 @@ protected:
     // characters, key c_no.
     void table_dictionary()
     {
-        make_dictionary("dict", {object_row("cust", 7, 12, 'M', "dcust"), field_row("c_no", 1, 0x2080, 'N', 2),
+        make_dictionary("dict", {object_row("cust", 7, 12, 'I', "cust"), field_row("c_no", 1, 0x2080, 'N', 2),
                                  field_row("c_name", 2, 10, 'A', 10), record_row(7, 1, 0), record_row(7, 2, 2),
                                  key_row(7, 1, 0, {1})});
         fs::create_symlink(fs::path(bin_) / "quocmp", root_ / "bin" / "quocmp");
@@ -289,6 +289,46 @@ TEST_F(ProgramGenerator, AScreenOfTheChosenFieldsIsAppendedAndCompiles)
     EXPECT_EQ(text,
               "\nscreen cust\n\tallowed search entry remove correct \n\tprimary cust\n\twindow\nbefore\n"
               "\tdisplay \"c_no\" @3,3\ndetail\n\taccept c_no @3,10\n\tconfirm\n\tend-confirm\n");
+    EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
+}
+
+TEST_F(ProgramGenerator, AGeneratedScreenMaintainsItsTable)
+{
+    table_dictionary();
+    write("app.spl", "procedure main\nopen cust create\ndo cust\nend\n");
+    // Both fields of cust chosen.
+    ASSERT_EQ(quogen("line cust\nkey end\nkey enter\nkey enter\nkey enter\nkey page_down\nkey page_down\n",
+                     {"-s", "app"}),
+              0)
+        << transcript;
+    ASSERT_EQ(run({"-l", "app.spl"}, out), 0) << out;
+    // Entry adds a row.
+    EXPECT_EQ(scripted("quospl_scripted", "type e\nline 7\nline Smith\nclick OK\nkey Esc\nkey Esc\n", {"app"}), 0)
+        << transcript;
+    EXPECT_EQ(sqlite("select f_1 || '|' || f_2 from " + table("cust")), "7|Smith\n") << transcript;
+    // Search finds it and Correct changes it.
+    EXPECT_EQ(scripted("quospl_scripted", "type s\nsnap found\ntype c\nkey enter\nline Jones\nclick OK\nkey Esc\n",
+                       {"app"}),
+              0)
+        << transcript;
+    EXPECT_NE(snap_labelled("found").find("Smith"), std::string::npos) << transcript;
+    EXPECT_EQ(sqlite("select f_1 || '|' || f_2 from " + table("cust")), "7|Jones\n") << transcript;
+    // Remove deletes it.
+    EXPECT_EQ(scripted("quospl_scripted", "type s\ntype r\nclick Yes\nkey Esc\n", {"app"}), 0) << transcript;
+    EXPECT_EQ(sqlite("select count(*) from " + table("cust")), "0\n") << transcript;
+}
+
+TEST_F(ProgramGenerator, AReviewAndNormalScreenCompileTogether)
+{
+    table_dictionary();
+    write("app.spl", "");
+    EXPECT_EQ(quogen("line cust\nkey end\nkey enter\nline y\nkey page_down\nkey enter\n", {"-sr", "app"}), 0)
+        << transcript;
+    const std::string text = read_all(root_ / "app.spl");
+    EXPECT_EQ(text.rfind("mode go-screen prompt is \"Screen\"\n\nscreen cust-r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\tdata-grid occurs 16\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\tif screenmode = go-screen\n\t\tdo cust-s\n\t\tcontinue\n\tendif\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nscreen cust-s\n"), std::string::npos) << text;
     EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
 }
 
