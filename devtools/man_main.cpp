@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -577,6 +578,99 @@ void select_file_type()
     free_window(w);
 }
 
+// $NAME (upper-case letters) replaced by the variable's value: false after
+// the message for a variable that is not set.
+bool expand_env_refs(std::string& t)
+{
+    size_t i = 0;
+    while ((i = t.find('$', i)) != std::string::npos) {
+        size_t end = i + 1;
+        while (end < t.size() && t[end] >= 'A' && t[end] <= 'Z')
+            ++end;
+        if (end == i + 1) {
+            ++i;
+            continue;
+        }
+        const std::string name = t.substr(i + 1, end - i - 1);
+        const char* value = std::getenv(name.c_str());
+        if (!value) {
+            show_message_ack("%s '%s' %s", text(MAN_ENVIRONMENT_VARIABLE), name.c_str(), text(MAN_NOT_FOUND_2));
+            return false;
+        }
+        t.replace(i, end - i, value);
+        i += std::strlen(value);  // the scan goes on behind the value
+    }
+    return true;
+}
+
+// A relative path put under the source directory, its ".." components
+// taken out.
+std::string make_absolute_path(const std::string& t)
+{
+    std::string path = t[0] == '/' || t[0] == '\\' ? t : g_man.source_dir + t;
+    std::vector<std::string> parts;
+    size_t from = 1;
+    while (from <= path.size()) {
+        size_t slash = path.find_first_of("/\\", from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        const std::string part = path.substr(from, slash - from);
+        if (part == "..") {
+            if (!parts.empty())
+                parts.pop_back();
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        from = slash + 1;
+    }
+    std::string out;
+    for (const std::string& p : parts)
+        out += "/" + p;
+    if (ends_with_separator(path) || out.empty())
+        out += "/";
+    return out;
+}
+
+void jump_dialog()
+{
+    man_state& m = g_man;
+    win_rec* w = man_dialog(5, 18, MAN_JUMP_TITLE, 26);
+    if (!w)
+        return;
+    set_message_fmt("%s", text(MAN_JUMP_HELP));
+    std::string answer;
+    int r;
+    do
+        r = man_ask_field(w, 3, 3, 74, "");
+    while (r == key::up);
+    answer = m.input;
+    free_window(w);
+    if (r <= 0 || answer.empty() || !expand_env_refs(answer))
+        return;
+    const std::string path = make_absolute_path(answer);
+    if (platform::is_directory(path)) {
+        m.source_dir = with_separator(path);
+        m.reload = true;
+        return;
+    }
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = path.substr(0, slash + 1), name = path.substr(slash + 1);
+    if (!platform::is_directory(dir)) {
+        show_message_ack("%s '%s' %s", text(MAN_DIRECTORY), dir.c_str(), text(MAN_NOT_FOUND_2));
+        return;
+    }
+    m.current = name;
+    if (dir == m.source_dir) {
+        const int first = m.first;
+        position_on_name(0);
+        if (m.first != first)
+            m.redraw = 2;
+    } else {
+        m.source_dir = dir;
+        m.reload = true;
+    }
+}
+
 struct command_button {
     int code;
     int label;
@@ -790,7 +884,7 @@ void browse_source_dir()
                 if (run_generator("-v"))
                     m.redraw = 1;
                 continue;
-            case 10:
+            case 10: jump_dialog(); continue;
             case 23:
             case 8: set_message_fmt("%s", text(MAN_FUNCTION_NOT_AVAILABLE)); continue;
             default: break;

@@ -171,5 +171,19 @@ TEST_F(DevelopmentMenu, AFileIsNeverCopiedOntoItself)
     EXPECT_EQ(read_all(root_ / "src" / "c.spl"), "keep me\n");
 }
 
+TEST_F(DevelopmentMenu, JumpGoesToADirectoryAndAName)
+{
+    fs::create_directories(root_ / "src" / "sub");
+    write("src/sub/zeta.spl", "x\n");
+    write("src/sub/alpha.spl", "x\n");
+    extra_env_.push_back("WHERE=" + src);
+    EXPECT_EQ(quoman("click Jump\nline $WHERE/sub/../sub/zeta\nsnap there\nkey escape\n"), 0) << transcript;
+    const std::string there = snap_labelled("there");
+    EXPECT_NE(there.find("SPL files in  " + src + "sub"), std::string::npos) << transcript;
+    EXPECT_NE(there.find("\n  [..]\n  alpha\n  zeta\n"), std::string::npos) << transcript;
+    EXPECT_EQ(quoman("click Jump\nline $NOSUCHVARIABLE/x\nkey enter\nkey escape\n"), 0) << transcript;
+    EXPECT_TRUE(has("Environment variable 'NOSUCHVARIABLE' not found")) << transcript;
+}
+
 }  // namespace
 }  // namespace quo::testing
