@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/dates.h"
 #include "base/messages.h"
 #include "base/paths.h"
 #include "base/textwin/drawing.h"
@@ -18,6 +20,8 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "devtools/man_message_numbers.h"
+#include "platform/clock.h"
+#include "screens/report_output.h"
 #include "platform/env.h"
 #include "platform/files.h"
 
@@ -295,6 +299,125 @@ void create_directory_dialog()
     free_window(w);
 }
 
+// A text file listed in a window, 23 lines a page, the OK button between.
+void type_file(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        set_message_fmt("%s '%s'", text(MAN_CANT_OPEN_FILE), path.c_str());
+        return;
+    }
+    win_rec* w = new_window(nullptr, 0, 24, screen().screen_columns, 0, 0);
+    if (!w || open_window(w, nullptr) < 0) {
+        if (w)
+            free_window(w);
+        std::fclose(f);
+        return;
+    }
+    clear_window(w);
+    char line[80];
+    int row = 0;
+    bool ended = false;
+    while (!ended && std::fgets(line, sizeof line, f)) {
+        size_t n = std::strlen(line);
+        if (n > 0 && line[n - 1] == '\n')
+            line[--n] = '\0';
+        if (row == 23) {
+            refresh_window(w);
+            const int r = wait_ok_button(w);
+            if (r == key::home || r == key::page_up)
+                ended = true;
+            clear_window(w);
+            row = 0;
+        }
+        print_at(w, 0, row++, 0, line);
+    }
+    if (!ended) {
+        refresh_window(w);
+        wait_ok_button(w);
+    }
+    free_window(w);
+    std::fclose(f);
+}
+
+// One line into the report: tabs to the next 8-column stop.
+void print_file_line(report_desc& r, const std::string& line)
+{
+    report_line& l = r.buffer();
+    int column = 0;
+    for (char c : line) {
+        if (column >= r.width)
+            break;
+        if (c == '\t') {
+            do
+                l.text[size_t(column++)] = ' ';
+            while (column % 8 != 0 && column < r.width);
+        } else {
+            l.text[size_t(column++)] = c;
+        }
+    }
+    flush_report_line(r);
+    report_newlines(r, 1);
+}
+
+// A text file into a spool file: a heading with the date, the path and the
+// page number on every page, every line numbered.
+void print_file(const std::string& path)
+{
+    std::FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        show_message_ack("%s '%s' - %s %d", text(MAN_CANT_OPEN_PRINT), path.c_str(), text(MAN_ERROR_WORD), errno);
+        return;
+    }
+    report_desc r;
+    r.flags = rflag::text;
+    if (open_report_output(r, "QUOMAN FILE PRINT") != 0) {
+        show_message_ack("%s '%s'", text(MAN_CANT_CREATE_SPOOL), r.spool_name.c_str());
+        std::fclose(f);
+        return;
+    }
+    char line[200];
+    int number = 0, page = 0;
+    while (std::fgets(line, sizeof line, f)) {
+        size_t n = std::strlen(line);
+        if (n > 0 && line[n - 1] == '\n')
+            line[--n] = '\0';
+        if (r.depth > 0 && r.line > r.depth)
+            end_report_page(r, 0);
+        if (r.line <= 2) {
+            print_file_line(r, calendar_text(platform::current_time()) + " " + path + " page " + std::to_string(++page));
+            print_file_line(r, "");
+        }
+        char numbered[220];
+        std::snprintf(numbered, sizeof numbered, "%-7d %s", ++number, line);
+        print_file_line(r, numbered);
+    }
+    std::fclose(f);
+    const std::string name = r.spool_name;
+    close_report(r);
+    show_message_ack("%s '%s' %s", text(MAN_SPOOL_FILE), name.c_str(), text(MAN_CREATED));
+}
+
+void show_file_dialog(bool print)
+{
+    man_state& m = man();
+    win_rec* w = man_dialog(9, 14, print ? MAN_PRINT_TITLE : MAN_SHOW_TITLE, 33);
+    if (!w)
+        return;
+    print_at(w, 0, 3, 2, text(MAN_FILE_NAME));
+    int kind;
+    while ((kind = ask_name(w, 3, 18, 0, true, MAN_FULL_PATH)) >= 0) {
+        const std::string path = path_of(m.input) + (kind ? "" : m.extensions[0]);
+        if (!platform::path_exists(path)) {
+            set_message_fmt("%s '%s' %s", text(MAN_FILE), path.c_str(), text(MAN_FILE_MISSING));
+            m.error_shown = true;
+            continue;
+        }
+        print ? print_file(path) : type_file(path);
+    }
+    free_window(w);
+}
+
 menu_button item(int row, int column, int label, int help)
 {
     menu_button b;
@@ -377,6 +500,8 @@ void filing_menu()
         case 1: copy_or_rename_dialog(false); break;
         case 2: delete_file_dialog(); break;
         case 3: copy_or_rename_dialog(true); break;
+        case 6: show_file_dialog(false); break;
+        case 7: show_file_dialog(true); break;
         case 9: create_directory_dialog(); break;
         case 10:
         case 11:

@@ -185,5 +185,30 @@ TEST_F(DevelopmentMenu, JumpGoesToADirectoryAndAName)
     EXPECT_TRUE(has("Environment variable 'NOSUCHVARIABLE' not found")) << transcript;
 }
 
+TEST_F(DevelopmentMenu, APrintedFileHasAHeadingOnEveryPage)
+{
+    std::string lines;
+    for (int i = 1; i <= 130; ++i)
+        lines += "line " + std::to_string(i) + "\n";
+    source("big.spl", lines);
+    fs::create_directories(root_ / "reports");
+    extra_env_.push_back("REPORTDIR=" + (root_ / "reports").string());
+    EXPECT_EQ(quoman("click Filing\ntype p\nline big\nkey escape\nkey escape\nkey escape\n"), 0)
+        << transcript;
+    std::string spool;
+    for (const auto& e : fs::directory_iterator(root_ / "reports"))
+        spool = e.path().string();
+    ASSERT_FALSE(spool.empty()) << transcript;
+    const std::string bytes = read_all(spool);
+    // Page length 60: two heading lines and 58 numbered lines a page.
+    size_t headings = 0;
+    for (size_t at = bytes.find(src + "big.spl page "); at != std::string::npos;
+         at = bytes.find(src + "big.spl page ", at + 1))
+        ++headings;
+    EXPECT_EQ(headings, 3u);
+    EXPECT_NE(bytes.find(src + "big.spl page 3"), std::string::npos);
+    EXPECT_NE(bytes.find("130"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quo::testing
