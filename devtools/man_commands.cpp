@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/keys.h"
+#include "base/textwin/menus.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "devtools/man_message_numbers.h"
@@ -271,10 +273,186 @@ int run_dictionary_tool()
     return run_tool();
 }
 
+bool is_group_marked(const std::string& name)
+{
+    const man_state& m = man();
+    for (const man_state::group_mark& g : m.marks)
+        if (g.marked && g.name == name && g.source_dir == m.source_dir)
+            return true;
+    return false;
+}
+
+void clear_group_marks() { man().marks.clear(); }
+
+void toggle_group_mark()
+{
+    man_state& m = man();
+    bool now = true;
+    bool found = false;
+    for (man_state::group_mark& g : m.marks)
+        if (g.name == m.current && g.source_dir == m.source_dir) {
+            g.marked = !g.marked;
+            now = g.marked;
+            found = true;
+            break;
+        }
+    if (!found)
+        m.marks.push_back({m.current, m.source_dir, true});
+    print_at(get_std_window(nullptr), 0, m.row, m.column_end - 15, now ? "*" : " ");
+}
+
+int do_group_command(int code)
+{
+    man_state& m = man();
+    if (code != 3 && code != 5 && code != 12 && code != 20 && code != 26) {
+        if (do_spl_command(code))
+            return 1;
+        set_message_fmt("%s", text(MAN_INVALID_OPTION));
+        return 1;
+    }
+    const std::string current = m.current, dir = m.source_dir;
+    const std::vector<man_state::group_mark> marks = m.marks;
+    for (const man_state::group_mark& g : marks) {
+        if (!g.marked)
+            continue;
+        m.source_dir = g.source_dir;
+        m.current = g.name;
+        do_spl_command(code);
+        messages_state().msg_state = 0;
+    }
+    m.current = current;
+    m.source_dir = dir;
+    clear_group_marks();
+    if (m.redraw != 1)
+        m.reload = true;
+    return 1;
+}
+
+void work_list_dialog()
+{
+    man_state& m = man();
+    std::vector<work_entry>& list = m.work;
+    int count = 0;
+    while (count < int(list.size()) && list[size_t(count)].in_use())
+        ++count;
+    if (count == 0) {
+        set_message_fmt("%s", text(MAN_NO_WORK_FILES));
+        return;
+    }
+    win_rec* w = new_window(nullptr, 0, 19, 20, 1, 59);
+    if (!w || open_window(w, nullptr) < 0) {
+        if (w)
+            free_window(w);
+        return;
+    }
+    clear_window(w);
+    for (int i = 0; i < count; ++i) {
+        if (list[size_t(i)].mark == 'd')
+            list[size_t(i)].mark = ' ';
+        print_at(w, 0, i + 1, 2, list[size_t(i)].name.substr(0, 15).c_str());
+    }
+    menu_button buttons[2];
+    buttons[0].row = 17;
+    buttons[0].column = 2;
+    buttons[0].label = MAN_WORK_SELECT;
+    buttons[0].help = MAN_WORK_SELECT_HELP;
+    buttons[1].row = 17;
+    buttons[1].column = 9;
+    buttons[1].label = MAN_WORK_DELETE;
+    buttons[1].help = MAN_WORK_DELETE_HELP;
+    int row = 0, chosen = -1;
+    while (true) {
+        print_at(w, 0x20, row + 1, 2, list[size_t(row)].name.substr(0, 15).c_str());
+        const int k = choose_button_key(w, buttons, 2, 0, 1, 0);
+        print_at(w, 0, row + 1, 2, list[size_t(row)].name.substr(0, 15).c_str());
+        if (k == key::home || k == key::page_down)
+            break;
+        if (k == key::up) {
+            row = (row + count - 1) % count;
+            continue;
+        }
+        if (k == key::down) {
+            row = (row + 1) % count;
+            continue;
+        }
+        if (k == 1) {
+            char& mark = list[size_t(row)].mark;
+            mark = mark == 'd' ? ' ' : 'd';
+            print_at(w, 0, row + 1, 17, mark == 'd' ? "*" : " ");
+            continue;
+        }
+        if (k == 0 || k == key::end) {
+            if (list[size_t(row)].mark == 'd') {
+                set_message_fmt("%s", text(MAN_DELETED_ENTRY));
+                continue;
+            }
+            chosen = row;
+            break;
+        }
+    }
+    clear_message_line();
+    free_window(w);
+    // The entries marked for removal go; the chosen one follows the move.
+    work_entry picked = chosen >= 0 ? list[size_t(chosen)] : work_entry{};
+    std::vector<work_entry> kept;
+    for (const work_entry& e : list)
+        if (e.in_use() && e.mark != 'd')
+            kept.push_back(e);
+    if (chosen < 0) {
+        kept.resize(work_entries);
+        list = kept;
+        return;
+    }
+    // The chosen file becomes the current one and goes to the top.
+    for (size_t i = 0; i < kept.size(); ++i)
+        if (kept[i].name == picked.name && kept[i].source_dir == picked.source_dir) {
+            kept.erase(kept.begin() + long(i));
+            break;
+        }
+    kept.insert(kept.begin(), picked);
+    kept.resize(work_entries);
+    list = kept;
+    if (!picked.data_dir.empty() && picked.data_dir != m.data_dir && ::chdir(picked.data_dir.c_str()) == 0) {
+        m.data_dir = picked.data_dir;
+        platform::set_env("CWD", m.data_dir.c_str());
+        m.settings_changed = true;
+    }
+    if (picked.global_dict != m.global_dict) {
+        m.global_dict = picked.global_dict;
+        platform::set_env("QUODICT", m.global_dict.c_str());
+        m.settings_changed = true;
+    }
+    if (picked.local_dict != m.local_dict) {
+        m.local_dict = picked.local_dict;
+        platform::set_env("QUOUSRDICT", m.local_dict.c_str());
+        m.settings_changed = true;
+    }
+    if (picked.source_dir != m.source_dir) {
+        m.source_dir = picked.source_dir;
+        m.reload = true;
+    }
+    m.current = picked.name;
+    if (picked.mode != m.mode && std::strchr("EHOS", picked.mode)) {
+        set_mode(picked.mode);
+        m.redraw = 1;
+        m.reload = true;
+    }
+    if (!m.reload) {
+        const int first = m.first;
+        position_on_name(0);
+        if (m.first != first)
+            m.redraw = 2;
+    }
+}
+
 int do_spl_command(int code)
 {
     if (const int r = program_command(code); r >= 0)
         return r;
+    if (code == 7) {
+        toggle_group_mark();
+        return 1;
+    }
     if (code == 1 || code == 3 || code == 16 || code == 18 || code == 20 || code == 26) {
         if (refused(man_right::spl))
             return 1;

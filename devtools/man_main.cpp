@@ -443,8 +443,13 @@ void draw_page()
         print_at(w, 0, 1, 69, " <-- ");
     if (m.first + page_size < count)
         print_at(w, 0, 1, 75, " --> ");
-    for (int i = 0; i < page_size && holds(m.first + i); ++i)
-        print_at(w, 0, 3 + i % grid_rows, 2 + 16 * (i / grid_rows), m.names[size_t(m.first + i)].substr(0, 13).c_str());
+    for (int i = 0; i < page_size && holds(m.first + i); ++i) {
+        const std::string& name = m.names[size_t(m.first + i)];
+        const int row = 3 + i % grid_rows, column = 2 + 16 * (i / grid_rows);
+        print_at(w, 0, row, column, name.substr(0, 13).c_str());
+        if (is_group_marked(name))
+            print_at(w, 0, row, column - 2, "*");
+    }
 }
 
 void draw_settings_box()
@@ -712,7 +717,7 @@ int dispatch(int code)
     case 'E': return do_enq_command(code);
     case 'O': return do_opt_command(code);
     case 'H': return do_hlp_command(code);
-    default: return do_spl_command(code);
+    default: return is_group_marked(g_man.current) ? do_group_command(code) : do_spl_command(code);
     }
 }
 
@@ -797,6 +802,7 @@ void browse_source_dir()
     man_state& m = g_man;
     m.redraw = 1;
     m.reload = true;
+    clear_group_marks();
     std::vector<menu_button> buttons = command_row();
     char shown_mode = m.mode;
     while (true) {
@@ -885,7 +891,7 @@ void browse_source_dir()
                     m.redraw = 1;
                 continue;
             case 10: jump_dialog(); continue;
-            case 23:
+            case 23: work_list_dialog(); continue;
             case 8: set_message_fmt("%s", text(MAN_FUNCTION_NOT_AVAILABLE)); continue;
             default: break;
             }

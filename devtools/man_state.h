@@ -69,6 +69,12 @@ struct man_state {
     int row = 3;
     int column_end = 15;
     int last_button = 0;
+    // The sources marked with Group.
+    struct group_mark {
+        std::string name, source_dir;
+        bool marked = false;
+    };
+    std::vector<group_mark> marks;
 };
 man_state& man();
 
@@ -105,6 +111,11 @@ void position_on_name(int flag);
 bool is_directory_entry(const std::string& name);
 
 // man_commands.cpp
+void toggle_group_mark();
+bool is_group_marked(const std::string& name);
+void clear_group_marks();
+int do_group_command(int code);
+void work_list_dialog();
 int do_spl_command(int code);
 int do_enq_command(int code);
 int do_opt_command(int code);

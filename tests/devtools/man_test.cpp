@@ -195,19 +195,60 @@ TEST_F(DevelopmentMenu, APrintedFileHasAHeadingOnEveryPage)
     extra_env_.push_back("REPORTDIR=" + (root_ / "reports").string());
     EXPECT_EQ(quoman("click Filing\ntype p\nline big\nkey escape\nkey escape\nkey escape\n"), 0)
         << transcript;
-    std::string spool;
-    for (const auto& e : fs::directory_iterator(root_ / "reports"))
-        spool = e.path().string();
-    ASSERT_FALSE(spool.empty()) << transcript;
-    const std::string bytes = read_all(spool);
+    std::string spool, seen;
+    for (const auto& e : fs::directory_iterator(root_ / "reports")) {
+        seen += e.path().filename().string() + " ";
+        if (e.path().filename().string().rfind("#P", 0) == 0)
+            spool = e.path().string();
+    }
+    ASSERT_FALSE(spool.empty()) << seen << transcript;
+    const std::string bytes = spool_body(read_all(spool));
     // Page length 60: two heading lines and 58 numbered lines a page.
     size_t headings = 0;
     for (size_t at = bytes.find(src + "big.spl page "); at != std::string::npos;
          at = bytes.find(src + "big.spl page ", at + 1))
         ++headings;
-    EXPECT_EQ(headings, 3u);
+    EXPECT_EQ(headings, 3u) << seen;
     EXPECT_NE(bytes.find(src + "big.spl page 3"), std::string::npos);
     EXPECT_NE(bytes.find("130"), std::string::npos);
+}
+
+TEST_F(DevelopmentMenu, AGroupCommandRunsOnEveryMarkedSource)
+{
+    source("a.spl");
+    source("b.spl");
+    source("c.spl");
+    std::ofstream(root_ / "bin" / "quocmp") << "#!/bin/sh\nprintf '%s|' \"$@\" >> \"$QUOLAN/calls\"\necho >> \"$QUOLAN/calls\"\n";
+    fs::permissions(root_ / "bin" / "quocmp", fs::perms(0755));
+    EXPECT_EQ(quoman("key down\nclick Group\nkey down\nkey down\nclick Group\nsnap marked\nclick Compile\n"
+                     "click Compile\nkey escape\n"),
+              0)
+        << transcript;
+    EXPECT_NE(snap_labelled("marked").find("\n* a\n  b\n* c\n"), std::string::npos) << transcript;
+    // The marks are cleared after the group's compile: the second Compile
+    // runs on the current source alone.
+    EXPECT_EQ(read_all(root_ / "calls"), "-s|" + src + "a|\n-s|" + src + "c|\n-s|" + src + "c|\n");
+}
+
+TEST_F(DevelopmentMenu, TheWorkListGoesBackToAFile)
+{
+    fs::create_directories(root_ / "src" / "sub");
+    write("src/sub/deep.spl", "x\n");
+    std::vector<work_entry> entries = {{"first", src, "/", "", "", 'S', ' '},
+                                       {"gone", src, "/", "", "", 'S', ' '},
+                                       {"deep", src + "sub/", (root_).string(), "/g/", "", 'S', ' '}};
+    write("work.dat", work_file_image(entries));
+    // The second entry marked for removal, the third chosen.
+    EXPECT_EQ(quoman("click Work\nkey down\nclick Delete\nkey down\nkey enter\nsnap there\nkey escape\n",
+                     {"-s", src, "-w", (root_ / "work.dat").string()}),
+              0)
+        << transcript;
+    EXPECT_NE(snap_labelled("there").find("SPL files in  " + src + "sub"), std::string::npos) << transcript;
+    EXPECT_NE(snap_labelled("there").find("Global dictionary : /g/"), std::string::npos) << transcript;
+    const std::vector<work_entry> after = work_entries_of(read_all(root_ / "work.dat"));
+    EXPECT_EQ(after[0].name, "deep");
+    EXPECT_EQ(after[1].name, "first");
+    EXPECT_FALSE(after[2].in_use());
 }
 
 }  // namespace
