@@ -4,6 +4,7 @@
 #include "devtools/man_state.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -418,6 +419,73 @@ void show_file_dialog(bool print)
     free_window(w);
 }
 
+std::string file_time_text(const struct stat& st) { return calendar_text(st.st_mtim.tv_sec); }
+
+void file_info_dialog()
+{
+    man_state& m = man();
+    win_rec* w = man_dialog(12, 11, MAN_INFO_TITLE, 28);
+    if (!w)
+        return;
+    while (true) {
+        print_at(w, 0, 3, 3, text(MAN_INFO_FILE));
+        if (ask_name(w, 3, 10, 0, true, MAN_FULL_PATH) < 0)
+            break;
+        std::string name = m.input.substr(0, m.input.find('.'));
+        const std::string path = path_of(name);
+        const std::string source = path + m.extensions[0];
+        if (m.extensions[0] != ".spl") {
+            set_message_fmt("%s", text(MAN_INFO_SPL_ONLY));
+            m.error_shown = true;
+            continue;
+        }
+        struct stat st {};
+        if (::stat(source.c_str(), &st) != 0) {
+            set_message_fmt("%s '%s' %s", text(MAN_FILE), source.c_str(), text(MAN_NOT_FOUND_2));
+            m.error_shown = true;
+            continue;
+        }
+        print_at(w, 0, 4, 3, text(MAN_LAST_MODIFIED));
+        print_at(w, 0, 4, 29, text(MAN_SOURCE_SIZE));
+        print_at(w, 0, 4, 41, text(MAN_LAST_COMPILED));
+        print_at(w, 0, 4, 67, text(MAN_OBJECT_SIZE));
+        print_at(w, 0, 5, 3, file_time_text(st).c_str());
+        print_at(w, 0, 5, 29, std::to_string(st.st_size).c_str());
+        struct stat ot {};
+        if (::stat((path + m.extensions[1]).c_str(), &ot) == 0) {
+            if (ot.st_mtim.tv_sec < st.st_mtim.tv_sec)
+                print_at(w, 0, 5, 40, "*");
+            print_at(w, 0, 5, 41, file_time_text(ot).c_str());
+            print_at(w, 0, 5, 67, std::to_string(ot.st_size).c_str());
+        }
+        print_at(w, 0, 7, 23, text(MAN_UNITS_IN_FILE));
+        std::string body;
+        if (platform::read_file(source, body) != 0) {
+            show_message_ack("%s '%s'", text(MAN_CANT_OPEN_SOURCE), source.c_str());
+            break;
+        }
+        const std::vector<std::string> tokens = source_tokens(body);
+        int units = 0;
+        for (size_t i = 0; i < tokens.size() && units < 6; ++i) {
+            std::string lower = tokens[i];
+            for (char& c : lower)
+                c = char(std::tolower(static_cast<unsigned char>(c)));
+            const char* letter = lower == "screen" ? "S" : lower == "menu" ? "M" : lower == "procedure" ? "P" : nullptr;
+            if (!letter)
+                continue;
+            const int row = 8 + units % 3, column = units < 3 ? 3 : 43;
+            print_at(w, 0, row, column, letter);
+            if (i + 1 < tokens.size())
+                print_at(w, 0, row, column + 2, tokens[i + 1].substr(0, 30).c_str());
+            ++units;
+        }
+        refresh_window(w);
+        wait_ok_button(w);
+        clear_window_area(w, 2, 1, 10, 78, 0);
+    }
+    free_window(w);
+}
+
 menu_button item(int row, int column, int label, int help)
 {
     menu_button b;
@@ -444,6 +512,45 @@ bool ask_setting(int title, int title_column, const std::string& value)
 }
 
 }  // namespace
+
+std::vector<std::string> source_tokens(const std::string& text)
+{
+    std::vector<std::string> tokens;
+    size_t i = 0;
+    auto separator = [](char c) { return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '\r'; };
+    auto alone = [](char c) { return std::strchr("()[]@", c) != nullptr; };
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\n' || separator(c)) {
+            ++i;
+            continue;
+        }
+        if (text.compare(i, 2, "//") == 0 || text.compare(i, 2, "/*") == 0) {
+            i = text.find('\n', i);
+            if (i == std::string::npos)
+                break;
+            continue;
+        }
+        if (c == '\'' || c == '"') {
+            size_t end = text.find_first_of(std::string(1, c) + "\n", i + 1);
+            if (end == std::string::npos)
+                end = text.size();
+            tokens.push_back(text.substr(i + 1, end - i - 1));
+            i = end < text.size() && text[end] == c ? end + 1 : end;
+            continue;
+        }
+        if (alone(c)) {
+            tokens.emplace_back(1, c);
+            ++i;
+            continue;
+        }
+        const size_t from = i;
+        while (i < text.size() && text[i] != '\n' && !separator(text[i]) && !alone(text[i]))
+            ++i;
+        tokens.push_back(text.substr(from, i - from));
+    }
+    return tokens;
+}
 
 int copy_one_file(const std::string& from, const std::string& to, int how)
 {
@@ -500,6 +607,7 @@ void filing_menu()
         case 1: copy_or_rename_dialog(false); break;
         case 2: delete_file_dialog(); break;
         case 3: copy_or_rename_dialog(true); break;
+        case 4: file_info_dialog(); break;
         case 6: show_file_dialog(false); break;
         case 7: show_file_dialog(true); break;
         case 9: create_directory_dialog(); break;

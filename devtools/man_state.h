@@ -129,6 +129,10 @@ int run_tool();
 // man_filing.cpp
 void filing_menu();
 void other_menu();
+// The words of a 4GL source: blanks, tabs, commas and semicolons between
+// them; a quoted word without its quotes; brackets and '@' alone; a
+// comment ("//", "/*") to the end of its line dropped.
+std::vector<std::string> source_tokens(const std::string& text);
 // Copies a file to another that is not the same file: 1, or 0 after the
 // message.
 int copy_one_file(const std::string& from, const std::string& to, int how);

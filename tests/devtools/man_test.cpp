@@ -251,5 +251,12 @@ TEST_F(DevelopmentMenu, TheWorkListGoesBackToAFile)
     EXPECT_FALSE(after[2].in_use());
 }
 
+TEST(SourceTokens, WordsQuotesBracketsAndComments)
+{
+    EXPECT_EQ(source_tokens("screen one // screen two\nmenu 'my menu',x;y\n\tproc(a)@1 /* c\n\"q\"z"),
+              (std::vector<std::string>{"screen", "one", "menu", "my menu", "x", "y", "proc", "(", "a", ")", "@", "1",
+                                        "q", "z"}));
+}
+
 }  // namespace
 }  // namespace quo::testing
