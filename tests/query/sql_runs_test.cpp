@@ -99,6 +99,8 @@ TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
         const char* message;
     } cases[] = {
         {"drop items", "Statement not implemented"},
+        // an error before FROM: the objects are still defined, the line is the error's
+        {"select name, set from items", "SET in not required in SELECT clause"},
         {"select name from items where id = 1 1", "Unknown text after query"},
         {"insert into orders (ono, id, amt) select id, qty from items", "Incorrect number of SELECTed fields"},
         {"select name from items where id in (select id, qty from orders)", "Sub-query must only SELECT one field"},
