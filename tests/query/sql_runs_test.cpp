@@ -1,57 +1,12 @@
-// quosql's runs end to end: the rows of enquiries, their errors and files.
+// quosql's runs end to end over text objects: parameters, usage, errors,
+// output files, writers, submission and signals (the rows of enquiries on
+// every kind of object are sql_kinds_test.cpp's).
 #include "sql_runs.h"
 
 #include "query/xtr_file.h"
 
 namespace quo::testing {
 namespace {
-
-// Rows of enquiries over the three text objects, as quosql -e writes them.
-TEST_F(SqlRuns, EnquiriesGiveTheirRows)
-{
-    struct {
-        const char* enquiry;
-        const char* rows;
-    } cases[] = {
-        {"select name, qty from items where qty > 2 order by name", "Anchor|3\r\nBelt|7\r\nBolt|5\r\nNut|12\r\n"},
-        {"select name, qty from items where qty between 3 and 7 order by qty desc", "Belt|7\r\nBolt|5\r\nAnchor|3\r\n"},
-        {"select name from items where name like 'A%' order by name", "Anchor\r\nAxle\r\n"},
-        {"select id, name from items where qty > 2.5 and region = 'N'", "1|Bolt\r\n"},
-        // ties keep the order of the file
-        {"select name, region from items order by region",
-         "Belt|E\r\nBolt|N\r\nAxle|N\r\nNut|S\r\nAnchor|S\r\n"},
-        {"select distinct region from items", "E\r\nN\r\nS\r\n"},
-        {"select region, count(*), sum(qty), average(qty), max(name), min(qty) from items group by region",
-         "E|1|7|7.00|Belt|7\r\nN|2|6|3.00|Bolt|1\r\nS|2|15|7.50|Nut|3\r\n"},
-        {"select region, sum(qty) from items group by region having sum(qty) > 6", "E|7\r\nS|15\r\n"},
-        {"select count(distinct region) from items", "3\r\n"},
-        {"select count(*) from items where qty > 100", "0\r\n"},
-        {"select name, total = qty * 2 from items where id = 2", "Nut|24\r\n"},
-        // an automatic join on id, and an explicit one
-        {"select ono, id, name from orders, items order by ono",
-         "101|1|Bolt\r\n102|3|Axle\r\n103|1|Bolt\r\n104|4|Belt\r\n"},
-        {"select o.ono, i.name, r.rname from o = orders, i = items, r = regions "
-         "where o.id = i.id and i.region = r.region and o.amt > 10 order by o.ono",
-         "101|Bolt|North\r\n102|Axle|North\r\n104|Belt|East\r\n"},
-        {"select name, ono from items, outer orders where items.id = orders.id order by name",
-         "Anchor|0\r\nAxle|102\r\nBelt|104\r\nBolt|101\r\nBolt|103\r\nNut|0\r\n"},
-        {"select name from items where exists (select ono from orders where orders.id = items.id) order by name",
-         "Axle\r\nBelt\r\nBolt\r\n"},
-        {"select name from items where id in (select id from orders where amt > 100) order by name",
-         "Axle\r\nBelt\r\n"},
-        {"select name from items where qty > all (select qty from items where region = 'N') order by name",
-         "Belt\r\nNut\r\n"},
-        {"select name from items where qty = (select max(qty) from items)", "Nut\r\n"},
-        // a correlated sub-query that groups: its sort starts anew for every row
-        {"select name from items where id in (select orders.id from orders where orders.id = items.id "
-         "group by orders.id) order by name",
-         "Axle\r\nBelt\r\nBolt\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 0) << c.enquiry << "\n" << out;
-        EXPECT_EQ(out, c.rows) << c.enquiry;
-    }
-}
 
 TEST_F(SqlRuns, ParametersStandForDollarNumbers)
 {
