@@ -342,6 +342,9 @@ int open_query_objects()
     sql_state& s = S();
     s.data = object_defs_program();
     int failed = 0;
+    // The first object that does not open is the one reported.
+    const sql_object* first_failed = nullptr;
+    int first_error = 0;
     for (sql_query* q = s.main; q; q = q->h_headers) {
         std::vector<sql_object*> all;
         for (sql_object* o = q->h_objects; o; o = o->o_next)
@@ -352,8 +355,11 @@ int open_query_objects()
             o->record = object_defs_data() + u24_at(object_defs_code() + o->definition, op_object::record);
             if (o->o_flags & objf_sql::outer_copy)
                 continue;
-            if (open_object_quiet(o->definition, 0, 0, 0, 1) < 0)
+            if (open_object_quiet(o->definition, 0, 0, 0, 1) < 0 && !failed) {
                 failed = -1;
+                first_failed = o;
+                first_error = iserrno > 0 ? iserrno : errno;
+            }
         }
         // Outer references read the enclosing block's record.
         for (sql_object* o = q->h_objects; o; o = o->o_next)
@@ -365,7 +371,7 @@ int open_query_objects()
     }
     s.objects_open = failed == 0;
     if (failed)
-        sql_io_error("OPEN", nullptr, -1, false);
+        sql_io_error("OPEN", first_failed, first_error, false);
     return failed;
 }
 

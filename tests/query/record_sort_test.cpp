@@ -125,12 +125,14 @@ TEST_F(RecordSort, KeysOfMoreThan512BytesEndTheTool)
     keys k = random_keys(3, 511, 3, 1);
     EXPECT_EQ(sorted(k), stable_order(k));  // 511 rounds up to 512
     keys wide = random_keys(3, 513, 3, 1);
+    ::testing::internal::CaptureStderr();
     try {
         sorted(wide);
-        FAIL() << "the sort went on";
+        ADD_FAILURE() << "the sort went on";
     } catch (const ended& e) {
         EXPECT_EQ(e.code, -1);
     }
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("sort: sort key size is too large"), std::string::npos);
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 // every kind of object are sql_kinds_test.cpp's).
 #include "sql_runs.h"
 
+#include "data/dbperm_rows.h"
 #include "query/xtr_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quo::testing {
 namespace {
@@ -27,8 +31,9 @@ TEST_F(SqlRuns, UsageEndsWith255)
          {std::vector<std::string>{}, std::vector<std::string>{"-q", "q"}, std::vector<std::string>{"-E", "q"},
           std::vector<std::string>{"-b"}}) {
         EXPECT_EQ(run_program("quosql", args, out), 255) << out;
-        EXPECT_NE(out.find("Usage: "), std::string::npos) << out;
-        EXPECT_NE(out.find("[-f html_format_file] file.enq [args]"), std::string::npos) << out;
+        for (const char* line : {"Usage: ", " [-elsrdcb] file.enq [args]", " [-elsrdcb] [-[H|h] output-file-name] file.enq",
+                                 "output-file-name] [-f html_format_file] file.enq [args]"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
 }
 
@@ -74,7 +79,39 @@ TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
 
 TEST_F(SqlRuns, ASubQueryValueOfTwoRowsEndsTheRun)
 {
-    EXPECT_EQ(query("select name from items where qty = (select qty from items where region = 'N')\n"), 255);
+    EXPECT_EQ(query("select name from items where qty = (select qty from items where region = 'N')\n", {"-b"}), 255);
+    EXPECT_NE(out.find("Sub-query returned 2 records, use ALL/ANY SELECT"), std::string::npos) << out;
+}
+
+// The table permissions file of the installation: an object it does not
+// grant is refused when the enquiry is compiled.
+TEST_F(SqlRuns, AnObjectThePermissionsFileDoesNotGrantIsRefused)
+{
+    write_dbperm((root_ / "sysinfo" / "DBPERM0").string(), {{"*", "*", 'G', "items"}});
+    release_database();
+    ASSERT_EQ(query("select name from items where id = 1\n"), 0) << out;
+    EXPECT_EQ(out, "Bolt\r\n");
+    EXPECT_EQ(query("select ono from orders\n"), 1) << out;
+    EXPECT_NE(read_all(root_ / "q.err").find("You are not permitted access to this object"), std::string::npos)
+        << read_all(root_ / "q.err");
+}
+
+TEST_F(SqlRuns, AnEmptyObjectGivesNoRowsAndItsSummary)
+{
+    write("items.txt", "");
+    ASSERT_EQ(query("select name from items format is external\n", {"-b"}), 0) << out;
+    EXPECT_NE(out.find("0 records extracted (from 0 records tested)"), std::string::npos) << out;
+    EXPECT_EQ(read_all(root_ / "q.txt"), "");
+}
+
+// A memory object belongs to the program that made it: in a run of its
+// own the tool finds none, names it and reads nothing.
+TEST_F(SqlRuns, AnObjectThatDoesNotOpenIsNamedAndNothingRuns)
+{
+    EXPECT_EQ(query("select name from items, memo format is external\n", {"-b"}), 255) << out;
+    for (const char* line : {"*** I/O ERROR ***", "Operation : OPEN", "Object    : memo", "No such file"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_FALSE(fs::exists(root_ / "q.txt"));
 }
 
 TEST_F(SqlRuns, LotusFormatQuotesTexts)
@@ -90,10 +127,12 @@ TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
     const std::string temp = (root_ / "temp").string();
     fs::create_directories(temp);
     extra_env_.push_back("TEMP=" + temp);
-    ASSERT_EQ(query("select name from items where id = 1 format is external\n", {"-bx"}), 0) << out;
+    // a text of 10 and 3 numbers of 8: a record of 34 after two descriptors
+    fake("quolst");
+    ASSERT_EQ(query("select code, levels from stock\n", {"-bx"}), 0) << out;
     const std::string extract = read_all(root_ / "Sextract");
-    ASSERT_GE(extract.size(), 12u + 160u);
-    EXPECT_EQ(extract.substr(0, 12), std::string("\x45\x23\x01\x00\x00\x00\x00\x00\x0a\x00\x00\x00", 12));
+    EXPECT_EQ(extract.substr(0, 12), std::string("\x45\x23\x02\x00\x00\x00\x00\x00\x22\x00\x00\x00", 12));
+    EXPECT_EQ(extract.substr(332), "Widget    000000120000003400000056");
     EXPECT_TRUE(fs::exists(root_ / "Spreproc"));
     fs::remove(root_ / "Sextract");
     fs::remove(root_ / "Spreproc");
@@ -105,8 +144,10 @@ TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
 
 TEST_F(SqlRuns, ASpreadsheetThatCannotStartIsReportedAndTheRunGoesOn)
 {
+    fake("quolst");
     ASSERT_EQ(query("select name from items format is excel\n", {"-b"}), 0) << out;
     EXPECT_NE(out.find("Can not start Excel"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "recorded.txt"));  // no writer either
 }
 
 }  // namespace
@@ -212,6 +253,11 @@ TEST_F(SqlWriterRuns, ABackgroundRunIsSubmittedWithItsTimeAndAnswers)
     EXPECT_EQ(recorded(), (lines{"-q", "q", "-t", "0700", "-b", "2", (root_ / "q.enq").string(), "x"}));
     EXPECT_FALSE(fs::exists(root_ / "q.txt"));  // submitted, not run
 
+    // The answer holding both quotes is asked again; the rewritten copy,
+    // which the background tool is given, has the next one in its place.
+    fs::remove(root_ / "bin" / "quobatch");
+    write("bin/quobatch", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > recorded.txt\ncp \"$8\" copy.enq\n");
+    fs::permissions(root_ / "bin" / "quobatch", fs::perms::owner_all);
     write("q.enq", "select name from items where name = input alpha prompt \"Name\" format is external\n");
     write("b.steps", "line a'b\"c\nline Nut\nline 0\nline\nline\n");
     ASSERT_EQ(run_program("quosql_scripted", {"--steps", "b.steps", "--transcript", "t.txt", "--", "q"}, out), 0)
@@ -222,6 +268,9 @@ TEST_F(SqlWriterRuns, ABackgroundRunIsSubmittedWithItsTimeAndAnswers)
               (lines{"-q", "q", "-b", "0", "-z", "-f"}));
     EXPECT_EQ(args[6], (root_ / "q.enq").string());
     EXPECT_EQ(fs::path(args[7]).extension(), ".enq");
+    const std::string copy = read_all(root_ / "copy.enq");
+    EXPECT_NE(copy.find("name = \"Nut\""), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("input"), std::string::npos) << copy;
 }
 
 }  // namespace
@@ -248,6 +297,83 @@ TEST_F(SqlRuns, AProgramsQueryRunsTheEnquiry)
 
 namespace quo::testing {
 namespace {
+
+// A signal in the middle of the record loop, without timing: the rows go to
+// a pipe, each flushed as it is made, and are more than the pipe holds, so
+// that once the first row has come quosql cannot end before the test reads
+// on; the signal sent then finds it in the loop.
+class SignalledRuns : public SqlRuns {
+protected:
+    // quosql -e over 30000 items, sent sig after the first row; its status,
+    // the rows it wrote, and its standard error in errors.
+    int signalled_after_first_row(int sig, std::vector<std::string>& rows)
+    {
+        std::string text;
+        char line[32];
+        for (int i = 1; i <= total; ++i) {
+            std::snprintf(line, sizeof line, "%03dR%05d    005N \n", i % 1000, i);
+            text += line;
+        }
+        write("items.txt", text);
+        write("q.enq", "select name from items\n");
+        const fs::path fifo = root_ / "rows";
+        if (::mkfifo(fifo.c_str(), 0600) != 0)
+            return -2;
+        // Open before the start: the program's open of the other end then
+        // does not wait for a reader.
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        const pid_t pid = start_program("quosql", {"-e", "q"}, "rows", "errors.txt");
+        ::fcntl(fd, F_SETFL, 0);
+        std::string got;
+        char c;
+        while (got.find('\n') == std::string::npos && ::read(fd, &c, 1) == 1)
+            got += c;
+        ::kill(pid, sig);
+        char block[4096];
+        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+            got.append(block, static_cast<size_t>(n));
+        ::close(fd);
+        const int status = wait_program(pid, "errors.txt", errors);
+        rows.clear();
+        std::istringstream in(got);
+        for (std::string row; std::getline(in, row);)
+            rows.push_back(row);
+        return status;
+    }
+    // Whether the rows begin with the items' first rows, in order, and stop
+    // short of the last.
+    ::testing::AssertionResult first_rows(const std::vector<std::string>& rows, size_t count)
+    {
+        if (count == 0 || count >= static_cast<size_t>(total))
+            return ::testing::AssertionFailure() << count << " rows";
+        for (size_t i = 0; i < count; ++i) {
+            char want[16];
+            std::snprintf(want, sizeof want, "R%05zu\r", i + 1);
+            if (rows[i] != want)
+                return ::testing::AssertionFailure() << "row " << i + 1 << " is " << rows[i];
+        }
+        return ::testing::AssertionSuccess();
+    }
+    static constexpr int total = 30000;
+    std::string errors;
+};
+
+TEST_F(SignalledRuns, AnInterruptEndsTheLoopAndTheRunGoesOnWithTheRowsSoFar)
+{
+    std::vector<std::string> rows;
+    EXPECT_EQ(signalled_after_first_row(SIGINT, rows), 0) << errors;
+    EXPECT_TRUE(first_rows(rows, rows.size()));
+    EXPECT_NE(errors.find("Query interrupted with signal 2"), std::string::npos) << errors;
+}
+
+TEST_F(SignalledRuns, ATerminationEndsTheRunWithTheSignalsNumber)
+{
+    std::vector<std::string> rows;
+    EXPECT_EQ(signalled_after_first_row(SIGTERM, rows), 15) << errors;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "*** Terminated with signal 15 ***");
+    EXPECT_TRUE(first_rows(rows, rows.size() - 1));
+}
 
 // A writer that sends the tool a signal and ends.
 TEST_F(SqlRuns, ASignalEndsTheRunWithItsNumber)
