@@ -94,7 +94,10 @@ protected:
         // regions (3): region x(2), rname x(8); key region.
         const bool text = kind_ == kind::text;
         const char type = text ? 'T' : 'I';
-        make_dictionary("dict", {object_row("items", 1, 18, type, text ? "items.txt" : "items"),
+        // A database server is shared by the tests that run at once, and a
+        // dictionary's tables are named by its directory and file: the
+        // dictionary's directory is named like the scratch root.
+        make_dictionary(root_.filename().string(), {object_row("items", 1, 18, type, text ? "items.txt" : "items"),
                                  object_row("orders", 2, 10, type, text ? "orders.txt" : "orders"),
                                  object_row("regions", 3, 10, type, text ? "regions.txt" : "regions"),
                                  field_row("id", 1, 0x1060, 'Z', 3), field_row("iname", 2, 10, 'A', 10),
