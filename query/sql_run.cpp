@@ -127,6 +127,7 @@ void sub_query(sql_query* q)
         if (q->sort_fd >= 0 && (::ftruncate(q->sort_fd, 0) != 0 || ::lseek(q->sort_fd, 0, SEEK_SET) != 0))
             sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_CANT_RECREATE), q->sort_name, smsg(SQL_ERRNO), errno);
     }
+    forget_block_rows(q);
     ops_stack saved = stack();
     if (stack_depth() > 1)
         sql_misc_error("%s", smsg(SQL_BAD_SUB_QUERY));
@@ -142,6 +143,7 @@ void sub_query(sql_query* q)
         sorted_output(q);
     if (q->aggregates || q->group_list || q->having)
         flush_group(q);
+    finish_block_rows(q);
     q->h_flags &= static_cast<uint16_t>(~qryf::no_row_yet);
     q->ran = true;
     s.current = outer;
@@ -152,8 +154,7 @@ void sub_query(sql_query* q)
 // Reads row n of a sub-query's work file and pushes its column.
 void push_sub_row(sql_query* q, int32_t n)
 {
-    if (::pread(q->h_fd, q->h_outbuf, static_cast<size_t>(q->h_xtrsize),
-                static_cast<off_t>(n) * q->h_xtrsize) != q->h_xtrsize)
+    if (!block_row(q, n))
         sql_misc_error("%s '%s'", smsg(SQL_ERROR_READING), q->xtr_name);
     const sql_field* f = q->h_selected;
     push_value(q->h_outbuf + f->out_offset, f->type, static_cast<uint16_t>(f->letter ? f->letter : 'N'));

@@ -83,6 +83,21 @@ TEST_F(SqlRuns, ASubQueryValueOfTwoRowsEndsTheRun)
     EXPECT_NE(out.find("Sub-query returned 2 records, use ALL/ANY SELECT"), std::string::npos) << out;
 }
 
+// A sub-query's rows, in memory while few and in its work file beyond a
+// block of them, are read back whole either way.
+TEST_F(SqlRuns, ASubQueryReadsEveryRowItMade)
+{
+    for (int rows : {10, 40000}) {
+        std::string text;
+        for (int i = 1; i <= rows; ++i)
+            text += i == rows ? "001Last      001E \n" : "001Bolt      005N \n";
+        write("items.txt", text);
+        ASSERT_EQ(query("select rname from regions where region in (select region from items) order by rname\n"), 0)
+            << out;
+        EXPECT_EQ(out, "East\r\nNorth\r\n") << rows;
+    }
+}
+
 // The table permissions file of the installation: an object it does not
 // grant is refused when the enquiry is compiled.
 TEST_F(SqlRuns, AnObjectThePermissionsFileDoesNotGrantIsRefused)
