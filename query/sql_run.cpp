@@ -128,9 +128,10 @@ void sub_query(sql_query* q)
             sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_CANT_RECREATE), q->sort_name, smsg(SQL_ERRNO), errno);
     }
     forget_block_rows(q);
+    // The whole stack is kept and given back, so the sub-query may come
+    // after other values (the truth an earlier condition left, the
+    // operands of an expression it is part of).
     ops_stack saved = stack();
-    if (stack_depth() > 1)
-        sql_misc_error("%s", smsg(SQL_BAD_SUB_QUERY));
     empty_stack();
     bool saved_output = s.output_record;
     s.output_record = false;

@@ -157,6 +157,25 @@ TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
     EXPECT_FALSE(fs::exists(root_ / "Sextract"));
 }
 
+// A kept extraction file ends with the rows made before the run failed:
+// Belt's, before Anchor's sub-query gives two rows.
+TEST_F(SqlRuns, AKeptExtractionHoldsTheRowsBeforeAFailure)
+{
+    fake("quolst");
+    EXPECT_EQ(query("select name from items where id > 3 and qty = "
+                    "(select i2.qty from i2 = items where i2.region = items.region)\n",
+                    {"-bx"}),
+              255)
+        << out;
+    EXPECT_NE(out.find("Sub-query returned 2 records"), std::string::npos) << out;
+    xtr_reader reader;
+    ASSERT_EQ(reader.open((root_ / "Sextract").c_str()), 0);
+    std::vector<uint8_t> row(reader.record_length);
+    ASSERT_EQ(reader.read(0, row.data()), 1);
+    EXPECT_EQ(std::string(row.begin(), row.end()), "Belt      ");
+    EXPECT_EQ(reader.read(1, row.data()), 0);
+}
+
 TEST_F(SqlRuns, ASpreadsheetThatCannotStartIsReportedAndTheRunGoesOn)
 {
     fake("quolst");
