@@ -1,11 +1,12 @@
 # make test : installs what is missing, builds everything, runs every test.
 # make demo : the same set-up, then runs the sample application.
+# make demo-window : the demo, then its customers' screen in a window.
 # make test-sanitized : the same suite built with AddressSanitizer and
 #   UndefinedBehaviorSanitizer in build-sanitize; any finding fails it.
 BUILD ?= build
 JOBS  ?= $(shell nproc)
 
-.PHONY: all deps configure build test test-sanitized demo clean
+.PHONY: all deps configure build test test-sanitized demo demo-window clean
 
 all: build
 
@@ -26,6 +27,11 @@ test-sanitized: deps
 
 demo: build
 	@bash scripts/demo.sh $(BUILD)
+
+# The demo's customers in their maintenance screen, in a window: needs a
+# display (DISPLAY or WAYLAND_DISPLAY).
+demo-window: demo
+	@cd $(BUILD)/demo/work && QUOLAN=$(abspath $(BUILD))/demo $(abspath $(BUILD))/demo/bin/quospl customers
 
 clean:
 	rm -rf $(BUILD)

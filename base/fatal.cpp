@@ -44,12 +44,10 @@ void window_open()
 void window_text(const char* text)
 {
     if (!the_state.window_open) return;
-    if (the_hooks.window.write_line) {
+    if (the_hooks.window.write_line)
         the_hooks.window.write_line(text);
-    } else {
-        platform::write_text(stdout, text);
-        std::fflush(stdout);
-    }
+    else
+        write_report_output(text);
 }
 void window_close()
 {
@@ -103,6 +101,12 @@ std::string now_text()
 }  // namespace
 
 fatal_hooks& hooks() { return the_hooks; }
+
+void write_report_output(const char* text)
+{
+    platform::write_text(stdout, text);
+    std::fflush(stdout);
+}
 fatal_state& fatal() { return the_state; }
 
 void reset_fatal_state()

@@ -105,6 +105,9 @@ void on_signal(int sig);
 void open_error_log(int mode);
 void close_error_log();
 void error_printf(int level, const char* fmt, ...);
+// A report line on the batch output (standard output), where a run
+// without an error window shows its reports.
+void write_report_output(const char* text);
 // A line shown in the error window only (not written to the log).
 void error_window_line(const char* text);
 [[noreturn]] void trace_back();

@@ -340,7 +340,7 @@ int start_command_tty_argv(int argc, const char* const* argv)
     return start_command_tty(counted_argv(argc, argv).data());
 }
 
-int run_screen_tty_argv(int argc, const char* const* argv) { return run_screen_argv(argc, argv); }
+int run_screen_tty_argv(int argc, const char* const* argv) { return run_screen_tty(counted_argv(argc, argv).data()); }
 
 std::string editor_program()
 {

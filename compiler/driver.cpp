@@ -13,8 +13,11 @@
 #include "base/fatal.h"
 #include "base/login.h"
 #include "base/settings.h"
+#include "base/textwin/screen.h"
 #include "compiler/areas.h"
+#include "compiler/compiler_window.h"
 #include "compiler/diagnostics.h"
+#include "compiler/expr.h"
 #include "compiler/language_files.h"
 #include "compiler/lexer.h"
 #include "compiler/optable_writer.h"
@@ -37,6 +40,10 @@ const char* const compiler_usage =
     "              [-o dir] file.spl ...\n";
 
 namespace {
+
+compiler_host the_host;
+
+bool in_window() { return compiler().opt.window_mode && compiler_window_open(); }
 
 // The non-local return of compiler_exit to the file's restart point.
 struct compile_restart {
@@ -159,8 +166,12 @@ int prepare_source()
     argv.push_back(cs.source_name);
     argv.push_back(cs.temp_name);
     if (run_program(argv) != 0) {
-        std::printf("Errors during preprocessing\n");
-        std::fflush(stdout);
+        if (in_window()) {
+            window_print("\nErrors during preprocessing");
+        } else {
+            std::printf("Errors during preprocessing\n");
+            std::fflush(stdout);
+        }
         // The file did not compile: it counts as failed like any error.
         ++diag().error_count;
         diag().first_error_line = -1;
@@ -200,8 +211,12 @@ void compile_one_file(const std::string& name)
     // Messages before the file is read name no file or line.
     lexer().source_name[0] = '\0';
     lexer().current_line = 0;
-    std::printf("\n%s:", cs.source_name.c_str());
-    std::fflush(stdout);
+    if (in_window()) {
+        start_window_file(cs.source_name);
+    } else {
+        std::printf("\n%s:", cs.source_name.c_str());
+        std::fflush(stdout);
+    }
     if (prepare_source() == 0) {
         if (open_source(cs.temp_name.c_str()) != 0) {
             int err = errno;
@@ -232,6 +247,8 @@ void compile_one_file(const std::string& name)
     }
     if (cs.opt.statistics && areas().code_break >= op_table_header::size) {
         compilation_summary(long(platform::current_time()) - cs.start_time);
+    } else if (in_window()) {
+        // The window shows the file's diagnostics; the count is the listing's.
     } else if (dg.error_count) {
         std::printf("\n*** Errors found = %d", dg.error_count);
         if (dg.first_error_line > 0)
@@ -366,13 +383,31 @@ void compiler_exit(int status)
         close_dictionaries();
     close_lang_files();
     close_listing();
-    std::printf("\n");
-    std::fflush(stdout);
+    if (in_window()) {
+        wait_compiler_ok();
+        close_compiler_window();
+    } else {
+        std::printf("\n");
+        std::fflush(stdout);
+    }
     // A line number as exit status would lose all but 8 bits and could read
     // as success: the status is 0, or 1 after errors or a fatal end; a
     // signal ends with its own number.
     int code = status == 0 ? 0 : (status == SIGINT || status == SIGTERM) ? status : 1;
+    if (the_host.end)
+        the_host.end(code);
     std::exit(code);
+}
+
+compiler_host& compiler_hosting() { return the_host; }
+
+void reset_compiler_run()
+{
+    reset_lexer_state();
+    reset_diag_state();
+    reset_expr_state();
+    reset_area_state();
+    reset_compiler_state();
 }
 
 int compiler_main(int argc, char** argv)
@@ -388,8 +423,23 @@ int compiler_main(int argc, char** argv)
         std::fputs(compiler_usage, stdout);
         return 255;
     }
-    // The compiler's window is not built: listing mode throughout.
-    cs.opt.window_mode = false;
+    // Window mode needs a front end with windows: without one the run
+    // compiles in listing mode, and says so.
+    if (cs.opt.window_mode && !the_host.windows) {
+        cs.opt.window_mode = false;
+        std::fprintf(stderr, "%s: %s; compiling in listing mode\n", "quocmp",
+                     the_host.fallback_reason.empty() ? "no display" : the_host.fallback_reason.c_str());
+    }
+    if (cs.opt.window_mode) {
+        messages_state().batch_mode = false;
+        if (open_compiler_window())
+            dg.output = window_print;
+        else
+            cs.opt.window_mode = false;
+    } else {
+        // Listing mode: the text windows run in batch mode.
+        messages_state().batch_mode = true;
+    }
     dg.warnings_off = cs.opt.warnings_off;
     dg.info_off = cs.opt.info_off;
     init_settings();
@@ -408,6 +458,13 @@ int compiler_main(int argc, char** argv)
     open_lang_files();
     for (const std::string& name : cs.opt.sources) {
         check_compiler_signals();
+        // A file with errors is read in the window before the next one
+        // replaces it; leaving there ends the run.
+        if (in_window() && diag().first_error_line != 0) {
+            const int answer = wait_compiler_ok();
+            if (answer < 0 || ack_message() < 0)
+                compiler_exit(0);
+        }
         compile_one_file(name);
     }
     compiler_exit(cs.any_file_failed ? -1 : 0);

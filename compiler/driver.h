@@ -22,6 +22,22 @@ int parse_compiler_options(int argc, char** argv, compiler_options& opt);
 std::string source_file_name(const std::string& name);
 std::string output_file_name(const std::string& source, const std::string& output_dir, const char* ext);
 
+// Where the compiler's window mode can be shown. A main that has a front
+// end with windows (quocmpw, a test) sets windows; without one, a run in
+// window mode falls back to listing mode and says why on standard error
+// (fallback_reason, "no display" when none is given). end, when set, ends
+// the run in place of exit.
+struct compiler_host {
+    bool windows = false;
+    std::string fallback_reason;
+    void (*end)(int status) = nullptr;
+};
+compiler_host& compiler_hosting();
+
+// Every part of the compiler's state back as at a process's start (a main
+// run twice in one process, the tests).
+void reset_compiler_run();
+
 // The main of quocmp; the process's exit status.
 int compiler_main(int argc, char** argv);
 

@@ -224,8 +224,10 @@ int release_file_handle()
 
 void install_signal_handlers()
 {
-    platform::catch_signal(SIGINT, true);
-    platform::catch_signal(SIGTERM);
+    // Recorded signals are acted on by the executor between operations and
+    // by every wait's pump: both hand them to act_on_signal.
+    set_signal_handler(SIGINT, act_on_signal, true);
+    set_signal_handler(SIGTERM, act_on_signal);
     // A fault cannot be returned from: one fixed line, then the end of the process.
     platform::end_on_fault_signals("***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n");
     stack().zero_divide_hook = check_zero_divide;

@@ -11,14 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 
 #include "engine/engine_main.h"
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/null/null_front_end.h"
-#include "platform/env.h"
-#include "platform/filesys.h"
+#include "platform/display.h"
 #include "platform/stack.h"
 #include "screens/entries.h"
 #ifdef QUO_WINDOWED
@@ -27,24 +25,13 @@
 
 namespace {
 
-bool display_available()
-{
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        if (!quo::platform::env_or_empty(name).empty())
-            return true;
-    return false;
-}
-
 #ifndef QUO_WINDOWED
 // Replaces this process with the windowed program beside its own file;
 // comes back only when that cannot be started.
 int start_windowed_program(char** argv)
 {
-    const std::string own = quo::platform::program_file_name();
-    const std::string windowed = own.substr(0, own.rfind('/') + 1) + "quosplw";
-    if (!own.empty())
-        ::execv(windowed.c_str(), argv);
-    const int error = own.empty() ? ENOENT : errno;
+    std::string windowed;
+    const int error = quo::platform::start_twin("quosplw", argv, windowed);
     std::fprintf(stderr, "quospl: cannot start the windowed front end %s: %s\n", windowed.c_str(),
                  std::strerror(error));
     return 255;
@@ -60,8 +47,15 @@ int run(int argc, char** argv)
         quo::install_front_end(&front);
         return quo::engine_main(argc, argv);
     }
-    if (!display_available()) {
+    // The display is tried before the toolkit starts: the toolkit ends the
+    // process when it cannot open it.
+    const quo::platform::display_check display = quo::platform::probe_display();
+    if (display.result == quo::platform::display_check::none) {
         std::fprintf(stderr, "quospl: no display for the windowed front end; use -b for a batch job\n");
+        return 255;
+    }
+    if (display.result == quo::platform::display_check::cannot_open) {
+        std::fprintf(stderr, "quospl: cannot open display '%s'; use -b for a batch job\n", display.name.c_str());
         return 255;
     }
 #ifdef QUO_WINDOWED

@@ -11,21 +11,34 @@
 #include "base/settings.h"
 #include "screens/xml_viewer.h"
 
+namespace {
+
+int usage()
+{
+    std::fprintf(stdout, "Usage: quoxmlspool [-P queue] [-c copies] [-f first] [-t last] options report\n");
+    return 255;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
     std::string queue, options, report;
     int copies = 1, first = 0, last = 0;
     int i = 1;
-    for (; i < argc && argv[i][0] == '-' && argv[i][1] && !argv[i][2]; i += 2) {
-        if (i + 1 >= argc)
-            break;
+    // Every word that starts with '-' is an option: one of the four, each
+    // with its value as the next word. Anything else (-h, --help, a value
+    // missing) is the usage, never a report's name.
+    for (; i < argc && argv[i][0] == '-' && argv[i][1]; i += 2) {
+        if (argv[i][2] || i + 1 >= argc)
+            return usage();
         const char* value = argv[i + 1];
         switch (argv[i][1]) {
         case 'P': queue = value; break;
         case 'c': copies = std::atoi(value); break;
         case 'f': first = std::atoi(value); break;
         case 't': last = std::atoi(value); break;
-        default: std::fprintf(stderr, "quoxmlspool: unknown option %s\n", argv[i]); return 2;
+        default: return usage();
         }
     }
     if (argc - i == 2) {
@@ -34,8 +47,7 @@ int main(int argc, char** argv)
     } else if (argc - i == 1) {
         report = argv[i];
     } else {
-        std::fprintf(stderr, "Usage: quoxmlspool [-P queue] [-c copies] [-f first] [-t last] options report\n");
-        return 2;
+        return usage();
     }
     quo::init_settings();
     return quo::print_xml_report(report, first, last, queue, copies, options) == 0 ? 0 : 1;

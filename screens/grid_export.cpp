@@ -37,7 +37,8 @@ grid_export_state g_export;
 constexpr size_t max_cell_text = 1023;
 constexpr size_t max_escaped_text = 1123;
 constexpr size_t max_custom_words = 94;
-constexpr uint16_t export_privilege = 0x0020;
+// The operator's registration flag that withholds Export Columns.
+constexpr uint16_t no_column_export = 0x0020;
 // The activation's flags while an export runs: output suppressed and a row
 // pass, and for a report program the mark that the export is for one.
 constexpr uint32_t export_flags = 0x2002;
@@ -294,7 +295,7 @@ int export_data_grid(int key, const std::vector<std::string>* words)
 {
     activation* a = rs().current_activation;
     if (!a) return -1;
-    if (key != grid_key::custom_process && !(login().user_flags & export_privilege)) {
+    if (key != grid_key::custom_process && (login().user_flags & no_column_export)) {
         show_message_ack("Sorry, you do not have Export Columns privilege - see Administrator");
         return -1;
     }

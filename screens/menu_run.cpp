@@ -148,15 +148,34 @@ std::string time_text(int64_t secs)
     return std::string(buf, size_t(n > 0 ? n : 0));
 }
 
+// Takes the menu's option buttons out of the window.
+void clear_options(uint32_t unit, win_rec* w)
+{
+    if (!w) return;
+    for (uint32_t op : options_of(u24_at(unit_rec(unit), proc_header::detail_chain)))
+        if (screen_obj* o = find_screen_obj(w, obj_type::button, block_of(op), -1, -1)) free_screen_obj(o, 0);
+}
+
 // Shows the menu's options again on top of what a called unit left in
 // the shared window: the buttons are made anew, so they stand above it.
 void redraw_options(uint32_t unit, win_rec* w)
 {
     if (!w) return;
-    for (uint32_t op : options_of(u24_at(unit_rec(unit), proc_header::detail_chain)))
-        if (screen_obj* o = find_screen_obj(w, obj_type::button, block_of(op), -1, -1)) free_screen_obj(o, 0);
+    clear_options(unit, w);
     display_menu_options(unit);
     refresh_window(w);
+}
+
+// A menu that ends in its caller's window clears what it drew there: its
+// options would stay on the caller's screen, answering no click.
+int end_menu(uint32_t unit, activation* a, win_rec* w)
+{
+    const screen_act* st = a ? find_screen_of(a) : nullptr;
+    if (st && !st->owns_window && w) {
+        clear_options(unit, w);
+        refresh_window(w);
+    }
+    return 0;
 }
 
 }  // namespace
@@ -444,11 +463,11 @@ int run_menu(uint32_t unit)
         }
         if (a) a->flags &= ~act_row_pass;
         events().pending = 0;
-        if (result > 0 && opcode_at(uint32_t(result)) == op_exit) return 0;
+        if (result > 0 && opcode_at(uint32_t(result)) == op_exit) return end_menu(unit, a, w);
         rs().escape_flag = 0;
         rs().last_escape = 0;
         const int32_t r = run_field_chain(unit, u24_at(unit_rec(unit), proc_header::after_chain), 2);
-        if (r <= 0 || opcode_at(uint32_t(r)) != op_back_to_detail) return 0;
+        if (r <= 0 || opcode_at(uint32_t(r)) != op_back_to_detail) return end_menu(unit, a, w);
         if (messages_state().no_input_mode < 0) end_exit_all();
     }
 }

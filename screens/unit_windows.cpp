@@ -127,6 +127,15 @@ inline void share_caller_window(activation* a, const uint8_t* u, uint32_t flags)
     check_review_fits(a, u, static_cast<win_rec*>(a->window));
 }
 
+// The window takes the unit's screen name and is opened with its title.
+void name_and_open(activation* a, const uint8_t* u, win_rec* w)
+{
+    set_screen_name(w, a->program ? a->program->path.c_str() : "", code_text(u24_at(u, proc_header::name)));
+    std::string text;
+    const bool titled = window_title(a, u, text);
+    if (open_window(w, titled ? text.c_str() : nullptr) < 0) misc_error("Can't activate new window - aborting");
+}
+
 }  // namespace
 
 uint32_t entry_deferrable(uint32_t unit)
@@ -191,7 +200,11 @@ void open_unit_window(activation* a)
         st->owns_window = true;
         if (w && w->row + w->lines < a->window_top + a->window_lines) a->flags |= act_own_window;
     } else if (a->previous && a->previous->window) {
+        // A screen or menu sharing its caller's window names it and gives
+        // it its title; a procedure leaves the window as it is.
         share_caller_window(a, u, flags);
+        if (kind == proc_header::kind_procedure) return;
+        name_and_open(a, u, static_cast<win_rec*>(a->window));
         return;
     } else {
         double lines = 23, columns = 80;
@@ -207,10 +220,7 @@ void open_unit_window(activation* a)
     w->colour2 = colour_of(u24_at(u, proc_header::colour_bg));
     if (position >= 1 && position <= 9) w->placement = int16_t(position);
     if (kind == proc_header::kind_procedure && !st->owns_window) return;
-    set_screen_name(w, a->program ? a->program->path.c_str() : "", code_text(u24_at(u, proc_header::name)));
-    std::string text;
-    const bool titled = window_title(a, u, text);
-    if (open_window(w, titled ? text.c_str() : nullptr) < 0) misc_error("Can't activate new window - aborting");
+    name_and_open(a, u, w);
     check_review_fits(a, u, w);
 }
 

@@ -20,9 +20,9 @@ export QUOLAN=$root
 unset NETQUOLAN QUODATABASE QUOXMLREPORTS
 
 cd "$root/work"
-cp "$top/tests/programs/orders.spl" .
-echo "== quocmp -n orders.spl"
-"$root/bin/quocmp" -n orders.spl
+cp "$top/tests/programs/orders.spl" "$top/tests/programs/demo/customers.spl" .
+echo "== quocmp -ln orders.spl customers.spl"
+"$root/bin/quocmp" -ln orders.spl customers.spl
 echo "== quospl -b -p values.txt orders"
 rm -f values.txt orders.txt orders.xml orders.xsl orders.html
 "$root/bin/quospl" -b -p values.txt orders
@@ -35,3 +35,5 @@ if command -v xsltproc > /dev/null; then
   xsltproc orders.xml > orders.html
   printf '\n== orders.xml with orders.xsl, as HTML: %s (%s bytes)\n' "$root/work/orders.html" "$(wc -c < orders.html)"
 fi
+printf '\n== The customers in their maintenance screen, in a window (with a display):\n'
+printf '   make demo-window, or: cd %s && QUOLAN=%s %s customers\n' "$root/work" "$root" "$root/bin/quospl"

@@ -93,7 +93,9 @@ int entry_loop(screen_obj* object, char* text, char* buffer, int length, int mod
 {
     for (;;) {
         timeout_begin();
-        int result = accept(text, length, mode);
+        // A front end never gives more than length characters: a longer
+        // answer is cut, so that it cannot run past the caller's buffer.
+        int result = std::min(accept(text, length, mode), std::max(length, 0));
         if ((mode & 0x8) && result == 0) {
             char read_back[1024];
             result = std::min(get_obj_text(object, read_back, sizeof read_back), length);

@@ -30,6 +30,9 @@ struct entry_state {
     int16_t idle_waits = 0;
     // The field being entered handles the help key itself (field groups).
     bool field_handles_help = false;
+    // A field group's check routines run unattended: the group was finished
+    // with End and the fields after the current one are only validated.
+    bool checks_unattended = false;
     // A selection loop (menu, button row) waits for a key.
     int selecting = 0;
     // Special-key actions running, so that a second press only rings the bell.

@@ -153,6 +153,7 @@ int enter_field_group(win_rec* window, group_field* fields, int count, int butto
         }
         // Once the group is finished the fields that follow are only
         // validated, so that a mandatory one stops the finish.
+        const bool skipped = finished;
         if (!finished) {
             if (!by_mouse && current != helped) {
                 if (!f.help_text && f.help > 0)
@@ -215,7 +216,9 @@ int enter_field_group(win_rec* window, group_field* fields, int count, int butto
             }
         }
 
+        entry().checks_unattended = skipped;
         const int answer = f.check ? f.check(f.text) : field_check::accepted;
+        entry().checks_unattended = false;
         if (answer == field_check::mandatory) {
             if (!finished)
                 show_message_text(message_text(MSG_GROUP_DATA_MANDATORY));

@@ -4,6 +4,7 @@
 
 #include "base/textwin/entry.h"
 #include "base/textwin/frontend.h"
+#include "base/textwin/screen.h"
 
 namespace quo {
 
@@ -93,7 +94,10 @@ int get_key()
     const uint32_t my_wait = ++q.wait_number;
     q.alarm_flag = 0;
     q.event_flags = 0;
-    while (queue_empty() && q.alarm_flag == 0 && q.event_flags == 0) {
+    // Input that stops being interactive while the wait runs (the first
+    // termination signal, the end of a script) ends it as Escape would.
+    const bool interactive = !input_not_interactive();
+    while (queue_empty() && q.alarm_flag == 0 && q.event_flags == 0 && !(interactive && input_not_interactive())) {
         front_end* fe = installed_front_end();
         if (!fe || fe->pump_message_step() == 0)
             return key::home;

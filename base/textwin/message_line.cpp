@@ -14,6 +14,7 @@
 #include "base/textwin/keys.h"
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
+#include "base/textwin/error_window.h"
 #include "base/textwin/workstation.h"
 #include "base/warning_box.h"
 
@@ -229,6 +230,7 @@ void register_text_windows()
     fh.end_exit_all = &end_exit_all_hook;
     fh.batch_mode = &batch_mode_set;
     fh.end_batch_line = &batch_end_line;
+    register_error_window();
 }
 
 }  // namespace quo

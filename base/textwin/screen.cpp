@@ -1,5 +1,7 @@
 #include "base/textwin/screen.h"
 
+#include "base/textwin/error_window.h"
+
 #include "base/textwin/bridge.h"
 #include "base/alarm.h"
 #include "base/textwin/drawing.h"
@@ -93,6 +95,7 @@ void reset_text_windows()
     reset_batch_output();
     end_screen();
     reset_screen_state();
+    reset_error_window();
     reset_message_state();
     reset_screen_code_state();
     reset_key_queue();

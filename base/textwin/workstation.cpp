@@ -14,6 +14,7 @@
 #include "base/textwin/frontend.h"
 #include "base/textwin/key_queue.h"
 #include "platform/clock.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/registry_store.h"
 
@@ -74,7 +75,7 @@ const std::string& help_dir()
     return dir;
 }
 
-constexpr const char* default_manual = "quolan.html";
+constexpr const char* default_manual = "quolan.chm";
 constexpr const char* manuals_missing =
     "The QUOLAN User Manuals have not been installed.\nTo install these manuals please contact your System "
     "Administrator.";
@@ -152,7 +153,57 @@ int delete_registry(const char* path)
 
 // ------------------------------------------------------------------ help --
 
-std::string find_manual(const char* name)
+namespace {
+
+// The viewer of compiled help files, when one is installed: xchm on PATH.
+std::string chm_viewer()
+{
+    const std::string path = platform::env_or_empty("PATH");
+    for (size_t from = 0; from <= path.size();) {
+        size_t end = path.find(':', from);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string dir = path.substr(from, end - from);
+        const std::string file = (dir.empty() ? std::string(".") : dir) + "/xchm";
+        if (platform::is_executable_file(file))
+            return file;
+        from = end + 1;
+    }
+    return std::string();
+}
+
+struct manual_choice {
+    std::string file;
+    bool compiled = false;  // a compiled help file, for the viewer
+    bool fallback = false;  // the default manual in place of a missing one: no topic
+};
+
+std::string extension_of(const std::string& file)
+{
+    return has_extension(file) ? lower(file.substr(file.find_last_of('.'))) : std::string();
+}
+
+// A compiled help file opens in the viewer when there is one; otherwise,
+// and for the old WinHelp files, the HTML manual of the same name stands
+// for it. Any other file opens as it is.
+bool take_manual(const std::string& file, bool viewer, manual_choice& out)
+{
+    const std::string ext = extension_of(file);
+    if (ext == ".chm" && viewer && exists(file)) {
+        out.file = file;
+        out.compiled = true;
+        return true;
+    }
+    const std::string html = ext == ".chm" || ext == ".hlp" ? file.substr(0, file.find_last_of('.')) + ".html" : file;
+    if (exists(html)) {
+        out.file = html;
+        out.compiled = false;
+        return true;
+    }
+    return false;
+}
+
+manual_choice choose_manual(const char* name, bool viewer)
 {
     const std::string& dir = help_dir();
     std::string file = name ? name : "";
@@ -163,33 +214,65 @@ std::string find_manual(const char* name)
         file.resize(260);
     if (file.front() != '/')
         file = dir + "/" + file;
-    // The manuals are HTML: a name without extension, or one that names a
-    // compiled help file of the old kind, means the HTML manual of that name.
-    if (!has_extension(file)) {
-        file += ".html";
-    } else {
-        const std::string ext = lower(file.substr(file.find_last_of('.')));
-        if (ext == ".chm" || ext == ".hlp")
-            file = file.substr(0, file.find_last_of('.')) + ".html";
-    }
-    if (exists(file))
-        return file;
-    const std::string fallback = dir + "/" + default_manual;
-    if (exists(fallback))
-        return fallback;
-    return std::string();
+    if (!has_extension(file))
+        file += ".chm";
+    manual_choice c;
+    if (!take_manual(file, viewer, c))
+        c.fallback = take_manual(dir + "/" + default_manual, viewer, c);
+    return c;
 }
 
-void gui_open_help(const char* name, int)
+// The HTML manual as a file address, at the topic's anchor "topic-N".
+std::string manual_address(const std::string& file, int topic)
 {
-    const std::string file = find_manual(name);
-    if (file.empty()) {
+    std::string address = "file://";
+    static const char hex[] = "0123456789ABCDEF";
+    for (const unsigned char c : file) {
+        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
+            address += char(c);
+        } else {
+            address += '%';
+            address += hex[c >> 4];
+            address += hex[c & 15];
+        }
+    }
+    if (topic > 0)
+        address += "#topic-" + std::to_string(topic);
+    return address;
+}
+
+}  // namespace
+
+std::string find_manual(const char* name) { return choose_manual(name, !chm_viewer().empty()).file; }
+
+void gui_open_help(const char* name, int topic)
+{
+    const std::string viewer = chm_viewer();
+    const manual_choice c = choose_manual(name, !viewer.empty());
+    if (c.fallback)
+        topic = 0;  // the default manual opens at its own first topic
+    if (c.file.empty()) {
         if (front_end* fe = installed_front_end())
             fe->message_box("QUOLAN", manuals_missing);
         return;
     }
-    const char* argv[] = {file.c_str(), nullptr};
-    start_program(file.c_str(), argv, nullptr);
+    if (c.compiled) {
+        // The viewer opens the file at the topic's context number.
+        const std::string number = std::to_string(topic);
+        std::vector<const char*> argv{viewer.c_str()};
+        if (topic > 0) {
+            argv.push_back("-c");
+            argv.push_back(number.c_str());
+        }
+        argv.push_back(c.file.c_str());
+        argv.push_back(nullptr);
+        start_program(viewer.c_str(), argv.data(), nullptr);
+        return;
+    }
+    const std::string extension = extension_of(c.file);
+    const std::string target = extension == ".html" || extension == ".htm" ? manual_address(c.file, topic) : c.file;
+    const char* argv[] = {target.c_str(), nullptr};
+    start_program(target.c_str(), argv, nullptr);
 }
 
 // ------------------------------------------------- sleeping and pumping --

@@ -17,7 +17,10 @@ int read_registry(const char* path, char* buffer, int length);
 int write_registry(const char* path, const char* text);
 int delete_registry(const char* path);
 
-// Opens a manual at a topic with the desktop's viewer.
+// Opens a manual at a topic: a compiled help file (.chm) in the viewer of
+// such files when one is installed (xchm, at the topic's context number),
+// else the HTML manual of the same name with the desktop's viewer, at the
+// topic's anchor ("#topic-N"). An empty name is the default manual.
 void gui_open_help(const char* name, int topic);
 // The path of the manual that gui_open_help opens for a name, or "" when
 // neither it nor the default manual exists.

@@ -100,8 +100,11 @@ bool wait_for_control_event(win_rec* w, uint32_t mode, const std::function<bool(
     screen_state& s = quo::screen();
     key_queue& q = keys();
     const uint32_t mine = ++q.wait_number;
+    // Input that stops being interactive while the wait runs (the first
+    // termination signal) ends it as a quit would: the caller answers Escape.
+    const bool interactive = !input_not_interactive();
     while (q.event_flags == 0) {
-        if (installed_front_end()->pump_message_step() == 0)
+        if (installed_front_end()->pump_message_step() == 0 || (interactive && input_not_interactive()))
             return false;
         if (still_there && !still_there())
             break;

@@ -125,6 +125,8 @@ public:
     void on_double_click(const QPoint& at);
     void on_release();
     void copy_cell_to_clipboard(int row_index);
+    // The index of the cell under a point of the column's window.
+    int cell_at(const QPoint& at) const;
     std::string control_text() const override { return heading; }
     std::string cell_text(int row) const;  // rows from 1
     // The column's window goes (its grid's window is going).

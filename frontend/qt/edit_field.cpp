@@ -586,17 +586,7 @@ void CEditField::on_right_button(const QPoint& at)
                 b->cut();
         }
         break;
-    case field_cmd_copy:
-        if (QLineEdit* l = line()) {
-            if (!l->hasSelectedText())
-                l->selectAll();
-            l->copy();
-        } else if (QPlainTextEdit* b = text_box()) {
-            if (!b->textCursor().hasSelection())
-                b->selectAll();
-            b->copy();
-        }
-        break;
+    case field_cmd_copy: copy_to_clipboard(); break;
     case field_cmd_paste:
         if (current)
             paste_clipboard();
@@ -657,6 +647,19 @@ void CEditField::select_all()
         l->selectAll();
     else if (QPlainTextEdit* b = text_box())
         b->selectAll();
+}
+
+void CEditField::copy_to_clipboard()
+{
+    if (QLineEdit* l = line()) {
+        if (!l->hasSelectedText())
+            l->selectAll();
+        l->copy();
+    } else if (QPlainTextEdit* b = text_box()) {
+        if (!b->textCursor().hasSelection())
+            b->selectAll();
+        b->copy();
+    }
 }
 
 void CEditField::deselect()

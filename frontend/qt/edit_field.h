@@ -45,6 +45,8 @@ public:
     bool on_left_button();
     void paste_clipboard();
     void select_all();
+    // The selection, or the whole text when nothing is selected, to the clipboard.
+    void copy_to_clipboard();
     void deselect();
 
     bool multi_line() const { return object && object->lines > 1; }

@@ -69,7 +69,7 @@ protected:
             else if (e->button() == Qt::MiddleButton && column->grid && e->modifiers() == Qt::NoModifier)
                 column->grid->on_middle();
             else if (e->button() == Qt::RightButton && column->screen())
-                column->screen()->show_shortcut_menu(nullptr, nullptr);
+                column->screen()->show_shortcut_menu(nullptr, nullptr, column, column->cell_at(at));
         });
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
@@ -314,10 +314,11 @@ void CGridColumn::paint_grid_column(QPainter& p, const QRect& area)
 
 // ------------------------------------------------------------------- input --
 
+int CGridColumn::cell_at(const QPoint& at) const { return at.y() / (metrics().text_height + 1); }
+
 void CGridColumn::on_press(const QPoint& at)
 {
-    const cell_metrics& m = metrics();
-    const int j = at.y() / (m.text_height + 1);
+    const int j = cell_at(at);
     if (gui().copy_mode) {
         copy_cell_to_clipboard(j);
         return;
@@ -328,7 +329,7 @@ void CGridColumn::on_press(const QPoint& at)
     win_rec* w = object->window;
     input_events& e = events();
     e.clicked_row = grid->object->row + w->row + j;
-    e.clicked_column = object->column + w->column + at.x() / m.cell_width;
+    e.clicked_column = object->column + w->column + at.x() / metrics().cell_width;
     e.clicked_control = object->id;
     const int c = grid->object->percent - 1;
     if (j == c && !(object->flags & of::disabled)) {

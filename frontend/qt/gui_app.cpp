@@ -1,6 +1,8 @@
 #include "frontend/qt/gui_app.h"
 
 #include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStyle>
@@ -73,10 +75,11 @@ void measure_system()
         s.cx_screen = screen->geometry().width();
         s.cy_screen = screen->geometry().height();
     }
-    QMdiSubWindow probe;
-    probe.setWidget(new QWidget);
-    probe.ensurePolished();
-    const QMargins m = probe.contentsMargins();
+    // A sub-window takes its frame and title bar as contents margins only
+    // inside an MDI area: the probe is one, never shown.
+    QMdiArea area;
+    QMdiSubWindow* probe = area.addSubWindow(new QWidget);
+    const QMargins m = probe->contentsMargins();
     const int frame = std::max(1, (m.left() + m.right()) / 4);
     s.cx_frame = frame;
     s.cy_frame = frame;

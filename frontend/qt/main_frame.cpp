@@ -44,6 +44,10 @@ CBackgroundWnd::CBackgroundWnd(QWidget* parent) : QMdiArea(parent)
 {
     setBackground(Qt::white);
     setObjectName(QStringLiteral("Background"));
+    // On a display too small for the frame to hold a whole screen window,
+    // the client area scrolls to what lies beyond it.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 void CBackgroundWnd::set_background_paint(int flag)

@@ -1,5 +1,7 @@
 #include "frontend/qt/menu_tree.h"
 
+#include <QMdiSubWindow>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -392,9 +394,13 @@ void CQuolanTree::show_tree()
     hidden = 0;
     ++shown_tree_count;
     gui_state& g = gui();
-    if (g.tree_frame) {
-        g.tree_frame->showNormal();
-        g.tree_frame->show();
+    // The tree's own frame: the main tree's, or a menu window's.
+    QWidget* frame = parentWidget() ? parentWidget() : g.tree_frame;
+    while (frame && !qobject_cast<QMdiSubWindow*>(frame))
+        frame = frame->parentWidget();
+    if (frame) {
+        frame->showNormal();
+        frame->show();
     }
     if (g.main_frame && g.main_frame->background)
         g.main_frame->background->viewport()->update();

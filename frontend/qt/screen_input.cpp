@@ -19,6 +19,8 @@
 #include "base/textwin/frontend.h"
 #include "frontend/qt/bars.h"
 #include "frontend/qt/controls.h"
+#include "frontend/qt/data_grid.h"
+#include "frontend/qt/edit_field.h"
 #include "frontend/qt/gui_app.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_front_end.h"
@@ -283,6 +285,7 @@ bool CScreenWnd::command_enabled(int id) const
     case cmd_cancel:
     case cmd_back: return current && mode != 0;
     case cmd_ok: return current && (mode & input_mode::field);
+    case cmd_copy: return current && mode != 0 && (copy_edit || copy_text || copy_grid);
     case cmd_close: return true;
     default:
         if (id >= cmd_button && id < cmd_button + 25) {
@@ -313,7 +316,10 @@ void CScreenWnd::command(int id)
             installed_front_end()->message_beep();
         break;
     case cmd_copy:
-        // The copy targets come with fields and grids in a window.
+        if (current && waiting)
+            copy_target_text();
+        else
+            installed_front_end()->message_beep();
         break;
     case cmd_close: on_close_request(); break;
     default:
@@ -350,13 +356,36 @@ void CScreenWnd::click_command_button(int n)
     QCoreApplication::sendEvent(l->widget, &release);
 }
 
-void CScreenWnd::show_shortcut_menu(control*, screen_obj* text_target)
+void CScreenWnd::clear_copy_targets()
+{
+    copy_edit = nullptr;
+    copy_text = nullptr;
+    copy_grid = nullptr;
+    copy_cell = -1;
+}
+
+void CScreenWnd::copy_target_text()
+{
+    if (auto* field = dynamic_cast<CEditField*>(copy_edit))
+        field->copy_to_clipboard();
+    else if (copy_text)
+        copy_control_text(copy_text, false);
+    else if (copy_grid)
+        copy_grid->copy_cell_to_clipboard(copy_cell);
+}
+
+void CScreenWnd::show_shortcut_menu(control* edit_target, screen_obj* text_target, CGridColumn* grid_target,
+                                    int cell)
 {
     if (!window || !surface)
         return;
     CGuiMenu menu(surface);
     command_buttons.fill(nullptr);
-    if (text_target) {
+    copy_edit = edit_target;
+    copy_text = text_target;
+    copy_grid = grid_target;
+    copy_cell = cell;
+    if (edit_target || text_target || grid_target) {
         menu.add_item(cmd_copy, {QStringLiteral("Copy"), 0, cmd_copy, 161}, command_enabled(cmd_copy));
         menu.addSeparator();
     }
@@ -383,17 +412,40 @@ void CScreenWnd::show_shortcut_menu(control*, screen_obj* text_target)
     menu.exec(QCursor::pos());
     if (const int chosen = menu.chosen_command())
         command(chosen);
+    // The targets are the menu's: none outlives it.
+    clear_copy_targets();
 }
 
-void CScreenWnd::remember_button_menu_origin(screen_obj*) {}
+void CScreenWnd::remember_button_menu_origin(screen_obj* button)
+{
+    if (!button || quo::screen().active != window)
+        return;
+    const CControlLink* l = link_of(button->ctrl);
+    origin_title = button->type == obj_type::button && l ? l->control_text() : std::string();
+    origin_set = false;
+    if (shown() && l && l->widget) {
+        origin = l->widget->mapToGlobal(QPoint(0, 0));
+        origin_set = true;
+    }
+    opener_hidden = hidden != 0;
+}
 
 int CScreenWnd::show_button_menu()
 {
     if (!window || !surface)
         return 0;
+    clear_copy_targets();
     CGuiMenu menu(surface);
-    if (!title.empty()) {
-        menu.add_item(0, {to_qt(title), 0, 0, 0}, false);
+    // The window's own title; else the title of the button that opened the
+    // menu, which becomes the window's too (none when its window was hidden).
+    std::string heading = title;
+    if (heading.empty() && !opener_hidden && !origin_title.empty()) {
+        heading = origin_title;
+        set_title(heading);
+    }
+    origin_title.clear();
+    if (!heading.empty()) {
+        menu.add_item(0, {to_qt(heading), 0, 0, 0}, false);
         menu.addSeparator();
     }
     std::vector<screen_obj*> buttons = menu_buttons(window);
@@ -412,7 +464,10 @@ int CScreenWnd::show_button_menu()
     menu.add_item(cmd_back, {QStringLiteral("Back"), 0, cmd_back, 165});
     if (gui().at_wait)
         gui().at_wait("button menu");
-    menu.exec(QCursor::pos());
+    // Right-aligned at the opener's corner, or at the cursor.
+    const QPoint at = origin_set ? origin - QPoint(menu.sizeHint().width(), 0) : QCursor::pos();
+    origin_set = false;
+    menu.exec(at);
     const int chosen = menu.chosen_command();
     if (chosen)
         command(chosen);

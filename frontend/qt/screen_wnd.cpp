@@ -220,7 +220,34 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
         activate_screen_window(1);
         show_screen_window(1);
     }
+    if ((window->flags & wf::menu) && (!(window->flags & wf::no_tree) || (window->flags & wf::tree_view)))
+        make_menu_tree_view();
     return 1;
+}
+
+void CScreenWnd::make_menu_tree_view()
+{
+    gui_state& g = gui();
+    if (!window || !g.main_frame)
+        return;
+    if (own_tree_frame) {
+        // A view of its own already: it takes the window's title.
+        if (auto* f = static_cast<CTreeFrame*>(own_tree_frame.data()); f->view && !title.empty())
+            f->view->set_tree_root_name(title.c_str());
+        return;
+    }
+    // A window in its opener's tree stays there; one without a tree gets
+    // its own only when it asks for one or the hot-key command asked.
+    if (tree_view || !((window->flags & wf::tree_view) || g.tree_view_asked))
+        return;
+    g.tree_view_asked = false;
+    CTreeFrame* frame = CQuolanDoc::on_new_document();
+    if (!frame)
+        return;
+    own_tree_frame = frame;
+    tree_view = frame->view;
+    if (!title.empty())
+        frame->view->set_tree_root_name(title.c_str());
 }
 
 bool CScreenWnd::grows_standard_window()
@@ -270,6 +297,18 @@ void CScreenWnd::show_screen_window(int force)
             g.main_frame->place_main_window(0);
             create_screen_window(nullptr, 1);
         }
+        if (g.main_window_hidden) {
+            // The frame takes its first size as it is first shown: this
+            // window, placed in the client area the hidden frame had, is
+            // placed again before it shows (a shown window keeps its place).
+            int width = 0, height = 0;
+            g.main_frame->get_client_size(width, height);
+            app().show_main_window();
+            int now_width = 0, now_height = 0;
+            g.main_frame->get_client_size(now_width, now_height);
+            if (now_width != width || now_height != height)
+                create_screen_window(nullptr, 1);
+        }
         hidden = hidden_before_browser = 0;
         window->flags &= ~wf::hidden;
         ++g.visible_screens;
@@ -288,8 +327,6 @@ void CScreenWnd::show_screen_window(int force)
             activate_mdi_child(mdi_frame);
             g.last_focused = focus_owner = this;
         }
-        if (g.main_window_hidden)
-            app().show_main_window();
     }
     if (g.browser_mode)
         restore_after_browser();
@@ -352,6 +389,9 @@ void CScreenWnd::activate_screen_window(int repaint)
 int CScreenWnd::update_screen_window(int option, uint32_t changed)
 {
     const bool cleared = option & 2;
+    if ((changed & (wf::menu | wf::tree_view)) && !cleared && (window->flags & wf::menu) &&
+        (!(window->flags & wf::no_tree) || (window->flags & wf::tree_view)))
+        make_menu_tree_view();
     if (changed & wf::hidden) {
         if (!cleared)
             hide_screen_window(0);
@@ -447,6 +487,13 @@ void CScreenWnd::destroy_window()
         surface->owner = nullptr;
     if (mdi_frame)
         mdi_frame->screen = nullptr;
+    // A tree of this menu window's own goes with it.
+    if (own_tree_frame) {
+        if (tree_view && gui().tree_view != tree_view)
+            tree_view = nullptr;
+        destroy_widget(own_tree_frame);
+        own_tree_frame = nullptr;
+    }
     destroy_widget(outer());
     mdi_frame = nullptr;
     surface = nullptr;

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QWidget>
 #include <array>
 #include <string>
@@ -23,6 +24,7 @@ namespace quo {
 
 class QuolanMDIWin;
 class CScreenWnd;
+class CGridColumn;
 class control;
 
 // The surface widget of a screen window.
@@ -60,6 +62,9 @@ public:
     void screen_frame_resized(int kind, int width, int height);
     void hide_for_browser_one();
     void set_title(const std::string& title);
+    // A menu window's tree: its own frame when it has no tree of its opener
+    // and has window flag 0x8000 or the hot-key command asked for one.
+    void make_menu_tree_view();
     std::string build_screen_key(bool with_view) const;
     QWidget* outer() const;  // the frame, or the surface of a frameless window
     bool shown() const { return created && !hidden; }
@@ -79,7 +84,10 @@ public:
     void on_close_request();
     void on_wheel(const QPoint& at, int delta);
     void on_focus();
-    void show_shortcut_menu(control* edit_target, screen_obj* text_target);
+    // The shortcut menu, with what its Copy copies: an edit control, a
+    // text, or a cell of a grid column (at most one is given).
+    void show_shortcut_menu(control* edit_target, screen_obj* text_target, CGridColumn* grid_target = nullptr,
+                            int cell = -1);
     int show_button_menu();
     void remember_button_menu_origin(screen_obj* button);
     void command(int id);
@@ -116,8 +124,24 @@ public:
     uint32_t has_grid = 0;
     QWidget* caret = nullptr;
     std::array<control*, 25> command_buttons{};
+    // The copy targets of the last shortcut menu.
+    control* copy_edit = nullptr;
+    screen_obj* copy_text = nullptr;
+    CGridColumn* copy_grid = nullptr;
+    int copy_cell = -1;
+    // Where the button menu opens: the title of the button that opened it,
+    // that button's top-left corner on the screen (none: at the cursor),
+    // and whether its window was hidden.
+    std::string origin_title;
+    QPoint origin;
+    bool origin_set = false;
+    bool opener_hidden = false;
+    // The tree frame made for this menu window, gone with the window.
+    QPointer<QMdiSubWindow> own_tree_frame;
 
 private:
+    void clear_copy_targets();
+    void copy_target_text();
     void place_frame(int left, int top, int w, int h, bool existing);
     bool grows_standard_window();
     void rebuild_title();

@@ -34,8 +34,15 @@ CTreeFrame* CQuolanDoc::on_new_document()
     auto* tree = new CTreeFrame(nullptr);
     frame->background->addSubWindow(tree);
     tree->setWindowTitle(to_qt(messages_state().product_title));
-    gui().tree_frame = tree;
-    gui().tree_view = tree->view;
+    // The first document is the main tree's; later ones are menu windows'
+    // trees of their own, of the main tree's size.
+    if (!gui().tree_frame) {
+        gui().tree_frame = tree;
+        gui().tree_view = tree->view;
+    } else {
+        tree->setGeometry(gui().tree_frame->geometry());
+        tree->hide();
+    }
     return tree;
 }
 

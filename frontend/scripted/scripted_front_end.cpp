@@ -1062,6 +1062,12 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
     for (;;) {
         if (q.read != q.write) {
             ending = get_key();
+            // A character queued before the entry began is typed into it,
+            // as the edit control takes it once it has the focus.
+            if (ending >= key::blank && ending < 256) {
+                type_char(static_cast<char>(ending));
+                continue;
+            }
             have_key = true;
             break;
         }
@@ -1107,6 +1113,9 @@ int scripted_front_end::edit_text(control_of* ctl, std::string initial, char* bu
         }
         step t = take_step();
         run_step(t);
+        // What a real wait's message loop does after each message: a
+        // recorded signal is acted on (its question is a wait of its own).
+        run_pump_duties();
         if (q.wait_number != my_wait) {
             ctl->text = initial;
             finish();
@@ -1266,6 +1275,7 @@ int scripted_front_end::control_wait(uint32_t mode, const std::function<int(cons
             continue;
         }
         run_step(s);
+        run_pump_duties();
         if (q.wait_number != my_wait) {
             result = key::interrupted;
             break;

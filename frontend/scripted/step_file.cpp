@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdlib>
 #include <vector>
 
 #include "base/textwin/keys.h"
+#include "platform/signals.h"
 
 namespace quo {
 
@@ -321,6 +323,14 @@ bool read_step_file(std::istream& in, scripted_front_end& front, std::string& er
             }
         } else if (word == "timer") {
             front.fire_timer();
+        } else if (word == "signal") {
+            // A signal that arrives while the program waits, acted on as the
+            // wait's message loop acts on a real one.
+            const std::string name = lowered(rest);
+            const int sig = name == "int" ? SIGINT : name == "term" ? SIGTERM : 0;
+            if (!sig)
+                return fail("signal wants INT or TERM");
+            front.run([sig] { platform::record_signal(sig); });
         } else if (word == "snap") {
             front.snap(rest);
         } else {

@@ -3,6 +3,8 @@
 // compile turned into a C++ exception that the fixture catches.
 #pragma once
 
+#include "compiler/driver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -70,11 +72,7 @@ protected:
 
     static void reset_all()
     {
-        reset_lexer_state();
-        reset_diag_state();
-        reset_expr_state();
-        reset_area_state();
-        reset_compiler_state();
+        reset_compiler_run();
         install_compiler_hooks();
         diag_text().clear();
         diag().output = collect_output;

@@ -68,8 +68,8 @@ protected:
         fs::create_directories(root_ / "data");
         fs::create_directories(root_ / "lbin");
         fs::create_symlink(fs::path(bin_).parent_path() / "lbin" / "grenmar", root_ / "lbin" / "grenmar");
-        // The operator may export (user flag 0x0020).
-        std::ofstream(root_ / "lib" / "quouser") << platform::os_user_name().value_or("unknown") << ":9:E:tester::::::36:\n";
+        // The operator may export (user flag 0x0020, no export of columns, is clear).
+        register_operator(4);
         std::string text = grid_program;
         text.replace(text.find("KIND"), 4, sqlite_kind ? "indexed" : "memory");
         text.replace(text.find("@E9@"), 4, "\xE9");  // an ISO-8859-1 character
@@ -112,6 +112,23 @@ protected:
         for (std::string line; std::getline(in, line);)
             if (!line.empty()) ids.push_back(std::stoi(line));
         return ids;
+    }
+
+    // The grid program with one text replaced, compiled as name.
+    void compile_variant(const std::string& name, const std::string& from, const std::string& to)
+    {
+        std::string text = read_all(root_ / "grid.spl");
+        text.replace(text.find(from), from.size(), to);
+        write(name + ".spl", text);
+        std::string out;
+        ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
+    }
+
+    // The operator at level 9 with the registration's privilege flags.
+    void register_operator(int flags)
+    {
+        std::ofstream(root_ / "lib" / "quouser")
+            << platform::os_user_name().value_or("unknown") << ":9:E:tester::::::" << flags << ":\n";
     }
 
     // Runs the grid with the steps; its snaps.
@@ -353,7 +370,7 @@ TEST_P(GridToolsOnce, TheReportProgramAndACustomProcessGetTheFileAndTheGrid)
     EXPECT_NE(xml.find("<col_34>a&lt;b&amp;&#233;</col_34>\r\n"), std::string::npos) << xml.substr(0, 2000);
     EXPECT_EQ(xml.substr(xml.size() - 13), "</datagrid>\r\n");
     // Custom Process needs no export privilege; Export Columns does.
-    std::ofstream(root_ / "lib" / "quouser") << platform::os_user_name().value_or("unknown") << ":9:E:tester::::::4:\n";
+    register_operator(0x24);
     fs::remove(root_ / "args.txt");
     const std::vector<snap> t = run_grid("key -48\nkey -38\nsnap refused\nkey Enter\nkey Esc\n");
     ASSERT_EQ(t.size(), 1u) << transcript;
@@ -362,13 +379,46 @@ TEST_P(GridToolsOnce, TheReportProgramAndACustomProcessGetTheFileAndTheGrid)
     EXPECT_EQ(read_all(root_ / "args.txt").rfind("datagrid-rpt -custom ", 0), 0u) << read_all(root_ / "args.txt");
 }
 
+// The registration's two privilege flags: 0x0010 withholds the column sort,
+// filter and aggregates, 0x0020 Export Columns; each tool is refused by its
+// own flag only. A small grid: the privilege, not the rows, is under test.
+TEST_P(GridToolsOnce, ThePrivilegeFlagsWithholdTheirOwnToolsOnly)
+{
+    compile_variant("small", "10000", "3");
+    const char* const sort_refused = "Sorry, you do not have Column Sort/Filter privilege - see Administrator";
+    const char* const aggregate_refused = "Sorry, you do not have Column Sort/Filter/Aggregate privilege";
+    const char* const export_refused = "Sorry, you do not have Export Columns privilege - see Administrator";
+    const struct {
+        const char* tool;
+        const char* step;
+        const char* refused;
+        int flag;  // the flag that withholds it
+    } tools[] = {
+        {"sort", "hand-over sort Credit desc", sort_refused, 0x10},
+        {"filter", "hand-over filter Credit between 100,200", sort_refused, 0x10},
+        {"aggregates", "hand-over aggregate Credit", aggregate_refused, 0x10},
+        {"export", "key -38", export_refused, 0x20},
+    };
+    for (const int flags : {0, 0x10, 0x20, 0x30}) {
+        register_operator(flags);
+        for (const auto& t : tools) {
+            fs::remove(root_ / "small_accounts.csv");
+            const std::vector<snap> s = run_grid(std::string(t.step) + "\nsnap after\nkey Enter\nkey Esc\nkey Esc\n", 0,
+                                                 "small");
+            ASSERT_EQ(s.size(), 1u) << transcript;
+            const bool refused = (flags & t.flag) != 0;
+            EXPECT_EQ(s[0].text.find(t.refused) != std::string::npos, refused)
+                << t.tool << " with flags " << flags << ":\n" << s[0].text;
+            if (t.flag == 0x20) EXPECT_EQ(fs::exists(root_ / "small_accounts.csv"), !refused) << flags;
+            if (t.flag == 0x10 && t.refused == aggregate_refused)
+                EXPECT_EQ(s[0].text.find("Aggregates for: Credit") != std::string::npos, !refused) << s[0].text;
+        }
+    }
+}
+
 TEST_P(GridToolsOnce, AScreenWithoutADataGridIsNoGridToExport)
 {
-    std::string text = read_all(root_ / "grid.spl");
-    text.replace(text.find("data-grid"), 9, "review");
-    write("review.spl", text);
-    std::string out;
-    ASSERT_EQ(run({"-ln", "review.spl"}, out), 0) << out;
+    compile_variant("review", "data-grid", "review");
     const std::vector<snap> s = run_grid("key -38\nsnap refused\nkey Enter\nkey Esc\n", 0, "review");
     ASSERT_EQ(s.size(), 1u) << transcript;
     EXPECT_NE(s[0].text.find("Sorry, this is not a Data Grid screen"), std::string::npos) << s[0].text;

@@ -344,6 +344,19 @@ TEST_F(PrinterRuns, XmlReportsPrintAsHtml)
     EXPECT_TRUE(reports().empty());
 }
 
+// An option the XML spooler does not know, or one without its value, gives
+// the usage and 255; it is never taken for a report's name.
+TEST_F(PrinterRuns, XmlSpoolerRefusesWhatItDoesNotKnow)
+{
+    const std::vector<std::string> cases[] = {{"-h"}, {"--help"}, {"-x", "1", "r.xml"}, {"-P"}, {"-Pq", "r.xml"}, {}};
+    for (const auto& args : cases) {
+        std::string got;
+        EXPECT_EQ(run_program("quoxmlspool", args, got), 255) << got;
+        EXPECT_NE(got.find("Usage: quoxmlspool"), std::string::npos) << got;
+        EXPECT_EQ(got.find("style sheet"), std::string::npos) << got;
+    }
+}
+
 TEST_F(PrinterRuns, UnknownPrinterSpoolsInstead)
 {
     ASSERT_EQ(run_body("report 'X' direct to 'nosuch' no-xml no-message\nprint 'x'\nreport finish\n"), 0);

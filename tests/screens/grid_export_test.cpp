@@ -23,7 +23,7 @@ protected:
         GridTest::SetUp();
         reset_grid_export();
         saved_flags = login().user_flags;
-        login().user_flags |= 0x0020;
+        login().user_flags &= uint16_t(~0x0020);  // may export
     }
     void TearDown() override
     {
@@ -218,7 +218,7 @@ TEST_F(GridExport, RefusalsAndAFailedWriteStartNothing)
 {
     fill_accounts(3);
     start_screen();
-    login().user_flags &= uint16_t(~0x0020);
+    login().user_flags |= 0x0020;  // no export of columns
     fe.statuses.clear();
     EXPECT_EQ(export_data_grid(grid_key::export_columns, nullptr), -1);
     EXPECT_EQ(fe.all_statuses(), "Sorry, you do not have Export Columns privilege - see Administrator\n");

@@ -9,7 +9,11 @@
 #include "platform/files.h"
 #include "platform/clock.h"
 #include "platform/process.h"
+#include "platform/env.h"
 #include "platform/registry_store.h"
+
+#include <cstdio>
+#include <sys/wait.h>
 #include "textwin_fixture.h"
 
 using namespace quo;
@@ -166,4 +170,60 @@ TEST_F(Workstation, AStartedProgramSettlesAfterFiveSeconds)
     starts.no_wait_start_ms = platform::monotonic_ms();
     EXPECT_EQ(raise_child_window(0), 1);
     EXPECT_EQ(fe.log().back(), "raise_child");
+}
+
+namespace {
+// A program that writes the arguments it was given, one a line, to out.
+void write_recorder(const std::string& path, const std::string& out)
+{
+    platform::replace_file(path, "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " + out + "\n", 0755);
+}
+}  // namespace
+
+// A topic opens a compiled help file in the viewer at its context number
+// when a viewer is installed; otherwise the HTML manual of the same name
+// opens at the topic's anchor.
+TEST_F(Workstation, HelpOpensTheManualAtItsTopic)
+{
+    const std::string help = dir.path() + "/manuals";
+    const std::string tools = dir.path() + "/tools";
+    platform::make_dirs(help);
+    platform::make_dirs(tools);
+    write_registry("/HKEY_LOCAL_MACHINE/Software/QUOLAN/User Manuals/INSTALL_DIR", help.c_str());
+    for (const char* name : {"stock.chm", "stock.html", "quolan.chm", "quolan.html"})
+        touch(help + "/" + name);
+    const std::string recorded = dir.path() + "/recorded.txt";
+    write_recorder(tools + "/xchm", recorded);
+    write_recorder(dir.path() + "/opener", recorded);
+    platform::set_document_opener(dir.path() + "/opener");
+    const std::string saved_path = platform::env_or_empty("PATH");
+    const struct {
+        const char* name;
+        int topic;
+        bool viewer;
+        std::string want;  // what the viewer or the desktop's opener was given
+    } cases[] = {
+        {"stock", 12, true, "-c\n12\n" + help + "/stock.chm\n"},
+        {"stock.chm", 0, true, help + "/stock.chm\n"},
+        {"", 7, true, "-c\n7\n" + help + "/quolan.chm\n"},
+        {"stock", 12, false, "file://" + help + "/stock.html#topic-12\n"},
+        // A missing manual: the default one at its first topic. Names keep their case.
+        {"STOCK.HLP", 3, true, help + "/quolan.chm\n"},
+        {"stock.hlp", 3, true, "file://" + help + "/stock.html#topic-3\n"},
+        {"missing", 5, false, "file://" + help + "/quolan.html\n"},
+    };
+    for (const auto& c : cases) {
+        ::setenv("PATH", (c.viewer ? tools + ":" + saved_path : saved_path).c_str(), 1);
+        std::remove(recorded.c_str());
+        gui_open_help(c.name, c.topic);
+        // The program started is the only child: once it has ended (here or
+        // in the watch of programs started without waiting) its file is whole.
+        int status = 0;
+        ::waitpid(-1, &status, 0);
+        std::string got;
+        platform::read_file(recorded, got);
+        EXPECT_EQ(got, c.want) << c.name << " " << c.topic << (c.viewer ? " with" : " without")
+                                                     << " a viewer";
+    }
+    ::setenv("PATH", saved_path.c_str(), 1);
 }

@@ -5,6 +5,9 @@
 #pragma once
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <string>
 #include <vector>
 
@@ -19,9 +22,48 @@
 #include "engine/run_state.h"
 #include "engine/terminate.h"
 #include "frontend/qt/gui_app.h"
+#include "engine/engine_main.h"
 #include "platform/registry_store.h"
+#include "screens/entries.h"
 
 namespace quo::testing {
+
+// A program of the build run in dir with only the environment given; its
+// standard output and error in one text, its exit status.
+inline int run_with_errors(const fs::path& dir, const std::vector<std::string>& args,
+                           const std::vector<std::string>& env_text, std::string& out)
+{
+    std::vector<std::string> a = args;
+    std::vector<char*> argv;
+    for (std::string& s : a)
+        argv.push_back(s.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> e = env_text;
+    std::vector<char*> env;
+    for (std::string& s : e)
+        env.push_back(s.data());
+    env.push_back(nullptr);
+    const fs::path file = dir / "output.txt";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.c_str());
+    pid_t pid = 0;
+    EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    out = read_all(file);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The engine's main as quospl runs it: the screens registered first.
+inline int screens_engine(int argc, char** argv)
+{
+    register_screens();
+    return engine_main(argc, argv);
+}
 
 class HostedRun : public ScratchInstall {
 protected:

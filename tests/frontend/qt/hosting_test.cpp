@@ -30,34 +30,6 @@ protected:
         frame_was_shown = false;
         return HostedRun::run_hosted(std::move(args), hosted_engine);
     }
-    // A program of the build with its standard output and error in one text.
-    int run_with_errors(const std::vector<std::string>& args, const std::vector<std::string>& env_text,
-                        std::string& out)
-    {
-        std::vector<std::string> a = args;
-        std::vector<char*> argv;
-        for (std::string& s : a)
-            argv.push_back(s.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> e = env_text;
-        std::vector<char*> env;
-        for (std::string& s : e)
-            env.push_back(s.data());
-        env.push_back(nullptr);
-        const fs::path file = root_ / "output.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, 1, 2);
-        posix_spawn_file_actions_addchdir_np(&actions, root_.c_str());
-        pid_t pid = 0;
-        EXPECT_EQ(posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), env.data()), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        out = read_all(file);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
 };
 
 }  // namespace
@@ -97,15 +69,36 @@ TEST_F(Hosting, QuosplChoosesItsFrontEndBeforeAnyWindow)
                                         "XDG_CONFIG_HOME=" + (root_ / "config").string()};
     std::string out;
     // A batch job needs no display.
-    EXPECT_EQ(run_with_errors({quospl, "-b", "exits"}, base, out), 42) << out;
+    EXPECT_EQ(run_with_errors(root_, {quospl, "-b", "exits"}, base, out), 42) << out;
     // Neither -b nor a display: the message and 255.
-    EXPECT_EQ(run_with_errors({quospl, "exits"}, base, out), 255);
+    EXPECT_EQ(run_with_errors(root_, {quospl, "exits"}, base, out), 255);
     EXPECT_EQ(out, "quospl: no display for the windowed front end; use -b for a batch job\n");
+    // A display that is named but not there is found before the toolkit
+    // starts (which would end the process): the message and 255.
+    int unused = 90;
+    while (fs::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    const std::string absent = ":" + std::to_string(unused);
+    const fs::path runtime = root_ / "runtime";
+    fs::create_directories(runtime);
+    const struct {
+        std::vector<std::string> env;
+        std::string named;
+    } absent_displays[] = {
+        {{"DISPLAY=" + absent}, absent},
+        {{"DISPLAY=" + absent, "QT_QPA_PLATFORM=xcb"}, absent},
+        {{"WAYLAND_DISPLAY=nosuch", "XDG_RUNTIME_DIR=" + runtime.string()}, "nosuch"},
+    };
+    for (const auto& d : absent_displays) {
+        std::vector<std::string> env = base;
+        env.insert(env.end(), d.env.begin(), d.env.end());
+        EXPECT_EQ(run_with_errors(root_, {quospl, "exits"}, env, out), 255) << d.named;
+        EXPECT_EQ(out, "quospl: cannot open display '" + d.named + "'; use -b for a batch job\n");
+    }
     // The offscreen platform is a display: the windowed run gives main's status.
     std::vector<std::string> offscreen = base;
     offscreen.push_back("QT_QPA_PLATFORM=offscreen");
     offscreen.push_back("XDG_RUNTIME_DIR=" + std::string(std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "/tmp"));
-    EXPECT_EQ(run_with_errors({quospl, "exits"}, offscreen, out), 42) << out;
+    EXPECT_EQ(run_with_errors(root_, {quospl, "exits"}, offscreen, out), 42) << out;
 
     // quospl has no windows of its own: a windowed run is the windowed
     // program found beside quospl's file. A quospl alone in its directory
@@ -116,8 +109,8 @@ TEST_F(Hosting, QuosplChoosesItsFrontEndBeforeAnyWindow)
     fs::create_hard_link(quospl, alone / "quospl", linked);
     if (linked) fs::copy_file(quospl, alone / "quospl");
     const std::string lone = (alone / "quospl").string();
-    EXPECT_EQ(run_with_errors({lone, "-b", "exits"}, base, out), 42) << out;
-    EXPECT_EQ(run_with_errors({lone, "exits"}, offscreen, out), 255);
+    EXPECT_EQ(run_with_errors(root_, {lone, "-b", "exits"}, base, out), 42) << out;
+    EXPECT_EQ(run_with_errors(root_, {lone, "exits"}, offscreen, out), 255);
     EXPECT_EQ(out, "quospl: cannot start the windowed front end " + (alone / "quosplw").string() +
                        ": No such file or directory\n");
 }
@@ -126,11 +119,11 @@ TEST_F(Hosting, TheCompilerAndTheEngineLinkNoQt)
 {
     for (const std::string program : {"quocmp", "test_engine", "quospl"}) {
         std::string out;
-        ASSERT_EQ(run_with_errors({"/usr/bin/ldd", bin_ + "/" + program}, {"PATH=/usr/bin:/bin"}, out), 0) << out;
+        ASSERT_EQ(run_with_errors(root_, {"/usr/bin/ldd", bin_ + "/" + program}, {"PATH=/usr/bin:/bin"}, out), 0) << out;
         EXPECT_EQ(out.find("Qt6"), std::string::npos) << program << " links:\n" << out;
     }
     std::string out;
-    run_with_errors({"/usr/bin/ldd", bin_ + "/quosplw"}, {"PATH=/usr/bin:/bin"}, out);
+    run_with_errors(root_, {"/usr/bin/ldd", bin_ + "/quosplw"}, {"PATH=/usr/bin:/bin"}, out);
     EXPECT_NE(out.find("libQt6Widgets"), std::string::npos);
 }
 

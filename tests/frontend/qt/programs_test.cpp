@@ -5,10 +5,14 @@
 // options fill the menu tree.
 #include <QCalendarWidget>
 #include <QLineEdit>
+#include <QMenu>
+#include <QTimer>
 #include <QTest>
 #include <QTreeWidget>
 #include <deque>
 #include <functional>
+#include <csignal>
+#include <unistd.h>
 
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
@@ -28,13 +32,6 @@ namespace {
 using step = std::function<void(const std::string& kind)>;
 std::deque<step> steps;
 std::vector<std::string> kinds_seen;
-
-// The engine's main as quospl runs it: the screens registered first.
-int hosted_engine(int argc, char** argv)
-{
-    register_screens();
-    return engine_main(argc, argv);
-}
 
 // The widget that takes the keys of the wait that runs.
 QWidget* key_target()
@@ -89,7 +86,7 @@ protected:
             steps.pop_front();
             s(kind);
         };
-        return HostedRun::run_hosted(std::move(args), hosted_engine);
+        return HostedRun::run_hosted(std::move(args), screens_engine);
     }
     std::vector<std::string> returned()
     {
@@ -270,6 +267,193 @@ TEST_F(Programs, AMenuFillsTheTreeAndItsNodesChooseOptions)
     EXPECT_EQ(returned(), (std::vector<std::string>{"1", "1"})) << read_all(root_ / "values.txt");
     EXPECT_EQ(root, QStringLiteral("QUOLAN-Vy"));
     EXPECT_EQ(options, 2);
+}
+
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+// A maintenance screen's mode bar, then a field, then rounds of the same
+// field: 42 waits in all, under the 50 that a run may make without input.
+// Escape leaves the procedure of the field, not the main unit.
+const char* waiting_program = R"(object regions type memory file "regions"
+    record code pic 9(4) end-record
+    key code unique
+define n pic 9(3)
+define k pic 9(3)
+
+procedure main returning reached pic 9
+open regions create
+set reached = 1
+do maint
+do ask
+set reached = 2
+while k < 40
+    set k = k + 1
+    do ask
+end-while
+set reached = 3
+end
+
+procedure ask
+accept n @5,5
+end
+
+screen maint primary regions
+accept code @2,10
+end
+)";
+
+// A termination signal sent to the process, as a user's kill does.
+void send_sigterm() { ::kill(::getpid(), SIGTERM); }
+}  // namespace
+
+// The first termination signal winds the run down: the wait it meets, and
+// every wait after it, answers Escape, so the run ends by itself with its
+// own status. A second one ends it at once with the signal's number.
+struct sigterm_case {
+    const char* wait;  // the wait at which the first signal comes
+    bool second;       // a second signal once the run winds down
+    int status;
+    const char* reached;  // the main unit's last stage, or null: it returned nothing
+};
+void PrintTo(const sigterm_case& c, std::ostream* os) { *os << c.wait << (c.second ? ", twice" : ", once"); }
+class Sigterm : public Programs, public ::testing::WithParamInterface<sigterm_case> {};
+
+TEST_P(Sigterm, TheFirstWindsTheRunDownAndTheSecondEndsIt)
+{
+    const sigterm_case c = GetParam();
+    compile("waits", waiting_program);
+    // The second signal comes when the wind-down is seen, from the event
+    // loop that the waits without input still run.
+    QTimer second;
+    second.setInterval(0);
+    QObject::connect(&second, &QTimer::timeout, [&second] {
+        if (messages_state().no_input_mode == 1) {
+            second.stop();
+            send_sigterm();
+        }
+    });
+    auto at_wait = [&c, &second](const std::string& kind) {
+        if (kind != c.wait) {
+            put_key(key::escape, 0);  // the mode bar, when the field is the wait
+            return;
+        }
+        send_sigterm();
+        if (c.second)
+            second.start();
+    };
+    steps = {at_wait, at_wait};
+    EXPECT_EQ(run_hosted({"-p", "values.txt", "waits"}), c.status);
+    // The wait that took the signal was the last to reach the user.
+    ASSERT_FALSE(kinds_seen.empty());
+    EXPECT_EQ(kinds_seen.back(), c.wait);
+    EXPECT_EQ(steps.size(), c.wait == std::string("field") ? 0u : 1u);
+    if (c.reached)
+        EXPECT_EQ(returned(), std::vector<std::string>{c.reached}) << read_all(root_ / "values.txt");
+    else
+        EXPECT_EQ(read_all(root_ / "values.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, Sigterm,
+                         ::testing::Values(sigterm_case{"button menu", false, 0, "3"},
+                                           sigterm_case{"field", false, 0, "3"},
+                                           sigterm_case{"button menu", true, 15, nullptr},
+                                           sigterm_case{"field", true, 15, nullptr}),
+                         [](const ::testing::TestParamInfo<sigterm_case>& info) {
+                             return std::string(info.param.wait[0] == 'f' ? "field" : "mode_bar") +
+                                    (info.param.second ? "_twice" : "_once");
+                         });
+
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+// A menu with a window of its own opened from a shown window, which has no
+// tree: with TREE-MENU (window flag 0x8000), or after the hot-key command,
+// it gets a tree of its own rooted at it; without either its options are
+// a pop-up menu as before.
+std::string own_tree_program(const char* menu_clauses)
+{
+    return std::string("define n pic 9(2)\ndefine k pic 9(2)\n\n"
+                       "procedure main returning runs pic 9(2)\n"
+                       "display 'Start' @1,1\naccept k @2,2\ndo choices\nset runs = n\nend\n\n"
+                       "menu choices ") +
+           menu_clauses +
+           " window @4,4 to @9,40 title 'Choices'\n"
+           "option \"One\" @2,4\n    set n = n + 1\noption \"Two\" @3,4\n    set n = n + 10\nend\n";
+}
+
+struct tree_seen {
+    bool own = false;        // the menu's window has a tree of its own
+    std::string root;        // that tree's root
+    int options = -1;        // its nodes under the root
+};
+}  // namespace
+
+TEST_F(Programs, AMenuWindowGetsATreeOfItsOwnWhenItAsksOrTheHotKeyDid)
+{
+    const struct {
+        const char* what;
+        const char* clauses;
+        bool hot_key;
+        bool own;
+    } cases[] = {
+        {"tree-menu", "tree-menu", false, true},
+        {"after the hot-key command", "", true, true},
+        {"neither", "", false, false},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        compile("owntree", own_tree_program(c.clauses));
+        tree_seen seen;
+        const bool hot_key = c.hot_key;
+        steps = {
+            [hot_key](const std::string& kind) {
+                ASSERT_EQ(kind, "field");
+                gui().tree_view_asked = hot_key;
+                QTest::keyClicks(edited_line(), "1");
+                QTest::keyClick(edited_line(), Qt::Key_Return);
+            },
+            [&seen](const std::string& kind) {
+                CScreenWnd* sw = screen_of(quo::screen().active);
+                ASSERT_NE(sw, nullptr);
+                seen.own = sw->own_tree_frame != nullptr;
+                if (auto* tree = static_cast<CQuolanTree*>(sw->tree_view); tree && seen.own) {
+                    seen.root = tree->root_name;
+                    seen.options = tree->topLevelItem(0) ? tree->topLevelItem(0)->childCount() : -1;
+                    choose_in_tree("Two");
+                } else {
+                    // Two, from the pop-up menu of the window's buttons.
+                    QTimer::singleShot(0, [] {
+                        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                            for (QAction* a : menu->actions())
+                                if (a->text().remove(QLatin1Char('&')).trimmed() == QLatin1String("Two"))
+                                    a->trigger();
+                            menu->close();
+                        }
+                    });
+                }
+            },
+            // Back in the menu: it is left (a pop-up is closed, which is Esc).
+            [](const std::string&) {
+                QTimer::singleShot(0, [] {
+                    if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                        menu->close();
+                });
+                put_key(key::escape, 0);
+            },
+        };
+        EXPECT_EQ(run_hosted({"-p", "values.txt", "owntree"}), 0) << c.what;
+        EXPECT_EQ(seen.own, c.own) << c.what;
+        if (c.own) {
+            EXPECT_EQ(seen.root, "Choices") << c.what;
+            EXPECT_EQ(seen.options, 2) << c.what;
+        }
+        EXPECT_EQ(returned(), std::vector<std::string>{"10"}) << c.what << ": " << read_all(root_ / "values.txt");
+        TearDown();
+    }
+    SetUp();
 }
 
 }  // namespace quo::testing
