@@ -371,7 +371,7 @@ int check_mail_users(char* text)
     for (const std::string& w : words) {
         if (is_mail_address(w))
             continue;
-        int i = find_user(d, w);
+        int i = find_user_or_login(d, w);
         if (i >= 0)
             select_user(d, user_at(d, i), 1);
     }
@@ -393,7 +393,7 @@ int check_access_users(char* text)
     for (const std::string& w : words) {
         if (std::strncmp(w.c_str(), me.c_str(), n) == 0)
             continue;
-        int i = find_user(d, w);
+        int i = find_user_or_login(d, w);
         if (i >= 0)
             select_user(d, user_at(d, i), 1);
     }

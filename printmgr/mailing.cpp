@@ -336,7 +336,7 @@ int mail_granted_users(const std::string& new_list, const std::string& old_list)
     for (const std::string& name : words_of(new_list, ",")) {
         if (name_in_list(name, old_list))
             continue;
-        const int i = find_user(pm().users, name);
+        const int i = find_user_or_login(pm().users, name);
         recipients.push_back(i >= 0 ? address_text(*user_at(pm().users, i)) : name);
     }
     const int rc = recipients.empty() ? 0 : send_to(recipients, false);
@@ -368,7 +368,7 @@ int grant_report_access()
     const int room = r.xml ? 80 : r.access_room;
     std::string shown;
     for (const std::string& name : words_of(old_list, ", ")) {
-        const int i = find_user(p.users, name);
+        const int i = find_user_or_login(p.users, name);
         if (i >= 0)
             select_user(p.users, user_at(p.users, i), 1);
         if (shown.size() + 1 + name.size() > 49) {

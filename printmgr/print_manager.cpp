@@ -120,7 +120,7 @@ void take_mail_arguments(int argc, char** argv, int first)
     for (int i = first; i < argc; ++i) {
         const std::string a = argv[i];
         if (!is_mail_address(a)) {
-            const int u = find_user(p.users, a);
+            const int u = find_user_or_login(p.users, a);
             if (u >= 0) {
                 select_user(p.users, user_at(p.users, u), 1);
                 continue;

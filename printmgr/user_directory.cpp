@@ -196,6 +196,17 @@ int find_user(const user_directory* d, const std::string& text)
     return -1;
 }
 
+int find_user_or_login(const user_directory* d, const std::string& text)
+{
+    const int found = find_user(d, text);
+    if (found >= 0)
+        return found;
+    for (int i = 0; i < user_count(d); ++i)
+        if (user_at(d, i)->name == text)
+            return i;
+    return -1;
+}
+
 void select_user(user_directory*, user_entry* e, int value)
 {
     if (e)

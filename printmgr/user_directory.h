@@ -40,6 +40,9 @@ user_entry* user_at(const user_directory* d, int index);
 // The first user whose mail address is the text, or (for a text holding
 // '@', '!' or '.') whose name, "@" and host are; -1 when none.
 int find_user(const user_directory* d, const std::string& text);
+// find_user, else the user of that login name: a user whose address is
+// elsewhere (a host) is named by the login on command lines and in dialogs.
+int find_user_or_login(const user_directory* d, const std::string& text);
 std::string address_text(const user_entry& e, int length = 260);
 void select_user(user_directory* d, user_entry* e, int value);
 void clear_user_selection(user_directory* d);
