@@ -74,6 +74,9 @@ protected:
                               "xmls,sysname=q,xmlspool=fit\n");
         write("lib/printcap", "dumb,\n");
         write("laser.dev", "");
+        // The site's forms lock, which every operator locks.
+        write("lib/forms.lok", "");
+        ::chmod((root_ / "lib" / "forms.lok").c_str(), 0666);
         fs::create_directories(root_ / "reports");
         fs::create_directories(root_ / "cfg");
         extra_env_ = {"QUOLP=" + (root_ / "bin" / "lp").string(), "QUOSENDMAIL=" + (root_ / "bin" / "sendmail").string(),

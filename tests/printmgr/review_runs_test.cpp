@@ -1,0 +1,173 @@
+// Whole interactive reviews through quoprint_scripted: each case of
+// tests/printmgr/scripted is NAME.steps (its first comment lines carry
+// "# run:" arguments and "# file:" files compared after the run) and
+// NAME.transcript, what the run must write (docs/scripted_runs.md). The
+// reports are those of the runs' fixture. QUO_UPDATE_TRANSCRIPTS=1 writes
+// the transcripts the runs give.
+//
+// Then the second account (as nobody, when the tests run as root), a grant
+// of access, and the review of a report directory on the loopback file
+// server beside the local one.
+#include "remote/server/test_server.h"
+#include "runs_fixture.h"
+
+namespace quo::testing {
+namespace {
+
+const fs::path scripted_cases = fs::path(QUO_SOURCE_DIR) / "tests" / "printmgr" / "scripted";
+
+class ReviewRuns : public PrintManagerRuns {
+protected:
+    // The transcript of a run of quoprint_scripted with the steps and the
+    // arguments, the scratch directory as $ROOT, the operator as $USER.
+    std::string review(const fs::path& steps, const std::vector<std::string>& args, bool as_nobody = false)
+    {
+        const fs::path transcript = root_ / "transcript.txt";
+        // Made here, so that another account may append to it.
+        std::ofstream{transcript};
+        ::chmod(transcript.c_str(), 0666);
+        std::vector<std::string> all = {"--steps", steps.string(), "--transcript", transcript.string(), "--"};
+        all.insert(all.end(), args.begin(), args.end());
+        std::string got;
+        quoprint(all, got, as_nobody, "quoprint_scripted");
+        ::chmod(transcript.c_str(), 0644);
+        return masked(read_all(transcript));
+    }
+    std::string masked(std::string text)
+    {
+        auto replace_all = [&](const std::string& from, const std::string& to) {
+            for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+                text.replace(at, from.size(), to);
+        };
+        replace_all(root_.string(), "$ROOT");
+        replace_all(platform::os_user_name().value_or("unknown"), "$USER");
+        return text;
+    }
+    std::string steps_for(const std::string& text)
+    {
+        write("steps.txt", text);
+        return (root_ / "steps.txt").string();
+    }
+};
+
+TEST_F(ReviewRuns, ScriptedCases)
+{
+    const bool update = std::getenv("QUO_UPDATE_TRANSCRIPTS") != nullptr;
+    for (const std::string& name : stems_in(scripted_cases, ".steps")) {
+        SCOPED_TRACE(name);
+        TearDown();
+        SetUp();
+        std::vector<std::string> args, files;
+        std::istringstream in(read_all(scripted_cases / (name + ".steps")));
+        for (std::string line; std::getline(in, line) && !line.empty() && line[0] == '#';) {
+            if (line.rfind("# run: ", 0) == 0) {
+                std::istringstream words(line.substr(7));
+                for (std::string w; words >> w;)
+                    args.push_back(w);
+            } else if (line.rfind("# file: ", 0) == 0) {
+                files.push_back(line.substr(8));
+            }
+        }
+        std::string got = review(scripted_cases / (name + ".steps"), args);
+        for (std::string file : files) {
+            const std::string user = platform::os_user_name().value_or("unknown");
+            for (size_t at; (at = file.find("$USER")) != std::string::npos;)
+                file.replace(at, 5, user);
+            got += "--- file " + masked(file) + " ---\n" +
+                   (fs::exists(root_ / file) ? masked(read_all(root_ / file)) : std::string("missing\n"));
+        }
+        const fs::path expected = scripted_cases / (name + ".transcript");
+        if (update)
+            std::ofstream(expected, std::ios::binary) << got;
+        EXPECT_EQ(got, read_all(expected));
+    }
+}
+
+// The owner's grant: header line 5 rewritten in place, and a mail for each
+// user newly granted access.
+TEST_F(ReviewRuns, AGrantRewritesTheAccessListInPlace)
+{
+    const std::string before = report("#P00001");
+    const std::string grant = "click Xtra\nclick Grant Access\nline %s\nline\nline\nline\nline\nline\nline\n"
+                              "click Accept\nkey Esc\n";
+    char steps[256];
+    std::snprintf(steps, sizeof steps, grant.c_str(), "nobody");
+    review(steps_for(steps), {"#P00001"});
+    const std::string after = report("#P00001");
+    ASSERT_EQ(after.size(), before.size());
+    size_t line5 = 0;  // after the status and title, length, page count and form lines
+    for (int feeds = 0; feeds < 4; ++feeds)
+        line5 = before.find('\n', line5) + 1;
+    EXPECT_EQ(after.substr(0, line5), before.substr(0, line5));
+    EXPECT_EQ(after.substr(line5, 80), "nobody" + std::string(74, ' '));
+    EXPECT_EQ(after.substr(line5 + 80), before.substr(line5 + 80)) << "nothing else changes";
+    auto sent = calls("reports/mail-calls.txt");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], (std::vector<std::string>{"-oi", "nobody"}));
+    EXPECT_NE(read_all(root_ / "reports" / "mail-1.eml").find("You have been granted access to this report."),
+              std::string::npos);
+    std::snprintf(steps, sizeof steps, grant.c_str(), "nobody bob");
+    review(steps_for(steps), {"#P00001"});
+    EXPECT_EQ(report("#P00001").substr(line5, 80), "bob,nobody" + std::string(70, ' '));
+    sent = calls("reports/mail-calls.txt");
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[1], (std::vector<std::string>{"-oi", "bob@example.org"})) << "only the new user is told";
+}
+
+// A second account sees its own reports and those granted to it, and may
+// not remove, flag or grant the others.
+TEST_F(ReviewRuns, ASecondAccountSeesOnlyItsOwnAndGrantedReports)
+{
+    if (!root())
+        GTEST_SKIP() << "running as another account needs root";
+    const fs::path own = root_ / "reports" / "#P00002";
+    ASSERT_EQ(::chown(own.c_str(), 65534, 65534), 0);
+    std::string with_list = report("#P00003");
+    with_list.replace(with_list.find(std::string(80, ' ')), 6, "nobody");
+    std::ofstream(root_ / "reports" / "#P00003", std::ios::binary) << with_list;
+    const std::string list = review(steps_for("snap list\nkey Esc\n"), {}, true);
+    EXPECT_NE(list.find("#P00002"), std::string::npos) << list;
+    EXPECT_NE(list.find("#P00003"), std::string::npos) << "granted";
+    EXPECT_EQ(list.find("#P00001"), std::string::npos) << list;
+    EXPECT_EQ(list.find("00004.xml"), std::string::npos);
+
+    std::string got;
+    EXPECT_EQ(quoprint({"-t", "-q", "reports/#P00001", "o.txt"}, got, true), 255) << "another's report";
+    const std::string flags_before = report("#P00003");
+    const std::string refused = review(
+        steps_for("click Remove\nclick Yes\nsnap removed\nkey enter\nclick Flag\nsnap flagged\nkey enter\n"
+                  "click Xtra\nclick Grant Access\nsnap granted\nkey enter\nkey Esc\n"),
+        {"#P00003"}, true);
+    EXPECT_NE(refused.find("Can't remove report #P00003 (errno=13)"), std::string::npos) << refused;
+    EXPECT_NE(refused.find("Insufficient privileges to access the file '#P00003'"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root_ / "reports" / "#P00003"));
+    EXPECT_EQ(report("#P00003"), flags_before) << "neither flagged nor granted";
+    EXPECT_EQ(quoprint({"-d", "-a"}, got, true), 255) << got;
+    EXPECT_TRUE(fs::exists(root_ / "reports" / "#P00001"));
+}
+
+// The same review and the same -t of a report directory on the loopback
+// file server as of the local one.
+TEST_F(ReviewRuns, ARemoteReportDirectoryWorksLikeALocalOne)
+{
+    server_options options;
+    options.root = root_.string();
+    test_file_server server(options);
+    server.start();
+    set_env("QUOSERVERPORT", std::to_string(server.port()));
+    const std::string local = review(steps_for("snap list\nkey Esc\n"), {});
+    const std::string remote = review(steps_for("snap list\nkey Esc\n"), {"-h", "127.0.0.1:/reports"});
+    EXPECT_EQ(remote, local);
+    EXPECT_NE(local.find("00004.xml"), std::string::npos) << local;
+    std::string got;
+    ASSERT_EQ(quoprint({"-t", "-q", "reports/#P00001", "local.txt"}, got), 0) << got;
+    set_env("REPORTDIR", "127.0.0.1:/reports");
+    cwd_ = root_ / "cfg";
+    ASSERT_EQ(quoprint({"-t", "-q", "#P00001", "remote.txt"}, got), 0) << got;
+    cwd_.clear();
+    EXPECT_EQ(read_all(root_ / "cfg" / "remote.txt"), read_all(root_ / "local.txt"));
+    server.stop();
+}
+
+}  // namespace
+}  // namespace quo::testing
