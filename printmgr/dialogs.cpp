@@ -97,10 +97,16 @@ operator_defaults* g_defaults = nullptr;
 
 }  // namespace
 
-void on_row(menu_button* buttons, int count, int row)
+void on_row(menu_button* buttons, int count, int row, int width)
 {
-    for (int i = 0; i < count; ++i)
+    int column = width > 0 ? std::max(0, (width - button_row_width(buttons, count, 0)) / 2) : 0;
+    for (int i = 0; i < count; ++i) {
         buttons[i].row = int16_t(row);
+        if (width > 0) {
+            buttons[i].column = int16_t(column);
+            column += button_width(buttons[i], 0) + 1;
+        }
+    }
 }
 
 int ask_purge_days()

@@ -41,7 +41,8 @@ int ask_spool_warning(int kind);
 
 void set_viewer_page_text();
 
-// Places a button row on a window's line.
-void on_row(menu_button* buttons, int count, int row);
+// Places a button row on a window's line; with the window's width the
+// buttons are centred across it (for pop-ups that place no buttons).
+void on_row(menu_button* buttons, int count, int row, int width = 0);
 
 }  // namespace quo

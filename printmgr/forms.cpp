@@ -23,6 +23,7 @@
 #include "base/textwin/workstation.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "printmgr/dialogs.h"
 #include "printmgr/field_checks.h"
 #include "printmgr/forms_admin.h"
 #include "printmgr/list_keys.h"
@@ -201,6 +202,7 @@ int choose_form(item_array* list)
         {-1, 0, MSG_SELECT, PM_SELECT_FORM_HELP},
         {-1, 0, PM_PRINTERS, PM_PRINTERS_HELP},
     };
+    on_row(buttons, 2, 16, 76);
     item_array* outer = g_chooser_list;
     g_chooser_list = list;
     g_chosen = false;
@@ -290,6 +292,7 @@ void maintain_form_type(const form_entry* current)
         {15, 2, 0, 0, 0x20010, PM_PREPRINTED_COLON, nullptr},
     };
     static menu_button buttons[] = {{-1, 0, MSG_SELECT, PM_SELECT_FORM_HELP}};
+    on_row(buttons, 1, 17, 76);
     char title[80];
     std::snprintf(title, sizeof title, "%s - '%s'", message_text(PM_SYSTEM_FORM), current->name.c_str());
     item_array* outer = g_type_forms;
@@ -733,6 +736,7 @@ int personal_default_forms()
         {-1, 0, PM_DEFAULT_PRINTER, PM_DEFAULT_PRINTER_HELP},
         {-1, 0, PM_ADMINISTRATION, PM_ADMINISTRATION_HELP, 8},
     };
+    on_row(buttons, 5, 14, 76);
     copy_text(g_personal_printer, std::string(pm().defaults.printer));
     win_rec* w = new_window(nullptr, 0, 15, 76, -1, -1);
     if (!w) {

@@ -267,7 +267,7 @@ void maintain_system_forms()
         buttons[i].label = labels[i][0];
         buttons[i].help = labels[i][1];
     }
-    on_row(buttons, 7, 13);
+    on_row(buttons, 7, 13, 75);
     popup_list(14, 75, -1, -1, message_text(PM_SYSTEM_FORMS_TITLE), items, 4, buttons, 7, 0, 3, 11, form_count(g_view),
                0, 1, paint_row, form_command, 0);
     unlock_forms(lock_mode::administrator, true);

@@ -14,6 +14,7 @@
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "platform/env.h"
+#include "printmgr/dialogs.h"
 #include "printmgr/forms.h"
 #include "printmgr/list_keys.h"
 #include "printmgr/name_chooser.h"
@@ -305,6 +306,7 @@ int pick_report_directory()
         {-1, 0, MSG_NEXT_SCR, MSG_HINT_NEXT_SCREEN},
         {-1, 0, MSG_PREV_SCR, MSG_HINT_PREV_SCREEN},
     };
+    on_row(buttons, 3, 11, 60);
     g_directory_picked = false;
     popup_list(12, 60, -1, -1, nullptr, items, 2, buttons, 3, 0, 3, 9, pm().report_dirs->count, 0, 1,
                paint_directory, directory_command, 0);

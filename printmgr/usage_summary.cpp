@@ -158,10 +158,16 @@ int show_usage_summary()
     collect_user_usage(g_usage);
     clear_message_line();
     const scan_counters& c = report_scan();
-    print_at_fmt(w, 0x20, 1, 1, "%s = ", message_text(PM_TOTAL_REPORTS));
-    print_at_fmt(w, 0, 1, 1 + int(std::strlen(message_text(PM_TOTAL_REPORTS))) + 3, "%ld ", c.files_seen);
-    print_at_fmt(w, 0x20, 1, 30, "%s = ", message_text(PM_SIZE));
-    print_at_fmt(w, 0, 1, 30 + int(std::strlen(message_text(PM_SIZE))) + 3, "%ldK", c.total_kb);
+    // The totals one after another from column 1, their labels highlighted.
+    int column = 1;
+    auto put = [&](uint32_t flags, const std::string& text) {
+        print_at(w, flags, 1, column, text.c_str());
+        column += int(text.size());
+    };
+    put(0x20, std::string(message_text(PM_TOTAL_REPORTS)) + " = ");
+    put(0, std::to_string(c.files_seen) + " ");
+    put(0x20, std::string(message_text(PM_SIZE)) + " = ");
+    put(0, std::to_string(c.total_kb) + "K");
     int result = -1;
     if (g_usage && g_usage->count > 0) {
         set_message_fmt("%s", message_text(PM_SORTING));
