@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <unistd.h>
 
 #include "base/login.h"
 #include "base/textwin/popups.h"
@@ -12,6 +13,7 @@
 #include "base/textwin/screen.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "printmgr/conversion.h"
 #include "printmgr/dialogs.h"
 #include "printmgr/forms.h"
 #include "printmgr/housekeeping.h"
@@ -121,8 +123,19 @@ void take_numbers(int& from, int& to, int& copies)
 
 int print_xml_report_file(const std::string& name, const std::string& printer, int from, int to, int copies)
 {
+    // The runtime prints a local file: a report of a file server's
+    // directory is copied into the private directory first.
+    const bool remote = spool_access().remote && open_report_state_of().name == name;
+    const std::string path = remote ? local_report_path() : name;
     close_spool_file();
-    return print_spool_file(name.c_str(), printer.c_str(), from, to, copies);
+    if (path.empty())
+        return -1;
+    const int rc = print_spool_file(path.c_str(), printer.c_str(), from, to, copies);
+    if (remote) {
+        ::unlink(path.c_str());
+        ::unlink((path.substr(0, path.size() - 4) + ".xsl").c_str());
+    }
+    return rc;
 }
 
 int print_one_copy(const std::string& name, const std::string& form, const std::string& printer,
