@@ -366,6 +366,6 @@ int ask_spool_warning(int kind)
     return answer_popup(6, nullptr, items, 2, buttons, 1);
 }
 
-void set_viewer_page_text() { copy_text(pm().prompts.viewer_pages, "99"); }
+void set_viewer_page_text() { copy_text(pm().prompts.level, "99"); }
 
 }  // namespace quo

@@ -39,6 +39,7 @@ int ask_summary_order();
 // kind 2: continue with it. 0 Yes, 1 No (preselected), -1 left.
 int ask_spool_warning(int kind);
 
+// The viewer's level limit back to "99": every line shown.
 void set_viewer_page_text();
 
 // Places a button row on a window's line; with the window's width the

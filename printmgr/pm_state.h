@@ -79,7 +79,6 @@ struct prompt_texts {
     char hold[10] = "";
     char find[40] = "";
     char level[10] = "99";      // the viewer's level limit
-    char viewer_pages[10] = "";  // set_viewer_page_text
 };
 
 struct user_directory;

@@ -260,7 +260,6 @@ std::vector<command_button> print_and_show(bool list_screen)
     return print_first ? std::vector<command_button>{print, show} : std::vector<command_button>{show, print};
 }
 
-int review_empty_list(win_rec* w, bool list_screen);
 int review_one_report(win_rec* w, bool from_list, bool details);
 
 int run_list_commands(win_rec* w)
@@ -439,8 +438,6 @@ int load_current_report(int open_flags)
     return 1;
 }
 
-namespace {
-
 int review_empty_list(win_rec* w, bool list_screen)
 {
     std::vector<command_button> commands = {
@@ -487,6 +484,8 @@ int review_empty_list(win_rec* w, bool list_screen)
         }
     }
 }
+
+namespace {
 
 // The command row of one report: the review screen's, the detail
 // window's, or the restricted review's.

@@ -27,6 +27,9 @@ int load_current_report(int open_flags = 1);
 void show_review_header(win_rec* window);
 int review_report_list();
 void show_report_details();
+// The menu of an empty list: on the list screen its fifth button is All,
+// on the review screen Correct.
+int review_empty_list(win_rec* window, bool list_screen);
 void extra_menu(win_rec* window);
 
 }  // namespace quo

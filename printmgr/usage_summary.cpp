@@ -192,6 +192,7 @@ int show_usage_summary()
         restore_list_view(saved);
     } else {
         tell_user(message_text(PM_NO_REPORTS));
+        result = review_empty_list(w, false);
     }
     free_user_usage(g_usage);
     free_window(w);

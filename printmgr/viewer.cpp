@@ -212,7 +212,7 @@ int show_report(bool wide)
     pm_state& p = pm();
     report_list* l = report_lists().list;
     report_entry* e = l ? report_at(l->current) : nullptr;
-    copy_text(p.prompts.level, "99");
+    set_viewer_page_text();
     if (!e || open_report(e->name, true, true) < 0)
         return -1;
     open_report_state& r = open_report_state_of();

@@ -186,6 +186,24 @@ TEST_F(Runs, TheRuntimePrintsAndMailsThroughMinusT)
     EXPECT_EQ(values, (lines{"0"})) << "mail_attach failed";
 }
 
+TEST_F(Runs, NewSpoolFilesTakeTheModeOfQuospoolmode)
+{
+    compile("rep", report_program);
+    const std::pair<const char*, unsigned> cases[] = {{"0640", 0640}, {"0666", 0644}, {"x", 0600}, {"", 0600}};
+    for (const auto& [setting, mode] : cases) {
+        for (const char* name : {"#P00001", "#P00002", "#P00003", "00004.xml", "00004.xsl"})
+            fs::remove(root_ / "reports" / name);
+        set_env("QUOSPOOLMODE", setting);
+        ASSERT_EQ(run_main("rep"), 0) << out;
+        ASSERT_EQ(std::distance(fs::directory_iterator(root_ / "reports"), fs::directory_iterator()), 1);
+        const fs::path made = fs::directory_iterator(root_ / "reports")->path();
+        struct stat st;
+        ASSERT_EQ(::stat(made.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, mode) << "QUOSPOOLMODE=" << setting << " (group and others may only read)";
+        fs::remove(made);
+    }
+}
+
 TEST_F(Runs, ABatchReaderGivesUpOnAWriter)
 {
     const int fd = ::open((root_ / "lib" / "forms.lok").c_str(), O_RDWR | O_CREAT, 0644);
