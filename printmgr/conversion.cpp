@@ -102,17 +102,23 @@ std::string local_report_path()
     return copy_to_private(r.name);
 }
 
-int write_text_report(int fd, bool keep)
+namespace {
+
+// Every line from the reader's current one to the end: a line that begins
+// a page (the first aside) preceded by the page break's text, then the
+// line's own text and a line feed (a last line that is only a form feed
+// gives its break alone). Written in blocks; 1, or -1 after a write error.
+template <typename Convert>
+int write_report_lines(int fd, std::string& out, const std::string& page_break, Convert convert)
 {
     open_report_state& r = open_report_state_of();
     bool first = true;
-    std::string out;
     while (r.line_length > 0) {
         if (begins_page(r) && !first)
-            out += keep ? '\f' : '\n';
+            out += page_break;
         first = false;
         if (!only_form_feed(r) || r.line[r.line_length - 1] == '\n')
-            out += line_to_text(r.line, r.line_length) + "\n";
+            out += convert(r) + "\n";
         if (out.size() >= 65536) {
             if (write_all(fd, out) < 0)
                 return -1;
@@ -121,29 +127,29 @@ int write_text_report(int fd, bool keep)
         if (read_spool_line() <= 0)
             break;
     }
+    return 1;
+}
+
+}  // namespace
+
+int write_text_report(int fd, bool keep)
+{
+    std::string out;
+    if (write_report_lines(fd, out, keep ? "\f" : "\n",
+                           [](const open_report_state& r) { return line_to_text(r.line, r.line_length); }) < 0)
+        return -1;
     return out.empty() ? 1 : write_all(fd, out);
 }
 
 int write_html_report(int fd)
 {
-    open_report_state& r = open_report_state_of();
-    std::string out = "<HTML>\n<HEAD><TITLE>" + html_escaped(r.title) + "</TITLE></HEAD>\n<BODY><PRE>\n";
+    const open_report_state& report = open_report_state_of();
+    std::string out = "<HTML>\n<HEAD><TITLE>" + html_escaped(report.title) + "</TITLE></HEAD>\n<BODY><PRE>\n";
     std::string open_tag;
-    bool first = true;
-    while (r.line_length > 0) {
-        if (begins_page(r) && !first)
-            out += "<BR>\n<BR>\n<BR>\n";
-        first = false;
-        if (!only_form_feed(r) || r.line[r.line_length - 1] == '\n')
-            out += line_to_html(r.line, r.line_length, open_tag) + "\n";
-        if (out.size() >= 65536) {
-            if (write_all(fd, out) < 0)
-                return -1;
-            out.clear();
-        }
-        if (read_spool_line() <= 0)
-            break;
-    }
+    if (write_report_lines(fd, out, "<BR>\n<BR>\n<BR>\n", [&open_tag](const open_report_state& r) {
+            return line_to_html(r.line, r.line_length, open_tag);
+        }) < 0)
+        return -1;
     if (!open_tag.empty())
         out += "</" + open_tag + ">\n";
     out += "</PRE></BODY>\n</HTML>\n";

@@ -360,21 +360,35 @@ int check_pc_file(char* text)
     return accepted;
 }
 
-int check_mail_users(char* text)
+namespace {
+
+// The user names of the mail and grant dialogs joined again with single
+// blanks, and the directory's users among them chosen (with skip_self the
+// operator is not).
+void choose_named_users(char* text, bool addresses_too, bool skip_self)
 {
-    if (ends_shortened(text))
-        return accepted;
     user_directory* d = pm().users;
     clear_user_selection(d);
     std::vector<std::string> words;
     put(text, joined_words(text, words));
+    const std::string& me = login().login_name;
+    const size_t n = std::max<size_t>(me.size(), 8);
     for (const std::string& w : words) {
-        if (is_mail_address(w))
+        if ((!addresses_too && is_mail_address(w)) || (skip_self && std::strncmp(w.c_str(), me.c_str(), n) == 0))
             continue;
-        int i = find_user_or_login(d, w);
+        const int i = find_user_or_login(d, w);
         if (i >= 0)
             select_user(d, user_at(d, i), 1);
     }
+}
+
+}  // namespace
+
+int check_mail_users(char* text)
+{
+    if (ends_shortened(text))
+        return accepted;
+    choose_named_users(text, false, false);
     if (!*text)
         return say(PM_USER_MANDATORY);
     return accepted;
@@ -384,19 +398,7 @@ int check_access_users(char* text)
 {
     if (ends_shortened(text))
         return accepted;
-    user_directory* d = pm().users;
-    clear_user_selection(d);
-    std::vector<std::string> words;
-    put(text, joined_words(text, words));
-    const std::string& me = login().login_name;
-    const size_t n = std::max<size_t>(me.size(), 8);
-    for (const std::string& w : words) {
-        if (std::strncmp(w.c_str(), me.c_str(), n) == 0)
-            continue;
-        int i = find_user_or_login(d, w);
-        if (i >= 0)
-            select_user(d, user_at(d, i), 1);
-    }
+    choose_named_users(text, true, true);
     if (!*text) {
         mail_settings& m = pm().mail;
         m.subject[0] = 0;

@@ -79,11 +79,7 @@ std::string administrator_text()
     std::memcpy(name, record + 4, login_bytes);
     int32_t when = 0;
     std::memcpy(&when, record + 28, 4);
-    std::time_t t = when;
-    char stamp[32] = "";
-    if (std::tm* tm = std::localtime(&t))
-        std::strftime(stamp, sizeof stamp, "%a %b %e %H:%M:%S %Y", tm);
-    return std::string("'") + name + "' " + message_text(PM_IN_ADMIN_SINCE) + " " + stamp;
+    return std::string("'") + name + "' " + message_text(PM_IN_ADMIN_SINCE) + " " + calendar_time(when);
 }
 
 void write_administrator(bool taken)

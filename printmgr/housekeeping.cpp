@@ -22,6 +22,7 @@
 #include "printmgr/pm_messages.h"
 #include "printmgr/pm_state.h"
 #include "printmgr/printer_lists.h"
+#include "printmgr/printing.h"
 #include "printmgr/report_list.h"
 #include "printmgr/review.h"
 #include "printmgr/settings_file.h"
@@ -55,8 +56,6 @@ bool purge_may_remove()
         return operator_is_owner();
     return operator_owns_report();
 }
-
-const char* plural_report(int n) { return message_text(n == 1 ? PM_REPORT : PM_REPORTS); }
 
 bool is_slave(const char* printer) { return std::strcmp(printer, message_text(PM_SLAVE)) == 0; }
 
@@ -173,9 +172,7 @@ int purge_reports()
         close_spool_file();
         ++i;
     }
-    tell_user_fmt("%d %s %s", deleted, plural_report(deleted), message_text(PM_DELETED));
-    if (not_owned > 0)
-        tell_user_fmt("%d %s", not_owned, message_text(PM_NOT_OWNED_NOT_DELETED));
+    tell_batch_counts(deleted, PM_DELETED, not_owned, PM_NOT_OWNED_NOT_DELETED);
     return 0;
 }
 

@@ -214,14 +214,9 @@ batch_counts mail_all_reports(bool batched_only)
     int not_owned = 0;
     for (int i = 0; i < std::max(0, report_list_count()); ++i) {
         report_entry* e = report_at(i);
-        if (open_report(e->name, false, true) < 0) {
-            ++not_owned;
+        if (!batch_report_wanted(e->name, batched_only, not_owned))
             continue;
-        }
         const open_report_state& r = open_report_state_of();
-        if (r.status == report_status::printed || r.status == report_status::spooling ||
-            (batched_only && r.status != report_status::batched))
-            continue;
         ++counts.attempted;
         char subject[512];
         std::snprintf(subject, sizeof subject, "%s - %s", e->name.c_str(), r.title.c_str());
@@ -232,10 +227,7 @@ batch_counts mail_all_reports(bool batched_only)
             ++counts.done;
         free_mail();
     }
-    tell_user_fmt("%d %s %s", counts.done, message_text(counts.done == 1 ? PM_REPORT : PM_REPORTS),
-                  message_text(PM_MAILED));
-    if (not_owned > 0)
-        tell_user_fmt("%d %s", not_owned, message_text(PM_NOT_OWNED_NOT_MAILED));
+    tell_batch_counts(counts.done, PM_MAILED, not_owned, PM_NOT_OWNED_NOT_MAILED);
     return counts;
 }
 

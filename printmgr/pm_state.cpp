@@ -3,6 +3,9 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <algorithm>
+#include <new>
 
 #include "printmgr/user_directory.h"
 
@@ -72,6 +75,15 @@ void restore_print_names(const saved_print_names& s)
     copy_text(r.capability, s.capability);
     copy_text(r.preprinted, s.preprinted);
     copy_text(r.description, s.description);
+}
+
+std::string calendar_time(long seconds)
+{
+    std::time_t t = seconds;
+    char text[32] = "";
+    if (std::tm* tm = std::localtime(&t))
+        std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", tm);
+    return text;
 }
 
 std::string lower_text(std::string s)

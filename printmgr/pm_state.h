@@ -159,6 +159,9 @@ int append_text(item_array* list, const std::string& text);
 const char* text_at(const item_array* list, int index);
 void free_text_list(item_array*& list);
 
+// A time in the 24-character calendar form ("Fri Mar 15 10:30:00 2024").
+std::string calendar_time(long seconds);
+
 // Small text helpers the print manager's Parts share.
 std::string lower_text(std::string s);
 bool is_blank_text(const char* s);

@@ -306,10 +306,14 @@ void handle_report_arguments(int argc, char** argv, int report_arg)
     if (name.empty() || (name[0] != '#' && !is_xml_name(name)))
         usage_and_exit();
     if (review) {
+        // The report's directory is entered: the review's start-up takes
+        // it as the base directory.
+        if (!enter_report_path(report)) {
+            start_print_manager(argc, argv);
+            print_exit(pm_exit_error);
+        }
         select_exact_name(name);
         p.single_report = true;
-        if (report.find_first_of("/\\") != std::string::npos)
-            p.base_dir = report.substr(0, report.find_last_of("/\\"));
         review_reports(argc, argv);
         return;
     }
@@ -367,27 +371,35 @@ void tell_user(const char* text)
     show_message_box(text);
 }
 
-void tell_user_fmt(const char* format, ...)
+namespace {
+std::string vformatted(const char* format, va_list args)
 {
     char text[1024];
+    std::vsnprintf(text, sizeof text, format, args);
+    return text;
+}
+}  // namespace
+
+void tell_user_fmt(const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = vformatted(format, args);
     va_end(args);
-    tell_user(text);
+    tell_user(text.c_str());
 }
 
 void progress_fmt(const char* format, ...)
 {
-    char text[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    const std::string text = vformatted(format, args);
     va_end(args);
+    // A batch run's progress is told like its other messages.
     if (pm().batch)
-        tell_user(text);
+        tell_user(text.c_str());
     else
-        set_message_fmt("%s", text);
+        set_message_fmt("%s", text.c_str());
 }
 
 bool print_manager_needs_window(int argc, char** argv)

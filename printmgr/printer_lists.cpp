@@ -31,6 +31,28 @@ namespace {
 
 bool is_name_char(char c) { return static_cast<unsigned char>(c) > ' ' && c != '|' && c != ','; }
 
+// Each line of lib/printers or lib/printcap that begins an entry (a letter
+// or digit first), at most 511 characters, while the callback goes on; a
+// file that cannot be read is said with the message.
+template <typename Fn>
+void for_each_entry_line(const char* file, int message, Fn fn)
+{
+    const std::string path = found_roots().shared_lib + file;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        tell_user_fmt("%s '%s'", message_text(message), path.c_str());
+        return;
+    }
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() > 511)
+            line.resize(511);
+        if (line.empty() || !std::isalnum(static_cast<unsigned char>(line[0])))
+            continue;
+        if (!fn(line))
+            return;
+    }
+}
+
 // A name the printer table accepts, by the length rule of the mode.
 void take_printer(std::string name)
 {
@@ -183,39 +205,20 @@ void load_printers()
         }
         return;
     }
-    const std::string path = found_roots().shared_lib + "printers";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        tell_user_fmt("%s '%s'", message_text(PM_CANT_OPEN_PRINTERS), path.c_str());
-        return;
-    }
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() > 511)
-            line.resize(511);
-        if (line.empty() || !std::isalnum(static_cast<unsigned char>(line[0])))
-            continue;
+    for_each_entry_line("printers", PM_CANT_OPEN_PRINTERS, [](const std::string& line) {
         size_t n = 0;
         while (n < line.size() && is_name_char(line[n]))
             ++n;
         take_printer(line.substr(0, n));
-    }
+        return true;
+    });
 }
 
 void load_printer_capabilities()
 {
     pm_state& p = pm();
     p.capabilities = new_item_array(25, int32_t(sizeof(printcap_names*)), 10);
-    const std::string path = found_roots().shared_lib + "printcap";
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        tell_user_fmt("%s '%s'", message_text(PM_CANT_OPEN_PRINTCAP), path.c_str());
-        return;
-    }
-    for (std::string line; std::getline(in, line);) {
-        if (line.size() > 511)
-            line.resize(511);
-        if (line.empty() || !std::isalnum(static_cast<unsigned char>(line[0])))
-            continue;
+    for_each_entry_line("printcap", PM_CANT_OPEN_PRINTCAP, [&p](const std::string& line) {
         // The names before the first ','.
         std::vector<std::string> words;
         std::string word;
@@ -228,10 +231,10 @@ void load_printer_capabilities()
             }
         }
         if (words.empty())
-            continue;
+            return true;
         auto* names = new (std::nothrow) printcap_names;
         if (!names)
-            break;
+            return false;
         names->name = words[0];
         if (words.size() > 1)
             names->alias = words[1];
@@ -239,9 +242,10 @@ void load_printer_capabilities()
             names->long_alias = words[2];
         if (append_item(p.capabilities, &names) != 0) {
             delete names;
-            break;
+            return false;
         }
-    }
+        return true;
+    });
 }
 
 void read_operator_defaults()

@@ -31,15 +31,6 @@ namespace {
 
 constexpr uint8_t form_feed = 12;
 
-std::string calendar_time(long seconds)
-{
-    std::time_t t = seconds;
-    char text[32] = "";
-    if (std::tm* tm = std::localtime(&t))
-        std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", tm);
-    return text;
-}
-
 int put_text_line(const std::string& text)
 {
     return printer_put_line(reinterpret_cast<const uint8_t*>(text.data()), int(text.size()));
@@ -199,65 +190,76 @@ int print_report_copies(const std::string& name, const std::string& form, const 
     return result;
 }
 
-int print_reports(bool other_printer)
+namespace {
+
+// The print settings' names, put back when the operation ends.
+struct print_names_kept {
+    saved_print_names saved = save_print_names();
+    ~print_names_kept() { restore_print_names(saved); }
+};
+
+// The form of a name (for the printer, when one is given) into the print
+// settings, its printer with it when asked.
+void take_form_settings(const std::string& form, const char* printer, bool with_printer)
+{
+    print_request& r = pm().request;
+    if (const form_entry* f = find_default_form(form, printer)) {
+        if (with_printer)
+            copy_text(r.printer, f->printer);
+        copy_text(r.capability, f->capability);
+        copy_text(r.preprinted, f->preprinted);
+    }
+}
+
+// The chooser or dialog was not left and a printer is named.
+bool settings_complete(int asked)
+{
+    if (asked == -1)
+        return false;
+    if (!pm().request.printer[0]) {
+        tell_user(message_text(PM_NO_PRINTER_SPECIFIED));
+        return false;
+    }
+    return true;
+}
+
+int print_tagged_reports(bool other_printer)
 {
     pm_state& p = pm();
-    const saved_print_names saved = save_print_names();
-    report_list* l = report_lists().list;
-    int printed = 0;
-    int from = 0, to = 0, copies = 1;
-    if (l && in_tag_mode()) {
-        // A form type common to every tagged report gives the settings.
-        std::string common;
-        bool same = true;
-        for (report_entry* e = l->first_tagged; e; e = e->next_tagged) {
-            if (e == l->first_tagged)
-                common = e->form_type;
-            else if (e->form_type != common)
-                same = false;
-        }
-        if (same && !common.empty() && common != p.no_form) {
-            if (const form_entry* f = find_default_form(common, nullptr)) {
-                copy_text(p.request.form, f->name);
-                copy_text(p.request.printer, f->printer);
-                copy_text(p.request.capability, f->capability);
-                copy_text(p.request.preprinted, f->preprinted);
-            }
-        }
-        const int asked = other_printer ? choose_printer_sorted() : ask_print_settings(true);
-        if (asked == -1) {
-            restore_print_names(saved);
-            return 0;
-        }
-        if (!p.request.printer[0]) {
-            tell_user(message_text(PM_NO_PRINTER_SPECIFIED));
-            restore_print_names(saved);
-            return 0;
-        }
+    const report_list* l = report_lists().list;
+    // A form type common to every tagged report gives the settings.
+    const std::string common = l->first_tagged->form_type;
+    bool same = true;
+    for (const report_entry* e = l->first_tagged; e; e = e->next_tagged)
+        same = same && e->form_type == common;
+    if (same && !common.empty() && common != p.no_form && find_default_form(common, nullptr)) {
+        copy_text(p.request.form, find_default_form(common, nullptr)->name);
+        take_form_settings(common, nullptr, true);
+    }
+    if (!settings_complete(other_printer ? choose_printer_sorted() : ask_print_settings(true)))
+        return 0;
+    int printed = 0, from = 0, to = 0, copies = 1;
+    for (report_entry* e = l->first_tagged; e; e = e->next_tagged) {
+        if (open_report(e->name, false, true) < 0)
+            continue;
+        if (open_report_state_of().status == report_status::spooling || !confirm_reprint(e->name))
+            continue;
         take_numbers(from, to, copies);
-        for (report_entry* e = l->first_tagged; e; e = e->next_tagged) {
-            if (open_report(e->name, false, true) < 0)
-                continue;
-            if (open_report_state_of().status == report_status::spooling || !confirm_reprint(e->name))
-                continue;
-            take_numbers(from, to, copies);
-            if (print_with_settings(e, copies, from, to) == 0)
-                ++printed;
-        }
-        remove_reports(true);
-        clear_message_line();
-        restore_print_names(saved);
-        return printed;
+        if (print_with_settings(e, copies, from, to) == 0)
+            ++printed;
     }
+    remove_reports(true);
+    clear_message_line();
+    return printed;
+}
+
+int print_current_report(bool other_printer)
+{
+    pm_state& p = pm();
+    const report_list* l = report_lists().list;
     report_entry* e = l ? report_at(l->current) : nullptr;
-    if (!e || open_report(e->name, true, true) < 0) {
-        restore_print_names(saved);
+    if (!e || open_report(e->name, true, true) < 0 || !confirm_reprint(e->name))
         return 0;
-    }
-    if (!confirm_reprint(e->name)) {
-        restore_print_names(saved);
-        return 0;
-    }
     int asked = 0;
     if (other_printer || (!p.request.printer[0] && (!p.list_window || p.detail_window))) {
         asked = other_printer ? choose_printer_sorted() : choose_printer();
@@ -267,70 +269,70 @@ int print_reports(bool other_printer)
         copy_text(p.request.printer, std::string(p.defaults.printer));
         p.request.capability[0] = p.request.preprinted[0] = 0;
         if (r.form_type != p.no_form)
-            if (const form_entry* f = find_default_form(r.form_type, nullptr)) {
-                copy_text(p.request.printer, f->printer);
-                copy_text(p.request.capability, f->capability);
-                copy_text(p.request.preprinted, f->preprinted);
-            }
+            take_form_settings(r.form_type, nullptr, true);
         asked = ask_print_settings(r.ff_paging);
     }
-    if (asked == -1) {
-        restore_print_names(saved);
+    if (!settings_complete(asked))
         return 0;
-    }
-    if (!p.request.printer[0]) {
-        tell_user(message_text(PM_NO_PRINTER_SPECIFIED));
-        restore_print_names(saved);
-        return 0;
-    }
+    int from = 0, to = 0, copies = 1;
     take_numbers(from, to, copies);
-    if (open_report_state_of().status == report_status::spooling && ask_spool_warning(2) != 0) {
-        restore_print_names(saved);
+    if (open_report_state_of().status == report_status::spooling && ask_spool_warning(2) != 0)
         return 0;
-    }
-    if (print_with_settings(e, copies, from, to) == 0)
-        ++printed;
+    const int printed = print_with_settings(e, copies, from, to) == 0 ? 1 : 0;
     review().printed_or_shown = true;
     remove_reports(true);
     clear_message_line();
-    restore_print_names(saved);
     return printed;
+}
+
+}  // namespace
+
+int print_reports(bool other_printer)
+{
+    const print_names_kept kept;
+    return in_tag_mode() ? print_tagged_reports(other_printer) : print_current_report(other_printer);
+}
+
+bool batch_report_wanted(const std::string& name, bool batched_only, int& not_owned)
+{
+    if (open_report(name, false, true) < 0) {
+        ++not_owned;
+        return false;
+    }
+    const int16_t status = open_report_state_of().status;
+    return status != report_status::printed && status != report_status::spooling &&
+           (!batched_only || status == report_status::batched);
+}
+
+void tell_batch_counts(int done, int verb, int not_owned, int not_owned_message)
+{
+    tell_user_fmt("%d %s %s", done, message_text(done == 1 ? PM_REPORT : PM_REPORTS), message_text(verb));
+    if (not_owned > 0)
+        tell_user_fmt("%d %s", not_owned, message_text(not_owned_message));
 }
 
 batch_counts print_all_reports(int copies, int from, bool batched_only)
 {
     pm_state& p = pm();
-    const saved_print_names saved = save_print_names();
+    const print_names_kept kept;
     const std::string printer = p.request.printer;
     batch_counts counts;
     int not_owned = 0;
     report_list* l = report_lists().list;
     for (int i = 0; l && i < l->entries->count; ++i) {
         report_entry* e = *static_cast<report_entry**>(item_at(l->entries, i));
-        if (open_report(e->name, false, true) < 0) {
-            ++not_owned;
+        if (!batch_report_wanted(e->name, batched_only, not_owned))
             continue;
-        }
         const open_report_state& r = open_report_state_of();
-        if (r.status == report_status::printed || r.status == report_status::spooling ||
-            (batched_only && r.status != report_status::batched))
-            continue;
         ++counts.attempted;
         copy_text(p.request.form, r.form_type);
         copy_text(p.request.printer, printer);
         p.request.capability[0] = p.request.preprinted[0] = 0;
-        if (const form_entry* f = find_default_form(r.form_type, printer.c_str())) {
-            copy_text(p.request.capability, f->capability);
-            copy_text(p.request.preprinted, f->preprinted);
-        }
+        take_form_settings(r.form_type, printer.c_str(), false);
         if (print_with_settings(e, copies, from, 0) == 0)
             ++counts.done;
     }
-    tell_user_fmt("%d %s %s", counts.done, message_text(counts.done == 1 ? PM_REPORT : PM_REPORTS),
-                  message_text(PM_PRINTED_WORD));
-    if (not_owned > 0)
-        tell_user_fmt("%d %s", not_owned, message_text(PM_NOT_OWNED_NOT_PRINTED));
-    restore_print_names(saved);
+    tell_batch_counts(counts.done, PM_PRINTED_WORD, not_owned, PM_NOT_OWNED_NOT_PRINTED);
     return counts;
 }
 

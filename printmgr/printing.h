@@ -17,6 +17,13 @@ struct batch_counts {
     int done = 0;
 };
 
+// The batch runs' choice of a report of the list: it opens (else it counts
+// as not owned), it is neither printed nor being spooled, and it is
+// batched when only batched ones are wanted.
+bool batch_report_wanted(const std::string& name, bool batched_only, int& not_owned);
+// "n report(s) <verb>", and the reports not owned with their message.
+void tell_batch_counts(int done, int verb, int not_owned, int not_owned_message);
+
 // The Print (other false) and Other commands: the count printed.
 int print_reports(bool other_printer);
 batch_counts print_all_reports(int copies, int from_page, bool batched_only);

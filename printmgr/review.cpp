@@ -66,15 +66,6 @@ menu_button button_of(const command_button& c)
     return b;
 }
 
-std::string calendar_time(long seconds)
-{
-    std::time_t t = seconds;
-    char text[32] = "";
-    if (std::tm* tm = std::localtime(&t))
-        std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", tm);
-    return text;
-}
-
 void text_at_width(win_rec* w, uint32_t flags, int row, int column, const std::string& text, int width)
 {
     char buffer[160];
@@ -789,9 +780,8 @@ int review_reports(int argc, char** argv)
             if (g_review.printed_or_shown && report_list_count() != count)
                 break;
         } else {
+            // Leaving the list comes back to the spool name's entry.
             last = review_report_list();
-            if (last == 0)
-                last = -1;
         }
         if (last == back_to_entry) {
             selected = false;

@@ -210,22 +210,7 @@ protected:
 
     std::string report(const std::string& name) { return read_all(root_ / "reports" / name); }
 
-    // The calls a stand-in recorded, argument by argument.
-    std::vector<std::vector<std::string>> calls(const std::string& file)
-    {
-        std::vector<std::vector<std::string>> out;
-        std::istringstream in(read_all(root_ / file));
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> args;
-            for (size_t from = 0; from < line.size();) {
-                size_t end = line.find('\0', from);
-                args.push_back(line.substr(from, end - from));
-                from = end + 1;
-            }
-            out.push_back(args);
-        }
-        return out;
-    }
+    std::vector<std::vector<std::string>> calls(const std::string& file) { return recorded_calls(root_ / file); }
 
     bool root() const { return ::geteuid() == 0; }
     // A setting of the runs, in place of the one of that name.
