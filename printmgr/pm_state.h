@@ -138,7 +138,7 @@ struct pm_state {
     // Window flags of the review (Part "Interactive report review").
     bool list_window = false;
     bool detail_window = false;
-    bool review_running = false;
+    int signal_exit = 0;  // the signal that ended the review
 
     // A test's seam: how long a batch run waits for the forms lock (seconds).
     int forms_lock_wait = 30;

@@ -537,7 +537,7 @@ int print_manager_main(int argc, char** argv)
             review_remote_reports(argc, argv);
         else
             handle_report_arguments(argc, argv, 1);
-        print_exit(pm_exit_ok);
+        print_exit(p.signal_exit ? p.signal_exit : pm_exit_ok);
     } catch (const print_manager_end& end) {
         return end.code;
     }

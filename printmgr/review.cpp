@@ -164,7 +164,16 @@ void show_report_info(win_rec* w, bool details)
     text_at_width(w, 0, 8, 34, pm().request.description, std::min(30, w->width - 34));
 }
 
-void interrupted(int sig) { print_exit(sig); }
+// An interrupt during the review: every wait answers Escape from now on
+// (the exit-all state), so that each screen ends as the operator's Escape
+// ends it, and the program then exits with the signal's number. Nothing is
+// unwound from inside the handler, which may run at the end of a file
+// operation.
+void interrupted(int sig)
+{
+    pm().signal_exit = sig;
+    messages_state().no_input_mode = -1;
+}
 
 // ---- the list screen ------------------------------------------------------------
 
