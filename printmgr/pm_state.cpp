@@ -27,15 +27,21 @@ void free_text_list(item_array*& list)
     list = nullptr;
 }
 
+void free_capability_list(item_array*& list)
+{
+    if (!list)
+        return;
+    for (int i = 0; i < list->count; ++i)
+        delete *static_cast<printcap_names**>(item_at(list, i));
+    free_item_array(list);
+    list = nullptr;
+}
+
 void reset_pm_state()
 {
     free_text_list(g_pm.printers);
     free_text_list(g_pm.report_dirs);
-    if (g_pm.capabilities) {
-        for (int i = 0; i < g_pm.capabilities->count; ++i)
-            delete *static_cast<printcap_names**>(item_at(g_pm.capabilities, i));
-        free_item_array(g_pm.capabilities);
-    }
+    free_capability_list(g_pm.capabilities);
     free_user_directory(g_pm.users);
     g_pm.~pm_state();
     new (&g_pm) pm_state();

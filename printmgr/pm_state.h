@@ -158,6 +158,7 @@ struct printcap_names {
 int append_text(item_array* list, const std::string& text);
 const char* text_at(const item_array* list, int index);
 void free_text_list(item_array*& list);
+void free_capability_list(item_array*& list);
 
 // A time in the 24-character calendar form ("Fri Mar 15 10:30:00 2024").
 std::string calendar_time(long seconds);

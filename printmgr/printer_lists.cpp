@@ -217,6 +217,7 @@ void load_printers()
 void load_printer_capabilities()
 {
     pm_state& p = pm();
+    free_capability_list(p.capabilities);
     p.capabilities = new_item_array(25, int32_t(sizeof(printcap_names*)), 10);
     for_each_entry_line("printcap", PM_CANT_OPEN_PRINTCAP, [&p](const std::string& line) {
         // The names before the first ','.
