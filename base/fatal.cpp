@@ -66,6 +66,21 @@ void vreport_line(int level, const char* fmt, va_list ap)
     if (the_state.log_open) the_state.log_entry += line;
 }
 
+// The error in one line to the program that takes reports over, when one
+// does; it does not come back.
+void offer_take_over(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+void offer_take_over(const char* fmt, ...)
+{
+    if (!the_hooks.take_over) return;
+    char text[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text, sizeof text, fmt, ap);
+    va_end(ap);
+    the_hooks.take_over(text);
+    hook_terminate(-1);
+}
+
 // A report begins: a second one while one is made ends the run at once.
 void begin_report()
 {
@@ -83,6 +98,11 @@ void common_start(const char* title)
 // A report of its title and the caller's formatted line.
 [[noreturn]] void report_formatted(const char* title, const char* fmt, va_list ap)
 {
+    if (the_hooks.take_over) {
+        char text[1024];
+        std::vsnprintf(text, sizeof text, fmt, ap);
+        offer_take_over("%s", text);
+    }
     common_start(title);
     vreport_line(0, fmt, ap);
     error_printf(0, "\n");
@@ -241,6 +261,7 @@ void report_io_error(const char* operation, const void* object, int status, bool
         const int io = the_hooks.current_io_error ? the_hooks.current_io_error() : 0;
         status = io != 0 ? io : errno;
     }
+    offer_take_over("%s - I/O error %d", operation, status);
     common_start(title_io);
     error_printf(0, "I/O OPERATION: %s\n", operation);
     if (the_hooks.file_error_text) {
@@ -254,6 +275,7 @@ void report_io_error(const char* operation, const void* object, int status, bool
 
 void report_system_io_error(const char* operation, int error)
 {
+    offer_take_over("%s - I/O error %d", operation, error);
     common_start(title_io);
     error_printf(0, "I/O OPERATION: %s\n", operation);
     error_printf(0, "ERROR STATUS: System error %d - %s\n", error, std::strerror(error));
@@ -262,6 +284,7 @@ void report_system_io_error(const char* operation, int error)
 
 void report_io_error_text(const char* operation, const char* status)
 {
+    offer_take_over("%s - %s", operation, status);
     common_start(title_io);
     error_printf(0, "I/O OPERATION: %s\n", operation);
     error_printf(0, "ERROR STATUS: %s\n", status);
@@ -270,6 +293,7 @@ void report_io_error_text(const char* operation, const char* status)
 
 void subscript_error(const char* field_name, long value)
 {
+    offer_take_over("Subscripting error - %s[%ld]", field_name, value);
     common_start(title_subscript);
     error_printf(0, "FIELD: %s\n", field_name);
     error_printf(0, "SUBSCRIPTED VALUE: %ld\n", value);
@@ -292,6 +316,7 @@ void misc_error(const char* fmt, ...)
 
 void application_abort(const char* text)
 {
+    offer_take_over("%s", text);
     begin_report();
     // An ABORT goes to the error log only: no window, no acknowledgement.
     window_close();
@@ -304,6 +329,7 @@ void application_abort(const char* text)
 void check_zero_divide()
 {
     if (the_state.zero_divide_check != 1) return;
+    offer_take_over("Zero divide");
     common_start(title_zero_divide);
     trace_back();
 }

@@ -33,6 +33,11 @@ struct error_window_hooks {
 struct fatal_hooks {
     // Ends the run with the status; must not return (terminate_program).
     void (*terminate)(int status) = nullptr;
+    // A program that answers for a fatal error instead of ending (the ODBC
+    // back end fails the request with it): every reporter calls it first,
+    // with the error in one line, and makes no report of its own. Must not
+    // return.
+    void (*take_over)(const char* text) = nullptr;
     // Shows a message to the user (show_message_text) and finishes a pending one.
     void (*show_message)(const char* text) = nullptr;
     void (*ack_message)() = nullptr;

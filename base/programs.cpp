@@ -100,6 +100,8 @@ void reset_program_start_state() { state = program_start_state(); }
 
 int start_program(const char* name, const char* const* argv, const char* const* env)
 {
+    if (state.before_start)
+        state.before_start();
     const bool wait = state.wait_mark;
     state.wait_mark = false;
     if (!name || !*name) {

@@ -24,6 +24,9 @@ struct program_start_state {
     long long no_wait_start_ms = 0;  // when a program was started without waiting, 0 otherwise
     bool raise_timer = false;      // the timer that raises the main window again is pending
     int wait_step_ms = 1000;       // the front end's messages are pumped after each step of a wait
+    // Called before a program is started: the data layer writes what its
+    // files keep in memory, so that the program reads them whole.
+    void (*before_start)() = nullptr;
 };
 
 program_start_state& program_starts();

@@ -435,7 +435,7 @@ uint32_t compile_clause_block(uint32_t open_word, uint32_t end_word, uint32_t he
 {
     const word_codes& w = words();
     program_state& ps = program();
-    ++ps.cond_depth;
+    enter_conditional();
     const uint32_t saved_head = ps.accept_chain;
     ps.accept_chain = head;
     push_expr_level();

@@ -40,6 +40,8 @@ uint32_t alloc_code(uint32_t n)
 {
     if (!g_areas.code)
         g_areas.code = take_block(code_area_capacity, "Can't malloc procedure header space");
+    if (g_areas.code_limit && (g_areas.code_break > g_areas.code_limit || n > g_areas.code_limit - g_areas.code_break))
+        comp_fatal(g_areas.code_limit_text ? g_areas.code_limit_text : "Exceeded maximum operations table limit", "");
     if (n > code_area_capacity - g_areas.code_break)
         comp_fatal("Exceeded maximum operations table limit", "");
     uint32_t at = g_areas.code_break;

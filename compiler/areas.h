@@ -20,6 +20,10 @@ struct area_state {
     uint32_t data_break = 0;
     uint8_t* text_items = nullptr;  // text_item_capacity entries (text_item_entry)
     uint32_t text_item_count = 0;
+    // A smaller limit of the code area and the fatal text past it (the ODBC
+    // back end's query image); 0: the capacity.
+    uint32_t code_limit = 0;
+    const char* code_limit_text = nullptr;
 };
 
 area_state& areas();

@@ -84,7 +84,7 @@ void compile_if()
 {
     const word_codes& w = words();
     program_state& ps = program();
-    ++ps.cond_depth;
+    enter_conditional();
     uint32_t saved_accepts = ps.accept_chain;
     uint32_t jumps = 0;
     uint32_t last_if = 0;
@@ -148,7 +148,7 @@ struct loop_scope {
     explicit loop_scope(uint32_t word)
     {
         program_state& ps = program();
-        ++ps.cond_depth;
+        enter_conditional();
         ++ps.loop_depth;
         saved_accepts = ps.accept_chain;
         accept_token();
@@ -276,7 +276,7 @@ void compile_for()
         return;
 
     optional_word(w.detail);
-    ++ps.cond_depth;
+    enter_conditional();
     ++ps.loop_depth;
     uint32_t saved_accepts = ps.accept_chain;
     uint32_t body = compile_block({w.end, w.end_for});
@@ -357,7 +357,7 @@ void compile_switch()
         flags = cmp_collate;
     else
         push_back_token();
-    ++ps.cond_depth;
+    enter_conditional();
     uint32_t saved_accepts = ps.accept_chain;
     emit_debug_op(w.switch_);
     uint32_t op = emit_op(op_switch);
@@ -504,7 +504,7 @@ void compile_extract()
     const word_codes& w = words();
     lexer_state& lex = lexer();
     program_state& ps = program();
-    ++ps.cond_depth;
+    enter_conditional();
     ++ps.loop_depth;
     ++ps.extract_depth;
     uint32_t saved_accepts = ps.accept_chain;

@@ -237,11 +237,18 @@ void compile_open(uint32_t word)
     }
     if ((flags & openf::private_) && !(flags & (openf::create | openf::truncate)))
         error_by_number(41);
-    // A TRUNCATE with FILE IS stays as it is: made TEMPORARY, the file it
-    // names would be erased when the program ends.
-    if ((flags & openf::truncate) && !(flags & openf::temporary) && object_type(object) != 'M' && !permanent &&
-        !file_is)
-        comp_info("PERMANENT assumed for TRUNCATE without FILE IS", area_text(u24_at(code_at(object), op_object::name)));
+    // A TRUNCATE that says neither TEMPORARY nor PERMANENT: a file named by
+    // FILE IS is a work file (erased when the program ends), the object's
+    // own file stays.
+    if ((flags & openf::truncate) && !(flags & openf::temporary) && object_type(object) != 'M' && !permanent) {
+        const std::string name = area_text(u24_at(code_at(object), op_object::name));
+        if (file_is) {
+            flags |= openf::temporary;
+            comp_info("TEMPORARY assumed for TRUNCATE with FILE IS", name.c_str());
+        } else {
+            comp_info("PERMANENT assumed for TRUNCATE without FILE IS", name.c_str());
+        }
+    }
     set_u16(code_at(block), open_block::flags, flags);
     note_object_lock(object, (flags & (openf::lock | openf::temporary)) ? 1 : 0);
 }

@@ -19,6 +19,27 @@
 
 namespace quo {
 
+uint32_t code_area_op_get(uint32_t op, int position, int width)
+{
+    const uint8_t* p = code_at(op);
+    return width == 8 ? p[position] : width == 16 ? u16_at(p, position) : u24_at(p, position);
+}
+
+void code_area_op_set(uint32_t op, int position, int width, uint32_t value)
+{
+    uint8_t* p = code_at(op);
+    if (width == 8)
+        set_u8(p, position, value);
+    else if (width == 16)
+        set_u16(p, position, value);
+    else
+        set_u24(p, position, value);
+}
+
+uint32_t code_area_save_literal(const void* bytes, uint32_t n) { return save_bytes(bytes, n); }
+
+const uint8_t* code_area_literal(uint32_t literal) { return code_at(literal); }
+
 namespace {
 
 expr_state g_expr;
@@ -108,7 +129,7 @@ uint16_t compare_code(uint16_t code)
 void push_pending(uint32_t op)
 {
     expr_level& lvl = current_level();
-    set_u24(code_at(op), op_args::compare::parent, lvl.pending);
+    op_put24(op, op_args::compare::parent, lvl.pending);
     lvl.pending = op;
 }
 
@@ -117,14 +138,14 @@ uint32_t pop_pending()
     expr_level& lvl = current_level();
     uint32_t op = lvl.pending;
     if (op)
-        lvl.pending = u24_at(code_at(op), op_args::compare::parent);
+        lvl.pending = op_get24(op, op_args::compare::parent);
     return op;
 }
 
 uint32_t emit_compare(uint16_t code)
 {
     uint32_t op = emit(op_compare);
-    set_u16(code_at(op), op_args::compare::code, compare_code(code));
+    op_put16(op, op_args::compare::code, compare_code(code));
     return op;
 }
 
@@ -174,15 +195,15 @@ void putop(uint32_t next)
         return;
     if (logic) {
         // The two newest pending conditions get this op as their parent.
-        bool is_or = code_at(op)[op_record::opcode] == op_or;
+        bool is_or = op_opcode(op) == op_or;
         for (int i = 0; i < 2; ++i) {
             uint32_t child = pop_pending();
             if (!child)
                 break;
-            set_u24(code_at(child), op_args::compare::parent, op);
+            op_put24(child, op_args::compare::parent, op);
             if (is_or)
-                set_u16(code_at(child), op_args::compare::code,
-                        u16_at(code_at(child), op_args::compare::code) | cmp_parent_or);
+                op_put16(child, op_args::compare::code,
+                        op_get16(child, op_args::compare::code) | cmp_parent_or);
         }
     }
     push_pending(op);
@@ -202,8 +223,8 @@ int emit_nonzero_test()
         return -1;
     static const uint8_t zero[2] = {0, 0};
     uint32_t op = emit(op_push_literal);
-    set_u24(code_at(op), op_args::push_literal::value, save_bytes(zero, 2));
-    set_u16(code_at(op), op_args::push_literal::type_word, 0x2020);
+    op_put24(op, op_args::push_literal::value, save_literal(zero, 2));
+    op_put16(op, op_args::push_literal::type_word, 0x2020);
     expr_level& lvl = current_level();
     lvl.flags |= lvl_compared;
     lvl.flags &= ~lvl_plain_value;
@@ -215,6 +236,39 @@ int emit_nonzero_test()
 int compile_operand(int mode);
 int compile_operator(int mode);
 
+// Takes the next token when it is the word; otherwise pushes it back.
+bool next_token_is(uint32_t word)
+{
+    if (get_token() == word)
+        return true;
+    push_back_token();
+    return false;
+}
+
+// EXISTS (SELECT ...) as a value; ANY, SOME or ALL (SELECT ...) as the right
+// operand of a comparison.
+int compile_sub_query_operand(uint32_t t)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    int kind = t == w.exists ? subq_exists : t == w.all ? subq_all : subq_any;
+    if (kind != subq_exists && !(current_level().flags & lvl_compared)) {
+        comp_error("EXISTS required", lex.token_text);
+        return skip_to_clause();
+    }
+    if (get_token() != w.lparen)
+        return error_skip_clause(0);
+    if (get_token() != w.select) {
+        comp_error("SELECT statement expected", lex.token_text);
+        return skip_to_clause();
+    }
+    if (g_expr.hooks.sub_query(kind))
+        return -1;
+    if (get_token() != w.rparen)
+        return error_skip_clause(22);
+    return 0;
+}
+
 int compile_value_set()
 {
     const word_codes& w = words();
@@ -225,11 +279,26 @@ int compile_value_set()
         return skip_to_clause();
     }
     expr_level& lvl = current_level();
+    if (open == w.lparen && g_expr.hooks.sub_query) {
+        if (get_token() == w.select) {
+            lvl.flags &= ~lvl_value_set;
+            if (push_operator(w.in) || g_expr.hooks.sub_query(subq_in))
+                return -1;
+            if (get_token() != w.rparen) {
+                comp_error(") missing", lex.token_text);
+                return skip_to_clause();
+            }
+            return 0;
+        }
+        push_back_token();
+    }
     lvl.flags |= lvl_arith;
     int values = 0;
     uint32_t t;
     while (true) {
         t = get_token();
+        if (t == w.comma)
+            continue;  // a token only in the back-end mode (compiler/select.h)
         if (t == w.rbrace || t == w.rparen || is_statement_word(t))
             break;
         push_back_token();
@@ -353,9 +422,9 @@ int compile_escape_literal()
         }
     }
     uint32_t op = emit(op_push_dated);
-    set_u24(code_at(op), op_args::push_dated::value, save_number_literal(value, tw));
-    set_u16(code_at(op), op_args::push_dated::type_word, tw);
-    set_u16(code_at(op), op_args::push_dated::kind, summary_kind);
+    op_put24(op, op_args::push_dated::value, save_number_literal(value, tw));
+    op_put16(op, op_args::push_dated::type_word, tw);
+    op_put16(op, op_args::push_dated::kind, summary_kind);
     if (get_token() != w.rbrace)
         return error_by_number(0), skip_statement();
     merge_summary(tw, summary_kind);
@@ -387,7 +456,7 @@ int compile_if_then_else()
     g_expr.value_comparisons = old_values;
     if (bad)
         return -1;
-    set_u24(code_at(op), op_args::if_then_else::condition, chain);
+    op_put24(op, op_args::if_then_else::condition, chain);
     expr_summary result{};
     for (int field : {op_args::if_then_else::when_true, op_args::if_then_else::when_false}) {
         push_expr_level();
@@ -402,7 +471,7 @@ int compile_if_then_else()
         pop_expr_level();
         if (!ok)
             return -1;
-        set_u24(code_at(op), field, value_chain);
+        op_put24(op, field, value_chain);
         if (g_expr.sum.kind != 'N')
             result.kind = g_expr.sum.kind;
         result.digits = std::max(result.digits, g_expr.sum.digits);
@@ -440,8 +509,8 @@ int compile_operand(int mode)
     } else if (t == tok_alpha) {
         if ((lex.prev_state & prev_translate) && g_expr.hooks.translate_texts) {
             uint32_t op = emit(op_push_text_item);
-            set_u16(code_at(op), op_args::text_item::item, save_text_item(lex.token_text, 71));
-            set_u16(code_at(op), op_args::text_item::length, lex.type_word);
+            op_put16(op, op_args::text_item::item, save_text_item(lex.token_text, 71));
+            op_put16(op, op_args::text_item::length, lex.type_word);
         } else {
             emit_text_literal(lex.token_text, lex.type_word);
         }
@@ -454,9 +523,9 @@ int compile_operand(int mode)
         uint16_t tw = static_cast<uint16_t>((lex.type_word & 0x87FF) | tw_integer);
         uint16_t kind = t == tok_date ? 'D' : 'T';
         uint32_t op = emit(op_push_dated);
-        set_u24(code_at(op), op_args::push_dated::value, save_number_literal(lex.value, tw));
-        set_u16(code_at(op), op_args::push_dated::type_word, tw);
-        set_u16(code_at(op), op_args::push_dated::kind, kind);
+        op_put24(op, op_args::push_dated::value, save_number_literal(lex.value, tw));
+        op_put16(op, op_args::push_dated::type_word, tw);
+        op_put16(op, op_args::push_dated::kind, kind);
         merge_summary(tw, kind);
     } else if (t != tok_eof && g_expr.hooks.mode_value && lex.token_text[0] &&
                (t == tok_name || t > tok_raw) && g_expr.hooks.mode_value(lex.token_text, mode_value)) {
@@ -464,14 +533,22 @@ int compile_operand(int mode)
         put_be32(stored, mode_value);
         uint16_t tw = mode_value == -1 ? 0x2500 : 0x2100;
         uint32_t op = emit(op_push_mode);
-        set_u24(code_at(op), op_args::push_literal::value, save_bytes(stored, 4));
-        set_u16(code_at(op), op_args::push_literal::type_word, tw);
+        op_put24(op, op_args::push_literal::value, save_literal(stored, 4));
+        op_put16(op, op_args::push_literal::type_word, tw);
         if (g_expr.sum.digits < 8)
             g_expr.sum.digits = 8;
     } else if (t == w.if_then_else && g_expr.hooks.if_then_else) {
         result = compile_if_then_else();
+    } else if (g_expr.hooks.sub_query && (t == w.exists || t == w.any || t == w.some || t == w.all)) {
+        result = compile_sub_query_operand(t);
+    } else if (g_expr.hooks.input_value && t == w.input) {
+        result = g_expr.hooks.input_value();
     } else if (is_operand_word(t) && t != tok_eof && t > tok_raw) {
         result = compile_function_call(t);
+    } else if (t == w.lparen && g_expr.hooks.sub_query && next_token_is(w.select)) {
+        result = g_expr.hooks.sub_query(subq_value);
+        if (!result && get_token() != w.rparen)
+            result = error_skip_clause(22);
     } else if (t == w.lparen) {
         uint32_t saved = lvl.flags & lvl_compared;
         lvl.flags &= ~lvl_compared;
@@ -724,7 +801,7 @@ int finish_expression()
             comp_fatal("Internal compiler error - invertion", "");
         g_expr.top = now.stack_base;
         if (now.pending && diag().error_count == 0)
-            set_u24(code_at(now.pending), op_args::compare::parent, 0);
+            op_put24(now.pending, op_args::compare::parent, 0);
         return 0;
     }
     now.flags &= ~lvl_inverted;
@@ -792,8 +869,7 @@ int compile_text_chain(uint32_t& chain, int kind)
 {
     if (compile_chain(chain, false) || g_expr.sum.numeric())
         return error_by_number(51);
-    const uint8_t* op = code_at(chain);
-    if (u24_at(op, op_record::next) == 0 && op[op_record::opcode] == op_push_literal)
+    if (op_get24(chain, op_record::next) == 0 && op_opcode(chain) == op_push_literal)
         op_to_text_item(chain, static_cast<char>(kind));
     return 0;
 }
@@ -803,22 +879,22 @@ uint32_t save_number_literal(double value, uint16_t type_word)
     uint8_t stored[8] = {};
     uint32_t n = type_length(type_word);
     store_value_number(value, type_word, stored);
-    return save_bytes(stored, n);
+    return save_literal(stored, n);
 }
 
 uint32_t emit_number_literal(double value, uint16_t type_word)
 {
     uint32_t op = emit(op_push_literal);
-    set_u24(code_at(op), op_args::push_literal::value, save_number_literal(value, type_word));
-    set_u16(code_at(op), op_args::push_literal::type_word, type_word);
+    op_put24(op, op_args::push_literal::value, save_number_literal(value, type_word));
+    op_put16(op, op_args::push_literal::type_word, type_word);
     return op;
 }
 
 uint32_t emit_text_literal(const char* text, int length)
 {
     uint32_t op = emit(op_push_literal);
-    set_u24(code_at(op), op_args::push_literal::value, save_bytes(text, static_cast<uint32_t>(length)));
-    set_u16(code_at(op), op_args::push_literal::type_word, length);
+    op_put24(op, op_args::push_literal::value, save_literal(text, static_cast<uint32_t>(length)));
+    op_put16(op, op_args::push_literal::type_word, length);
     return op;
 }
 
@@ -837,12 +913,11 @@ int compile_operand24(uint32_t& out, int32_t limit, int& literal, double& value)
         return skip_to_clause();
     if (sum.alpha() && !sum.numeric())
         return error_by_number(8);
-    const uint8_t* op = code_at(chain);
-    if (chain && u24_at(op, op_record::next) == 0 && op[op_record::opcode] == op_push_literal &&
-        (u16_at(op, op_args::push_literal::type_word) & tw_numeric)) {
-        uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+    if (chain && op_get24(chain, op_record::next) == 0 && op_opcode(chain) == op_push_literal &&
+        (op_get16(chain, op_args::push_literal::type_word) & tw_numeric)) {
+        uint16_t tw = static_cast<uint16_t>(op_get16(chain, op_args::push_literal::type_word));
         literal = 1;
-        load_value_number(code_at(u24_at(op, op_args::push_literal::value)), tw, &value);
+        load_value_number(literal_at(op_get24(chain, op_args::push_literal::value)), tw, &value);
         if (type_decimals(tw)) {
             if (limit == -2) {
                 out = chain | operand_expr_bit;
@@ -921,11 +996,10 @@ uint32_t check_subscript(uint32_t subscript, int occurs)
             error_by_number(75);
         }
     } else if (subscript) {
-        const uint8_t* op = code_at(subscript);
-        if (u24_at(op, op_record::next) == 0 && op[op_record::opcode] == op_push_literal) {
-            uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+        if (op_get24(subscript, op_record::next) == 0 && op_opcode(subscript) == op_push_literal) {
+            uint16_t tw = static_cast<uint16_t>(op_get16(subscript, op_args::push_literal::type_word));
             double v = 0;
-            load_value_number(code_at(u24_at(op, op_args::push_literal::value)), tw, &v);
+            load_value_number(literal_at(op_get24(subscript, op_args::push_literal::value)), tw, &v);
             if (type_decimals(tw))
                 error_by_number(74);
             else if (v < 1 || v > occurs)
@@ -939,8 +1013,7 @@ bool lone_op(uint32_t chain, int opcode)
 {
     if (!chain)
         return false;
-    const uint8_t* op = code_at(chain);
-    return u24_at(op, op_record::next) == 0 && op[op_record::opcode] == opcode;
+    return op_get24(chain, op_record::next) == 0 && op_opcode(chain) == opcode;
 }
 
 void emit_debug_op(uint32_t verb_code)
@@ -950,10 +1023,10 @@ void emit_debug_op(uint32_t verb_code)
     uint32_t op = emit(op_statement);
     uint8_t stored[4];
     put_be32(stored, static_cast<int32_t>(verb_code));
-    set_u24(code_at(op), op_args::statement::verb, save_bytes(stored, 4));
-    set_u24(code_at(op), op_args::statement::previous, g_expr.last_statement_op);
+    op_put24(op, op_args::statement::verb, save_literal(stored, 4));
+    op_put24(op, op_args::statement::previous, g_expr.last_statement_op);
     if (g_expr.last_statement_op)
-        set_u24(code_at(g_expr.last_statement_op), op_args::statement::next, op);
+        op_put24(g_expr.last_statement_op, op_args::statement::next, op);
     g_expr.last_statement_op = op;
 }
 

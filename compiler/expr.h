@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "base/optable/ops.h"
 #include "base/verbs.h"
 
 namespace quo {
@@ -55,6 +56,16 @@ struct expr_summary {
     bool alpha() const { return length > 0; }
 };
 
+// The compiler's own access to an operation's fields and literals: its
+// records in the code area (the defaults of expr_hooks).
+uint32_t code_area_op_get(uint32_t op, int position, int width);
+void code_area_op_set(uint32_t op, int position, int width, uint32_t value);
+uint32_t code_area_save_literal(const void* bytes, uint32_t n);
+const uint8_t* code_area_literal(uint32_t literal);
+
+// Sub-query operand kinds handed to expr_hooks::sub_query.
+enum sub_query_kind : int { subq_value = 0, subq_all = 1, subq_any = 2, subq_in = 3, subq_exists = 4 };
+
 // The caller's parts: the op emitter and the operand compilers.
 struct expr_hooks {
     // Appends one operation to the current level's chain; its offset.
@@ -71,6 +82,27 @@ struct expr_hooks {
     // An aggregate of a SELECT: the record op 24 carries, 0 after an error.
     // None: aggregates are not allowed.
     uint32_t (*put_aggregate)(uint32_t function_code, uint32_t argument_chain, bool distinct) = nullptr;
+    // Every field of an operation that the expression compiler writes or
+    // reads after emit_op placed it (the next link, a comparison's parent
+    // and compare code, a literal, a chain, a built-in's code and argument
+    // count) goes through op_get and op_set, by its op_args position and
+    // width in bits (8, 16 or 24); literal bytes through save_literal and
+    // literal_at. The defaults are the compiler's code area, so that a tool
+    // that keeps operations of its own in memory replaces only these.
+    uint32_t (*op_get)(uint32_t op, int position, int width) = code_area_op_get;
+    void (*op_set)(uint32_t op, int position, int width, uint32_t value) = code_area_op_set;
+    uint32_t (*save_literal)(const void* bytes, uint32_t n) = code_area_save_literal;
+    const uint8_t* (*literal_at)(uint32_t literal) = code_area_literal;
+    // A sub-query operand: EXISTS (SELECT ...), ANY, SOME or ALL (SELECT
+    // ...) after a comparison, IN (SELECT ...) and (SELECT ...) as a value.
+    // Entered with SELECT as the current token; compiles the block up to its
+    // ")" exclusive, emits its operation and merges its column's type. 0, or
+    // non-zero after an error. None: a SELECT there is "Illegal use of
+    // SELECT statement".
+    int (*sub_query)(int kind) = nullptr;
+    // An INPUT clause in operand position (the word INPUT is current). 0, or
+    // non-zero after an error. None: INPUT is no operand.
+    int (*input_value)() = nullptr;
     bool translate_texts = true;  // TRANSLATE literals become text items
     bool if_then_else = true;     // if_then_else is known
 };
@@ -99,6 +131,16 @@ void reset_expr_state();
 void reset_expr_program();
 
 inline expr_level& current_level() { return expr().levels[expr().level]; }
+
+// An operation's fields through the hooks.
+inline uint32_t op_get24(uint32_t op, int position) { return expr().hooks.op_get(op, position, 24); }
+inline uint32_t op_get16(uint32_t op, int position) { return expr().hooks.op_get(op, position, 16); }
+inline int op_opcode(uint32_t op) { return static_cast<int>(expr().hooks.op_get(op, op_record::opcode, 8)); }
+inline void op_put24(uint32_t op, int position, uint32_t value) { expr().hooks.op_set(op, position, 24, value); }
+inline void op_put16(uint32_t op, int position, uint32_t value) { expr().hooks.op_set(op, position, 16, value); }
+inline void op_put8(uint32_t op, int position, uint32_t value) { expr().hooks.op_set(op, position, 8, value); }
+inline uint32_t save_literal(const void* bytes, uint32_t n) { return expr().hooks.save_literal(bytes, n); }
+inline const uint8_t* literal_at(uint32_t literal) { return expr().hooks.literal_at(literal); }
 
 void push_expr_level();
 void pop_expr_level();

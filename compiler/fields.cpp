@@ -67,6 +67,34 @@ const dict_field_columns& dict_field_layout()
     return columns;
 }
 
+// A new field record, named and numbered, of one element and no dictionary
+// id; a global one (any origin but a local field's) goes to the end of the
+// global chain and into the lookup by name.
+uint32_t new_field_record(const char* name, int16_t origin)
+{
+    uint32_t field = alloc_code(op_field::size);
+    uint8_t* header = code_at(0);
+    uint8_t* rec = code_at(field);
+    set_u24(rec, op_field::name, save_name(name));
+    uint16_t number = u16_at(header, op_table_header::field_count);
+    set_u16(rec, op_field::field_number, number);
+    set_u16(header, op_table_header::field_count, number + 1);
+    set_u16(rec, op_field::dict_id, 0xFFFF);
+    set_u16(rec, op_field::origin, origin);
+    set_u16(rec, op_field::like_origin, origin >= 0 ? origin : 0xFFFF);
+    set_u16(rec, op_field::occurs, 1);
+    if (origin != op_field::origin_local) {
+        field_state& fs = fields();
+        if (fs.last_global)
+            set_u24(code_at(fs.last_global), op_field::next, field);
+        else
+            set_u24(header, op_table_header::first_field, field);
+        fs.last_global = field;
+        fs.globals[field_key(name)] = field;
+    }
+    return field;
+}
+
 // A field the dictionary defines, made from the cached record: it gets its
 // storage from the objects that hold it or at the end of the program.
 uint32_t make_dict_field(const char* name, int index)
@@ -78,13 +106,8 @@ uint32_t make_dict_field(const char* name, int index)
     uint32_t size = type_length(static_cast<uint16_t>(tw & 0x7FFF));
     if (occurs < 1 || size * uint32_t(occurs) >= 4097)
         msg_and_exit("Storage size too great for field '%s'", name);
-    uint32_t field = alloc_code(op_field::size);
-    uint8_t* header = code_at(0);
+    uint32_t field = new_field_record(name, int16_t(index));
     uint8_t* rec = code_at(field);
-    set_u24(rec, op_field::name, save_name(name));
-    uint16_t number = u16_at(header, op_table_header::field_count);
-    set_u16(rec, op_field::field_number, number);
-    set_u16(header, op_table_header::field_count, number + 1);
     set_u16(rec, op_field::occurs, occurs);
     set_u8(rec, op_field::type_letter, d[c.type]);
     set_u16(rec, op_field::type_word, tw);
@@ -100,13 +123,6 @@ uint32_t make_dict_field(const char* name, int index)
             col.pop_back();
         set_u24(rec, op_field::column_name, col == name ? u24_at(rec, op_field::name) : save_string(col.c_str()));
     }
-    field_state& fs = fields();
-    if (fs.last_global)
-        set_u24(code_at(fs.last_global), op_field::next, field);
-    else
-        set_u24(header, op_table_header::first_field, field);
-    fs.last_global = field;
-    fs.globals[field_key(name)] = field;
     return field;
 }
 
@@ -452,28 +468,23 @@ bool is_field_name(const char* name)
     return find_field(field_name) || lookup_dict_field(field_name) >= 0;
 }
 
+uint32_t add_global_field(const char* name, uint16_t type_word, char kind, int occurs)
+{
+    uint32_t field = new_field_record(name, op_field::origin_program);
+    uint8_t* rec = code_at(field);
+    set_u16(rec, op_field::occurs, occurs);
+    set_u16(rec, op_field::type_word, type_word);
+    set_u16(rec, op_field::element_size, static_cast<int>(type_length(type_word)));
+    set_u8(rec, op_field::type_letter, uint8_t(kind));
+    return field;
+}
+
 uint32_t define_field(const char* name, bool local)
 {
     if (is_reserved_name(name))
         error_by_number_ctx(39, name);
-    uint32_t field = alloc_code(op_field::size);
-    uint8_t* header = code_at(0);
-    uint8_t* rec = code_at(field);
-    set_u24(rec, op_field::name, save_name(name));
-    uint16_t number = u16_at(header, op_table_header::field_count);
-    set_u16(rec, op_field::field_number, number);
-    set_u16(header, op_table_header::field_count, number + 1);
-    set_u16(rec, op_field::dict_id, 0xFFFF);
-    set_u16(rec, op_field::origin, local ? op_field::origin_local : op_field::origin_program);
-    set_u16(rec, op_field::like_origin, 0xFFFF);
-    set_u16(rec, op_field::occurs, 1);
+    uint32_t field = new_field_record(name, local ? op_field::origin_local : op_field::origin_program);
     if (!local) {
-        if (g_fields.last_global)
-            set_u24(code_at(g_fields.last_global), op_field::next, field);
-        else
-            set_u24(header, op_table_header::first_field, field);
-        g_fields.last_global = field;
-        g_fields.globals[field_key(name)] = field;
         if (lookup_dict_field(name) >= 0) {
             set_current_name(name);
             warning_by_number(33);

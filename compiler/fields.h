@@ -33,6 +33,10 @@ std::string field_key(const char* name);
 
 void compile_define();
 uint32_t define_field(const char* name, bool local);
+// A global field made outright from its type, named, numbered and listed
+// like a defined one, with no storage yet (give_field_storage): the ODBC
+// back end's result columns and array elements.
+uint32_t add_global_field(const char* name, uint16_t type_word, char kind, int occurs);
 // The field reference of every statement: its op_field, 0 when the name is
 // not found (reported). object_out receives an object prefix (null: none
 // allowed).

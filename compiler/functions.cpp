@@ -182,6 +182,8 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
         t = get_token();
         if (t == w.rparen)
             break;
+        if (t == w.comma)
+            continue;  // a token only in the back-end mode (compiler/select.h)
         if (is_statement_word(t))
             return fail_skip(56);
         int16_t kind = f.args[position];
@@ -209,8 +211,8 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
             put_be32(stored, static_cast<int32_t>(found));
             int opcode = k == arg_object ? op_push_object_name : k == arg_report ? op_push_literal : op_push_field_name;
             uint32_t op = expr().hooks.emit_op(opcode);
-            set_u24(code_at(op), op_args::push_literal::value, save_bytes(stored, 4));
-            set_u16(code_at(op), op_args::push_literal::type_word, 0x2100);
+            op_put24(op, op_args::push_literal::value, save_literal(stored, 4));
+            op_put16(op, op_args::push_literal::type_word, 0x2100);
             arg = expr().sum;
             if (get_token() == w.lbracket) {
                 comp_error("Subscripting not allowed here", lex.token_text);
@@ -234,16 +236,15 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
         }
         if (aggregate) {
             if (distinct) {
-                const uint8_t* op = code_at(chain);
                 // One field: pushed as a SELECT field inside the clause,
                 // as the program's field in an AFTER section.
-                if (!chain || u24_at(op, op_record::next) != 0 ||
-                    (op[op_record::opcode] != op_push_field && op[op_record::opcode] != op_push_select_field)) {
+                if (!chain || op_get24(chain, op_record::next) != 0 ||
+                    (op_opcode(chain) != op_push_field && op_opcode(chain) != op_push_select_field)) {
                     comp_error("DISTINCT only applies to fields", "");
                     skip_statement();
                     return -1;
                 }
-                if (u24_at(op, op_args::push_field::subscript)) {
+                if (op_get24(chain, op_args::push_field::subscript)) {
                     comp_error("DISTINCT field cannot be subscripted", "");
                     skip_statement();
                     return -1;
@@ -252,7 +253,7 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
             aggregate_arg = chain;
         } else if (k <= arg_any) {
             uint32_t op = expr().hooks.emit_op(op_block);
-            set_u24(code_at(op), op_args::block::chain, chain);
+            op_put24(op, op_args::block::chain, chain);
         }
         // The arguments of a kind-3 or kind-5 position give the result its
         // type: the kind of the first, the digits, decimals and length of all.
@@ -351,15 +352,15 @@ int compile_function_call(uint32_t verb_code)
         // is reported (no table is written) and the expression goes on.
         uint32_t record = ex.hooks.put_aggregate ? ex.hooks.put_aggregate(verb_code, aggregate_arg, distinct) : 0;
         uint32_t op = ex.hooks.emit_op(op_push_aggregate);
-        set_u24(code_at(op), op_args::one_record::record, record);
+        op_put24(op, op_args::one_record::record, record);
     } else {
         uint32_t op = ex.hooks.emit_op(op_builtin);
-        set_u16(code_at(op), op_args::builtin::function, f->code);
-        set_u8(code_at(op), op_args::builtin::arg_count, static_cast<unsigned>(count));
+        op_put16(op, op_args::builtin::function, f->code);
+        op_put8(op, op_args::builtin::arg_count, static_cast<unsigned>(count));
         if (ex.debug) {
             uint8_t stored[4];
             put_be32(stored, static_cast<int32_t>(verb_code));
-            set_u24(code_at(op), op_args::builtin::verb, save_bytes(stored, 4));
+            op_put24(op, op_args::builtin::verb, save_literal(stored, 4));
         }
     }
     uint16_t type_word = f->result_type;

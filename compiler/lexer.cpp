@@ -504,7 +504,10 @@ uint32_t get_token()
     }
     if (quoted)
         return finish_token(tok_alpha);
-    if (uint32_t code = find_verb(lex.token_text)) {
+    uint32_t code = find_verb(lex.token_text);
+    if (code && lex.keyword_filter && !lex.keyword_filter(code))
+        code = 0;
+    if (code) {
         finish_token(code);
         if (code == words().translate)
             return read_translated_string();
@@ -526,8 +529,11 @@ uint32_t get_token()
         lex.type_word = 0x4100;
         return finish_token(tok_time);
     }
-    if (parse_repeat_literal() || substitute_parameter())
+    if (parse_repeat_literal())
         return finish_token(tok_alpha);
+    // A parameter that reads as a number is one; any other is a text.
+    if (substitute_parameter())
+        return finish_token(parse_number_literal(lex.token_text, lex.value, lex.type_word) ? tok_number : tok_alpha);
     return finish_token(tok_name);
 }
 

@@ -68,6 +68,11 @@ struct lexer_state {
     bool split_operators = false;
     bool control_allowed = false;
     bool keep_quotes = false;
+    // A tool whose language knows only some of the words (the query tools,
+    // the ODBC back end's SQL text) reads every other word as a name: the
+    // filter answers whether a word's verb code stays a keyword (a column
+    // may then be called NAME). None: every word of the table is one.
+    bool (*keyword_filter)(uint32_t code) = nullptr;
     // Class masks the error recovery and the expression compiler stop at.
     uint32_t statement_mask = 0x20000000u;
     uint32_t clause_mask = 0x10000000u;

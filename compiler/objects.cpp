@@ -82,8 +82,8 @@ std::string column_text(const uint8_t* row, int at, size_t width)
     return s;
 }
 
-// Looks the object name up in every open dictionary; the dictionary's
-// index, its record in row.
+}  // namespace
+
 int find_dict_object_named(const char* name, std::vector<uint8_t>& row)
 {
     if (dictionaries().count == 0)
@@ -94,7 +94,6 @@ int find_dict_object_named(const char* name, std::vector<uint8_t>& row)
     return find_dict_object(-1, row.data(), 1);
 }
 
-// A new object at the end of the chain, with the next object number.
 uint32_t new_object(const char* name)
 {
     uint32_t object = alloc_code(op_object::size);
@@ -114,6 +113,8 @@ uint32_t new_object(const char* name)
     return object;
 }
 
+namespace {
+
 void give_record_buffer(uint32_t object)
 {
     uint16_t size = u16_at(obj(object), op_object::record_size);
@@ -121,8 +122,8 @@ void give_record_buffer(uint32_t object)
         set_u24(obj(object), op_object::record, alloc_data(even(size)));
 }
 
-// A field's link to the object's record at an offset: at the head of the
-// field's links (newest first) and at the end of the object's.
+}  // namespace
+
 void link_field(uint32_t object, uint32_t field, uint32_t offset)
 {
     uint32_t link = alloc_code(op_obj_field::size);
@@ -141,6 +142,8 @@ void link_field(uint32_t object, uint32_t field, uint32_t offset)
         last = u24_at(code_at(last), op_obj_field::next_of_object);
     set_u24(code_at(last), op_obj_field::next_of_object, link);
 }
+
+namespace {
 
 // Takes the object's links out of its fields' lists and empties its own.
 void unlink_fields(uint32_t object)
@@ -201,6 +204,7 @@ uint32_t append_key(uint32_t object, uint16_t flags)
 }
 
 dict_fault g_last_fault = dict_fault::none;
+std::string g_fault_detail;  // the field of a key field outside the record
 
 // A dictionary that cannot describe an object ends the compilation; the
 // fault is kept for the tools' definition builder, which reports it in its
@@ -348,7 +352,12 @@ uint32_t load_dictionary_object(const char* name, const char* alias)
 }
 
 dict_fault last_dict_fault() { return g_last_fault; }
-void clear_dict_fault() { g_last_fault = dict_fault::none; }
+const std::string& last_dict_fault_detail() { return g_fault_detail; }
+void clear_dict_fault()
+{
+    g_last_fault = dict_fault::none;
+    g_fault_detail.clear();
+}
 
 void load_object_info(uint32_t object, const uint8_t* row)
 {
@@ -422,8 +431,10 @@ void load_object_keys(uint32_t object)
             std::vector<uint8_t> record_row = dict_row(dict_record_table);
             set_u16(record_row.data(), c.r_fld_id, u16_at(field_row.data(), c.f_id));
             set_u16(record_row.data(), c.r_obj_id, id);
-            if (find_dict_record(index, record_row.data(), 2) < 0)
+            if (find_dict_record(index, record_row.data(), 2) < 0) {
+                g_fault_detail = field_name;
                 dict_fatal(dict_fault::key_not_in_record, "dict_error: key field not in record for object", name);
+            }
             if (u16_at(code_at(field), op_field::occurs) > 1)
                 dict_fatal(dict_fault::keys_corrupt, "dict_error: key field is subscripted in object", name);
             uint32_t part = alloc_code(op_key_field::size);

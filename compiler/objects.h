@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+#include <string>
 
 namespace quo {
 
@@ -59,7 +61,18 @@ enum class dict_fault {
     key_not_in_record,  // a key field outside the object's record
 };
 dict_fault last_dict_fault();
+// The name of the key field of key_not_in_record.
+const std::string& last_dict_fault_detail();
 void clear_dict_fault();
+
+// Looks an object name up in every open dictionary: the dictionary's index
+// (its record in row), or -1.
+int find_dict_object_named(const char* name, std::vector<uint8_t>& row);
+// A new object record at the end of the chain, with the next object number.
+uint32_t new_object(const char* name);
+// A field's link to the object's record at an offset: at the head of the
+// field's links (newest first) and at the end of the object's.
+void link_field(uint32_t object, uint32_t field, uint32_t offset);
 
 // The description of a dictionary object (its dict_object record).
 void load_object_info(uint32_t object, const uint8_t* dict_object);

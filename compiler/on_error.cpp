@@ -63,7 +63,7 @@ void compile_on_error(uint32_t op, bool else_allowed, int list_at, int end_at)
     }
     if (list_at && !compile_error_numbers(op, list_at))
         return;
-    ++ps.cond_depth;
+    enter_conditional();
     emit_debug_op(w.on);
     uint32_t t = compile_part(true);
     if (t == w.else_) {

@@ -276,6 +276,12 @@ bool mode_value_hook(const char* word, int32_t& value) { return find_mode_value(
 program_state& program() { return g_program; }
 void reset_program_state() { g_program = program_state{}; }
 
+void enter_conditional()
+{
+    if (++g_program.cond_depth > max_conditional_depth)
+        fatal_by_number(19);
+}
+
 void install_compiler_hooks()
 {
     expr_hooks& h = expr().hooks;

@@ -33,6 +33,15 @@ struct program_state {
 program_state& program();
 void reset_program_state();
 
+// A block of conditional code begins: the conditional depth rises. The
+// blocks that keep their statements inline (IF, SWITCH, CONFIRM, ON ERROR,
+// OPTION) nest one call of the statement compiler each, so past
+// max_conditional_depth the compile ends with message 19 "Operations nested
+// too deeply" rather than spend the compiler's stack. (Loops stop long
+// before: each is a nesting level of its own, message 28 at 200.)
+inline constexpr int max_conditional_depth = 30000;
+void enter_conditional();
+
 // Compiles the open source into the code and data areas: begin_program
 // (the per-program state, the header and the default modes), every
 // statement, then end_program (the last unit closed, the end-of-program

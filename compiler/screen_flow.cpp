@@ -115,7 +115,7 @@ uint32_t compile_confirm_block(uint32_t verb)
     const word_codes& w = words();
     program_state& ps = program();
     reset_lock_scopes();
-    ++ps.cond_depth;
+    enter_conditional();
     push_expr_level();
     emit_debug_op(verb);
     uint32_t t;
@@ -413,7 +413,7 @@ void compile_option()
         accept_token();
     else
         push_back_token();
-    ++ps.cond_depth;
+    enter_conditional();
     push_expr_level();
     push_lock_scope();
     while (!(is_unit_heading(t = get_token()) || t == w.end || t == w.end_option))

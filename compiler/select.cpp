@@ -24,6 +24,7 @@ namespace selc {
 namespace {
 
 select_compile_state g_state;
+sql_select_hooks g_sql_hooks;
 
 }  // namespace
 
@@ -143,6 +144,8 @@ void compile_group_by(uint32_t def)
     int count = 0;
     while (true) {
         uint32_t t = get_token();
+        if (t == w.comma)
+            continue;
         if (is_clause_word(t) || is_statement_word(t) || t == w.rparen) {
             push_back_token();
             break;
@@ -180,6 +183,8 @@ void compile_order_by(uint32_t def, uint32_t union_head)
     int count = 0;
     while (true) {
         uint32_t t = get_token();
+        if (t == w.comma)
+            continue;
         if (is_clause_word(t) || is_statement_word(t)) {
             push_back_token();
             break;
@@ -258,7 +263,8 @@ void check_for_update(uint32_t def)
     if (u16_at(code_at(object), op_object::flags) & op_object::flag_no_rowid)
         error_by_number(50);
     add_object_usage(object, usage::written);
-    note_object_lock(object, 1);
+    if (!compiler().sql_mode)
+        note_object_lock(object, 1);
 }
 
 // The statements of a section or of DETAIL, at a level of their own.
@@ -319,6 +325,8 @@ void compile_select_section(uint32_t op, bool after)
 }  // namespace
 
 void reset_select_compile_state() { sc() = select_compile_state{}; }
+
+sql_select_hooks& sql_hooks() { return g_sql_hooks; }
 
 uint32_t current_select() { return sc().current; }
 
@@ -435,6 +443,8 @@ uint32_t compile_select(bool is_screen, bool parenthesised, uint32_t union_head,
     if (!union_follows)
         push_back_token();
 
+    if (compiler().sql_mode)
+        sql_hooks().resolve_sql_columns(def);
     finish_select_fields(union_head || union_follows, false);
     key_range_passes(def);
     for (uint32_t f = first_from(def); f; f = next_from(f))

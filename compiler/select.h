@@ -11,6 +11,35 @@
 
 namespace quo {
 
+struct expr_summary;
+
+// The back-end mode (compiler().sql_mode): the ODBC back end compiles the
+// SQL text of a request with this compiler. Then commas are tokens that may
+// stand between the items of the SELECT, FROM, GROUP BY and ORDER BY lists
+// and between arguments; a SELECT item may be followed by a column name (AS
+// and a name or a quoted text, or the name or text alone) that becomes its
+// field; an expression item without one, and a field selected again, are
+// named "Calc<n>"; a FROM table may be followed by an alias the same way;
+// ':' names no host field; no object is registered with the lock analysis;
+// and tables and columns resolve through the back end's routines here.
+struct sql_select_hooks {
+    // A table of FROM or an object prefix: its op_object, made when the
+    // image has none of the name (left without a dictionary index when the
+    // dictionary has none). 0 after a diagnostic.
+    uint32_t (*find_or_add_object)(const char* name) = nullptr;
+    // A FROM table followed by an alias: the op_object of the alias.
+    uint32_t (*define_object_alias)(const char* table, const char* alias) = nullptr;
+    // The op_field of a column name; 0 after a diagnostic.
+    uint32_t (*column_field)(const char* name) = nullptr;
+    // A new field for a SELECT item's column name, typed from the item's
+    // expression; 0 after a diagnostic.
+    uint32_t (*define_result_field)(const char* name, const expr_summary& sum) = nullptr;
+    // After the clauses, before the entries are bound: every column of the
+    // select checked against its FROM list.
+    void (*resolve_sql_columns)(uint32_t select_def) = nullptr;
+};
+sql_select_hooks& sql_hooks();
+
 // Everything back to the start of a program.
 void reset_select_compile_state();
 

@@ -12,11 +12,30 @@
 #include "compiler/program.h"
 #include "compiler/select.h"
 #include "compiler/select_internal.h"
+#include "compiler/state.h"
 #include "compiler/words.h"
 
 namespace quo {
 
 namespace selc {
+
+std::string sql_name_after(int missing_error)
+{
+    const word_codes& w = words();
+    lexer_state& lex = lexer();
+    uint32_t t = get_token();
+    if (t == w.as) {
+        t = get_token();
+        if (t != tok_name && t != tok_alpha) {
+            error_by_number(missing_error);
+            return "";
+        }
+    } else if (t != tok_name && t != tok_alpha) {
+        push_back_token();
+        return "";
+    }
+    return std::string(lex.token_text, strnlen(lex.token_text, 30));
+}
 
 void split_prefix(const char* name, std::string& prefix, std::string& field)
 {
@@ -58,7 +77,7 @@ void join_qualified_name(char* buffer, int capacity)
 
 uint32_t add_field(uint32_t from, const char* name)
 {
-    bool host = name[0] == ':';
+    bool host = name[0] == ':' && !compiler().sql_mode;
     if (host) {
         ++name;
         if (from)
@@ -67,11 +86,16 @@ uint32_t add_field(uint32_t from, const char* name)
     char copy[lex_token_size];
     copy_cut(copy, sizeof copy, name);
     uint32_t prefix_object = 0;
-    uint32_t field = get_field(copy, &prefix_object);
+    uint32_t field = compiler().sql_mode ? sql_hooks().column_field(copy) : get_field(copy, &prefix_object);
     if (!field)
         return 0;
     if (prefix_object && !host)
         comp_error("Invalid host field", lexer().token_text);
+    return entry_of_field(from, field, host, prefix_object);
+}
+
+uint32_t entry_of_field(uint32_t from, uint32_t field, bool host, uint32_t prefix_object)
+{
     uint32_t def = sc().current;
     const uint16_t host_mark = host ? sel_field::flag_host : 0;
     uint32_t last = 0;
@@ -121,7 +145,7 @@ uint32_t find_select_field(const char* name, bool may_add)
     uint32_t def = sc().current;
     uint32_t named = 0, named_from = 0;
     if (!prefix.empty()) {
-        named = find_or_load_object(prefix.c_str());
+        named = compiler().sql_mode ? sql_hooks().find_or_add_object(prefix.c_str()) : find_or_load_object(prefix.c_str());
         if (!named)
             return 0;
         for (uint32_t f = first_from(def); f && !named_from; f = next_from(f))
@@ -134,7 +158,7 @@ uint32_t find_select_field(const char* name, bool may_add)
     }
     char copy[lex_token_size];
     copy_cut(copy, sizeof copy, part.c_str());
-    uint32_t field = get_field(copy, nullptr);
+    uint32_t field = compiler().sql_mode ? sql_hooks().column_field(copy) : get_field(copy, nullptr);
     if (!field)
         return 0;
     const uint8_t* d = code_at(def);
@@ -229,8 +253,26 @@ void compile_item_expression(uint32_t target, const char* first_name)
         return;
     }
     const uint8_t* op = code_at(chain);
-    if (!target && u24_at(op, op_record::next) == 0 && op[op_record::opcode] == op_push_select_field &&
-        !u24_at(op, op_args::push_select_field::subscript)) {
+    bool lone_field = u24_at(op, op_record::next) == 0 && op[op_record::opcode] == op_push_select_field &&
+                      !u24_at(op, op_args::push_select_field::subscript);
+    if (compiler().sql_mode && !target) {
+        // A column name, else the lone field itself, else a generated name.
+        std::string column = sql_name_after(13);
+        uint32_t entry = lone_field ? u24_at(op, op_args::push_select_field::field) : 0;
+        if (column.empty() && entry && !(flags_of(entry) & sel_field::flag_selected)) {
+            if (areas().code_break == chain + op_lengths[op_push_select_field])
+                setbss(chain);
+            add_flags(entry, sel_field::flag_selected);
+            return;
+        }
+        if (column.empty())
+            column = "Calc" + std::to_string(++sc().generated_names);
+        uint32_t field = sql_hooks().define_result_field(column.c_str(), sum);
+        if (!field)
+            return;
+        target = entry_of_field(0, field, false, 0);
+    }
+    if (!target && lone_field) {
         target = u24_at(op, op_args::push_select_field::field);
         if (flags_of(target) & sel_field::flag_selected)
             comp_error("Field already selected", field_name(field_of(target)));
@@ -265,7 +307,7 @@ void compile_select_item()
     join_qualified_name(name, sizeof name);
     uint32_t def = sc().current;
     bool star = (select_flags(def) & select_def::flag_star) != 0;
-    if (name[0] == ':')
+    if (name[0] == ':' && !compiler().sql_mode)
         comp_error("Can't SELECT host fields", name);
     const char* dot = std::strchr(name, '.');
     if (dot && std::strcmp(dot + 1, "*") == 0) {
@@ -336,6 +378,8 @@ void compile_select_list()
             return;
         }
         t = get_token();
+        if (t == w.comma)
+            t = get_token();
     }
 }
 
@@ -344,6 +388,11 @@ void compile_select_list()
 int resolve_select_field(const char* name)
 {
     expr_state& ex = expr();
+    if (name[0] == ':' && compiler().sql_mode) {
+        comp_error("Host fields not allowed here", name);
+        skip_statement();
+        return 1;
+    }
     uint32_t from = 0;
     std::string field_part = name;
     if (name[0] != ':') {

@@ -9,7 +9,9 @@
 #include "compiler/lexer.h"
 #include "compiler/locks.h"
 #include "compiler/objects.h"
+#include "compiler/select.h"
 #include "compiler/select_internal.h"
+#include "compiler/state.h"
 #include "compiler/words.h"
 
 namespace quo::selc {
@@ -176,6 +178,8 @@ bool compile_from_list(uint16_t group, uint16_t enclosing)
     uint32_t def = sc().current;
     while (true) {
         uint32_t t = get_token();
+        if (t == w.comma)
+            continue;
         if (((is_clause_word(t) || is_statement_word(t)) && t != w.optional && t != w.left && t != w.right) ||
             t == w.rparen || t == w.rbrace) {
             push_back_token();
@@ -231,7 +235,13 @@ bool compile_from_list(uint16_t group, uint16_t enclosing)
         }
         char name[31];
         copy_cut(name, sizeof name, lex.token_text);
-        uint32_t from = find_from_object(name, false);
+        uint32_t from = 0;
+        std::string alias = compiler().sql_mode ? sql_name_after(11) : std::string();
+        if (!alias.empty()) {
+            from = from_entry_of(sql_hooks().define_object_alias(name, alias.c_str()));
+        } else {
+            from = find_from_object(name, false);
+        }
         uint8_t* r = code_at(from);
         uint16_t flags = u16_at(r, sel_object::flags);
         if (!(flags & sel_object::flag_in_from)) {
@@ -271,7 +281,12 @@ bool compile_from_list(uint16_t group, uint16_t enclosing)
 uint32_t find_from_object(const char* name, bool look_outward)
 {
     (void)look_outward;  // no select encloses another
-    uint32_t object = find_or_load_object(name);
+    bool sql = compiler().sql_mode;
+    return from_entry_of(sql ? sql_hooks().find_or_add_object(name) : find_or_load_object(name));
+}
+
+uint32_t from_entry_of(uint32_t object)
+{
     uint32_t def = sc().current;
     uint32_t last = 0;
     for (uint32_t f = first_from(def); f; f = next_from(f)) {
@@ -282,7 +297,7 @@ uint32_t find_from_object(const char* name, bool look_outward)
     uint32_t from = alloc_code(sel_object::size);
     set_u24(code_at(from), sel_object::object, object);
     set_u24(code_at(last ? last : def), last ? sel_object::next : select_def::first_object, from);
-    if (object)
+    if (object && !compiler().sql_mode)
         note_object_lock(object, 0);
     return from;
 }

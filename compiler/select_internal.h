@@ -42,6 +42,7 @@ struct select_compile_state {
     uint16_t join_groups = 0;       // the join-group counter of the FROM list being read
     uint32_t primary_select = 0;    // made by make_primary_select, until conv_primary
     uint32_t before_primary = 0;    // the select current before it
+    int generated_names = 0;        // back-end mode: the last "Calc<n>" given
 };
 select_compile_state& sc();
 clause_state save_clause();
@@ -88,6 +89,12 @@ inline void copy_cut(char* to, size_t size, const char* from)
 bool diag_lines_on();
 void diag_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Back-end mode: the name that may follow a SELECT item (its column name)
+// or a FROM table (its alias): AS and a name or a quoted text, or the name
+// or text alone; 30 characters at most, "" when none (AS without one is
+// error missing_error).
+std::string sql_name_after(int missing_error);
+
 // A name "object.field" split at its first ".": the prefix (30 characters at
 // most, empty when none) and the field part.
 void split_prefix(const char* name, std::string& prefix, std::string& field);
@@ -97,12 +104,16 @@ void join_qualified_name(char* buffer, int capacity);
 
 // Field entries and the SELECT list.
 uint32_t add_field(uint32_t from, const char* name);
+// The entry of a field found already (the second half of add_field).
+uint32_t entry_of_field(uint32_t from, uint32_t field, bool host, uint32_t prefix_object);
 uint32_t find_select_field(const char* name, bool may_add);
 void compile_select_list();
 uint32_t entry_by_number(uint32_t def, int number);
 
 // The FROM list, joins and binding.
 uint32_t find_from_object(const char* name, bool look_outward);
+// The FROM entry of an object, appended when the select has none.
+uint32_t from_entry_of(uint32_t object);
 void compile_from();
 void finish_select_fields(bool union_mode, bool quiet);
 void build_object_fields(uint32_t from);

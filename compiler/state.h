@@ -46,6 +46,9 @@ struct compiler_state {
     std::string temp_name;  // the preprocessed text
     bool any_file_failed = false;
     uint32_t opcode_counts[256] = {};
+    // The back-end mode: the ODBC back end compiles the SQL text of a
+    // request with the SELECT compiler (compiler/select.h, sql_hooks).
+    bool sql_mode = false;
 };
 
 compiler_state& compiler();

@@ -137,7 +137,9 @@ namespace quo {
     /* SELECT */                                                                                          \
     X(group, GROUP) X(having, HAVING) X(order, ORDER) X(union_, UNION) X(distinctrow, DISTINCTROW)        \
     X(for_update, FOR_UPDATE) X(end_select, END_SELECT) X(join, JOIN) X(inner, INNER) X(outer, OUTER)     \
-    X(oj, OJ) X(asc, ASC) X(ascending, ASCEND)
+    X(oj, OJ) X(asc, ASC) X(ascending, ASCEND) X(comma, COMMA) X(as, AS)                                  \
+    /* Sub-query operands and INPUT values of the query tools */                                          \
+    X(exists, EXISTS) X(any, ANY) X(some, SOME) X(input, INPUT)
 
 struct word_codes {
 #define QUO_WORD_MEMBER(name, code) uint32_t name = VERB_CODE_##code;

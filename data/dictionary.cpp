@@ -215,6 +215,60 @@ int dict_column_offset(dict_table table, const char* column)
     return -1;
 }
 
+namespace {
+
+// The place and width of a column of a table's record.
+struct column_place {
+    int offset = -1;
+    int width = 0;
+};
+column_place place_of(dict_table table, const char* column)
+{
+    const uint8_t* def = dict_definition(table);
+    for (uint32_t l = u24_at(def, op_object::first_field); l; l = u24_at(def + l, op_obj_field::next_of_object)) {
+        uint32_t f = u24_at(def + l, op_obj_field::field);
+        if (!std::strcmp(reinterpret_cast<const char*>(def + u24_at(def + f, op_field::name)), column))
+            return {int(u16_at(def + l, op_obj_field::offset)),
+                    int(u16_at(def + f, op_field::element_size)) * std::max(1, int(u16_at(def + f, op_field::occurs)))};
+    }
+    end_with("dictionary table has no such column");
+}
+
+}  // namespace
+
+dict_record::dict_record(dict_table table) : table_(table), bytes_(size_t(std::max(dict_record_size(table), 120)), 0) {}
+
+std::string dict_record::text(const char* column) const
+{
+    const column_place p = place_of(table_, column);
+    const char* at = reinterpret_cast<const char*>(bytes_.data() + p.offset);
+    std::string t(at, strnlen(at, size_t(p.width)));
+    while (!t.empty() && t.back() == ' ')
+        t.pop_back();
+    return t;
+}
+
+char dict_record::letter(const char* column) const { return char(bytes_[size_t(place_of(table_, column).offset)]); }
+
+int dict_record::number(const char* column, int element) const
+{
+    return get_be16(bytes_.data() + place_of(table_, column).offset + 2 * element);
+}
+
+dict_record& dict_record::set_text(const char* column, const std::string& value)
+{
+    const column_place p = place_of(table_, column);
+    std::memset(bytes_.data() + p.offset, 0, size_t(p.width));
+    std::memcpy(bytes_.data() + p.offset, value.data(), std::min(value.size(), size_t(p.width)));
+    return *this;
+}
+
+dict_record& dict_record::set_number(const char* column, int value, int element)
+{
+    put_be16(bytes_.data() + place_of(table_, column).offset + 2 * element, value);
+    return *this;
+}
+
 int open_dictionary(const char* location, int read_only)
 {
     dictionary_state& s = ds();

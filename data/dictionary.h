@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quo {
 
@@ -67,6 +68,27 @@ uint8_t* dict_buffer(dict_table table);
 // The offset of a column (by its field name) in the table's record; -1 when
 // the table has no such column.
 int dict_column_offset(dict_table table, const char* column);
+
+// One record of a dictionary table for a tool that reads or writes the
+// tables: its columns by their names. Texts are read up to their NUL or
+// their width, without trailing blanks; numbers are the tables' signed
+// big-endian 16-bit values.
+class dict_record {
+public:
+    explicit dict_record(dict_table table);
+    uint8_t* data() { return bytes_.data(); }
+    const uint8_t* data() const { return bytes_.data(); }
+    dict_table table() const { return table_; }
+    std::string text(const char* column) const;
+    char letter(const char* column) const;
+    int number(const char* column, int element = 0) const;
+    dict_record& set_text(const char* column, const std::string& value);
+    dict_record& set_number(const char* column, int value, int element = 0);
+
+private:
+    dict_table table_;
+    std::vector<uint8_t> bytes_;
+};
 
 // The generic accessors. index -1: all open dictionaries in order (for next
 // and delete: the current one). The index of the dictionary that answered,

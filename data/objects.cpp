@@ -1,6 +1,8 @@
 #include "data/objects.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
@@ -9,12 +11,15 @@
 #include "base/optable/records.h"
 #include "base/paths.h"
 #include "base/paths_temp.h"
+#include "base/programs.h"
 #include "base/values/field_format.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/memfile.h"
+#include "data/access/odbc.h"
+#include "data/access/plainfile.h"
 #include "base/textwin/workstation.h"
 #include "data/access/remote.h"
 #include "data/access/sql_text.h"
@@ -150,6 +155,8 @@ void set_current_data(data_program* p)
     os().current = p;
     current_image() = p ? op_image_ref{p->code, p->data} : op_image_ref{};
     set_current_mem_files(p ? p->mem_files : nullptr);
+    // The relational database waits for locks as the program does.
+    odbc_set_no_wait(p && p->lock_wait_mode == 1);
 }
 
 data_program* current_data() { return os().current; }
@@ -745,13 +752,38 @@ static void print_error_key(uint32_t object)
     }
 }
 
+// The loaded program whose code holds an op_object record (the current
+// one first), with the record's offset there; null when none does.
+static data_program* program_holding(const void* object, uint32_t& offset)
+{
+    const auto at = reinterpret_cast<uintptr_t>(object);
+    auto holds = [&](const data_program* p) {
+        const auto base = reinterpret_cast<uintptr_t>(p->code);
+        if (at < base || at - base > UINT32_MAX)
+            return false;
+        offset = uint32_t(at - base);
+        return std::find(p->object_offsets.begin(), p->object_offsets.end(), offset) != p->object_offsets.end();
+    };
+    if (os().current && holds(os().current))
+        return os().current;
+    for (data_program* p = os().programs; p; p = p->next)
+        if (holds(p))
+            return p;
+    return nullptr;
+}
+
 // The object's part of an I/O error report: its name, its file (with the
 // table of a relational object), its version character, its index and key.
+// The report has closed everything and made the entry program current by
+// now: the object is read in the program that holds it.
 static void write_io_details(const void* object, bool with_key)
 {
-    if (!current_data() || !object)
+    uint32_t o = 0;
+    data_program* holder = object ? program_holding(object, o) : nullptr;
+    if (!holder)
         return;
-    auto o = uint32_t(static_cast<const uint8_t*>(object) - current_data()->code);
+    data_program* was = current_data();
+    set_current_data(holder);
     const obj_info& oi = info_of(o);
     const uint8_t* rec = object_rec(o);
     char path[260];
@@ -773,10 +805,94 @@ static void write_io_details(const void* object, bool with_key)
         error_printf(0, "INDEX NO.: %d\n", oi.current_key);
     if (compiled == 'M' || (compiled == 'I' && with_key))
         print_error_key(o);
+    set_current_data(was);
 }
+
+// iserrno and errno, put back when the scope ends.
+struct error_kept {
+    int io = iserrno, system = errno;
+    ~error_kept()
+    {
+        iserrno = io;
+        errno = system;
+    }
+};
+
+// The routines of application locks: the relational method's Application
+// Lock table, one lock state kept with each object that takes them. A row
+// is named by the object's saved position, and its key text is the values
+// of the object's current key.
+static app_lock_state& app_lock_of(uint32_t object)
+{
+    obj_info& oi = info_of(object);
+    if (!oi.app_lock)
+        oi.app_lock = std::make_unique<app_lock_state>();
+    return *oi.app_lock;
+}
+
+static std::string current_key_text(uint32_t object)
+{
+    const uint8_t* code = current_data()->code;
+    uint32_t key = u24_at(object_rec(object), op_object::first_key);
+    while (key && u8_at(code + key, op_key::index_number) != info_of(object).current_key)
+        key = u24_at(code + key, op_key::next);
+    std::string text;
+    for (uint32_t part = key ? u24_at(code + key, op_key::first_part) : 0; part;
+         part = u24_at(code + part, op_key_field::next)) {
+        uint32_t field = u24_at(code + part, op_key_field::field);
+        uint16_t tw = u16_at(code + field, op_field::type_word);
+        if (!is_numeric_type(tw))
+            tw = std::min<uint16_t>(tw, app_lock_field::key_len);
+        char value[300];
+        int n = format_field(value, field_address(nullptr, field, 0, object), tw,
+                             char(u8_at(code + field, op_field::type_letter)));
+        if (!text.empty())
+            text += ' ';
+        text.append(value, size_t(n));
+    }
+    return text;
+}
+
+static void register_app_locks()
+{
+    app_lock_hooks& h = app_locks();
+    h.is_db2 = [] { return odbc().kind == dbk::db2; };
+    h.lock_row = [](uint32_t object) {
+        const std::string name = object_file_name(object);
+        return app_lock_row(name.c_str(), app_lock_of(object), info_of(object).saved_pos.bytes,
+                            current_key_text(object).c_str());
+    };
+    h.unlock_all = [](uint32_t object) {
+        if (info_of(object).app_lock)
+            app_unlock_all(object_file_name(object).c_str(), *info_of(object).app_lock);
+    };
+    h.close_table = close_app_lock;
+}
+
+namespace {
+
+// The relational method's connection and database kind as the record
+// operations and the positioning ask for them. Its drivers for I and D
+// are the access-method table's own; the Application Lock table's
+// routines (app_locks()) come from register_app_locks.
+bool relational_connected() { return odbc().connected; }
+database_kind relational_kind()
+{
+    switch (odbc().kind) {
+    case dbk::sql_server: return database_kind::sql_server;
+    case dbk::db2: return database_kind::db2;
+    default: return database_kind::other;
+    }
+}
+
+}  // namespace
 
 void register_data_hooks()
 {
+    program_starts().before_start = [] { flush_text_files(); };
+    set_db_connected_hook(relational_connected);
+    set_database_kind_hook(relational_kind);
+    register_app_locks();
     set_close_lru_hook(close_lru_file);
     paths().close_lru_file = [] { return close_lru_file(0, 0); };  // a temporary file met too many open files
     // the pause between a file server's connection attempts dispatches window messages
@@ -786,9 +902,18 @@ void register_data_hooks()
     h.file_error_text = file_error_text;
     h.current_io_error = [] { return iserrno; };
     h.in_transaction = [] { return in_transaction() != 0; };
-    h.rollback_transaction = [] { rollback_transaction(); };
-    h.close_all_at_exit = [](int final) { close_all_at_exit(final); };
+    // A report rolls back and closes everything before it shows the error
+    // it reports: that error stays as it was.
+    h.rollback_transaction = [] {
+        const error_kept kept;
+        rollback_transaction();
+    };
+    h.close_all_at_exit = [](int final) {
+        const error_kept kept;
+        close_all_at_exit(final);
+    };
     h.close_scroll_files = [] {
+        const error_kept kept;
         if (current_data())
             close_scroll_files();
     };

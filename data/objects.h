@@ -13,10 +13,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "data/access/am.h"
+#include "data/access/rdbms_applock.h"
 
 namespace quo {
 
@@ -94,6 +96,7 @@ struct obj_info {
     int16_t lock_flags = 0;
     int16_t quick_links_state = 0;
     void* quick_links[2] = {};
+    std::unique_ptr<app_lock_state> app_lock;  // its application locks (DB2), from the first one on
 };
 
 enum counter_kind { count_reads, count_inserts, count_updates, count_deletes, count_starts, count_gets };

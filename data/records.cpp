@@ -15,6 +15,7 @@
 #include "base/textwin/screen.h"
 #include "base/textwin/workstation.h"
 #include "data/access/am_support.h"
+#include "data/access/odbc.h"
 #include "data/access/remote.h"
 #include "data/audit.h"
 #include "data/fields.h"
@@ -197,6 +198,15 @@ void copy_field_list(uint32_t object, uint32_t list, uint8_t* target, const uint
 
 // ---- the wait for a lock ----------------------------------------------------
 
+void set_lock_wait_mode(int16_t mode)
+{
+    data_program* d = current_data();
+    if (!d)
+        return;
+    d->lock_wait_mode = mode;
+    odbc_set_no_wait(mode == 1);
+}
+
 int retry_lock(uint32_t object, const uint8_t*, int app_lock)
 {
     auto& h = rst().hooks;
@@ -251,6 +261,8 @@ static void after_read(uint32_t object, obj_info& oi, bool locked, uint32_t mark
 // again as the current one.
 static int app_lock_and_reread(uint32_t object, uint8_t* record, uint8_t* target)
 {
+    // The lock names the record just read.
+    info_of(object).saved_pos = global_pos;
     if (!take_app_lock(object, record))
         return -1;
     return call_driver(object, am_read, am_object_flags(object) | amf::current, info_of(object).handle, target, 0,

@@ -62,6 +62,11 @@ void unlock_object(uint32_t object);
 void unlock_all_objects();
 void unlock_all_programs();
 
+// The current program's lock-wait mode (LOCKING-METHOD: 0 ask after 10
+// seconds, 1 do not wait, 2 wait without asking). A program that does not
+// wait has the relational database answer a lock at once too.
+void set_lock_wait_mode(int16_t mode);
+
 // The wait for a locked record: 1 retry, 0 give up.
 int retry_lock(uint32_t object, const uint8_t* record, int app_lock);
 void clear_wait_message();

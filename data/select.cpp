@@ -558,6 +558,12 @@ void free_select(select_rec* s)
     }
     erase_sort_file(s);
     if (s->log) free_scroll_log(s->log);
+    // The member a UNION is reading is one of the program's selects too,
+    // and may go first (the program's end frees them newest first): the
+    // UNION forgets it.
+    if (const data_program* p = current_data())
+        for (select_rec* o = p->selects; o; o = o->next)
+            if (o->union_part == s) o->union_part = nullptr;
     unlink_select(s);
     delete s;
 }

@@ -227,6 +227,10 @@ struct select_rec {
     std::vector<sel_item*> sort_key;
     bool regroup_reorders = false;
     bool group_emitted = false;          // the one row of aggregates without GROUP BY over no rows
+    // A grouped select delivered the row before the last one read: the
+    // current buffer takes the last row again before reading goes on, so
+    // that the objects that are not read again keep their values in it.
+    bool carry_row = false;
 };
 
 // Routines of the layers above that the engine calls.

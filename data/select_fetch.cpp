@@ -365,9 +365,13 @@ bool meets_patterns(const sel_item* i, const uint8_t* p, const sel_range& r)
         if (!(b.condition & range_bound::cond_like) || !usable(i, b)) continue;
         const int depth = stack_depth();
         sel_hooks().push_operand(b.value_op);
+        if (stack_depth() != depth + 1) misc_error("Internal error in operations table - aborting");
         const ops_stack_entry e = stack_entry(stack().top);
         --stack().top;
-        const bool ok = like_match(reinterpret_cast<const char*>(p), e.value.text, i->element_size, e.type_word,
+        // A pattern is a text; a number in its place (a damaged table)
+        // matches nothing.
+        const bool ok = !is_numeric_type(e.type_word) &&
+                        like_match(reinterpret_cast<const char*>(p), e.value.text, i->element_size, e.type_word,
                                    false) == 0;
         stack().top = depth - 1;
         if (!ok) return false;
@@ -621,6 +625,7 @@ int fetch_rows(select_rec* s, int direction)
 {
     const bool forward = direction == seld::next || direction == seld::first;
     uint8_t* work = work_record();
+    carry_last_row(s);
     sel_node* n;
     const bool restart_all = (s->flags & (selr::repositioned | selr::first_pending)) || direction == seld::first ||
                              direction == seld::last;

@@ -66,6 +66,9 @@ int change_sort_row(select_rec* s, int op);
 // Values (select_values.cpp).
 // The group step: 0 a row is emitted, -1 not yet.
 int group_step(select_rec* s, bool at_end);
+// Before reading goes on: the current buffer takes the last row read when
+// the group step delivered the row before it (select_rec::carry_row).
+void carry_last_row(select_rec* s);
 // The end of a group: the items computed from aggregates, then HAVING.
 // 0 the group's row is emitted, -1 not.
 int emit_group(select_rec* s);

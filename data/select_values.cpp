@@ -101,12 +101,20 @@ void zero_aggregates(select_rec* s)
     for (aggr_slot& slot : s->aggregates) zero_slot(slot);
 }
 
+// The buffers alternate: the row just read stays in the one left, and the
+// objects of a join that are not read for the next row keep their values
+// only there. Reading goes on in the current buffer, so that buffer takes
+// the row just read again before the next record is stored into it: at
+// once when the step delivers nothing, at the next fetch when it delivers
+// the row it holds (carry_row).
 int group_step(select_rec* s, bool at_end)
 {
     uint8_t* previous = s->buffer;
     s->buffer = s->buffer == s->buffers[0].data() ? s->buffers[1].data() : s->buffers[0].data();
+    const auto carry_now = [&] { std::memcpy(s->buffer, previous, size_t(s->buffer_length)); };
     if (s->flags & selr::first_pending) {
         s->flags &= ~selr::first_pending;
+        carry_now();
         return -1;
     }
     if (s->flags & selr::group_changed) {
@@ -126,8 +134,20 @@ int group_step(select_rec* s, bool at_end)
         }
     for (aggr_slot& slot : s->aggregates)
         if (slot.def && u24_at(at(slot.def), sel_aggr::next_in_section) == sel_aggr::select_list) proc_aggr(s, slot);
-    if (!group_break && !at_end) return -1;
-    return emit_group(s);
+    const int r = (!group_break && !at_end) ? -1 : emit_group(s);
+    if (r == 0)
+        s->carry_row = true;
+    else
+        carry_now();
+    return r;
+}
+
+void carry_last_row(select_rec* s)
+{
+    if (!s->carry_row) return;
+    s->carry_row = false;
+    const uint8_t* last = s->buffer == s->buffers[0].data() ? s->buffers[1].data() : s->buffers[0].data();
+    std::memcpy(s->buffer, last, size_t(s->buffer_length));
 }
 
 int emit_group(select_rec* s)

@@ -755,6 +755,15 @@ inline void make_current(activation* a)
     if (engine().custom_unit) engine().custom_unit(&a, 1);
 }
 
+// Pops the activation when its scope ends. Its values go back after it is
+// no longer current, so a failure on the way (a damaged table) ends the run
+// without the unwinding of the run reaching it; the end of the run still
+// leaves this scope, and the activation's screen state goes with it.
+struct pop_at_end {
+    activation& a;
+    ~pop_at_end() { pop_activation(&a); }
+};
+
 // The unit's end before its values go back: the customisation's exit
 // (after a whole entry), its exit status, the caller current again and
 // the window closed.
@@ -795,12 +804,12 @@ inline void end_unit(activation& a, bool deferred)
                                   uint32_t returning, program_ctx* caller)
 {
     end_unit(a, deferred);
+    const pop_at_end pop{a};
     if (site) {
         if (!a.locals.empty() && !site->plan->returns.empty()) return_decoded_params<true>(*site, a);
     } else if (!a.locals.empty() && u24_at(unit_record(unit), proc_header::returning)) {
         return_params(unit, &a, returning, caller);
     }
-    pop_activation(&a);
 }
 
 // ---- the light call -----------------------------------------------------------
@@ -866,13 +875,13 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
         a.flags &= ~act_row_pass;
     }
     end_unit(a, deferred);
+    const pop_at_end pop{a};
     if (up.returns.size() != 0 && a.locals.size() != 0) {
         if (a.locals.size() == up.initial_locals.size())
             return_decoded_params<false>(s, a);
         else
             return_decoded_params<true>(s, a);
     }
-    pop_activation(&a);
 }
 
 // The light call itself. Its tests of sizes leave out the iterators

@@ -1,6 +1,5 @@
 #include "engine/data_link.h"
 
-#include "data/access/odbc.h"
 #include "data/get.h"
 #include "data/objects.h"
 #include "data/records.h"
@@ -108,19 +107,32 @@ void check_objects(const program_ctx* p)
     }
 }
 
-// The relational method's connection and database kind as the data layer
-// asks for them.
-bool relational_connected() { return odbc().connected; }
-database_kind relational_kind()
-{
-    switch (odbc().kind) {
-    case dbk::sql_server: return database_kind::sql_server;
-    case dbk::db2: return database_kind::db2;
-    default: return database_kind::other;
-    }
-}
-
 }  // namespace
+
+uint32_t checked_value_field(uint32_t field)
+{
+    const uint8_t* f = checked_field(field);
+    const uint32_t bytes = element_bytes(f);
+    const uint32_t value = u24_at(f, op_field::value);
+    if (s16_at(f, op_field::origin) == op_field::origin_local) {
+        // A unit's local field: its place is in the running activation.
+        const activation* a = rs().current_activation;
+        if (!a || value > a->locals.size() || bytes > a->locals.size() - value) ops_table_error();
+    } else {
+        data_at(value, bytes);
+    }
+    int guard = 0;
+    for (uint32_t l = u24_at(f, op_field::first_link); l;) {
+        if (++guard > max_chain) ops_table_error();
+        const uint8_t* link = code_at(l, op_obj_field::size);
+        if (u24_at(link, op_obj_field::field) != field) ops_table_error();
+        const uint32_t object = checked_object(u24_at(link, op_obj_field::object));
+        if (u16_at(link, op_obj_field::offset) + bytes > u16_at(code_at(object, op_object::size), op_object::record_size))
+            ops_table_error();
+        l = u24_at(link, op_obj_field::next_of_field);
+    }
+    return field;
+}
 
 uint32_t checked_object(uint32_t object)
 {
@@ -161,12 +173,6 @@ void register_data_link()
         return a->locals.data();
     };
     set_on_error_matcher([](uint32_t list, int) { return match_on_error(list) != 0; });
-    // The relational method keeps its own connection state; until it
-    // registers its hooks (connection, database kind and the Application
-    // Lock table's routines, app_locks()), the data layer asks it here.
-    // Its drivers for I and D are the access-method table's own.
-    set_db_connected_hook(relational_connected);
-    set_database_kind_hook(relational_kind);
     register_data_builtins();
     register_select_engine();
 }

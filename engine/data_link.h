@@ -26,6 +26,12 @@ void detach_data_program(program_ctx* program);
 // The op_object at an offset of the current program, checked to be one of
 // its objects (the operations-table error otherwise).
 uint32_t checked_object(uint32_t object);
+// A field whose value the data layer takes from the data area and copies
+// into the records that hold it (a select's items): a field record of a
+// whole element whose place lies in the data area (a local field's in the
+// running activation), and whose links each
+// name it and one of the program's objects, inside that object's record.
+uint32_t checked_value_field(uint32_t field);
 
 // The hooks in both directions; called by register_engine_hooks.
 void register_data_link();

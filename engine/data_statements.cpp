@@ -256,7 +256,7 @@ uint32_t run_audit(uint32_t offset)
 
 uint32_t run_lock_method(uint32_t offset)
 {
-    if (data_program* d = current_data()) d->lock_wait_mode = s16_at(op_at(offset), op_args::lock_method::method);
+    set_lock_wait_mode(s16_at(op_at(offset), op_args::lock_method::method));
     return offset;
 }
 

@@ -1,6 +1,7 @@
 // Decoding an operation into its slot of the current program's cache.
 #include "engine/op_cache.h"
 
+#include "base/fatal.h"
 #include "engine/code.h"
 #include "engine/fields.h"
 
@@ -49,6 +50,7 @@ const op_slot& decode_op(uint32_t offset)
     d.offset = offset;
     d.next = u24_at(op, op_record::next);
     d.opcode = op[op_record::opcode];
+    if (rs().allowed_ops && !rs().allowed_ops->test(d.opcode)) misc_error("Internal error - unknown op=%x", d.opcode);
     switch (d.opcode) {
     case op_push_field: {
         using A = op_args::push_field;

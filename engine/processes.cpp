@@ -136,6 +136,14 @@ int run_external(unsigned opcode, uint32_t block, uint32_t error_end)
     };
 
     std::string name = eval_text(u24_at(code_at(block, B::size), B::program), int(max_path) + 1);
+    // The name is the program the engine or the query tool runs, never one
+    // of their options (which would name the files they write).
+    if ((opcode == op_call || opcode == op_query) && !name.empty() && name[0] == '-') {
+        come_back();
+        r.child_status = -3;
+        if (!error_end) hook_message("Can't find '%s'", name.c_str());
+        return 0;
+    }
     if (opcode == op_call && error_end) {
         // A program that is not there fails quietly, nothing started.
         std::string table = name;

@@ -200,8 +200,35 @@ void clear_field_bytes(uint32_t field, uint8_t* address)
     }
 }
 
+namespace {
+
+// The STRING whose clauses are being evaluated, by its activation: a clause
+// is an expression, so a STRING met while it is evaluated in the same
+// activation (a clause chain that leads back into a statement) is a
+// damaged table, not a recursion without end. A unit called from the
+// expression runs in an activation of its own.
+struct string_editing {
+    bool active = false;
+    const activation* in = nullptr;
+};
+string_editing& editing()
+{
+    static string_editing e;
+    return e;
+}
+
+struct editing_scope {
+    string_editing saved = editing();
+    editing_scope() { editing() = {true, rs().current_activation}; }
+    ~editing_scope() { editing() = saved; }
+};
+
+}  // namespace
+
 void string_edit(uint32_t field, uint32_t subscript, uint32_t first_edit, uint32_t object)
 {
+    if (editing().active && editing().in == rs().current_activation) ops_table_error();
+    const editing_scope scope;
     const uint8_t* f = checked_field(field);
     uint8_t* place = field_address(field, object, subscript);
     const int16_t kept = rs().subscript;

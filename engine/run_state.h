@@ -6,6 +6,7 @@
 
 #include "engine/op_cache.h"
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -211,6 +212,10 @@ struct run_state {
     int16_t exit_request = 0;           // the screen code asks the caller's body to end
     int16_t unit_ended_exit_all = 0;    // 1 once a unit or child returned to a STOP-EXIT-ALL unit
                                         // ended the exit-all state
+    // A program that runs only some opcodes (the ODBC back end's queries):
+    // an operation outside the set is refused when it is first decoded.
+    // Null: every opcode.
+    const std::bitset<256>* allowed_ops = nullptr;
     int depth = 0;                      // nesting of execute_ops
     const char* stack_floor = nullptr;  // execute_ops nests no deeper (found on first use)
 };

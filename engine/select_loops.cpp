@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -60,11 +61,18 @@ void check_value_op(uint32_t op)
     }
 }
 
-void check_select_records(uint32_t def, int depth)
+// What the statements around a select may name of it: its field entries
+// and its aggregates.
+struct select_names {
+    std::unordered_set<uint32_t> entries, aggregates;
+};
+
+void check_select_records(uint32_t def, int depth, select_names& names)
 {
     if (depth > 64) ops_table_error();
     const uint8_t* d = code_at(def, select_def::size);
-    std::unordered_set<uint32_t> froms, entries;
+    std::unordered_set<uint32_t> froms;
+    std::unordered_set<uint32_t>& entries = names.entries;
     walk(u24_at(d, select_def::first_object), sel_object::next, sel_object::size, [&](uint32_t f, const uint8_t* r) {
         const uint32_t object = checked_object(u24_at(r, sel_object::object));
         walk(u24_at(r, sel_object::first_field), sel_obj_field::next, sel_obj_field::size,
@@ -77,8 +85,7 @@ void check_select_records(uint32_t def, int depth)
     walk(u24_at(d, select_def::first_field), sel_field::next, sel_field::size,
          [&](uint32_t e, const uint8_t*) { entries.insert(e); });
     walk(u24_at(d, select_def::first_field), sel_field::next, sel_field::size, [&](uint32_t, const uint8_t* r) {
-        const uint32_t field = u24_at(r, sel_field::field);
-        checked_field(field);
+        const uint32_t field = checked_value_field(u24_at(r, sel_field::field));
         const uint16_t flags = u16_at(r, sel_field::flags);
         const uint32_t from = u24_at(r, sel_field::object);
         if (from) {
@@ -99,24 +106,61 @@ void check_select_records(uint32_t def, int depth)
             if (!entries.count(u24_at(l, list_entry::item))) ops_table_error();
         });
     const uint16_t count = u16_at(d, select_def::aggr_count);
-    walk(u24_at(d, select_def::first_aggr), sel_aggr::next, sel_aggr::size, [&](uint32_t, const uint8_t* a) {
-        if (u16_at(a, sel_aggr::number) >= count) ops_table_error();
-        const uint32_t chain = u24_at(a, sel_aggr::next_in_section);
-        if (chain && chain != sel_aggr::select_list) code_at(chain, sel_aggr::size);
+    walk(u24_at(d, select_def::first_aggr), sel_aggr::next, sel_aggr::size, [&](uint32_t a, const uint8_t* r) {
+        if (u16_at(r, sel_aggr::number) >= count) ops_table_error();
+        names.aggregates.insert(a);
+    });
+    // An aggregate's section chain leads to aggregates of this select.
+    walk(u24_at(d, select_def::first_aggr), sel_aggr::next, sel_aggr::size, [&](uint32_t, const uint8_t* r) {
+        const uint32_t chain = u24_at(r, sel_aggr::next_in_section);
+        if (chain && chain != sel_aggr::select_list && !names.aggregates.count(chain)) ops_table_error();
     });
     if (u16_at(d, select_def::flags) & select_def::flag_union)
         for (uint32_t m = u24_at(d, select_def::next_member); m; m = u24_at(code_at(m, select_def::size), 0)) {
             if (++depth > 64) ops_table_error();
-            check_select_records(m, depth);
+            select_names member;
+            check_select_records(m, depth, member);
         }
+}
+
+// The BEFORE or AFTER sections of a SELECT loop: their break fields are
+// entries of the select, and their aggregate chains lead through its
+// aggregates.
+void check_select_sections(uint32_t groups, const select_names& names)
+{
+    walk(groups, select_section::next, select_section::size, [&](uint32_t, const uint8_t* g) {
+        walk(u24_at(g, select_section::break_fields), list_entry::next, list_entry::size,
+             [&](uint32_t, const uint8_t* l) {
+                 if (!names.entries.count(u24_at(l, list_entry::item))) ops_table_error();
+             });
+        int guard = 0;
+        for (uint32_t a = u24_at(g, select_section::last_aggr); a && a != sel_aggr::select_list;
+             a = u24_at(code_at(a, sel_aggr::size), sel_aggr::next_in_section))
+            if (++guard > max_chain || !names.aggregates.count(a)) ops_table_error();
+    });
 }
 
 // Tables checked once per code area.
 struct checked_set {
     const uint8_t* code = nullptr;
-    std::unordered_set<uint32_t> defs;
+    std::unordered_map<uint32_t, select_names> defs;
 };
 checked_set g_checked;
+
+const select_names& checked_names(uint32_t def)
+{
+    if (g_checked.code != rs().code) {
+        g_checked.code = rs().code;
+        g_checked.defs.clear();
+    }
+    auto it = g_checked.defs.find(def);
+    if (it == g_checked.defs.end()) {
+        select_names names;
+        check_select_records(def, 0, names);
+        it = g_checked.defs.emplace(def, std::move(names)).first;
+    }
+    return it->second;
+}
 
 // ---- the blocks of the loops ----------------------------------------------------
 
@@ -222,7 +266,10 @@ int run_select_loop(uint32_t def, uint32_t detail, uint32_t before, uint32_t aft
 {
     // A loop inside another's block gives the outer loop its select back.
     select_rec* const outer = sel_state().current;
-    select_rec* s = new_select(checked_select(def), nullptr, false);
+    const select_names& names = checked_names(def);
+    check_select_sections(before, names);
+    check_select_sections(after, names);
+    select_rec* s = new_select(def, nullptr, false);
     if (!s) {
         sel_state().current = outer;
         return 0;
@@ -465,14 +512,7 @@ void run_reselect()
 
 uint32_t checked_select(uint32_t def)
 {
-    if (g_checked.code != rs().code) {
-        g_checked.code = rs().code;
-        g_checked.defs.clear();
-    }
-    if (!g_checked.defs.count(def)) {
-        check_select_records(def, 0);
-        g_checked.defs.insert(def);
-    }
+    checked_names(def);
     return def;
 }
 

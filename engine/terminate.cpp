@@ -111,6 +111,9 @@ void terminate_program(int status)
     termination_state& t = the_state;
     if (t.terminating) {
         if (t.stage >= 4) end_process(t.status);
+        // A fatal report of the clean-up itself (a transaction left open
+        // and rolled back) is the end of a run that was ending well.
+        if (status < 0 && t.status == 0) t.status = status;
         ++t.stage;
     } else {
         t.terminating = 1;

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 extern char** environ;
@@ -42,7 +44,7 @@ struct process_table {
 process_table& table = *new process_table;
 
 int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int input_fd = -1,
-          int output_fd = -1)
+          int output_fd = -1, const int* pass = nullptr, int pass_count = 0)
 {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
@@ -71,9 +73,19 @@ int spawn(const char* file, const char* const* argv, const char* const* envp, bo
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &mask);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    // Descriptors passed on go to 3, 4, ...: each first to a number above
+    // every one involved, so that no move overwrites one still to be made.
+    int high = std::max({3 + pass_count, input_fd + 1, output_fd + 1});
+    for (int i = 0; i < pass_count; ++i)
+        high = std::max(high, pass[i] + 1);
+    for (int i = 0; i < pass_count; ++i)
+        posix_spawn_file_actions_adddup2(&actions, pass[i], high + i);
+    for (int i = 0; i < pass_count; ++i)
+        posix_spawn_file_actions_adddup2(&actions, high + i, 3 + i);
 #if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
-    // Standard input, output and error only: no other descriptor leaks.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    // Standard input, output and error (and what is passed on) only: no
+    // other descriptor leaks.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3 + pass_count);
 #endif
 
     pid_t pid = 0;
@@ -160,6 +172,16 @@ int spawn_process_output(const char* path, const char* const* argv, const char* 
     return pid;
 }
 
+int spawn_process_passing(const char* path, const char* const* argv, const char* const* envp, const int* fds,
+                          int count, int output_fd)
+{
+    if (!path || !*path || !argv || !argv[0] || count < 0 || (count && !fds)) {
+        errno = EINVAL;
+        return -1;
+    }
+    return spawn(path, argv, envp, false, -1, output_fd, fds, count);
+}
+
 int open_document(const char* name, const char* const* envp)
 {
     if (!name || !*name) {
@@ -179,6 +201,44 @@ void set_document_opener(const std::string& program)
 {
     std::lock_guard<std::mutex> guard(table.lock);
     table.opener = program;
+}
+
+int wait_any_process(const int* pids, int count, int* status)
+{
+    while (true) {
+        std::vector<struct pollfd> fds;
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            if (pids[i] <= 0)
+                continue;
+            const int r = reap(pids[i], status);
+            if (r != 0)
+                return r;
+            any = true;
+            const int fd = static_cast<int>(syscall(SYS_pidfd_open, pids[i], 0));
+            if (fd >= 0)
+                fds.push_back({fd, POLLIN, 0});
+        }
+        if (!any) {
+            errno = ECHILD;
+            return -1;
+        }
+        if (fds.empty()) {
+            // Kernels without process descriptors: look again every 10 ms.
+            struct timespec step = {0, 10 * 1000 * 1000};
+            if (nanosleep(&step, nullptr) < 0)
+                return -1;
+            continue;
+        }
+        const int n = poll(fds.data(), fds.size(), -1);
+        const int saved = errno;
+        for (const struct pollfd& p : fds)
+            close(p.fd);
+        if (n < 0) {
+            errno = saved;
+            return -1;
+        }
+    }
 }
 
 int wait_process(int pid, int* status, int timeout_ms)

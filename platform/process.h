@@ -28,6 +28,12 @@ int spawn_process_input(const char* path, const char* const* argv, const char* c
 // reads it and closes it.
 int spawn_process_output(const char* path, const char* const* argv, const char* const* envp, int* read_fd);
 
+// The same with descriptors passed on: the child finds fds[0] .. fds[count-1]
+// as 3, 4, ... (the caller names those numbers on its command line), and
+// its standard output and error go to output_fd unless that is -1.
+int spawn_process_passing(const char* path, const char* const* argv, const char* const* envp, const int* fds,
+                          int count, int output_fd);
+
 // Hands a document or an address to the desktop's opener ("xdg-open", found
 // along PATH) as its one argument. The opener's process id, or -1 with errno.
 int open_document(const char* name, const char* const* envp);
@@ -39,6 +45,12 @@ void set_document_opener(const std::string& program);
 // pid when it ended (its wait status in *status), 0 while it still runs, or
 // -1 with errno (EINTR when a signal arrived, ECHILD for no such child).
 int wait_process(int pid, int* status, int timeout_ms);
+
+// Waits without limit for the first of the processes pids[0..count) to end
+// (entries of 0 or less are passed over). Its pid (its wait status in
+// *status), or -1 with errno: EINTR when a signal arrived, ECHILD when none
+// of them is left to wait for.
+int wait_any_process(const int* pids, int count, int* status);
 
 // Watches pid from a thread of its own, at a lower priority than the
 // program's: the thread waits for the end of the process, calls on_end(pid)

@@ -6,6 +6,10 @@
 // windowed front end. Where no display can be opened (make, CI, scripts on
 // a machine without one) window mode falls back to listing mode, saying so
 // in one line, so that a build never waits for a window nobody sees.
+//
+// The compile runs on a thread with the program stack, as the engine's run
+// does: the statement compiler recurses once per nested block, up to the
+// depth it allows.
 #include <cstring>
 #include <string>
 
@@ -15,6 +19,7 @@
 #include "compiler/state.h"
 #include "platform/display.h"
 #include "platform/env.h"
+#include "platform/stack.h"
 #ifdef QUO_WINDOWED
 #include "frontend/qt/gui_app.h"
 #endif
@@ -37,9 +42,7 @@ bool display_for_window(std::string& reason)
     return false;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+int run(int argc, char** argv)
 {
     quo::install_compiler_hooks();
     quo::install_tool_hooks();
@@ -58,3 +61,7 @@ int main(int argc, char** argv)
     }
     return quo::compiler_main(argc, argv);
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return quo::platform::run_on_own_stack(quo::platform::program_stack_size, run, argc, argv); }

@@ -4,12 +4,8 @@
 // it prints through a spooler command. The review and the viewer need
 // windows: quoprint then replaces itself with quoprintw beside it, this
 // main with the windowed front end, as quospl does with quosplw.
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include "frontend/null/null_front_end.h"
-#include "platform/display.h"
+#include "frontend/null/windowed_twin.h"
 #include "platform/stack.h"
 #include "printmgr/print_manager.h"
 #ifdef QUO_WINDOWED
@@ -25,26 +21,13 @@ int run(int argc, char** argv)
         quo::install_front_end(&front);
         return quo::print_manager_main(argc, argv);
     }
-    // The display is tried before the toolkit starts: the toolkit ends the
-    // process when it cannot open it.
-    const quo::platform::display_check display = quo::platform::probe_display();
-    if (display.result == quo::platform::display_check::none) {
-        std::fprintf(stderr, "quoprint: no display for the review; the batch modes need none (quoprint -?)\n");
-        return 255;
-    }
-    if (display.result == quo::platform::display_check::cannot_open) {
-        std::fprintf(stderr, "quoprint: cannot open display '%s'\n", display.name.c_str());
-        return 255;
-    }
+    if (const int refused = quo::check_tool_display("quoprint", "; the batch modes need none (quoprint -?)"))
+        return refused;
 #ifdef QUO_WINDOWED
     quo::windowed().terminate_from_gui = [](int status) { quo::print_exit(status); };
     return quo::run_windowed(argc, argv, quo::print_manager_main);
 #else
-    std::string windowed;
-    const int error = quo::platform::start_twin("quoprintw", argv, windowed);
-    std::fprintf(stderr, "quoprint: cannot start the windowed front end %s: %s\n", windowed.c_str(),
-                 std::strerror(error));
-    return 255;
+    return quo::start_tool_twin("quoprint", "quoprintw", argv);
 #endif
 }
 

@@ -13,6 +13,7 @@
 #include "data/objects.h"
 #include "data/select.h"
 #include "engine/code.h"
+#include "engine/select_loops.h"
 #include "engine/operands.h"
 #include "engine/quick_links.h"
 #include "screens/grid_filters.h"
@@ -126,7 +127,7 @@ int run_scroll_screen(uint32_t unit)
         if (grid_handover().sort.column_ids[0])
             apply_sort_columns();
         else
-            a->select = new_select(def, nullptr, false);
+            a->select = new_select(checked_select(def), nullptr, false);
         // The site's filters, and a stored view's filters handed over.
         if (a->select && a->custom_group) apply_custom_filters();
         if (a->select && grid_handover().filters.count() > 0) apply_column_filters();

@@ -7,6 +7,7 @@
 #include "base/textwin/screen.h"
 #include "data/select.h"
 #include "engine/code.h"
+#include "engine/select_loops.h"
 #include "screens/accept_fields.h"
 #include "screens/grid_filters.h"
 #include "screens/neighbours.h"
@@ -63,12 +64,12 @@ void apply_sort_columns()
     st.sort_keys = keys;
     if (a->select) free_select(static_cast<select_rec*>(a->select));
     a->select = nullptr;
-    a->select = new_select(def, st.sort_keys.empty() ? nullptr : &st.sort_keys, false);
+    a->select = new_select(checked_select(def), st.sort_keys.empty() ? nullptr : &st.sort_keys, false);
     if (!a->select && screen_code().progress_cancel && !st.sort_keys.empty()) {
         // The sort was cancelled: the select in its own order.
         st.sort_keys.clear();
         screen_code().progress_cancel = false;
-        a->select = new_select(def, nullptr, false);
+        a->select = new_select(checked_select(def), nullptr, false);
     }
     screen_code().progress_cancel = false;
 }

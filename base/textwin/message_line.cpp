@@ -49,7 +49,10 @@ void show_message_fmt(const char* format, ...)
 void show_message_text(const char* text)
 {
     message_state& m = messages_state();
-    if (input_not_interactive())
+    if (m.messages_to_stderr) {
+        std::fprintf(stderr, "%s\n", text);
+        std::fflush(stderr);
+    } else if (input_not_interactive())
         set_message_line(text);
     else
         popup_message(m.product_title.c_str(), text);

@@ -46,6 +46,8 @@ void init_screen()
 void end_screen()
 {
     screen_state& s = screen();
+    if (s.root && s.before_end)
+        s.before_end();
     if (s.root)
         free_window(s.root);
     s.root = s.std_window = s.active = s.focus = nullptr;

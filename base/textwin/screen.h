@@ -32,6 +32,9 @@ struct message_state {
     // The tools' own message box (show_message_box) is titled with the
     // running tool's "Message box" message; 0 until the tool names it.
     int message_box_title = 0;
+    // The query tools' standard-error output (their options e and l): every
+    // message shown is written to standard error and flushed instead.
+    bool messages_to_stderr = false;
 };
 message_state& messages_state();
 void reset_message_state();

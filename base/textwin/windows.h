@@ -135,6 +135,9 @@ struct screen_state {
     int screen_lines = 24, screen_columns = 80;  // until the front end measures the main window
     int line_limit = 24, column_limit = 80;      // 255 each after init_screen
     bool not_started = true;
+    // Called by end_screen before the windows go (the scripted runner's
+    // snap of the screen a run ends on); null: nothing.
+    void (*before_end)() = nullptr;
 };
 screen_state& screen();
 // Forgets every window without freeing (tests free through end_screen first).

@@ -71,8 +71,13 @@ struct odbc_state {
     bool transaction = false;    // autocommit is off (or, on SQLite, BEGIN IMMEDIATE ran)
     int last_error = 0;
     char last_message[200] = "";
-    // How long a lock held by another session is waited for.
+    // The SQLSTATE of the last error the database reported ("" none).
+    char last_state[6] = "";
+    // How long a lock held by another session is waited for; not at all
+    // while the program in hand asks not to wait (no_wait).
     int lock_timeout_ms = 5000;
+    bool no_wait = false;
+    bool lock_wait_in_transaction = false;  // the time-out was set inside the open transaction
     // Statements are handed here instead of to a database when set: the
     // SQL text of kinds that no server here runs is checked this way. The
     // result is the statement's (0, or -1 with iserrno set).
@@ -105,6 +110,12 @@ std::string find_sqlite_driver();
 void configure_sqlite_library();
 
 int odbc_connect(const char* text);
+// Whether the program in hand waits for locks held by other sessions
+// (LOCKING-METHOD NO-WAIT does not): the connection's lock time-out
+// follows, now and at every connect.
+void odbc_set_no_wait(bool no_wait);
+// Sets the connection's lock time-out for the mode in force.
+void odbc_apply_lock_wait();
 void odbc_disconnect();
 // Connects when the access method has not connected yet.
 int ensure_connected();
@@ -148,6 +159,9 @@ bool odbc_in_transaction();
 // Maps the diagnostics of a failed call onto iserrno (never 0) and keeps
 // the number and message as the last database error.
 int odbc_error(SQLSMALLINT handle_type, SQLHANDLE handle);
+// The last error was a value the column cannot take (SQLSTATE class 22,
+// data exception: a number out of range, a text too long, a bad date).
+bool last_error_is_data_exception();
 // The mapping itself: a database kind's native error and SQLSTATE.
 int map_db_error(int kind, int native, const char* sqlstate, const char* message);
 // The message as kept: the text after the last ']', without trailing blanks

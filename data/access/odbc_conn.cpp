@@ -1,6 +1,7 @@
 // The connection: reading the connection text, finding the embedded
 // database's driver, connecting, detecting and checking the database kind,
 // and the settings each kind gets at connection.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -143,9 +144,11 @@ int build_connection(const char* text, connection_request& out)
         std::string dir = found_roots().install_root + "data";
         out.embedded = true;
         out.database_file = dir + "/quolan.db";
-        // The driver's busy time-out is how long a writer waits for another.
-        out.connection = "DRIVER=" + driver + ";Database=" + attribute_value(out.database_file) +
-                         ";Timeout=" + std::to_string(odbc().lock_timeout_ms);
+        // How long a writer waits for another is the library's busy
+        // time-out, which the connection sets for the program's lock-wait
+        // mode (odbc_apply_lock_wait); the driver's own wait, which it
+        // cannot change once connected, is kept to its least.
+        out.connection = "DRIVER=" + driver + ";Database=" + attribute_value(out.database_file) + ";Timeout=1";
         return 0;
     }
 
@@ -292,6 +295,44 @@ void run_setting(const char* sql)
 
 }  // namespace
 
+// The connection's lock time-out: lock_timeout_ms, or none in no-wait mode
+// (on PostgreSQL 0 would mean no limit: the least is 1 ms). On SQLite it is
+// the library's busy time-out, which takes the place of the driver's wait;
+// the driver tries a statement that meets a lock twice, so each try waits
+// half of it.
+void odbc_apply_lock_wait()
+{
+    auto& s = odbc();
+    // On PostgreSQL a rollback undoes a setting made in its transaction.
+    s.lock_wait_in_transaction = s.transaction;
+    const int ms = s.no_wait ? 0 : s.lock_timeout_ms;
+    char setting[64];
+    switch (s.kind) {
+    case dbk::sql_server:
+        std::snprintf(setting, sizeof setting, "set lock_timeout %d", ms);
+        break;
+    case dbk::postgres:
+        std::snprintf(setting, sizeof setting, "set lock_timeout = %d", std::max(ms, 1));
+        break;
+    case dbk::sqlite:
+        std::snprintf(setting, sizeof setting, "PRAGMA busy_timeout = %d", ms / 2);
+        break;
+    default:
+        return;
+    }
+    run_setting(setting);
+}
+
+void odbc_set_no_wait(bool no_wait)
+{
+    auto& s = odbc();
+    if (s.no_wait == no_wait)
+        return;
+    s.no_wait = no_wait;
+    if (s.connected && !s.dry_run)
+        odbc_apply_lock_wait();
+}
+
 int odbc_connect(const char* text)
 {
     auto& s = odbc();
@@ -369,29 +410,21 @@ int odbc_connect(const char* text)
     for (auto& slot : s.slots)
         slot = stmt_slot{};
     SQLSetConnectAttr(s.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
-    char setting[64];
     switch (s.kind) {
     case dbk::db2:
         SQLSetConnectAttr(s.dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), 0);
         break;
-    case dbk::sql_server:
-        std::snprintf(setting, sizeof setting, "set lock_timeout %d", s.lock_timeout_ms);
-        run_setting(setting);
-        break;
     case dbk::sqlite:
-        // Readers never wait for a writer. How long a writer waits for
-        // another is the driver's Timeout (the embedded database's
-        // connection text sets it; a data source has its own).
+        // Readers never wait for a writer.
         run_setting("PRAGMA journal_mode=WAL");
         break;
     case dbk::postgres:
         // The system's texts are ISO-8859-1: the server converts them to and
         // from the database's own encoding.
         run_setting("set client_encoding to 'LATIN1'");
-        std::snprintf(setting, sizeof setting, "set lock_timeout = %d", s.lock_timeout_ms);
-        run_setting(setting);
         break;
     }
+    odbc_apply_lock_wait();
     if (collation().state == -1)
         load_sortorder();
     return 0;

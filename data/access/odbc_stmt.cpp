@@ -90,6 +90,8 @@ int map_db_error(int kind, int n, const char* state, const char* message)
             result = 2;
         else if (is_state("42501"))
             result = 13;
+        else if (is_state("42703"))
+            result = 105;
     }
     if (result == 0 && n != 0 && n != -1) {
         switch (kind) {
@@ -107,6 +109,8 @@ int map_db_error(int kind, int n, const char* state, const char* message)
                 result = 100;
             else if (n == 1 && std::strstr(message, "no such table"))
                 result = 2;
+            else if (n == 1 && (std::strstr(message, "no column named") || std::strstr(message, "no such column")))
+                result = 105;  // the table does not hold the object's fields
             else if (n == 8 || n == 23)
                 result = 13;
             break;
@@ -136,10 +140,14 @@ int odbc_error(SQLSMALLINT type, SQLHANDLE handle)
     if (!handle || !SQL_SUCCEEDED(SQLGetDiagRec(type, handle, 1, state, &native, message, sizeof message, &len)))
         std::strcpy(reinterpret_cast<char*>(state), "HY000");
     keep_db_message(reinterpret_cast<char*>(message));
+    std::memcpy(odbc().last_state, state, sizeof odbc().last_state);
+    odbc().last_state[5] = '\0';
     int r = map_db_error(odbc().kind, int(native), reinterpret_cast<char*>(state), reinterpret_cast<char*>(message));
     set_last_db_error(odbc().last_error, odbc().last_message);
     return r;
 }
+
+bool last_error_is_data_exception() { return std::strncmp(odbc().last_state, "22", 2) == 0; }
 
 // ---- statement slots -----------------------------------------------------------
 
@@ -496,6 +504,11 @@ int end_transaction(bool commit)
     o.transaction = false;
     if (set_autocommit(true) < 0)
         result = -1;
+    if (o.lock_wait_in_transaction) {
+        if (!commit && o.kind == dbk::postgres)
+            odbc_apply_lock_wait();
+        o.lock_wait_in_transaction = false;
+    }
     return result;
 }
 

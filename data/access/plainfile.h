@@ -42,6 +42,10 @@ enum text_mode : int {
     text_raw = 7,      // t: nothing trimmed on write, padded on read
 };
 int text_line_io(int mode, int op, uint32_t flags, int fd, void* buffer, int reclen, int keyno);
+// Writes the lines that the text handles holding their files alone keep
+// (before another program that may read the files is started). 0, or -1
+// when some could not be written.
+int flush_text_files();
 
 // Locks (lock 1, without waiting) or unlocks (0) length bytes at offset.
 // The locks belong to the open file, so another handle on the same file

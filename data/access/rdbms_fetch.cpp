@@ -346,6 +346,16 @@ void deliver(table_slot& s, uint8_t* record)
         s.flags &= ~rsf::ready;
 }
 
+// The row just delivered goes back to the block: the next read delivers
+// it again.
+void undeliver(table_slot& s)
+{
+    --s.cur_row;
+    if (s.cursor)
+        --s.cursor->delivered;
+    s.flags |= rsf::ready;
+}
+
 // Fills the slot's key row for a start: the record's values of key k, or
 // for a start at the first or last row the extremes in the read's
 // direction.
@@ -576,6 +586,10 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
         if (rc < 0 && iserrno == 110)
             iserrno = 111;
         if (rc == 0 && !row_matches_key(s->layout, keyno, 0, record, s->wanted.data())) {
+            // Not the key: the row stays the next one to deliver, so that a
+            // read on from here (a LOOKUP of a partial key) starts with the
+            // first row after the key, as in the other methods.
+            undeliver(*s);
             std::memcpy(record, s->wanted.data(), size_t(s->reclen));
             s->flags &= ~rsf::current;
             iserrno = 111;

@@ -693,6 +693,14 @@ int server_request(int letter, int op, uint32_t flags, int handle, void* buffer,
     bool ok = reply.result >= 0;
     if (reply.result < -1 || (ok && !reply_fits(letter, op, keyno, length, plan, reply, body)))
         connection_lost(s, hold, "SERVER READ", EPROTO);
+    // A handle is the server's for one open file: an open that answers with
+    // one this client holds for another file would send that file's records
+    // to the other. A closed handle is the client's no more, whatever the
+    // answer.
+    if (op == am_open && ok && !s.open_handles.insert(reply.result).second)
+        connection_lost(s, hold, "SERVER READ", EPROTO);
+    if (op == am_close)
+        s.open_handles.erase(int16_t(handle));
     if (ok)
         deliver(letter, op, keyno, buffer, plan, reply, body);
     if (op == am_begin && ok)

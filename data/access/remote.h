@@ -20,6 +20,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 
 #include "data/access/am.h"
@@ -35,6 +36,7 @@ struct server_slot {
     bool in_transaction = false;  // a begin was answered and no commit or rollback since
     bool root_known = false;   // the server's install root has been asked
     std::string server_root;   // its QUOLAN with a '/' after it ("" when it gave none)
+    std::set<int16_t> open_handles;  // the server's handles of the files this client holds open
 };
 
 // The database lock state the default server reported (query_server_trans).

@@ -81,6 +81,10 @@ struct sql_dialect {
     // its own at every execution (an allocation and a free per text and
     // execution); one that ends in NUL it hands to SQLite as it is.
     bool nts_texts = false;
+    // The date a column of a date or time kind takes when a statement must
+    // give it a value and has none (1 January 1900), as a literal of the
+    // column's type.
+    const char* default_date = "'01-JAN-1900'";
 };
 
 // Writes the highest text value into size bytes: as many of the highest

@@ -209,8 +209,7 @@ const char* get_table_name(const char* file_name, uint32_t flags)
     return result.c_str();
 }
 
-std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t field, const uint8_t* object,
-                            int position, int element)
+std::string raw_column_name(const uint8_t* img, uint32_t field, const uint8_t* object, int position, int element)
 {
     const uint8_t* f = img + field;
     std::string name;
@@ -241,7 +240,13 @@ std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t f
         }
         name = "f" + std::to_string(position);
     }
-    name += suffix;
+    return name + suffix;
+}
+
+std::string column_name_for(const sql_dialect& d, const uint8_t* img, uint32_t field, const uint8_t* object,
+                            int position, int element)
+{
+    std::string name = raw_column_name(img, field, object, position, element);
     if (d.quote_identifiers)
         name = lower(name);
     return sql_identifier(d, name);
@@ -585,6 +590,36 @@ int build_drop(const std::string& table)
     sql_start();
     sql_append("drop table ");
     sql_append(table);
+    return sql_buf().length < 0 ? -1 : 0;
+}
+
+int build_insert_select(const sql_dialect& d, const std::string& target,
+                        const std::vector<insert_select_column>& columns, const std::string& source)
+{
+    sql_start();
+    sql_append("insert into ");
+    sql_append(target);
+    sql_append(" (");
+    for (const insert_select_column& c : columns) {
+        sql_append(c.target);
+        sql_append(",");
+    }
+    sql_drop_last();
+    sql_append(") select ");
+    for (const insert_select_column& c : columns) {
+        if (!c.source.empty())
+            sql_append(c.source);
+        else if (!c.numeric)
+            sql_append("' '");
+        else if (c.kind == 'D' || c.kind == 'J' || c.kind == 'L' || c.kind == 'T')
+            sql_append(d.default_date);
+        else
+            sql_append("0");
+        sql_append(",");
+    }
+    sql_drop_last();
+    sql_append(" from ");
+    sql_append(source);
     return sql_buf().length < 0 ? -1 : 0;
 }
 

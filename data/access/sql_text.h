@@ -54,6 +54,10 @@ std::string sql_identifier(const sql_dialect& d, const std::string& name);
 // follows for element n of a field of two or more elements (element 0:
 // none).
 const char* get_column_name(const uint8_t* field, const uint8_t* object, int position, int element);
+// The same before the dialect's case and quoting: the field's column name
+// ('-' as '_'), a dictionary field's "f_<id>", else "f<position in the
+// object>"; with "_<element>" for an element of an array.
+std::string raw_column_name(const uint8_t* image, uint32_t field, const uint8_t* object, int position, int element);
 std::string column_name_for(const sql_dialect& d, const uint8_t* image, uint32_t field, const uint8_t* object,
                             int position, int element);
 
@@ -119,6 +123,20 @@ int build_insert(const sql_dialect& d, const table_layout& t, const std::string&
 int build_update(const sql_dialect& d, const table_layout& t, const std::string& table);
 int build_delete(const sql_dialect& d, const std::string& table);
 int build_drop(const std::string& table);
+// One column of an insert-select: the destination column and the source
+// column it takes; without a source column, the default of the column's
+// kind (a blank text, 0, or for the date and time kinds D, J, L and T the
+// dialect's default date).
+struct insert_select_column {
+    std::string target;
+    std::string source;
+    bool numeric = false;
+    char kind = 'A';
+};
+// "insert into target (columns) select values from source", every row of
+// one table into another of the same database in one statement.
+int build_insert_select(const sql_dialect& d, const std::string& target,
+                        const std::vector<insert_select_column>& columns, const std::string& source);
 // The column list of a SELECT (without the row identity).
 void append_column_list(const sql_dialect& d, const table_layout& t);
 

@@ -88,16 +88,53 @@ void store_value(uint8_t* dest, uint16_t tw, char kind, const char* text, int le
 // whatever the locale, without leading blanks; dates and times in their
 // default layouts; texts as stored, leading blanks kept. Trailing blanks are
 // removed.
-std::string format_value_text(const uint8_t* src, uint16_t tw, char kind)
+// A number stored as an integer, as format_value gives it with 18 digits:
+// its stored digits with the type's decimals after a '.', at least one digit
+// before the point, and '-' before a negative value. The length.
+int integer_text(char* out, const uint8_t* src, uint16_t tw)
 {
-    char buf[300];
+    const uint32_t len = type_length(tw);
+    const int64_t v = stored_integer_whole(read_be_integer(src, len), len, tw);
+    uint64_t m = v < 0 ? ~uint64_t(v) + 1 : uint64_t(v);
+    const int decimals = type_decimals(tw);
+    char digits[32];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + m % 10);
+        m /= 10;
+    } while (m);
+    while (n <= decimals)
+        digits[n++] = '0';
+    int w = 0;
+    if (v < 0)
+        out[w++] = '-';
+    for (int i = n - 1; i >= decimals; --i)
+        out[w++] = digits[i];
+    if (decimals) {
+        out[w++] = '.';
+        for (int i = decimals - 1; i >= 0; --i)
+            out[w++] = digits[i];
+    }
+    return w;
+}
+
+// The text of one element as a line holds it, into buf (at least 300
+// bytes), without a picture: numbers with their decimals in 18 significant
+// digits and '.' as the decimal point whatever the locale, without leading
+// blanks; dates and times in their default layouts; texts as stored,
+// leading blanks kept. Trailing blanks are removed. Its start in buf and
+// its length.
+std::string_view format_value_text(char* buf, const uint8_t* src, uint16_t tw, char kind)
+{
     int n;
     if (is_calendar(tw, kind)) {
         double v;
         load_field_number(src, tw, &v);
         if (v == 0 && kind != 'T')
-            return "";
+            return {};
         n = format_value(buf, v, tw, kind);
+    } else if (is_numeric_type(tw) && (tw & tw_integer)) {
+        return {buf, size_t(integer_text(buf, src, tw))};
     } else if (is_numeric_type(tw)) {
         double v;
         load_field_number(src, tw, &v);
@@ -117,7 +154,7 @@ std::string format_value_text(const uint8_t* src, uint16_t tw, char kind)
             ++start;
     while (n > start && static_cast<unsigned char>(buf[n - 1]) <= ' ')
         --n;
-    return std::string(buf + start, size_t(n - start));
+    return {buf + start, size_t(n - start)};
 }
 
 struct line_out {
@@ -129,7 +166,7 @@ struct line_out {
         if (len < size - 1)
             out[len++] = c;
     }
-    void add(const std::string& s)
+    void add(std::string_view s)
     {
         for (char c : s)
             add(c);
@@ -211,8 +248,9 @@ int join_sep_line(const uint8_t* def, const uint8_t* record, char* out, int size
 {
     char sep = char(u8_at(def, op_object::separator));
     line_out line{out, size};
+    char buf[4200];
     for_each_element(def, record, [&](const uint8_t* src, uint16_t tw, char kind) {
-        line.add(format_value_text(src, tw, kind));
+        line.add(format_value_text(buf, src, tw, kind));
         line.add(sep);
         return true;
     });
@@ -222,8 +260,9 @@ int join_sep_line(const uint8_t* def, const uint8_t* record, char* out, int size
 int join_csv_line(const uint8_t* def, const uint8_t* record, char* out, int size)
 {
     line_out line{out, size};
+    char buf[4200];
     for_each_element(def, record, [&](const uint8_t* src, uint16_t tw, char kind) {
-        std::string text = format_value_text(src, tw, kind);
+        const std::string_view text = format_value_text(buf, src, tw, kind);
         if (is_numeric_type(tw))
             line.add(text);
         else {

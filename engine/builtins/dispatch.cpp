@@ -221,6 +221,8 @@ rows make_rows()
 
 const rows default_rows = make_rows();
 rows table = default_rows;
+// The codes a program allows (the ODBC back end's queries); null: all.
+const std::bitset<last_builtin_code + 1>* allowed = nullptr;
 
 }  // namespace
 
@@ -229,6 +231,7 @@ void unknown_builtin(int code) { misc_error("Function unknown - code = %d", code
 void call_builtin_function(int number, int arg_count)
 {
     if (unsigned(number) > unsigned(last_builtin_code)) unknown_builtin(number);
+    if (allowed && !allowed->test(size_t(number))) unknown_builtin(number);
     const builtin_entry& e = table[size_t(number)];
     if (!e.handler) unknown_builtin(number);
     if (arg_count < e.min_args || arg_count > e.max_args || stack().top + 1 < arg_count) ops_table_error();
@@ -254,5 +257,7 @@ void set_builtin_handler(int code, builtin_handler handler)
 }
 
 void reset_builtin_handlers() { table = default_rows; }
+
+void set_builtin_allow_list(const std::bitset<last_builtin_code + 1>* codes) { allowed = codes; }
 
 }  // namespace quo

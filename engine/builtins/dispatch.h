@@ -15,6 +15,7 @@
 // run as an unknown function does.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "base/builtins.h"
@@ -67,6 +68,10 @@ bool builtin_is_own(int code);
 void set_builtin_handler(int code, builtin_handler handler);
 // Every row back to what the engine itself carries out (for tests).
 void reset_builtin_handlers();
+
+// Only the codes of the set are carried out; any other is reported as an
+// unknown function (the ODBC back end's queries). Null: every code.
+void set_builtin_allow_list(const std::bitset<last_builtin_code + 1>* codes);
 
 // The report for a code that has no function; ends the run.
 [[noreturn]] void unknown_builtin(int code);

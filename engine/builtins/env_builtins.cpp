@@ -90,19 +90,44 @@ void forget_search(program_ctx* top)
     top->search_pattern.clear();
 }
 
+// The spelling under which the environment holds the variable of that name:
+// names that differ only in ASCII case are one variable. "" when it holds
+// none.
+std::string env_spelling(const std::string& name)
+{
+    if (platform::get_env(name.c_str())) return name;
+    for (const std::string& entry : platform::environment_entries()) {
+        if (entry.size() <= name.size() || entry[name.size()] != '=') continue;
+        bool same = true;
+        for (size_t k = 0; k < name.size() && same; ++k) same = folded(entry[k]) == folded(name[k]);
+        if (same) return entry.substr(0, name.size());
+    }
+    return "";
+}
+
+// Remembers a variable's value before the program first changes it, so
+// that it comes back when the programs are freed.
+void remember_env(program_ctx* top, const std::string& name)
+{
+    if (!top) return;
+    auto& saved = top->saved_env;
+    if (std::any_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == name; })) return;
+    const char* old = platform::get_env(name.c_str());
+    saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+}
+
 }  // namespace
 
 int set_program_env(const std::string& name, const std::string& value)
 {
     program_ctx* top = top_program();
-    if (top) {
-        auto& saved = top->saved_env;
-        const bool known = std::any_of(saved.begin(), saved.end(), [&](const auto& s) { return s.first == name; });
-        if (!known) {
-            const char* old = platform::get_env(name.c_str());
-            saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        }
+    // The variable keeps one entry, spelt as it was set last.
+    const std::string held = env_spelling(name);
+    if (!held.empty() && held != name) {
+        remember_env(top, held);
+        platform::unset_env(held.c_str());
     }
+    remember_env(top, name);
     return platform::set_env(name.c_str(), value.c_str()) == 0 ? 1 : 0;
 }
 
@@ -141,7 +166,8 @@ void do_get_env(int argc)
     const int i = first_arg(1);
     std::string name(text_upto(i, max_env_name));
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    const char* value = name.empty() ? nullptr : platform::get_env(name.c_str());
+    const std::string held = name.empty() ? std::string() : env_spelling(name);
+    const char* value = held.empty() ? nullptr : platform::get_env(held.c_str());
     if (!value) return give_text(i, "", 0, 'A');
     give_kept_text(argc, value, std::strlen(value));
 }

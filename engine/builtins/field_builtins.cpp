@@ -108,8 +108,18 @@ uint8_t* select_item_data(uint32_t item, const uint8_t* rec)
 
 field_info_registers& field_info() { return registers; }
 
+namespace {
+field_access_hook access_hook = nullptr;
+}
+
+void set_field_access_hook(field_access_hook hook) { access_hook = hook; }
+
 void get_fld_info(int index, bool select_data)
 {
+    if (access_hook) {
+        access_hook(index, registers);
+        return;
+    }
     const uint32_t ref = uint32_t(round_to_long(number_arg(index))) & 0xFFFFFF;
     uint32_t field = ref;
     uint8_t* item_data = nullptr;

@@ -21,6 +21,11 @@ struct field_info_registers {
 };
 field_info_registers& field_info();
 
+// A tool that compiles whole-field arguments of its own (the query tools)
+// fills the registers itself from the stack entry: the field access hook.
+using field_access_hook = void (*)(int index, field_info_registers& registers);
+void set_field_access_hook(field_access_hook hook);
+
 // Fills the registers from the reference in stack entry index. With
 // select_data, an item of a SELECT has the place of its value in the
 // current select's buffer; otherwise the field's own data is taken.

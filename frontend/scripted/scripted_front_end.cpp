@@ -386,7 +386,13 @@ std::string scripted_front_end::snap_text(const std::string& label)
                 out += "marked rows: " + rows + "\n";
             }
     out += "status: " + status_text + "\n";
+    return out + unsnapped_boxes();
+}
+
+std::string scripted_front_end::unsnapped_boxes()
+{
     static const std::string box = "message_box ";
+    std::string out;
     for (; boxes_snapped_ < log_.size(); ++boxes_snapped_)
         if (log_[boxes_snapped_].compare(0, box.size(), box) == 0)
             out += "box: " + log_[boxes_snapped_].substr(box.size()) + "\n";

@@ -94,6 +94,9 @@ public:
     // "status:" with the status line and a "box:" line per message box
     // shown since the last snap.
     std::string snap_text(const std::string& label);
+    // The "box:" lines of the message boxes shown since the last snap, as a
+    // snap would give them (the end of a run that shows one last box).
+    std::string unsnapped_boxes();
 
     // --- What the front end shows -------------------------------------------
     // The window's objects as characters, one string per line of the window:

@@ -25,11 +25,17 @@ constexpr std::time_t default_clock = 1710498600;
 // The runner of this process: run_on_own_stack takes a plain function.
 const scripted_runner* current = nullptr;
 
+scripted_front_end& the_front()
+{
+    static scripted_front_end front;
+    return front;
+}
+
 [[noreturn]] void runner_usage(const char* why)
 {
     std::fprintf(stderr, "%s: %s\n", current->name, why);
     std::fprintf(stderr,
-                 "Usage: %s [--steps file] [--transcript file] [--snap-waits] [--clock seconds] [--] %s\n",
+                 "Usage: %s [--steps file] [--transcript file] [--snap-waits] [--snap-end] [--clock seconds] [--] %s\n",
                  current->name, current->tool_usage);
     std::exit(2);
 }
@@ -38,6 +44,7 @@ int run_scripted(int argc, char** argv)
 {
     std::string steps_path, transcript_path;
     bool snap_waits = false;
+    bool snap_end = false;
     std::time_t clock = default_clock;
     int arg = 1;
     for (; arg < argc && std::strncmp(argv[arg], "--", 2) == 0; ++arg) {
@@ -56,6 +63,8 @@ int run_scripted(int argc, char** argv)
             transcript_path = value();
         else if (option == "--snap-waits")
             snap_waits = true;
+        else if (option == "--snap-end")
+            snap_end = true;
         else if (option == "--clock") {
             const std::string text = value();
             char* end = nullptr;
@@ -68,7 +77,7 @@ int run_scripted(int argc, char** argv)
             runner_usage(("unknown option " + option).c_str());
     }
 
-    static scripted_front_end front;
+    scripted_front_end& front = the_front();
     if (!steps_path.empty()) {
         std::ifstream in(steps_path);
         if (!in) runner_usage(("cannot read " + steps_path).c_str());
@@ -85,6 +94,12 @@ int run_scripted(int argc, char** argv)
         std::fflush(transcript);
     };
     front.snap_at_waits = snap_waits;
+    if (snap_end)
+        screen().before_end = [] {
+            scripted_front_end& f = the_front();
+            if (f.on_snap)
+                f.on_snap(f.snap_text("end"));
+        };
     front.on_script_end = [] { messages_state().no_input_mode = 1; };
     if (front.script_done()) messages_state().no_input_mode = 1;
     platform::set_fixed_time(clock);
@@ -98,6 +113,7 @@ int run_scripted(int argc, char** argv)
     // The front end ends with this function; a program started without
     // waiting may still end later, and its watch must not reach it.
     install_front_end(nullptr);
+    std::fputs(front.unsnapped_boxes().c_str(), transcript);
     std::fprintf(transcript, "--- end status %d ---\n", status & 0xFF);
     std::fflush(transcript);
     return status;

@@ -6,7 +6,7 @@
 // not change from run to run. When the steps are used up input stops being
 // interactive: every later wait answers Escape, and the 51st ends the run.
 //
-//   <runner> [--steps FILE] [--transcript FILE] [--snap-waits]
+//   <runner> [--steps FILE] [--transcript FILE] [--snap-waits] [--snap-end]
 //            [--clock SECONDS] [--] <the tool's own command line>
 //
 // Each runner (tests/programs/runner/) is a few lines: its name, the usage

@@ -114,7 +114,9 @@ TEST_F(RecordStatementTest, KeyReferences)
 TEST_F(RecordStatementTest, OpenCloseAndTheOtherStatements)
 {
     check_cases(*this, {
-        {"open cust truncate file is 'x'", "open_flags=0x0020", "INFO  TEMPORARY"},
+        {"open cust truncate file is 'x'", "open_flags=0x0028", "PERMANENT"},
+        {"open cust truncate file is 'x'", "INFO  TEMPORARY assumed for TRUNCATE with FILE IS - 'cust'", ""},
+        {"open cust truncate permanent file is 'x'", "open_flags=0x0020", "assumed"},
         {"open cust truncate", "INFO  PERMANENT assumed for TRUNCATE without FILE IS - 'cust'", ""},
         {"open cust truncate permanent", "open_flags=0x0020", "INFO  PERMANENT"},
         {"open mem truncate", "open_flags=0x0020", "INFO  PERMANENT"},

@@ -5,12 +5,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,6 +110,47 @@ protected:
         EXPECT_EQ(rc, 0);
         return pid;
     }
+    // Runs a program of the build in the scratch directory with at most
+    // cpu_seconds of processor time and its output thrown away, as the
+    // tests of damaged input do: its wait status (a run that the damage
+    // made loop ends by SIGXCPU).
+    int run_limited(const std::string& program, std::vector<std::string> args, int cpu_seconds)
+    {
+        args.insert(args.begin(), bin_ + "/" + program);
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        // The sanitizers' settings go along, so that a finding of the
+        // sanitized build lands in the run's logs.
+        std::vector<std::string> env_text = {"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env_text.push_back(std::string(name) + "=" + value);
+        std::vector<char*> env;
+        for (std::string& e : env_text)
+            env.push_back(e.data());
+        env.push_back(nullptr);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(root_.c_str()) != 0)
+                _exit(126);
+            rlimit cpu{rlim_t(cpu_seconds), rlim_t(cpu_seconds)};
+            setrlimit(RLIMIT_CPU, &cpu);
+            const int null = ::open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execve(argv[0], argv.data(), env.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return status;
+    }
+    // A wait status of run_limited that is a fault: a signal other than the
+    // limit's.
+    static bool faulted(int status) { return WIFSIGNALED(status) && WTERMSIG(status) != SIGXCPU && WTERMSIG(status) != SIGKILL; }
+
     int wait_program(pid_t pid, const std::string& out_name, std::string& out)
     {
         int status = 0;

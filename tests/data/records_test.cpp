@@ -136,6 +136,24 @@ TEST_F(customer_test, an_io_error_report_names_the_object_its_file_and_its_key)
     EXPECT_NE(text.substr(key).find("42\n"), std::string::npos);
 }
 
+// The report closes every object before it shows its status (the
+// relational method clears iserrno at every call), and writing its lines
+// can leave errno behind (a terminal check): a database error that has no
+// number of its own (-1) is still the one shown.
+TEST_F(customer_test, the_report_shows_the_error_it_was_given_after_closing_everything)
+{
+    hooks().window.write_line = [](const char* text) {
+        test::report_text() += text;
+        errno = ENOTTY;
+    };
+    set_last_db_error(-1, "table t has no column named v");
+    iserrno = -1;
+    EXPECT_THROW(report_io_error("INSERT", op(cust), -1, false), test::run_ended);
+    EXPECT_NE(test::report_text().find("ERROR STATUS: ODBC error -1 - table t has no column named v\n"),
+              std::string::npos)
+        << test::report_text();
+}
+
 TEST_F(customer_test, update_and_delete_need_a_current_record)
 {
     ASSERT_EQ(insert(1, "One"), 0);

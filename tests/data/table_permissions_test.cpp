@@ -19,17 +19,14 @@
 #include "data/access/filedef.h"
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
+#include "data/dbperm_rows.h"
 #include "platform/env.h"
 
 namespace quo {
 namespace {
 
-struct perm_row {
-    const char* user;
-    const char* database;
-    char type;
-    const char* object;
-};
+using testing::dbperm_row;
+using perm_row = dbperm_row;
 
 struct permissions_on_sqlite : ::testing::Test {
     std::string root;
@@ -71,22 +68,7 @@ struct permissions_on_sqlite : ::testing::Test {
 
     void make_file(const std::vector<perm_row>& rows)
     {
-        std::string path = root + "sysinfo/DBPERM0";
-        uint8_t* def = define_dbperm(path.c_str());
-        ASSERT_NE(def, nullptr);
-        int h = file_io(am_open, amf::create, 0, path.data(), 0, nullptr, 0, def);
-        ASSERT_GE(h, 0) << iserrno;
-        for (const auto& r : rows) {
-            uint8_t rec[dbperm::record_size];
-            std::memset(rec, ' ', sizeof rec);
-            std::memcpy(rec + dbperm::user, r.user, std::strlen(r.user));
-            std::memcpy(rec + dbperm::database, r.database, std::strlen(r.database));
-            rec[dbperm::rec_type] = uint8_t(r.type);
-            std::memcpy(rec + dbperm::object, r.object, std::strlen(r.object));
-            ASSERT_EQ(file_io(am_write, 0, h, rec, 0, nullptr, 0, def), 0) << iserrno;
-        }
-        file_io(am_close, 0, h, nullptr, 0, nullptr, 0, def);
-        std::free(def);
+        testing::write_dbperm(root + "sysinfo/DBPERM0", rows);
         reset_rdbms_state();
         reset_odbc_state();
     }

@@ -191,3 +191,29 @@ TEST_F(EngineTest, UnitWindowsArePlacedFromTheirCorners)
         EXPECT_EQ(got.columns, r.want.columns) << r.r1;
     }
 }
+
+// A unit's values go back after it has stopped being current: when its
+// returning list is damaged, the run ends with the table's report and the
+// unit is still left whole (its screen state freed), as the unwinding of
+// the run would have left it.
+TEST_F(EngineTest, AUnitWhoseValuesCannotGoBackIsStillLeftWhole)
+{
+    static int made, freed;
+    made = freed = 0;
+    engine().open_window = [](activation* a) {
+        a->screen_state = new int(0);
+        ++made;
+    };
+    engine().free_screen_state = [](activation* a) {
+        delete static_cast<int*>(a->screen_state);
+        ++freed;
+    };
+    const uint32_t r = b.local_field(main_unit, "r", 4, 'A');
+    b.add_returning(main_unit, r);
+    set_u24(b.at(u24_at(b.at(main_unit), proc_header::returning)), param_link::field, 0x700000);
+    run();
+    EXPECT_TRUE(ended);
+    EXPECT_NE(captured().find("Internal error in operations table - aborting"), std::string::npos) << captured();
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(freed, 1);
+}

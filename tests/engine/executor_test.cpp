@@ -447,6 +447,17 @@ TEST_F(EngineTest, MalformedChainsEndTheRunWithTheirMessages)
              set_u24(b.at(block), op_args::block::chain, block);
          },
          "Procedure calls and blocks nested too deeply ("},
+        {"STRING whose clause leads back into it",
+         [](op_builder& b, chain& body) {
+             const uint32_t t = b.field("t", 20, 'A');
+             const uint32_t op = b.emit(body, op_string);
+             const uint32_t clause = b.alloc(string_clause::size);
+             set_u16(b.at(clause), string_clause::kind, 4);
+             set_u24(b.at(clause), string_clause::text, op);
+             set_u24(b.at(op), op_args::string_op::clauses, clause);
+             set_u24(b.at(op), op_args::string_op::field, t);
+         },
+         "Internal error in operations table - aborting"},
     };
     for (const row& r : rows) {
         TearDown();

@@ -1,11 +1,12 @@
 // Damaged operations tables: a table that runs, with bytes changed at
-// random (a fixed seed, so every run tries the same tables), is loaded and
-// run in a child process. Whatever the damage, the run ends by itself (a
+// random (a fixed seed, so every run tries the same tables; QUO_FUZZ_ROUNDS
+// sets how many), is loaded and run in a child process. Whatever the damage, the run ends by itself (a
 // status, a report) or is stopped by the time limit when the damage made
 // it loop; it never ends by a fault.
 #include "engine_fixture.h"
 
 #include "base/builtins.h"
+#include "platform/env.h"
 
 #include <csignal>
 #include <fstream>
@@ -356,7 +357,9 @@ TEST_F(EngineTest, DamagedTablesEndTheRunWithoutAFault)
     // The rounds run in a child process, one after the other; the child
     // notes the round it is in, so that when a round ends it (a loop stopped
     // by the time limit, or a fault) the next child goes on after it.
-    constexpr int rounds = 500;
+    // QUO_FUZZ_ROUNDS sets how many (500 by default, for the suite).
+    const std::string setting = platform::env_or_empty("QUO_FUZZ_ROUNDS");
+    const int rounds = setting.empty() ? 500 : std::stoi(setting);
     auto* current = static_cast<volatile int*>(
         mmap(nullptr, sizeof(int), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(current, MAP_FAILED);

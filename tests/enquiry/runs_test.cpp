@@ -297,10 +297,17 @@ TEST_F(Generator, TheQueryToolRunsTheEnquiry)
     if (!fs::exists(fs::path(bin_) / "quosql"))
         GTEST_SKIP() << "the SQL query tool quosql is not built yet";
     fs::create_symlink(fs::path(bin_) / "quosql", root_ / "bin" / "quosql");
+    // Two customers in the table, written by a program.
+    enquiry_file("load.spl", "procedure main\nopen customer create\nset custno = 7\nset custname = 'Ann'\n"
+                             "insert customer\nset custno = 9\nset custname = 'Bob'\ninsert customer\nend\n");
+    ASSERT_EQ(run({"-l", "load.spl"}, out), 0) << out;
+    ASSERT_EQ(run_main("load"), 0) << out;
+    release_database();
     enquiry_file("cust.enq", "// Customers\nselect\n\tcustno\n\tcustname\nfrom\n\tcustomer\n"
                              "order by custname descending \nformat is lst\n");
     std::string rows;
     EXPECT_EQ(run_program("quosql", {"-e", (root_ / "q" / "cust.enq").string()}, rows), 0) << rows;
+    EXPECT_EQ(rows, "9|Bob\r\n7|Ann\r\n");
 }
 
 }  // namespace

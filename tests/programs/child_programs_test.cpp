@@ -78,6 +78,24 @@ TEST_F(ChildPrograms, TheChildStatusFollowsHowTheChildEnded)
     EXPECT_NE(out.find("Can't find 'missing.op6'"), std::string::npos) << out;
 }
 
+// A file error that the child does not handle (the end of a file, a
+// duplicate insert) ends the child with its report; the caller goes on.
+TEST_F(ChildPrograms, AChildsUnhandledFileErrorEndsOnlyTheChild)
+{
+    const std::string object = "object t type memory file 't' record k pic 9(4) end-record key k unique\n";
+    compile("at_end", object + "procedure main\nopen t create\nget t first\nend\n");
+    compile("twice", object + "procedure main\nopen t create\nset k = 1\ninsert t\ninsert t\nend\n");
+    compile("parent", "procedure main returning s1 pic s9(3) s2 pic s9(3) later pic x(8)\n"
+                      "call 'at_end'\nset s1 = exit_status()\ncall 'twice'\nset s2 = exit_status()\n"
+                      "set later = 'went on'\nend\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"-2", "-2", "went on"})) << out;
+    for (const char* line : {"I/O OPERATION: GET NEXT", "ERROR STATUS: File error 110 - End/start of file",
+                             "I/O OPERATION: INSERT", "ERROR STATUS: File error 100 - Record already exists",
+                             "OBJECT NAME: t", "CALLING PROGRAM: parent.op6"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+}
+
 TEST_F(ChildPrograms, TheArgumentLimitCountsEntriesInTheEngineAndValuesInAProcess)
 {
     compile("count", "procedure main returning n pic 9(3)\nset n = param_cnt()\nend\n");
@@ -119,6 +137,24 @@ TEST_F(ChildPrograms, ANewEngineGetsAFreshValuesFileThatIsGoneAfterwards)
     EXPECT_EQ(run_main("short"), 255) << out;
     EXPECT_NE(out.find("Insufficient number of return values received from child program"), std::string::npos) << out;
     EXPECT_EQ(values_files_left(), 0);
+}
+
+// A program or query whose name reads as an option is not found: nothing
+// is started, whatever the values passed after it.
+TEST_F(ChildPrograms, ANameThatReadsAsAnOptionIsNoProgram)
+{
+    fake("quospl");
+    fake("quosql");
+    compile("parent", "procedure main returning s1 pic s9(3) s2 pic s9(3) s3 pic s9(3)\n"
+                      "call '-b' parameters 'v5', 'zz' external\nset s1 = exit_status()\n"
+                      "call '-p' parameters 'kept.txt', 'v5' leave_files_open\nset s2 = exit_status()\n"
+                      "query '-r' parameters 'x'\nset s3 = exit_status()\nend\n");
+    ASSERT_EQ(run_main("parent"), 0) << out;
+    EXPECT_EQ(values, (lines{"-3", "-3", "-3"})) << out;
+    EXPECT_NE(out.find("Can't find '-b'"), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't find '-r'"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "recorded.txt"));
+    EXPECT_FALSE(fs::exists(root_ / "kept.txt"));
 }
 
 TEST_F(ChildPrograms, ANewEngineThatEndsThroughItsFatalPathFailsTheCall)

@@ -39,6 +39,65 @@ TEST_F(RecordPrograms, TextFilesAreWrittenByteForByte)
     EXPECT_EQ(read_all(root_ / "data.csv"), "\"x y\",5\r\n");
 }
 
+// OPEN ... TRUNCATE FILE IS without PERMANENT opens a work file: the
+// compiler says TEMPORARY is assumed, the program reads back what it wrote,
+// and the file is gone when the run ends.
+TEST_F(RecordPrograms, ATruncateWithFileIsOpensAWorkFile)
+{
+    write("work.spl", "object w type text file 'w.txt' record ln pic x(8) end-record\n"
+                      "procedure main returning back pic x(8)\nopen w truncate file is 'work.txt'\n"
+                      "set ln = 'kept'\ninsert w\nset ln = ' '\nget w first\nset back = ln\nend\n");
+    ASSERT_EQ(run({"-ln", "work.spl"}, out), 0) << out;
+    EXPECT_NE(out.find("INFO  TEMPORARY assumed for TRUNCATE with FILE IS - 'w'"), std::string::npos) << out;
+    ASSERT_EQ(run_main("work"), 0) << out;
+    EXPECT_EQ(values, lines{"kept"});
+    EXPECT_FALSE(fs::exists(root_ / "work.txt"));
+}
+
+// A run that leaves a transaction open, at its end or at CLOSE ALL, has it
+// rolled back with its report and fails: the row is not there afterwards.
+TEST_F(RecordPrograms, ATransactionLeftOpenIsRolledBackAndTheRunFails)
+{
+    if (find_sqlite_driver().empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    const std::string object = "object t type indexed file 't' record k pic 9(4) end-record key k\n";
+    compile("count", object + "procedure main returning n pic 9(4)\nset n = 0\nselect n = count(*) from t\n"
+                              "detail\nset k = 0\nend-select\nend\n");
+    struct row {
+        const char* ending;
+        const char* report;
+    } rows[] = {
+        {"", "TRANSACTION active upon termination (transaction rolled back)"},
+        {"close all\n", "CLOSE ALL during TRANSACTION (transaction rolled back)"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.report);
+        compile("open_work", object + "procedure main\nopen t create truncate\nbegin work\nset k = 1\ninsert t\n" +
+                                 r.ending + "end\n");
+        EXPECT_EQ(run_main("open_work"), 255) << out;
+        EXPECT_NE(out.find(r.report), std::string::npos) << out;
+        ASSERT_EQ(run_main("count"), 0) << out;
+        EXPECT_EQ(values, lines{"0"});
+    }
+}
+
+// A table made for fewer fields than the object now holds: the insert ends
+// the run with the method's message for a definition that does not match.
+TEST_F(RecordPrograms, AnInsertIntoATableThatLacksAFieldSaysSo)
+{
+    if (find_sqlite_driver().empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    compile("narrow", "object t type indexed file 't' record k pic 9(4) end-record key k\n"
+                      "procedure main\nopen t create truncate\nset k = 1\ninsert t\nend\n");
+    compile("wide", "object t type indexed file 't' record k pic 9(4) v pic x(4) end-record key k\n"
+                    "procedure main\nopen t\nset k = 2\nset v = 'ab'\ninsert t\nend\n");
+    ASSERT_EQ(run_main("narrow"), 0) << out;
+    EXPECT_EQ(run_main("wide"), 255) << out;
+    EXPECT_NE(out.find("I/O OPERATION: INSERT\nERROR STATUS: File error 105 - File definition incorrect or corrupt\n"),
+              std::string::npos)
+        << out;
+}
+
 // A dictionary at root/dict/ whose tables are tables of the installation's
 // embedded database, written here through the data layer as every program
 // reaches them, and then named to quocmp and quospl by QUODICT.

@@ -1,7 +1,8 @@
 // SELECT and EXTRACT programs run on every kind of data object: each source
 // of tests/programs/select/ is compiled by quocmp and run by quospl once
 // with its objects in memory files, in text files (without keys), in the
-// embedded SQLite database and on a PostgreSQL server (when
+// embedded SQLite database, as indexed files of the test file server on
+// this machine (the default server) and on a PostgreSQL server (when
 // scripts/with-postgres.sh gives one), and must give the same results.
 // A source writes @type@ for the object type and @key fields@ for a key
 // clause (left out for text files), and states its results in comment lines:
@@ -9,7 +10,7 @@
 //   // reads: obj n m    the object's reads: n with a key, m in a text file
 //   // status: n         the engine's exit status
 //   // output: text      a line the run's output must hold
-//   // kinds: k ...      the kinds it runs on (memory text sqlite postgres)
+//   // kinds: k ...      the kinds it runs on (memory text sqlite server postgres)
 #include "program_runs.h"
 
 #include <cstring>
@@ -19,12 +20,13 @@
 #include "data/access/other_session.h"
 #include "data/access/postgres_source.h"
 #include "platform/env.h"
+#include "remote/server_program.h"
 
 namespace quo::testing {
 namespace {
 
-enum class kind { memory, text, sqlite, postgres };
-const char* const kind_names[] = {"memory", "text", "sqlite", "postgres"};
+enum class kind { memory, text, sqlite, server, postgres };
+const char* const kind_names[] = {"memory", "text", "sqlite", "server", "postgres"};
 
 struct expectation {
     int status = 0;
@@ -81,6 +83,11 @@ protected:
             test::write_postgres_source((root_ / "odbc.ini").string());
             extra_env_ = {"ODBCINI=" + (root_ / "odbc.ini").string(), "QUODATABASE=odbc.quotest"};
         }
+        if (k == kind::server) {
+            server_ = std::make_unique<server_program>(root_ / "served", std::vector<std::string>{});
+            ASSERT_GT(server_->port(), 0);
+            extra_env_ = {"QUOSERVER=localhost", "QUOSERVERPORT=" + std::to_string(server_->port())};
+        }
         fs::create_directories(root_ / "data");
     }
 
@@ -99,6 +106,8 @@ protected:
         }
         return reads;
     }
+
+    std::unique_ptr<server_program> server_;
 };
 
 std::vector<std::string> sources() { return stems_in(fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "select", ".spl"); }
@@ -130,13 +139,15 @@ TEST_P(SelectProgram, GivesTheSameResultsOnEveryKind)
 
 INSTANTIATE_TEST_SUITE_P(Kinds, SelectProgram,
                          ::testing::Combine(::testing::ValuesIn(sources()),
-                                            ::testing::Values(kind::memory, kind::text, kind::sqlite, kind::postgres)),
+                                            ::testing::Values(kind::memory, kind::text, kind::sqlite, kind::server,
+                                                              kind::postgres)),
                          [](const ::testing::TestParamInfo<std::tuple<std::string, kind>>& info) {
                              return std::get<0>(info.param) + "_" + kind_names[int(std::get<1>(info.param))];
                          });
 
 // A row that another connection holds locked: the FOR UPDATE select does not
-// wait (LOCKING-METHOD NO-WAIT) and ends the run with its report.
+// wait (LOCKING-METHOD NO-WAIT), shows no wait and ends the run with its
+// report.
 class LockedRow : public KindRuns, public ::testing::WithParamInterface<kind> {};
 
 TEST_P(LockedRow, IsTheSelectsReport)
@@ -170,6 +181,7 @@ TEST_P(LockedRow, IsTheSelectsReport)
     EXPECT_EQ(run_main("lock"), 255) << out;
     EXPECT_NE(out.find("I/O OPERATION: SELECT"), std::string::npos) << out;
     EXPECT_NE(out.find("107"), std::string::npos) << out;
+    EXPECT_EQ(out.find("WAITING FOR"), std::string::npos) << out;
     if (k == kind::postgres)
         platform::unset_env("ODBCINI");
 }

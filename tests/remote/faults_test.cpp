@@ -96,6 +96,11 @@ TEST_F(BadReplies, EachEndsTheRunWithServerReadAndDeliversNothing)
         {"an open handle below -1", 2, reply_of(-5, 0, {}), nullptr},
         {"a relative install root", 2, reply_of(0, 0, {'q', 'u', 'o', 0}), nullptr, true},
         {"a success that is not 0", 4, reply_of(3, 0, with_pos(reclen)), read_first},
+        {"an open of another file that answers with the handle of f.txt", 4, reply_of(0, 0, {}),
+         [](int, char*) {
+             char other[] = "g.txt";
+             return text_file_io(am_open, amf::create, 0, other, reclen, nullptr, 0, nullptr, 0);
+         }},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);

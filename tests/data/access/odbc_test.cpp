@@ -83,7 +83,7 @@ TEST_F(connection_text, without_a_setting_the_embedded_database_of_the_installat
     ASSERT_EQ(build_connection("", req), 0);
     EXPECT_TRUE(req.embedded);
     EXPECT_EQ(req.database_file, "/opt/quolan/data/quolan.db");
-    EXPECT_EQ(req.connection, "DRIVER=" + driver + ";Database=/opt/quolan/data/quolan.db;Timeout=5000");
+    EXPECT_EQ(req.connection, "DRIVER=" + driver + ";Database=/opt/quolan/data/quolan.db;Timeout=1");
     platform::unset_env("QUOLAN");
     reset_install_roots();
 }

@@ -310,6 +310,61 @@ TEST_F(delim_test, delimited_lines_longer_than_the_buffer_are_cut)
     delim_file_io_e(am_close, 0, fd, nullptr, 0, nullptr, 0, def.buf, 0);
 }
 
+TEST_F(delim_test, a_text_longer_than_300_characters_is_written_whole)
+{
+    test::build(def, 'P', {{"long_text", 400, 'A', 1, 0, 0}, {"n", int16_t(make_type_word(tw_integer, 6, 2, true)), 'N', 1, 0, 0}},
+                {}, nullptr, 0);
+    ASSERT_NE(def.buf, nullptr);
+    std::vector<uint8_t> r(size_t(def.reclen()), 'y');
+    store_field_number(-3.05, make_type_word(tw_integer, 6, 2, true), r.data() + 400);
+    char line[4096];
+    const int len = join_csv_line(def.buf, r.data(), line, sizeof line);
+    EXPECT_EQ(std::string(line, size_t(len)), "\"" + std::string(400, 'y') + "\",-3.05");
+}
+
+TEST_F(plain_test, a_file_made_alone_is_written_in_blocks_and_whole_at_its_close)
+{
+    const std::string p = path("alone.txt");
+    int fd = text_file_io(am_open, amf::create | amf::lock, 0, const_cast<char*>(p.c_str()), 8, nullptr, 0, nullptr, 0);
+    ASSERT_GE(fd, 0);
+    std::string want;
+    for (int i = 0; i < 20000; ++i) {
+        std::string rec = "line" + std::to_string(i % 1000);
+        rec.resize(8, ' ');
+        ASSERT_EQ(text_file_io(am_write, 0, fd, rec.data(), 8, nullptr, 0, nullptr, 0), 0);
+        want += rec.substr(0, rec.find_last_not_of(' ') + 1) + "\r\n";
+    }
+    // Waiting lines: part of the file is not written yet; a read on the
+    // handle, and flush_text_files, write them first.
+    EXPECT_LT(slurp(p).size(), want.size());
+    text_reader reader{text_file_io, fd, 8};
+    EXPECT_EQ(reader.read(amf::last), "line999");
+    EXPECT_EQ(slurp(p), want);
+    ASSERT_EQ(text_file_io(am_write, 0, fd, const_cast<char*>("more    "), 8, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(flush_text_files(), 0);
+    EXPECT_EQ(slurp(p), want + "more\r\n");
+    ASSERT_EQ(text_file_io(am_write, 0, fd, const_cast<char*>("last    "), 8, nullptr, 0, nullptr, 0), 0);
+    text_file_io(am_close, 0, fd, nullptr, 0, nullptr, 0, nullptr, 0);
+    EXPECT_EQ(slurp(p), want + "more\r\nlast\r\n");
+    // A file opened to be shared is written a line at a time.
+    fd = text_file_io(am_open, 0, 0, const_cast<char*>(p.c_str()), 8, nullptr, 0, nullptr, 0);
+    ASSERT_EQ(text_file_io(am_write, 0, fd, const_cast<char*>("shared  "), 8, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(slurp(p), want + "more\r\nlast\r\nshared\r\n");
+    // Read back in order from the block read ahead, the positions those of
+    // the lines.
+    ASSERT_EQ(text_file_io(am_start, amf::first, fd, nullptr, 8, nullptr, 0, nullptr, 0), 0);
+    EXPECT_EQ(reader.read(amf::next), "line0");
+    EXPECT_EQ(reader.read(amf::next), "line1");
+    rec_pos after_second = global_pos;
+    EXPECT_EQ(reader.read(amf::next), "line2");
+    global_pos = after_second;
+    ASSERT_EQ(text_file_io(am_goto_pos, 0, fd, nullptr, 8, nullptr, 0, nullptr, 0), 0);
+    reader.fd = fd;
+    EXPECT_EQ(reader.read(amf::next), "line2");
+    EXPECT_EQ(reader.read(amf::previous), "line1");
+    text_file_io(am_close, 0, fd, nullptr, 0, nullptr, 0, nullptr, 0);
+}
+
 // ---- C ---------------------------------------------------------------------
 
 TEST_F(plain_test, dat_files_read_slots_and_skip_damaged_ones)

@@ -9,8 +9,7 @@
 #include "base/fatal.h"
 #include "base/login.h"
 #include "base/settings.h"
-#include "data/access/odbc.h"
-#include "data/access/rdbms_io.h"
+#include "data/access/db2_recorder.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -21,24 +20,9 @@ struct ended {
 };
 
 struct app_lock_test : ::testing::Test {
-    static inline std::vector<std::string> statements;
-    static inline bool refuse_inserts = false;
     void SetUp() override
     {
-        statements.clear();
-        refuse_inserts = false;
-        reset_rdbms_state();
-        reset_odbc_state();
-        odbc().kind = dbk::db2;
-        odbc().reselect = false;
-        odbc().dry_run = [](const char* sql) {
-            statements.push_back(sql);
-            if (refuse_inserts && std::string(sql).rfind("insert", 0) == 0) {
-                iserrno = 100;
-                return -1;
-            }
-            return 0;
-        };
+        test::db2_recorder::install();
         // The installation (and the error log of a report) in the build tree.
         platform::set_env("QUOLAN", (std::string(QUO_BINARY_DIR) + "/test-scratch/applock").c_str());
         reset_install_roots();
@@ -47,20 +31,13 @@ struct app_lock_test : ::testing::Test {
     void TearDown() override
     {
         close_app_lock();
-        reset_rdbms_state();
-        reset_odbc_state();
+        test::db2_recorder::remove();
         reset_login();
         hooks() = fatal_hooks{};
         platform::unset_env("QUOLAN");
         reset_install_roots();
     }
-    int inserts() const
-    {
-        int n = 0;
-        for (const auto& s : statements)
-            n += s.rfind("insert into quolan_sysinfo.applock0", 0) == 0;
-        return n;
-    }
+    int inserts() const { return test::db2_recorder::count("insert into quolan_sysinfo.applock0"); }
 };
 
 TEST_F(app_lock_test, a_row_is_locked_once_per_object_until_all_are_released)
@@ -90,7 +67,7 @@ TEST_F(app_lock_test, a_row_another_session_holds_is_refused_with_107)
 {
     app_lock_state st;
     const uint8_t row[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    refuse_inserts = true;
+    test::db2_recorder::refuse_inserts = true;
     EXPECT_EQ(app_lock_row("/data/sales/custmast", st, row, ""), -1);
     EXPECT_EQ(iserrno, 107);
     EXPECT_EQ(std::string(reinterpret_cast<char*>(st.record.data()) + app_lock_field::rowid, 16), std::string(16, '0'));

@@ -339,6 +339,26 @@ TEST(table_names, follow_the_data_file_name_per_kind)
         EXPECT_EQ(table_name_for(r.kind, r.file, r.flags), r.table) << r.file;
 }
 
+TEST(insert_select, takes_the_source_columns_and_defaults_for_the_rest)
+{
+    const std::vector<insert_select_column> columns = {
+        {"f_1", "f_1", true, 'N'}, {"f_2", "", false, 'A'}, {"f_3", "", true, 'D'}, {"f_4", "", true, 'N'},
+        {"f_5", "f_9", true, 'T'}};
+    struct row {
+        int kind;
+        const char* sql;
+    } rows[] = {
+        {dbk::db2, "insert into b.t (f_1,f_2,f_3,f_4,f_5) select f_1,' ',DATE('01-01-1900'),0,f_9 from a.t"},
+        {dbk::sql_server, "insert into b.t (f_1,f_2,f_3,f_4,f_5) select f_1,' ','01-JAN-1900',0,f_9 from a.t"},
+        {dbk::sqlite, "insert into b.t (f_1,f_2,f_3,f_4,f_5) select f_1,' ','1900-01-01',0,f_9 from a.t"},
+        {dbk::postgres, "insert into b.t (f_1,f_2,f_3,f_4,f_5) select f_1,' ',DATE '1900-01-01',0,f_9 from a.t"},
+    };
+    for (const row& r : rows) {
+        ASSERT_EQ(build_insert_select(dialect_of(r.kind), "b.t", columns, "a.t"), 0);
+        EXPECT_EQ(std::string(sql_text()), r.sql) << r.kind;
+    }
+}
+
 TEST(column_types, by_kind_letter_and_type_word)
 {
     const sql_dialect& ss = dialect_of(dbk::sql_server);

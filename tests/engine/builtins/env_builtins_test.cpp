@@ -65,9 +65,12 @@ TEST_F(EnvBuiltins, GetEnvAndSetEnv)
     EXPECT_EQ(env("A"), "");
     EXPECT_EQ(env("QUO_UNSET_TEST"), "two");
     EXPECT_EQ(env("PATH"), std::string(506, 'p'));
-    // Names are case-sensitive here: another case is another variable.
-    check_cases({{"another case", builtin_code("set_env"), {A("quo_unset_test"), A("low")}, N(1, 0x4020)}});
-    EXPECT_EQ(env("QUO_UNSET_TEST"), "two");
+    // Names that differ only in case are one variable: it takes the new
+    // spelling, and get_env finds it by either.
+    check_cases({{"another case", builtin_code("set_env"), {A("quo_unset_test"), A("low")}, N(1, 0x4020)},
+                 {"get_env in the first case", builtin_code("get_env"), {A("QUO_UNSET_TEST")}, A("low")},
+                 {"get_env in a third", builtin_code("get_env"), {A("Quo_Unset_Test")}, A("low")}});
+    EXPECT_EQ(platform::get_env("QUO_UNSET_TEST"), nullptr);
     EXPECT_EQ(env("quo_unset_test"), "low");
     // The programs' end puts the environment back.
     const std::string path = env("PATH");

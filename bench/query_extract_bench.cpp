@@ -1,0 +1,211 @@
+// quosql's extraction of 1,000,000 rows of an indexed object on the
+// embedded SQLite database, whole and ordered by a text that no key holds,
+// beside the SQLite C interface reading the same table and writing the same
+// "|"-separated lines. quosql runs as a process with -e (rows to standard
+// output, sent to /dev/null), as a user runs it; its time includes its
+// start, the dictionary and the writing of the rows.
+#include "bench/ratios.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sqlite3.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include "base/bytes.h"
+#include "base/settings.h"
+#include "compiler/object_defs.h"
+#include "data/access/am.h"
+#include "data/access/filedef.h"
+#include "data/access/odbc.h"
+#include "data/access/rdbms_io.h"
+#include "data/dictionary.h"
+#include "data/objects.h"
+#include "platform/user.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int rows = 1000000;
+
+struct installation {
+    fs::path root;
+    std::string table;  // the table the relational method made for items
+};
+
+// A row of a dictionary table, column by column.
+struct row {
+    quo::dict_table table;
+    std::vector<uint8_t> bytes;
+    explicit row(quo::dict_table t) : table(t), bytes(size_t(quo::dict_record_size(t)), 0) {}
+    row& text(const char* column, const std::string& v)
+    {
+        std::memcpy(bytes.data() + quo::dict_column_offset(table, column), v.data(), v.size());
+        return *this;
+    }
+    row& number(const char* column, int v, int element = 0)
+    {
+        quo::put_be16(bytes.data() + quo::dict_column_offset(table, column) + 2 * element, v);
+        return *this;
+    }
+};
+
+const installation& install()
+{
+    static const installation made = [] {
+        installation i;
+        char pattern[] = "/tmp/query_benchXXXXXX";
+        i.root = ::mkdtemp(pattern);
+        for (const char* d : {"bin", "lib", "data", "dict"})
+            fs::create_directories(i.root / d);
+        for (const char* p : {"quosql", "quopp"})
+            fs::create_symlink(fs::path(QUO_BINARY_DIR) / "bin" / p, i.root / "bin" / p);
+        std::ofstream(i.root / "lib" / "quouser") << quo::platform::os_user_name().value_or("unknown")
+                                                   << ":9:E:bench::::::4:\n";
+        ::setenv("QUOLAN", i.root.c_str(), 1);
+        ::unsetenv("QUODATABASE");
+        fs::current_path(i.root);
+        quo::reset_install_roots();
+        quo::init_settings();
+        // items (1): id 9(7) key 1, name x(10), qty 9(3).
+        const std::string location = (i.root / "dict").string() + "/";
+        std::vector<row> rows_of_dictionary;
+        rows_of_dictionary.push_back(std::move(row(quo::dict_object_table)
+                                                   .text("obj_name", "items")
+                                                   .number("obj_id", 1)
+                                                   .number("obj_recsize", 16)
+                                                   .text("obj_file", "items")
+                                                   .text("obj_type", "I")
+                                                   .text("obj_version", " ")));
+        struct field {
+            const char* name;
+            int id, desc, size, offset;
+            const char* type;
+        };
+        for (const field& f : {field{"id", 1, 0x20E0, 4, 0, "N"}, field{"name", 2, 10, 10, 4, "A"},
+                               field{"qty", 3, 0x2060, 2, 14, "N"}}) {
+            rows_of_dictionary.push_back(std::move(row(quo::dict_field_table)
+                                                       .text("fld_name", f.name)
+                                                       .number("fld_id", f.id)
+                                                       .number("fld_desc", f.desc)
+                                                       .text("fld_type", f.type)
+                                                       .number("fld_size", f.size)
+                                                       .number("fld_occurs", 1)));
+            rows_of_dictionary.push_back(
+                std::move(row(quo::dict_record_table).number("obj_id", 1).number("fld_id", f.id).number("rec_offset", f.offset)));
+        }
+        rows_of_dictionary.push_back(std::move(
+            row(quo::dict_key_table).number("obj_id", 1).number("index_no", 1).number("key_flags", 0).number("num_fields", 1).number("k_fld_id", 1)));
+        for (int t = 0; t < quo::dict_table_count; ++t) {
+            std::string file = location + quo::dict_letters(quo::dict_table(t)) + "4";
+            int h = quo::file_io(quo::am_open, quo::amf::create, 0, file.data(), 0, nullptr, 0,
+                                 quo::dict_definition(quo::dict_table(t)));
+            for (row& r : rows_of_dictionary)
+                if (r.table == quo::dict_table(t))
+                    quo::file_io(quo::am_write, 0, h, r.bytes.data(), 0, nullptr, 0, quo::dict_definition(r.table));
+            quo::file_io(quo::am_close, 0, h, nullptr, 0, nullptr, 0, quo::dict_definition(quo::dict_table(t)));
+        }
+        // The table, made by the relational method as quosql opens it.
+        quo::open_dictionaries(location.c_str(), 1);
+        quo::begin_object_defs();
+        const uint32_t def = quo::build_object_def("items");
+        quo::object_defs_program();
+        quo::open_object(def, 0, 0x0010, 0, 1, 0);
+        quo::close_object(def, 0);
+        quo::end_object_defs();
+        quo::close_dictionaries();
+        quo::reset_rdbms_state();
+        quo::reset_odbc_state();
+        std::string owner = i.root.filename().string();
+        for (char& c : owner)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        i.table = "\"" + owner + "_items\"";
+        sqlite3* db = nullptr;
+        sqlite3_open((i.root / "data" / "quolan.db").c_str(), &db);
+        const std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
+                                 std::to_string(rows) + ") insert into " + i.table +
+                                 " (f_1, f_2, f_3) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000 from n";
+        char* error = nullptr;
+        sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error);
+        if (error) {
+            std::fprintf(stderr, "%s\n", error);
+            std::exit(1);
+        }
+        sqlite3_close(db);
+        std::ofstream(i.root / "all.enq") << "select id, name from items\n";
+        std::ofstream(i.root / "ordered.enq") << "select id, name from items order by name\n";
+        return i;
+    }();
+    return made;
+}
+
+void run_quosql(benchmark::State& state, const char* enquiry)
+{
+    const installation& i = install();
+    const std::string dict = "QUODICT=" + (i.root / "dict").string() + "/";
+    for (auto _ : state) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::putenv(const_cast<char*>(dict.c_str()));
+            ::execl((i.root / "bin" / "quosql").c_str(), "quosql", "-e", enquiry, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("quosql failed");
+    }
+}
+
+void run_sqlite(benchmark::State& state, const char* order)
+{
+    const installation& i = install();
+    for (auto _ : state) {
+        sqlite3* db = nullptr;
+        sqlite3_open((i.root / "data" / "quolan.db").c_str(), &db);
+        sqlite3_stmt* st = nullptr;
+        const std::string sql = "select f_1, f_2 from " + i.table + order;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        std::FILE* out = std::fopen("/dev/null", "w");
+        char line[64];
+        while (sqlite3_step(st) == SQLITE_ROW) {
+            int n = std::snprintf(line, sizeof line, "%d|%s\r\n", sqlite3_column_int(st, 0),
+                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
+            std::fwrite(line, 1, static_cast<size_t>(n), out);
+        }
+        std::fclose(out);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+    }
+}
+
+void BM_quosql_extract(benchmark::State& state) { run_quosql(state, "all"); }
+void BM_sqlite_extract(benchmark::State& state) { run_sqlite(state, ""); }
+void BM_quosql_order_by_text(benchmark::State& state) { run_quosql(state, "ordered"); }
+void BM_sqlite_order_by_text(benchmark::State& state) { run_sqlite(state, " order by f_2"); }
+
+BENCHMARK(BM_quosql_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_sqlite_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_quosql_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_sqlite_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const int status = quo::bench::run_with_ratios(
+        argc, argv,
+        {{"BM_quosql_extract", "BM_sqlite_extract"}, {"BM_quosql_order_by_text", "BM_sqlite_order_by_text"}});
+    std::error_code ec;
+    fs::remove_all(install().root, ec);
+    return status;
+}

@@ -1,0 +1,184 @@
+// The program generator (quogen): from the data dictionary it adds screens,
+// procedures and menus to a 4GL source, browses a table through a
+// generated program, queries by form, and starts the integrity check, the
+// copy utility and the table tool for chosen objects.
+//
+// gen_main.cpp holds the start, the options, the usage and help and the
+// exit; gen_prompts.cpp the prompts every question uses, the target file,
+// the field dialogs and the layout of fields; gen_chooser.cpp the
+// dictionary chooser and choose_object_and_fields; gen_tools.cpp the
+// integrity check, copy and conversion, object files and run_in_window.
+// The source generators, browse and query by form live in files of their
+// own (gen_generators.cpp).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quo {
+
+struct win_rec;
+
+// Flags of a chosen field.
+namespace gen_flag {
+inline constexpr uint32_t deselected = 0x01;
+inline constexpr uint32_t display_only = 0x02;
+inline constexpr uint32_t written = 0x04;          // the screen unit writer wrote it
+inline constexpr uint32_t prompt_shortened = 0x08;
+inline constexpr uint32_t key_field = 0x10;
+inline constexpr uint32_t or_condition = 0x40;     // its query condition joins the others with "or"
+}  // namespace gen_flag
+
+// Option flags of a chosen field (the FIELD ADDITION answers).
+namespace gen_option {
+inline constexpr uint32_t optional = 1, lowercase = 2, uppercase = 4;
+}
+
+// Display attributes of a field.
+namespace gen_attribute {
+inline constexpr uint32_t bold = 0x800, dim = 0x400, flash = 0x200, underline = 0x100, inverse = 0x80;
+}
+
+inline constexpr int gen_max_keys = 16;
+
+// One chosen object.
+struct gen_object {
+    std::string name;       // 30 characters at most
+    std::string file_name;  // the default file name expanded, with its version character
+    char type = 0;          // file-type letter
+    uint32_t flags = 0;     // gen_flag::deselected
+};
+
+// One chosen field.
+struct gen_field {
+    std::string name;
+    int index = -1;         // the element of a field with several occurrences; -1 a single one
+    int occurrences = 1;
+    int prompt_column = 0, prompt_row = 0, field_column = 0, field_row = 0;  // 0: not placed
+    int display_width = 0;
+    char type = 0;          // N Z F A S D T
+    uint16_t type_word = 0;
+    uint32_t flags = 0;     // gen_flag
+    uint32_t options = 0;   // gen_option
+    uint32_t attributes = 0;  // gen_attribute
+    std::string picture, default_value, allowed_values, lookup_object, help, when;
+    std::string prompt;     // written before the field (at most 80 characters)
+    std::string full_prompt;  // the prompt before layout_fields shortened it
+    std::string description;  // the dictionary's short description
+    int key_member[gen_max_keys] = {};  // entry k-1 is 1 when the field is part of key k
+    std::vector<std::string> conditions;  // query-by-form condition lines, at most 5
+};
+
+// The cursor of the chooser's two-column page.
+struct chooser_position {
+    int row = 0;            // 0: start at the top
+    int column = 0;
+    int first_entry = 0;
+};
+
+struct gen_state {
+    // The options.
+    bool screen = false, procedure = false, review = false, review_and_normal = false, menu = false;
+    bool view = false, integrity = false, object_files = false, copy = false;
+    int browse_mode = 0;    // 0 none, 1 -b, 2 -B or -f, 3 -q
+    std::string target_name;  // the source file, directory or selective-browse stem
+    bool target_is_directory = false;
+    int target_handle = -1;   // the source file open for appending
+    std::string object_argument;  // after -q
+    std::string global_dictionary;  // QUODICT
+    std::string local_dictionary;   // QUOUSRDICT
+    std::string install_root;       // ending in '/'
+    bool view_only = false;
+    std::string drill_program;      // at most 61 characters
+    std::string work_spl, work_op6, work_enq;
+    std::vector<std::string> tool_arguments;  // the next tool's vector; [0] the program
+    bool take_defaults = false;
+    bool help_passes = false;
+    // The prompts.
+    std::string input;      // the last answer
+    int last_result = 0;
+    bool error = false;     // a file name was refused (ask_target_file)
+    // The chooser's inputs.
+    bool multi_object = false;  // objects are chosen, not fields
+    int required_count = 0;     // the chooser ends when that many objects are chosen (0: no limit)
+    bool keep_dictionaries = false;
+    bool field_dialogs = false;
+    bool local_dictionary_in_use = false;
+    // The chooser's state.
+    chooser_position position;
+    bool detail_pane = false;
+    bool show_old_objects = false;
+    std::vector<std::string> object_list;  // the cached list
+    std::string object_list_from;           // the dictionary it was loaded from
+    bool full_redraw = true;
+    // The chosen lists.
+    std::vector<gen_object> objects;
+    std::vector<gen_field> fields;
+    // The screen generator's choices that the prompts and the layout read.
+    bool use_full_description = false;
+    int start_column = 0;
+    // Copy and conversion.
+    std::string flat_name;
+    bool ask_remove_flat = false;
+};
+
+gen_state& gen();
+void reset_gen_state();
+
+// gen_main.cpp
+int gen_main(int argc, char** argv);
+[[noreturn]] void gen_exit(int status);
+// The help viewer of the help keys: -1 while help passes through.
+int show_gen_help();
+// The window of a pop-up question: a new window of lines at row across the
+// screen, opened; null after "Can not define the window" on the message
+// line.
+win_rec* gen_popup(int lines, int row, bool boxed);
+
+// gen_prompts.cpp
+int ask_text(win_rec* window, int row, int column, int width, const std::string& default_text);
+int ask_text_opt(win_rec* window, int row, int column, int width, const std::string& default_text);
+// The generators' yes/no prompt: 1 yes, 0 no, or the negative key.
+int ask_yes_no_entry(win_rec* window, int row, int column, bool default_yes);
+int ask_target_file();
+bool has_dir_separator(const std::string& text);
+bool has_dot(const std::string& text);
+int ask_drill_program();
+int ask_index_number(const std::string& object, int key_count);
+int edit_field_details(gen_field& field);
+int edit_field_details_short(gen_field& field);
+int ask_field_picture(win_rec* window, int row, int column, gen_field& field);
+int ask_field_attributes(win_rec* window, int row, int column, gen_field& field);
+std::string default_picture_text(uint16_t type_word);
+int check_field_picture(const std::string& picture, uint16_t type_word);
+void layout_fields(int first_row, int last_row, bool warn);
+
+// gen_chooser.cpp
+int choose_from_dictionary(const chooser_position& start);
+int choose_object_and_fields(int row, int column, int entry);
+int choose_fields(const std::string& object);
+int choose_all_fields(const std::string& object);
+void set_field_defaults(gen_field& field);
+int count_object_keys(const std::string& object);
+std::string index_text(int index);
+void show_keys_window(const std::string& object);
+// Chosen objects and fields that are not deselected.
+int chosen_object_count();
+int chosen_field_count();
+
+// gen_tools.cpp
+int run_in_window(bool wait, bool interactive);
+void check_integrity();
+void copy_and_convert();
+void maintain_object_files();
+
+// The functions that lie beyond the chooser and the tool launches: the
+// source generators, the file browse and the query by form.
+int generate_screen(bool choose_first);
+int generate_menu();
+void browse_file();
+void query_by_form();
+int generate_conversion();
+
+}  // namespace quo

@@ -1,0 +1,32 @@
+// The expression compiler's hooks for work operations, shared by the query
+// tools. The compiler names an operation by a number; here the number is a
+// handle into a table of work_op (and literal) pointers, and every field
+// the compiler writes goes to the work_op member that holds it.
+#pragma once
+
+#include <cstdint>
+
+#include "query/work_ops.h"
+
+namespace quo {
+
+// Installs the emitter and the field and literal hooks (the tool installs
+// its operand compilers beside them) and empties the handle table.
+void install_work_op_hooks();
+// The operation of a handle (0: none), and back.
+work_op* work_op_of(uint32_t handle);
+inline uint32_t handle_of(const work_op* op) { return op ? op->handle : 0; }
+// The bytes of a literal handle.
+const uint8_t* work_literal_of(uint32_t handle);
+// Appends an operation to the current expression level's chain.
+work_op* put_work_op(int opcode);
+// The chain of the current level.
+work_op* level_chain();
+// A handle for a tool's own record (an aggregate entry, a field entry that a
+// built-in takes whole), and back.
+uint32_t work_pointer_handle(void* pointer);
+void* work_pointer_of(uint32_t handle);
+// Forgets the table (the operations themselves stay in the work area).
+void reset_work_op_handles();
+
+}  // namespace quo

@@ -1,0 +1,134 @@
+// The extraction file's layout, writer and reader.
+#include "query/xtr_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quo {
+
+namespace {
+
+void put_le16(uint8_t* p, uint16_t v)
+{
+    p[0] = static_cast<uint8_t>(v);
+    p[1] = static_cast<uint8_t>(v >> 8);
+}
+uint16_t get_le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+void put_text(uint8_t* p, const std::string& text, size_t width)
+{
+    std::memcpy(p, text.data(), std::min(text.size(), width));
+}
+std::string get_text(const uint8_t* p, size_t width)
+{
+    size_t n = 0;
+    while (n < width && p[n])
+        ++n;
+    return std::string(reinterpret_cast<const char*>(p), n);
+}
+
+int write_all(int fd, const uint8_t* p, size_t n)
+{
+    while (n) {
+        ssize_t w = ::write(fd, p, n);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0)
+            return -1;
+        p += w;
+        n -= static_cast<size_t>(w);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void encode_xtr_desc(const xtr_field_desc& d, uint8_t* out)
+{
+    std::memset(out, 0, xtr_desc_size);
+    put_text(out + xtr_field_desc::name, d.column_name, 30);
+    put_le16(out + xtr_field_desc::occurs, static_cast<uint16_t>(d.occurrences));
+    put_le16(out + xtr_field_desc::type_word, d.type);
+    put_le16(out + xtr_field_desc::element_size, static_cast<uint16_t>(d.size));
+    out[xtr_field_desc::type_letter] = static_cast<uint8_t>(d.letter);
+    out[xtr_field_desc::second_letter] = static_cast<uint8_t>(d.second);
+    put_text(out + xtr_field_desc::title, d.column_name, 39);
+    put_text(out + xtr_field_desc::doc, d.doc_text, 79);
+    put_le16(out + xtr_field_desc::offset, static_cast<uint16_t>(d.record_offset));
+}
+
+xtr_field_desc decode_xtr_desc(const uint8_t* in)
+{
+    xtr_field_desc d;
+    d.column_name = get_text(in + xtr_field_desc::name, 30);
+    d.occurrences = static_cast<int16_t>(get_le16(in + xtr_field_desc::occurs));
+    d.type = get_le16(in + xtr_field_desc::type_word);
+    d.size = static_cast<int16_t>(get_le16(in + xtr_field_desc::element_size));
+    d.letter = static_cast<char>(in[xtr_field_desc::type_letter]);
+    d.second = static_cast<char>(in[xtr_field_desc::second_letter]);
+    d.doc_text = get_text(in + xtr_field_desc::doc, 79);
+    d.record_offset = static_cast<int16_t>(get_le16(in + xtr_field_desc::offset));
+    return d;
+}
+
+int write_xtr_header(int fd, const std::vector<xtr_field_desc>& columns, uint16_t record_length)
+{
+    std::vector<uint8_t> out(xtr_header_size + columns.size() * xtr_desc_size, 0);
+    put_le16(&out[xtr_header::magic], xtr_magic);
+    put_le16(&out[xtr_header::columns], static_cast<uint16_t>(columns.size()));
+    put_le16(&out[xtr_header::record_length], record_length);
+    for (size_t i = 0; i < columns.size(); ++i)
+        encode_xtr_desc(columns[i], &out[xtr_header_size + i * xtr_desc_size]);
+    return write_all(fd, out.data(), out.size());
+}
+
+int xtr_reader::open(const char* name)
+{
+    close();
+    fd = ::open(name, O_RDONLY);
+    if (fd < 0)
+        return -1;
+    uint8_t head[xtr_header_size];
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
+        get_le16(head + xtr_header::magic) != xtr_magic) {
+        close();
+        errno = EINVAL;
+        return -1;
+    }
+    const int n = get_le16(head + xtr_header::columns);
+    record_length = get_le16(head + xtr_header::record_length);
+    std::vector<uint8_t> descs(static_cast<size_t>(n) * xtr_desc_size);
+    if (n && ::pread(fd, descs.data(), descs.size(), xtr_header_size) != static_cast<ssize_t>(descs.size())) {
+        close();
+        errno = EINVAL;
+        return -1;
+    }
+    columns.clear();
+    for (int i = 0; i < n; ++i)
+        columns.push_back(decode_xtr_desc(&descs[static_cast<size_t>(i) * xtr_desc_size]));
+    data_start = xtr_header_size + static_cast<long>(n) * xtr_desc_size;
+    return 0;
+}
+
+int xtr_reader::read(int32_t n, uint8_t* buf) const
+{
+    if (n < 0 || record_length == 0)
+        return 0;
+    const off_t at = data_start + static_cast<off_t>(n) * record_length;
+    ssize_t r = ::pread(fd, buf, record_length, at);
+    if (r == 0)
+        return 0;
+    return r == record_length ? 1 : -1;
+}
+
+void xtr_reader::close()
+{
+    if (fd >= 0)
+        ::close(fd);
+    fd = -1;
+}
+
+}  // namespace quo

@@ -1,0 +1,137 @@
+// The external sort of record numbers: the order of std::stable_sort, in
+// memory and spilled to work files, and its limits.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/paths_temp.h"
+#include "base/textwin/screen.h"
+#include "query/record_sort.h"
+#include "query/tool_exit.h"
+
+namespace quo {
+namespace {
+
+struct ended {
+    int code;
+};
+
+struct keys {
+    std::vector<std::string> values;  // record n's key
+    size_t length;
+};
+
+int read_key(int32_t n, uint8_t* key, void* context)
+{
+    auto* k = static_cast<keys*>(context);
+    if (n < 0 || static_cast<size_t>(n) >= k->values.size())
+        return -1;
+    std::memcpy(key, k->values[static_cast<size_t>(n)].data(), k->length);
+    return static_cast<int>(k->length);
+}
+
+int compare_keys_of(const uint8_t* a, const uint8_t* b, void* context)
+{
+    return std::memcmp(a, b, static_cast<keys*>(context)->length);
+}
+
+class RecordSort : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        set_tool_exit([](int code) { throw ended{code}; });
+        messages_state().messages_to_stderr = true;
+    }
+    void TearDown() override
+    {
+        sort_cleanup();
+        set_sort_key_budget_for_tests(0);
+        set_tool_exit(nullptr);
+        messages_state().messages_to_stderr = false;
+        remove_private_temp_dir();
+    }
+
+    // The records in the sort's order.
+    std::vector<int32_t> sorted(keys& k)
+    {
+        sort_records(static_cast<int>(k.length), 0, read_key, compare_keys_of, &k);
+        std::vector<int32_t> order;
+        for (int32_t n = next_sorted(); n >= 0; n = next_sorted())
+            order.push_back(n);
+        return order;
+    }
+
+    static std::vector<int32_t> stable_order(const keys& k)
+    {
+        std::vector<int32_t> order(k.values.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::stable_sort(order.begin(), order.end(), [&](int32_t a, int32_t b) {
+            return k.values[static_cast<size_t>(a)] < k.values[static_cast<size_t>(b)];
+        });
+        return order;
+    }
+
+    static keys random_keys(size_t count, size_t length, int distinct, unsigned seed)
+    {
+        std::mt19937 random(seed);
+        keys k{{}, length};
+        for (size_t i = 0; i < count; ++i) {
+            std::string v(length, 'a');
+            v[0] = static_cast<char>('a' + random() % static_cast<unsigned>(distinct));
+            k.values.push_back(v);
+        }
+        return k;
+    }
+};
+
+TEST_F(RecordSort, OrdersAsAStableSortInMemoryAndSpilled)
+{
+    // Few keys with many ties, so that stability across runs shows.
+    for (size_t budget : {size_t(0), size_t(30000)}) {
+        set_sort_key_budget_for_tests(budget);
+        keys k = random_keys(20000, 12, 7, 5);
+        EXPECT_EQ(sorted(k), stable_order(k)) << "budget " << budget;
+        EXPECT_EQ(sort_spilled(), budget != 0);
+    }
+}
+
+TEST_F(RecordSort, SortedAndReversedInputSpill)
+{
+    set_sort_key_budget_for_tests(30000);
+    keys k{{}, 7};  // an odd length, kept whole through the merge
+    for (int i = 0; i < 9000; ++i) {
+        char v[9];
+        std::snprintf(v, sizeof v, "%07d", 9000 - i);
+        k.values.emplace_back(v, 7);
+    }
+    EXPECT_EQ(sorted(k), stable_order(k));
+    std::reverse(k.values.begin(), k.values.end());
+    EXPECT_EQ(sorted(k), stable_order(k));
+}
+
+TEST_F(RecordSort, NoRecordsGiveNone)
+{
+    keys k{{}, 4};
+    EXPECT_TRUE(sorted(k).empty());
+}
+
+TEST_F(RecordSort, KeysOfMoreThan512BytesEndTheTool)
+{
+    keys k = random_keys(3, 511, 3, 1);
+    EXPECT_EQ(sorted(k), stable_order(k));  // 511 rounds up to 512
+    keys wide = random_keys(3, 513, 3, 1);
+    try {
+        sorted(wide);
+        FAIL() << "the sort went on";
+    } catch (const ended& e) {
+        EXPECT_EQ(e.code, -1);
+    }
+}
+
+}  // namespace
+}  // namespace quo

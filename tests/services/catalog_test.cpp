@@ -1,0 +1,165 @@
+// Catalog result sets of the back end, read from the dictionary of the
+// sales tables on the embedded SQLite database, within the table
+// permissions.
+#include "odbc_fixture.h"
+
+namespace quo::testing {
+namespace {
+
+class Catalog : public OdbcRuns {
+protected:
+    using rows = std::vector<std::vector<std::string>>;
+
+    // The rows of a catalog request, each as the values of the columns
+    // named (all of them when none are named).
+    rows catalog(odbc_peer& peer, int code, const std::string& arguments, const std::vector<std::string>& wanted = {})
+    {
+        odbc_peer::reply st = peer.request(req_new_statement, 0);
+        odbc_peer::reply r = peer.request(code, st.id, arguments);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.id, catalog_columns(code));
+        std::vector<odbc_peer::column> cols = peer.columns(st.id);
+        std::vector<odbc_peer::column> picked;
+        for (const std::string& name : wanted)
+            for (const auto& c : cols)
+                if (c.name == name)
+                    picked.push_back(c);
+        rows out;
+        for (;;) {
+            odbc_peer::reply f = peer.request(req_fetch, st.id);
+            if (f.code != 0) {
+                EXPECT_EQ(f.id, end_of_data);
+                break;
+            }
+            EXPECT_EQ(f.body.size(), size_t(cols.back().offset + cols.back().size));
+            out.push_back(odbc_peer::values(wanted.empty() ? cols : picked, f.body));
+        }
+        peer.request(req_drop, st.id);
+        return out;
+    }
+};
+
+TEST_F(Catalog, type_info_describes_its_columns_and_gives_the_requested_kind)
+{
+    odbc_peer peer;
+    connect(peer);
+    odbc_peer::reply st = peer.request(req_new_statement, 0);
+    ASSERT_EQ(peer.request(req_type_info, st.id, "T").id, 15);
+    // A row fetched before the columns are described is laid out the same.
+    odbc_peer::reply row = peer.request(req_fetch, st.id);
+    ASSERT_EQ(row.code, 0);
+    EXPECT_EQ(row.body.substr(0, 20), std::string("TIME") + std::string(16, ' '));
+    EXPECT_EQ(row.body.substr(20, 2), std::string("\x00\x0A", 2));
+    EXPECT_EQ(row.body.substr(22, 4), std::string("\x00\x00\x00\x08", 4));
+    EXPECT_EQ(peer.request(req_fetch, st.id).id, end_of_data);
+
+    std::vector<odbc_peer::reply> cols = peer.column_replies(st.id);
+    ASSERT_EQ(cols.size(), 15u);
+    EXPECT_EQ(cols[0].id, 1);
+    EXPECT_EQ(cols[0].body, std::string("\x00\x14\x00\x14\x00\x00\x41TYPE_NAME", 16));
+    EXPECT_EQ(cols[1].body, std::string("\x20\x80\x00\x02\x00\x14\x4E" "DATA_TYPE", 16));
+
+    EXPECT_EQ(catalog(peer, req_type_info, "", {"TYPE_NAME"}),
+              (rows{{"CHAR"}, {"DOUBLE"}, {"INTEGER"}, {"SMALLINT"}, {"DATE"}, {"TIME"}, {"TIMESTAMP"}}));
+    EXPECT_EQ(catalog(peer, req_type_info, std::string(1, '\x01'), {"TYPE_NAME"}), (rows{{"INTEGER"}}));
+    EXPECT_EQ(catalog(peer, req_type_info, "Q"), rows{});
+}
+
+TEST_F(Catalog, tables_by_pattern_and_type)
+{
+    odbc_peer peer;
+    connect(peer);
+    const std::vector<std::string> name = {"TABLE_NAME"};
+    EXPECT_EQ(catalog(peer, req_tables, ",,%,", name), (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}}));
+    EXPECT_EQ(catalog(peer, req_tables, ",,cust%,", name), (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}}));
+    EXPECT_EQ(catalog(peer, req_tables, ",,cust_notes,", {"TABLE_NAME", "TABLE_TYPE", "REMARKS"}),
+              (rows{{"cust_notes", "TABLE", "Notes"}}));
+    EXPECT_EQ(catalog(peer, req_tables, ",,cust,", name), rows{});
+    EXPECT_EQ(catalog(peer, req_tables, ",,%,'VIEW'", name), rows{});
+    EXPECT_EQ(catalog(peer, req_tables, ",,orders,'VIEW','table'", name), (rows{{"orders"}}));
+    EXPECT_EQ(catalog(peer, req_tables, ",,,%", {"TABLE_NAME", "TABLE_TYPE"}), (rows{{"", "TABLE"}}));
+    EXPECT_EQ(catalog(peer, req_tables, "%,,,", name), rows{});
+    EXPECT_EQ(catalog(peer, req_tables, "x,,%,", name), rows{});
+}
+
+TEST_F(Catalog, columns_give_every_element_with_its_sql_type)
+{
+    odbc_peer peer;
+    connect(peer);
+    EXPECT_EQ(catalog(peer, req_columns, ",,cust_notes,%",
+                      {"TABLE_NAME", "COLUMN_NAME", "DATA_TYPE", "TYPE_NAME", "PRECISION", "LENGTH", "REMARKS"}),
+              (rows{{"cust_notes", "cust_no", "4", "INTEGER", "8", "4", "About cust-no"},
+                    {"cust_notes", "note", "1", "CHAR", "30", "30", "About note"},
+                    {"cust_notes", "tag#1", "1", "CHAR", "2", "2", "About tag"},
+                    {"cust_notes", "tag#2", "1", "CHAR", "2", "2", "About tag"},
+                    {"cust_notes", "tag#3", "1", "CHAR", "2", "2", "About tag"}}));
+    EXPECT_EQ(catalog(peer, req_columns, ",,orders,amt%", {"COLUMN_NAME", "TYPE_NAME", "RADIX"}).at(11),
+              (std::vector<std::string>{"amt_x#12", "DOUBLE", "10"}));
+    EXPECT_EQ(catalog(peer, req_columns, ",,orders,shipped", {"TYPE_NAME", "PRECISION"}), (rows{{"DATE", "10"}}));
+    EXPECT_EQ(catalog(peer, req_columns, ",,cust%,cust_no", {"TABLE_NAME"}),
+              (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}}));
+}
+
+TEST_F(Catalog, keys_give_statistics_primary_keys_special_columns_and_foreign_keys)
+{
+    odbc_peer peer;
+    connect(peer);
+    EXPECT_EQ(catalog(peer, req_statistics, ",,orders,",
+                      {"TABLE_NAME", "NON_UNIQUE", "INDEX_NAME", "SEQ_IN_INDEX", "COLUMN_NAME", "COLLATION"}),
+              (rows{{"orders", "0", "index_1", "1", "order_no", "A"},
+                    {"orders", "1", "index_2", "1", "cust_no", "A"},
+                    {"orders", "1", "index_2", "2", "qty", "D"}}));
+    EXPECT_EQ(catalog(peer, req_statistics, ",,orders,U", {"INDEX_NAME"}), (rows{{"index_1"}}));
+    EXPECT_EQ(catalog(peer, req_primary_keys, ",,cust_notes", {"COLUMN_NAME", "KEY_SEQ"}),
+              (rows{{"cust_no", "1"}, {"note", "2"}}));
+    EXPECT_EQ(catalog(peer, req_spec_columns, ",,orders,R", {"SCOPE", "COLUMN_NAME", "TYPE_NAME", "PSEUDO_COLUMN"}),
+              (rows{{"2", "order_no", "INTEGER", "1"}}));
+    EXPECT_EQ(catalog(peer, req_spec_columns, ",,orders,X"), rows{});
+    EXPECT_EQ(catalog(peer, req_foreign_keys, ",,customer,,,orders",
+                      {"PKTABLE_NAME", "PKCOLUMN_NAME", "FKTABLE_NAME", "FKCOLUMN_NAME", "KEY_SEQ"}),
+              (rows{{"customer", "cust_no", "orders", "cust_no", "1"}}));
+    // The foreign-key table lacks the second field of the primary key.
+    EXPECT_EQ(catalog(peer, req_foreign_keys, ",,cust_notes,,,orders", {"PKCOLUMN_NAME"}), (rows{{"cust_no"}}));
+    EXPECT_EQ(catalog(peer, req_statistics, ",,nosuch,"), rows{});
+}
+
+TEST_F(Catalog, the_table_permissions_decide_what_is_listed)
+{
+    struct permission_case {
+        const char* what;
+        std::vector<dbperm_row> rows;
+        bool file;
+        std::vector<std::vector<std::string>> tables;
+    };
+    const std::vector<permission_case> cases = {
+        {"a prefix granted, one table of it denied",
+         {{"bob", "*", 'G', "cust*"}, {"bob", "*", 'D', "cust-secret"}},
+         true,
+         {{"cust_notes"}, {"customer"}}},
+        {"the database of the connection's directory",
+         {{"bob", "sales", 'G', "orders"}, {"*", "*", 'G', "customer"}},
+         true,
+         {{"customer"}, {"orders"}}},
+        {"nobody's entries: everything", {{"carl", "*", 'D', "orders"}}, true,
+         {{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}}},
+        {"no permissions file: nothing", {}, false, {}},
+    };
+    for (const permission_case& c : cases) {
+        SCOPED_TRACE(c.what);
+        write_permissions(c.rows, c.file);
+        odbc_peer peer;
+        connect(peer, ";DIR=" + sales_dir);
+        EXPECT_EQ(catalog(peer, req_tables, ",,%,", {"TABLE_NAME"}), c.tables);
+        std::vector<std::vector<std::string>> columns =
+            catalog(peer, req_columns, ",,cust_secret,%", {"COLUMN_NAME"});
+        bool secret_listed = std::find(c.tables.begin(), c.tables.end(), std::vector<std::string>{"cust_secret"}) !=
+                             c.tables.end();
+        EXPECT_EQ(columns.empty(), !secret_listed);
+        EXPECT_EQ(catalog(peer, req_primary_keys, ",,cust_secret").empty(), !secret_listed);
+        peer.request(req_disconnect, 0);
+        peer.wait_exit();
+    }
+}
+
+}  // namespace
+}  // namespace quo::testing
