@@ -97,6 +97,17 @@ operator_defaults* g_defaults = nullptr;
 
 }  // namespace
 
+win_rec* open_pm_window(int lines, int columns, int row, int column, const char* title)
+{
+    win_rec* w = new_window(nullptr, 0, lines, columns, row, column);
+    if (!w) {
+        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+        return nullptr;
+    }
+    open_window(w, title);
+    return w;
+}
+
 void on_row(menu_button* buttons, int count, int row, int width)
 {
     int column = width > 0 ? std::max(0, (width - button_row_width(buttons, count, 0)) / 2) : 0;
@@ -287,13 +298,11 @@ int ask_personal_defaults(operator_defaults& v)
     buttons[1].label = PM_FORMS;
     buttons[1].help = PM_FORMS_HELP;
     on_row(buttons, 2, 10);
-    win_rec* w = new_window(nullptr, 0, 11, 35, -1, -1);
+    win_rec* w = open_pm_window(11, 35, -1, -1, message_text(PM_PERSONAL_DEFAULTS_TITLE));
     if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
         g_defaults = outer;
         return -1;
     }
-    open_window(w, message_text(PM_PERSONAL_DEFAULTS_TITLE));
     put_text_items(w, items, 7);
     place_buttons(w, buttons, 2, 0);
     for (;;) {

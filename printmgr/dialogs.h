@@ -6,6 +6,7 @@
 // button, 1 for the second, -1 when left.
 #pragma once
 
+#include "base/textwin/windows.h"
 #include "printmgr/pm_state.h"
 
 namespace quo {
@@ -41,6 +42,10 @@ int ask_spool_warning(int kind);
 
 // The viewer's level limit back to "99": every line shown.
 void set_viewer_page_text();
+
+// A window of the print manager made and opened with its title; none
+// after "Can't allocate a window" on the message line.
+win_rec* open_pm_window(int lines, int columns, int row, int column, const char* title);
 
 // Places a button row on a window's line; with the window's width the
 // buttons are centred across it (for pop-ups that place no buttons).

@@ -202,13 +202,11 @@ int choose_form(item_array* list)
     item_array* outer = g_chooser_list;
     g_chooser_list = list;
     g_chosen = false;
-    win_rec* w = new_window(nullptr, 0, 17, 76, -1, -1);
+    win_rec* w = open_pm_window(17, 76, -1, -1, message_text(PM_SYSTEM_FORMS_TITLE));
     if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
         g_chooser_list = outer;
         return -1;
     }
-    open_window(w, message_text(PM_SYSTEM_FORMS_TITLE));
     put_text_items(w, items, 4);
     win_rec* outer_window = g_chooser_window;
     g_chooser_window = w;
@@ -734,12 +732,9 @@ int personal_default_forms()
     };
     on_row(buttons, 5, 14, 76);
     copy_text(g_personal_printer, std::string(pm().defaults.printer));
-    win_rec* w = new_window(nullptr, 0, 15, 76, -1, -1);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(15, 76, -1, -1, message_text(PM_PERSONAL_FORMS_TITLE));
+    if (!w)
         return -1;
-    }
-    open_window(w, message_text(PM_PERSONAL_FORMS_TITLE));
     put_text_items(w, items, 7);
     group_field printer_field;
     printer_field.row = 2;

@@ -111,12 +111,9 @@ bool printer_chosen(int i)
 
 int run_printer_chooser(bool sorted)
 {
-    win_rec* w = new_window(nullptr, 0, 14, 52, -1, -1);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(14, 52, -1, -1, message_text(PM_PRINTERS_TITLE));
+    if (!w)
         return -1;
-    }
-    open_window(w, message_text(PM_PRINTERS_TITLE));
     print_at(w, 0x20010, 13, 1, message_text(PM_SELECT_PRINTER_HINT));
     std::vector<std::string> outer = std::move(g_shown);
     g_shown.clear();

@@ -591,12 +591,9 @@ int review_one_report(win_rec* w, bool from_list, bool details)
 void show_report_details()
 {
     pm_state& p = pm();
-    win_rec* w = new_window(nullptr, 0, 16, 60, -1, -1);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(16, 60, -1, -1, message_text(PM_TITLE));
+    if (!w)
         return;
-    }
-    open_window(w, message_text(PM_TITLE));
     show_review_header(w);
     show_labels(w, true);
     if (load_current_report(1)) {
@@ -610,12 +607,9 @@ void show_report_details()
 int review_report_list()
 {
     pm_state& p = pm();
-    win_rec* w = new_window(nullptr, 0, 23, 80, -1, -1);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(23, 80, -1, -1, message_text(PM_TITLE));
+    if (!w)
         return -1;
-    }
-    open_window(w, message_text(PM_TITLE));
     show_list_headings(w);
     const bool outer_list = p.list_window;
     p.list_window = true;
@@ -742,12 +736,9 @@ int review_reports(int argc, char** argv)
         build_report_list();
         selected = report_list_count() == 1;
     }
-    win_rec* w = new_window(nullptr, 0, 16, 70, 0, 0);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(16, 70, 0, 0, message_text(PM_TITLE));
+    if (!w)
         return 0;
-    }
-    open_window(w, message_text(PM_TITLE));
     show_review_header(w);
     show_labels(w, false);
     std::vector<group_field> fields = review_fields();

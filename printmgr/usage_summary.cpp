@@ -135,12 +135,9 @@ int show_usage_summary()
     if (order < 0)
         return -1;
     g_order = order;
-    win_rec* w = new_window(nullptr, 0, 23, 80, -1, -1);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(23, 80, -1, -1, message_text(PM_TITLE));
+    if (!w)
         return -1;
-    }
-    open_window(w, message_text(PM_TITLE));
     print_at(w, 0x20 | obj_flag::align | obj_flag::centre, 0, 40,
              message_text(order == 0 ? PM_SUMMARY_BY_SIZE : PM_SUMMARY_BY_NUMBER));
     print_at(w, 0x20010, 2, 1, message_text(PM_USER_NAME));

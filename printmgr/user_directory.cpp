@@ -8,6 +8,7 @@
 #include "base/settings.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/screen.h"
+#include "printmgr/dialogs.h"
 #include "printmgr/name_chooser.h"
 #include "printmgr/pm_messages.h"
 #include "printmgr/pm_state.h"
@@ -234,12 +235,9 @@ int choose_users(user_directory* d)
 
 int choose_users_at(user_directory* d, int lines, int columns, int row, int column, const char* title)
 {
-    win_rec* w = new_window(nullptr, 0, lines, columns, row, column);
-    if (!w) {
-        set_message_fmt("%s", message_text(PM_CANT_ALLOCATE_WINDOW));
+    win_rec* w = open_pm_window(lines, columns, row, column, title);
+    if (!w)
         return -1;
-    }
-    open_window(w, title);
     print_at_width(w, 0x20010, lines - 3, 1, message_text(MSG_USER_DESCRIPTION), 15, 0, 0, 0);
     print_at_width(w, 0x20010, lines - 2, 1, message_text(MSG_USER_HOST), 15, 0, 0, 0);
     print_at_width(w, 0x20010, lines - 1, 1, message_text(MSG_USER_SELECT_HINT), 25, 0, 0, 0);
