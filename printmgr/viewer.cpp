@@ -10,6 +10,7 @@
 #include "base/textwin/drawing.h"
 #include "base/textwin/keys.h"
 #include "base/textwin/menus.h"
+#include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "printmgr/conversion.h"
 #include "printmgr/dialogs.h"
@@ -153,7 +154,11 @@ void find_text(const std::string& text)
     v.first = first;
 }
 
-void build_buttons(std::vector<menu_button>& buttons, bool wide)
+// The buttons and the command of each: reports of 80 columns or less get
+// the first eight; wider ones the sideways moves too, and in a window as
+// wide as the report the scale.
+void build_buttons(std::vector<menu_button>& buttons, std::vector<int>& commands, bool wide_report,
+                   bool wide_window)
 {
     static const int labels[12][2] = {
         {MSG_NEXT_SCR, PM_NEXT_SCREEN_HELP}, {MSG_PREV_SCR, PM_PREV_SCREEN_HELP}, {PM_NEXT_PAGE, PM_NEXT_PAGE_HELP},
@@ -161,13 +166,28 @@ void build_buttons(std::vector<menu_button>& buttons, bool wide)
         {PM_FIND_STR, PM_FIND_BUTTON_HELP},  {PM_HOLD, PM_HOLD_BUTTON_HELP},      {PM_SCALE, PM_SCALE_TITLE},
         {PM_WINDOW, PM_WINDOW_HELP},         {PM_LEFT, PM_LEFT_HELP},             {PM_RIGHT, PM_RIGHT_HELP},
     };
-    const int n = wide ? 12 : 8;
-    buttons.assign(size_t(n), menu_button{});
-    for (int i = 0; i < n; ++i) {
-        buttons[size_t(i)].row = int16_t(screen().screen_lines - 2);
-        buttons[size_t(i)].column = int16_t(button_columns[i]);
-        buttons[size_t(i)].label = labels[i][0];
-        buttons[size_t(i)].help = labels[i][1];
+    buttons.clear();
+    commands.clear();
+    for (int i = 0; i < (wide_report ? 12 : 8); ++i) {
+        if (i == 8 && !wide_window)
+            continue;
+        menu_button b;
+        b.row = int16_t(screen().screen_lines - 2);
+        b.label = labels[i][0];
+        b.help = labels[i][1];
+        buttons.push_back(b);
+        commands.push_back(i);
+    }
+    if (wide_window || !wide_report) {
+        for (size_t i = 0; i < buttons.size(); ++i)
+            buttons[i].column = int16_t(button_columns[commands[i]]);
+    } else {
+        // The sideways moves in 80 columns: one blank between each two.
+        int column = 0;
+        for (menu_button& b : buttons) {
+            b.column = int16_t(column);
+            column += label_width(menu_label(b)) + 1;
+        }
     }
 }
 
@@ -246,18 +266,19 @@ int show_report(bool wide)
     clear_page_lines();
     load_page(std::max(1, std::atoi(p.request.from_page)));
     std::vector<menu_button> buttons;
-    build_buttons(buttons, v.width > 80);
+    std::vector<int> commands;
+    build_buttons(buttons, commands, v.report_width > 80, v.width > 80);
     int chosen = 0;
     for (;;) {
         draw_page();
         const int code = choose_button(g_window, buttons.data(), int(buttons.size()), chosen, 1, 0);
-        int command = code;
+        int command = code >= 0 ? commands[size_t(code)] : code;
         if (code == key::page_down)
             command = 0;
         else if (code == key::page_up)
             command = 1;
-        if (command >= 0)
-            chosen = command;
+        if (code >= 0)
+            chosen = code;
         switch (command) {
         case 0:
             if (std::max(v.first, v.hold) + scroll_rows() < line_count())
