@@ -315,9 +315,13 @@ int run_list_commands(win_rec* w)
             continue;
         }
         start = code;
+        // Printing and flagging change the status of every report they
+        // work on, the tagged ones too: their rows are drawn again.
+        bool statuses_changed = false;
         switch (commands[size_t(code)].what) {
         case cmd_print:
             print_reports(false);
+            statuses_changed = true;
             break;
         case cmd_show:
             show_report(true);
@@ -341,7 +345,7 @@ int run_list_commands(win_rec* w)
             break;
         case cmd_flag:
             toggle_printed_status();
-            redraw_list_entry();
+            statuses_changed = true;
             break;
         case cmd_all:
             g_review.unprinted_only = !g_review.unprinted_only;
@@ -350,9 +354,11 @@ int run_list_commands(win_rec* w)
             return 0;
         case cmd_unprinted:
             print_unprinted_reports();
+            statuses_changed = true;
             break;
         case cmd_other:
             print_reports(true);
+            statuses_changed = true;
             break;
         case cmd_xtra:
             extra_menu(w);
@@ -370,6 +376,8 @@ int run_list_commands(win_rec* w)
             l->tag_mode = 0;
             return 0;
         }
+        if (statuses_changed)
+            repaint_list();
     }
     l->tag_mode = 0;
     return last;

@@ -8,6 +8,8 @@
 // Then the second account (as nobody, when the tests run as root), a grant
 // of access, and the review of a report directory on the loopback file
 // server beside the local one.
+#include <regex>
+
 #include "remote/server/test_server.h"
 #include "runs_fixture.h"
 
@@ -41,7 +43,18 @@ protected:
         };
         replace_all(root_.string(), "$ROOT");
         replace_all(platform::os_user_name().value_or("unknown"), "$USER");
-        return text;
+        // A report printed or flagged in the run takes the time of the run.
+        static const std::regex listed_time(
+            "(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec) [ 0-9][0-9] [0-9]{2}:[0-9]{2}");
+        std::string out;
+        std::sregex_iterator end;
+        size_t done = 0;
+        for (std::sregex_iterator m(text.begin(), text.end(), listed_time); m != end; ++m) {
+            const bool fixture = m->str().rfind("Mar 15 10:0", 0) == 0;
+            out += text.substr(done, size_t(m->position()) - done) + (fixture ? m->str() : "<the run's time>");
+            done = size_t(m->position() + m->length());
+        }
+        return out + text.substr(done);
     }
     std::string steps_for(const std::string& text)
     {
