@@ -559,7 +559,7 @@ std::string forms_text()
     return out;
 }
 
-int write_forms_file() { return platform::replace_file(forms_path(), forms_text(), 0644); }
+int write_forms_file() { return replace_shared_file(forms_path(), forms_text()); }
 
 int read_system_forms()
 {

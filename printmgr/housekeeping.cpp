@@ -317,7 +317,7 @@ int set_printer_form_type()
         const size_t at = size_t(f.index) * 80 + 30;
         if (f.data.size() >= at + 50)
             f.data.replace(at, 50, form);
-        if (platform::replace_file(path, f.data, 0644) == 0) {
+        if (replace_shared_file(path, f.data) == 0) {
             tell_user(message_text(PM_FORM_TYPE_CHANGED));
         } else {
             tell_user_fmt("%s %d %s '%s'", message_text(PM_ERROR), errno, message_text(PM_WRITING_TO), path.c_str());

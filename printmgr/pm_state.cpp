@@ -1,5 +1,7 @@
 #include "printmgr/pm_state.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +9,7 @@
 #include <algorithm>
 #include <new>
 
+#include "platform/files.h"
 #include "printmgr/user_directory.h"
 
 namespace quo {
@@ -105,6 +108,13 @@ bool is_blank_text(const char* s)
         if (*s != ' ')
             return false;
     return true;
+}
+
+int replace_shared_file(const std::string& path, std::string_view data)
+{
+    struct stat st;
+    const int mode = ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : 0644;
+    return platform::replace_file(path, data, mode);
 }
 
 bool all_digits(const char* s)

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/item_array.h"
 
@@ -42,8 +43,8 @@ struct saved_print_names {
 saved_print_names save_print_names();
 void restore_print_names(const saved_print_names& saved);
 
-// The operator's defaults (settings keys of Part "Printers, operator
-// defaults and report directories"), each of its field size.
+// The operator's defaults, read from the settings file ("Global" holds the
+// printer, the program's own section the rest), each of its field size.
 struct operator_defaults {
     char printer[16] = "";
     char list_sort[10] = "U";
@@ -135,7 +136,7 @@ struct pm_state {
     // field gets back.
     std::string last_printer, last_form;
 
-    // Window flags of the review (Part "Interactive report review").
+    // Window flags of the review: its list screen, a report's detail window.
     bool list_window = false;
     bool detail_window = false;
     int signal_exit = 0;  // the signal that ended the review
@@ -163,7 +164,7 @@ void free_capability_list(item_array*& list);
 // A time in the 24-character calendar form ("Fri Mar 15 10:30:00 2024").
 std::string calendar_time(long seconds);
 
-// Small text helpers the print manager's Parts share.
+// Small text helpers of the print manager.
 std::string lower_text(std::string s);
 bool is_blank_text(const char* s);
 bool all_digits(const char* s);
@@ -173,5 +174,11 @@ void copy_text(char (&buffer)[N], const std::string& text)
 {
     copy_text(buffer, N, text);
 }
+
+// Replaces a file every operator of the site shares (lib/forms,
+// lib/formtype) by writing a new one and renaming it, with the mode of
+// the file it replaces, so that a file the site shares for writing stays
+// shared; a new file gets 0644. 0, or -1 with errno.
+int replace_shared_file(const std::string& path, std::string_view data);
 
 }  // namespace quo

@@ -127,6 +127,38 @@ TEST_F(ReviewRuns, AGrantRewritesTheAccessListInPlace)
     EXPECT_EQ(sent[1], (std::vector<std::string>{"-oi", "bob@example.org"})) << "only the new user is told";
 }
 
+// The form type of a printer: a record of 80 bytes (the printer's system
+// name, else its device, then the form) for each printer, appended the
+// first time and changed in place after; the site's shared mode is kept.
+TEST_F(ReviewRuns, FormTypesRecordedForEachPrinter)
+{
+    const fs::path file = root_ / "lib" / "formtype";
+    write("lib/formtype", "");
+    ::chmod(file.c_str(), 0666);
+    const std::string steps = "click Xtra\nclick Form Type\nline %s\nline %s\nclick Accept\nsnap set\nkey Esc\n";
+    auto set_form = [&](const char* printer, const char* form) {
+        char text[256];
+        std::snprintf(text, sizeof text, steps.c_str(), printer, form);
+        return review(steps_for(text), {});
+    };
+    auto record = [](const std::string& name, const std::string& form) {
+        std::string r = name.substr(0, 30);
+        r.resize(30, '\0');
+        std::string f = form;
+        f.resize(50, '\0');
+        return r + f;
+    };
+    const std::string device = (root_ / "laser.dev").string();
+    EXPECT_NE(set_form("laser", "invoice").find("Form type changed"), std::string::npos);
+    EXPECT_EQ(read_all(file), record(device, "invoice"));
+    set_form("office", "labels");
+    set_form("laser", "cheques");
+    EXPECT_EQ(read_all(file), record(device, "cheques") + record("office", "labels"));
+    struct stat st;
+    ASSERT_EQ(::stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666u) << "still shared by every operator";
+}
+
 // A second account sees its own reports and those granted to it, and may
 // not remove, flag or grant the others.
 TEST_F(ReviewRuns, ASecondAccountSeesOnlyItsOwnAndGrantedReports)
