@@ -650,7 +650,10 @@ int review_report_list()
             g_review.remembered_row = -1;
             result = run_list_commands(w);
         } else {
+            // The rows and the list's own buttons go: the empty list has
+            // buttons of its own on the same row.
             clear_window_area(w, 4, 0, 17, 80, 1);
+            clear_window_area(w, 22, 0, 1, w->width, 1);
             result = review_empty_list(w, true);
         }
         if (result == -1)
