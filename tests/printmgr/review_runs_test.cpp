@@ -159,6 +159,22 @@ TEST_F(ReviewRuns, FormTypesRecordedForEachPrinter)
     EXPECT_EQ(st.st_mode & 0777, 0666u) << "still shared by every operator";
 }
 
+// A printer's queue and its cancel command: the printer table's templates
+// split into argument vectors ($0 the system name, $$ one '$'), their
+// output in a window; the cancel asks first.
+TEST_F(ReviewRuns, APrintersQueueAndItsCancelCommand)
+{
+    write("lib/printers", read_all(root_ / "lib" / "printers") +
+                              "queue,sysname=q1,list=echo jobs on $0 at $$5,kill=echo cancelled on $0,\n");
+    const std::string run = review(steps_for("click Xtra\nclick Printer Queue\nline queue\nclick Accept\nsnap queue\n"
+                                             "key enter\nclick Xtra\nclick Cancel Print Job\nline queue\nclick Accept\n"
+                                             "snap ask\nclick Yes\nsnap cancelled\nkey enter\nkey Esc\n"),
+                                   {});
+    EXPECT_NE(run.find("jobs on q1 at $5"), std::string::npos) << run;
+    EXPECT_NE(run.find("Cancel the job ?"), std::string::npos) << run;
+    EXPECT_NE(run.find("cancelled on q1"), std::string::npos) << run;
+}
+
 // A second account sees its own reports and those granted to it, and may
 // not remove, flag or grant the others.
 TEST_F(ReviewRuns, ASecondAccountSeesOnlyItsOwnAndGrantedReports)
