@@ -94,16 +94,7 @@ bool enter_report_path(const std::string& path)
 }
 
 // The pattern that selects exactly one report by its name.
-void select_exact_name(const std::string& name)
-{
-    std::string pattern = "^";
-    for (char c : name) {
-        if (std::strchr("\\?*[]^$~", c))
-            pattern += '\\';
-        pattern += c;
-    }
-    copy_text(pm().pattern, pattern + "$");
-}
+void select_exact_name(const std::string& name) { copy_text(pm().pattern, exact_name_pattern(name)); }
 
 void set_batch(bool batch)
 {

@@ -61,6 +61,11 @@ void reset_report_lists()
     g_lists = report_list_state{};
 }
 
+namespace {
+// What an exact name escapes in its pattern.
+constexpr const char* exact_name_specials = "\\?*[]^$~";
+}  // namespace
+
 std::string normalise_pattern(const std::string& p)
 {
     if (p.empty())
@@ -72,6 +77,30 @@ std::string normalise_pattern(const std::string& p)
     if (p[0] == '#' || p.find('.') != std::string::npos)
         return p + "$";
     return p + ".xml$";
+}
+
+std::string exact_name_pattern(const std::string& name)
+{
+    std::string pattern = "^";
+    for (char c : name) {
+        if (std::strchr(exact_name_specials, c))
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+std::string pattern_shown(const std::string& pattern)
+{
+    if (pattern.size() < 2 || pattern.front() != '^' || pattern.back() != '$')
+        return pattern;
+    std::string name;
+    for (size_t i = 1; i + 1 < pattern.size(); ++i) {
+        if (pattern[i] == '\\' && i + 2 < pattern.size())
+            ++i;
+        name += pattern[i];
+    }
+    return name;
 }
 
 int open_report_scan(const std::string& directory, const std::string& pattern)

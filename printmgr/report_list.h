@@ -68,6 +68,11 @@ scan_counters& report_scan();
 void reset_report_lists();
 
 std::string normalise_pattern(const std::string& pattern);
+// The pattern that selects exactly the report of that name (anchored at
+// both ends, its special characters escaped), and the name it selects: the
+// spool name field shows the name, not the pattern.
+std::string exact_name_pattern(const std::string& name);
+std::string pattern_shown(const std::string& pattern);
 
 // Builds the list for pm()'s pattern and owner (kept when both are those of
 // the list in effect).

@@ -756,7 +756,7 @@ int review_reports(int argc, char** argv)
     for (;;) {
         clear_message_line();
         const std::string pattern = p.pattern;
-        copy_text(g_pattern_field, pattern == "?*" ? "" : pattern.substr(0, 9));
+        copy_text(g_pattern_field, pattern == "?*" ? "" : pattern_shown(pattern).substr(0, 9));
         int entry = 0;
         if (selected) {
             build_report_list();

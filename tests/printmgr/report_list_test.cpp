@@ -28,6 +28,12 @@ TEST_F(ReportList, PatternsAreNormalised)
     };
     for (const auto& [given, normal] : cases)
         EXPECT_EQ(normalise_pattern(given), normal) << given;
+    // A report named exactly, and the name its field shows.
+    for (const char* name : {"#P00002", "a$b[1].xml", "0123.xml"}) {
+        EXPECT_EQ(pattern_shown(exact_name_pattern(name)), name);
+        EXPECT_EQ(pattern_shown(name), name);
+    }
+    EXPECT_EQ(exact_name_pattern("a$b"), "^a\\$b$");
 }
 
 TEST_F(ReportList, WhatADirectoryLists)
