@@ -1,6 +1,7 @@
 #include "printmgr/mailing.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -266,6 +267,11 @@ int write_access_list(const std::string& list, int room)
         record.resize(80, ' ');
         const int rc = text_file_io(am_write, flags, fd, record.data(), 80, nullptr, 0, nullptr, 0);
         text_file_io(am_close, flags, fd, nullptr, 80, nullptr, 0, nullptr, 0);
+        // The users it names read it as they read the report: with the
+        // report's own mode (made 0600, no one else reads it).
+        struct stat st;
+        if (rc == 0 && !spool_access().remote && ::stat(name.c_str(), &st) == 0)
+            ::chmod(acl.c_str(), st.st_mode & 0644);
         return rc == 0 ? 1 : 0;
     }
     close_spool_file();

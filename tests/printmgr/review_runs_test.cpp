@@ -205,6 +205,15 @@ TEST_F(ReviewRuns, ASecondAccountSeesOnlyItsOwnAndGrantedReports)
     EXPECT_EQ(report("#P00003"), flags_before) << "neither flagged nor granted";
     EXPECT_EQ(quoprint({"-d", "-a"}, got, true), 255) << got;
     EXPECT_TRUE(fs::exists(root_ / "reports" / "#P00001"));
+
+    // An XML report's access list is its .acl file, which the grantee
+    // reads as the report itself.
+    review(steps_for("click Xtra\nclick Grant Access\nline nobody\nline\nline\nline\nline\nline\nline\n"
+                     "click Accept\nkey Esc\n"),
+           {"00004.xml"});
+    EXPECT_EQ(report("00004.acl"), "nobody\r\n") << "one record of the text file access method";
+    const std::string granted = review(steps_for("snap list\nkey Esc\n"), {}, true);
+    EXPECT_NE(granted.find("00004.xml"), std::string::npos) << granted;
 }
 
 // The same review and the same -t of a report directory on the loopback
