@@ -159,6 +159,23 @@ TEST_F(ReviewRuns, FormTypesRecordedForEachPrinter)
     EXPECT_EQ(st.st_mode & 0777, 0666u) << "still shared by every operator";
 }
 
+// A report still being spooled: its status word, the warning before its
+// status is changed (Enter answers No), before it prints and again before
+// the print marks it (Yes to both).
+TEST_F(ReviewRuns, AReportStillBeingSpooledAsksFirst)
+{
+    set_first_byte(root_ / "reports" / "#P00002", 'S');
+    const std::string run = review(steps_for("snap review\nclick Flag\nsnap flag\nkey enter\n"
+                                             "click Print\nsnap print\nclick Yes\nsnap mark\nclick Yes\nkey Esc\nkey Esc\n"),
+                                   {"#P00002"});
+    EXPECT_NE(run.find("Fri Mar 15 10:01:00 2024   Being Spooled"), std::string::npos) << run;
+    EXPECT_NE(run.find("Report is still being spooled!"), std::string::npos) << run;
+    EXPECT_NE(run.find("Do you really want to CHANGE it's status ?"), std::string::npos) << run;
+    EXPECT_NE(run.find("Do you really want to continue ?"), std::string::npos) << run;
+    EXPECT_EQ(report("#P00002")[0], 'P') << "not flagged, then printed and marked";
+    EXPECT_NE(read_all(root_ / "laser.dev").find("line 30 b<c"), std::string::npos);
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
