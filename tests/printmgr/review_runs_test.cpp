@@ -176,6 +176,21 @@ TEST_F(ReviewRuns, AReportStillBeingSpooledAsksFirst)
     EXPECT_NE(read_all(root_ / "laser.dev").find("line 30 b<c"), std::string::npos);
 }
 
+// Other prints on a printer chosen from the sorted chooser, where typed
+// letters position on the first printer not before them.
+TEST_F(ReviewRuns, OtherPrintsOnAPrinterChosenByItsName)
+{
+    write("lib/printers", read_all(root_ / "lib" / "printers") + "lab,sysname=lab,\nlaw,sysname=law,\n");
+    const std::string run = review(
+        steps_for("click Other\nsnap chooser\nkey 'l'\nkey 'a'\nkey 'w'\nsnap typed\nkey enter\nclick No\nkey Esc\n"),
+        {"#P00002"});
+    EXPECT_NE(run.find("QUOLAN Printers"), std::string::npos) << run;
+    auto lp = calls("reports/lp-calls.txt");
+    ASSERT_EQ(lp.size(), 1u) << run;
+    EXPECT_EQ(lp[0][1], "law") << "l, a, w: law, after lab and laser";
+    EXPECT_EQ(report("#P00002")[0], 'P');
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
