@@ -191,6 +191,23 @@ TEST_F(ReviewRuns, OtherPrintsOnAPrinterChosenByItsName)
     EXPECT_EQ(report("#P00002")[0], 'P');
 }
 
+// The usage summary by owner, the largest first; List on an owner opens
+// the list with that owner selected, every report of the directory in it.
+TEST_F(ReviewRuns, TheUsageSummaryPutsTheLargestOwnerFirst)
+{
+    if (!root())
+        GTEST_SKIP() << "reports of another owner need root";
+    ASSERT_EQ(::chown((root_ / "reports" / "#P00001").c_str(), 65534, 65534), 0);
+    const std::string run = review(steps_for("click Xtra\nclick User Summary\nclick Number-of-reports\nsnap summary\n"
+                                             "key down\nclick List\nsnap nobody\nkey Esc\nkey Esc\nkey Esc\nkey Esc\n"),
+                                   {});
+    const size_t me = run.find(" $USER                      3                        3K");
+    const size_t other = run.find(" nobody                     1                        1K");
+    ASSERT_NE(me, std::string::npos) << run;
+    EXPECT_GT(other, me) << run;
+    EXPECT_NE(run.find("Selected Reports =      1 Size =      1KTotal Reports =      4"), std::string::npos) << run;
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
