@@ -143,6 +143,13 @@ TEST_F(Runs, BatchedReportsMailed)
     const std::string mail = read_all(root_ / "reports" / "mail-1.eml");
     EXPECT_NE(mail.find("Subject: #P00003 - Ledger <A>\n"), std::string::npos) << mail;
     EXPECT_NE(mail.find("line 30 b<c"), std::string::npos);
+    // One report named: its title is the subject.
+    ASSERT_EQ(quoprint({"#P00001", "-m", "bob", "ann@example.org"}, got), 0) << got;
+    EXPECT_NE(got.find("Now mailing #P00001-Ledger <A>\n"), std::string::npos) << got;
+    sent = calls("reports/mail-calls.txt");
+    ASSERT_EQ(sent.size(), 2u) << got;
+    EXPECT_EQ(sent[1], (std::vector<std::string>{"-oi", "ann@example.org", "bob@example.org"}));
+    EXPECT_NE(read_all(root_ / "reports" / "mail-2.eml").find("Subject: Ledger <A>\n"), std::string::npos);
     fs::remove(root_ / "reports" / "mail-calls.txt");
     EXPECT_EQ(quoprint({"#P00001", "-m", "-oQ/x"}, got), 255) << got;
     EXPECT_FALSE(fs::exists(root_ / "reports" / "mail-calls.txt")) << "a recipient like an option runs nothing";
