@@ -364,14 +364,20 @@ int grant_report_access()
     while (!old_list.empty() && old_list.back() == ' ')
         old_list.pop_back();
     const int room = r.xml ? 80 : r.access_room;
+    // Every user of the list is selected, also those past the cut of the
+    // field, which then ends in "...": accepting it keeps them all.
     std::string shown;
+    bool cut = false;
     for (const std::string& name : words_of(old_list, ", ")) {
         const int i = find_user_or_login(p.users, name);
         if (i >= 0)
             select_user(p.users, user_at(p.users, i), 1);
+        if (cut)
+            continue;
         if (shown.size() + 1 + name.size() > 49) {
             shown += " ...";
-            break;
+            cut = true;
+            continue;
         }
         shown += (shown.empty() ? "" : " ") + name;
     }

@@ -224,6 +224,30 @@ TEST_F(ReviewRuns, APrintersQueueAndItsCancelCommand)
     EXPECT_NE(run.find("cancelled on q1"), std::string::npos) << run;
 }
 
+// An access list longer than the dialog's field shows: the field ends in
+// "...", and accepting it keeps every user of the list, those past the
+// cut too, and mails no one.
+TEST_F(ReviewRuns, AGrantKeepsTheUsersTheFieldCannotShow)
+{
+    const std::string names[] = {"alexander1", "benjamin22", "charlotte3", "dominique4", "evangeline", "frederick5"};
+    std::string users = read_all(root_ / "lib" / "quouser"), list;
+    for (const std::string& n : names) {
+        users += n + ":5:E:" + n + ":::::4:\n";
+        list += (list.empty() ? "" : ",") + n;
+    }
+    write("lib/quouser", users);
+    std::string with_list = report("#P00001");
+    const size_t line5 = with_list.find(std::string(80, ' '));
+    with_list.replace(line5, list.size(), list);
+    std::ofstream(root_ / "reports" / "#P00001", std::ios::binary) << with_list;
+    const std::string run = review(steps_for("click Xtra\nclick Grant Access\nsnap shown\nline\nline\nline\nline\n"
+                                             "line\nline\nline\nclick Accept\nkey Esc\n"),
+                                   {"#P00001"});
+    EXPECT_NE(run.find("alexander1 benjamin22 charlotte3 dominique4 ..."), std::string::npos) << run;
+    EXPECT_EQ(report("#P00001").substr(line5, 80), list + std::string(80 - list.size(), ' '));
+    EXPECT_FALSE(fs::exists(root_ / "reports" / "mail-calls.txt")) << "no one new";
+}
+
 // A second account sees its own reports and those granted to it, and may
 // not remove, flag or grant the others.
 TEST_F(ReviewRuns, ASecondAccountSeesOnlyItsOwnAndGrantedReports)
