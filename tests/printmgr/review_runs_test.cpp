@@ -208,6 +208,20 @@ TEST_F(ReviewRuns, TheUsageSummaryPutsTheLargestOwnerFirst)
     EXPECT_NE(run.find("Selected Reports =      1 Size =      1KTotal Reports =      4"), std::string::npos) << run;
 }
 
+// With ALTREPORTDIRS the review asks which report directory to look at.
+TEST_F(ReviewRuns, AnotherReportDirectoryChosen)
+{
+    fs::create_directories(root_ / "alt");
+    fs::copy_file(root_ / "reports" / "#P00002", root_ / "alt" / "#P00007");
+    set_env("ALTREPORTDIRS", (root_ / "alt").string());
+    const std::string run = review(steps_for("snap chooser\nkey down\nclick Select\nsnap chosen\nkey Esc\n"), {});
+    EXPECT_NE(run.find("Select a Report Directory"), std::string::npos) << run;
+    EXPECT_NE(run.find("$ROOT/reports"), std::string::npos) << run;
+    EXPECT_NE(run.find("$ROOT/alt"), std::string::npos) << run;
+    const std::string chosen = run.substr(run.find("--- snap 2"));
+    EXPECT_NE(chosen.find("#P00007__ Ledger <A>"), std::string::npos) << "its one report" << chosen;
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
