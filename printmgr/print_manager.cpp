@@ -401,13 +401,21 @@ bool print_manager_needs_window(int argc, char** argv)
     for (const char* batch : {"-d", "-p", "-b", "-t", "-?"})
         if (option_is(a, batch))
             return false;
-    if (option_is(a, "-v") || option_is(a, "-s") || option_is(a, "-h"))
-        return true;
+    // A report named alone is reviewed; a name that is no report's gives
+    // the usage, which needs no window, as do the wrong counts below.
+    auto a_report = [](const char* path) {
+        const std::string name = name_part(path);
+        return !name.empty() && (name[0] == '#' || is_xml_name(name));
+    };
+    if (option_is(a, "-v") || option_is(a, "-h"))
+        return argc >= 3;
+    if (option_is(a, "-s"))
+        return argc == 3 || (argc == 4 && a_report(argv[3]));
     // The spool-name form (also after -r): with a printer or -m it prints
     // or mails; alone it is the review of that report.
     if (option_is(a, "-r"))
-        return argc < 4;
-    return argc < 3;
+        return argc == 3 && a_report(argv[2]);
+    return argc == 2 && a_report(a);
 }
 
 void print_usage()

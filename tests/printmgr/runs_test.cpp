@@ -28,6 +28,9 @@ TEST_F(Runs, TheUsageAndNoPrinter)
                    "       quoprint [spool-file [<printer-name>]]\n");
     EXPECT_EQ(quoprint({"#P00001", "-m"}, got), 254) << "mailing needs a user";
     EXPECT_EQ(quoprint({"report.txt", "laser"}, got), 254) << "neither a spool file nor an XML report";
+    // What gives the usage needs no display.
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"report.txt"}, {"-h"}, {"-s"}, {"-r"}})
+        EXPECT_EQ(quoprint(args, got), 254) << args[0] << ": " << got;
     write("lib/printers", "# none\n");
     EXPECT_EQ(quoprint({"-?"}, got), 255);
     EXPECT_NE(got.find("No printers have been defined"), std::string::npos) << got;
