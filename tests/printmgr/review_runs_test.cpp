@@ -222,6 +222,21 @@ TEST_F(ReviewRuns, AnotherReportDirectoryChosen)
     EXPECT_NE(chosen.find("#P00007__ Ledger <A>"), std::string::npos) << "its one report" << chosen;
 }
 
+// The mail dialog's user field chooses from the registered users: a typed
+// letter positions on a user, Enter marks it, Page Down ends the chooser.
+TEST_F(ReviewRuns, MailRecipientsChosenFromTheUsers)
+{
+    const std::string run = review(steps_for("click Xtra\nclick Mail Reports\nkey help\nsnap chooser\nkey 'c'\n"
+                                             "key enter\nkey page_down\nsnap chosen\nkey enter\nline\nline\nline\n"
+                                             "line\nline\nline\nclick Accept\nkey Esc\n"),
+                                   {"#P00002"});
+    EXPECT_NE(run.find("<RETURN> to select a user"), std::string::npos) << run;
+    EXPECT_NE(run.find("User Name(s): carol"), std::string::npos) << run;
+    auto sent = calls("reports/mail-calls.txt");
+    ASSERT_EQ(sent.size(), 1u) << run;
+    EXPECT_EQ(sent[0], (std::vector<std::string>{"-oi", "carol@example.org"}));
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
