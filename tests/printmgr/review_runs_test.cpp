@@ -237,6 +237,22 @@ TEST_F(ReviewRuns, MailRecipientsChosenFromTheUsers)
     EXPECT_EQ(sent[0], (std::vector<std::string>{"-oi", "carol@example.org"}));
 }
 
+// HP PCL File Convert from its dialog: the PCL file proposes its form
+// file, which holds the page data between the resets and the set-up.
+TEST_F(ReviewRuns, APclFileConvertedToAFormFile)
+{
+    write("reports/form.prn", "\x1b" "Epage data\x1b" "Emore");
+    const std::string run = review(steps_for("click Xtra\nclick HP PCL File Convert\nline form.prn\nsnap proposed\n"
+                                             "line\nline\nclick Accept\nsnap made\nkey enter\nkey Esc\n"),
+                                   {"#P00002"});
+    EXPECT_NE(run.find("Form File     : form.frm"), std::string::npos) << run;
+    EXPECT_NE(run.find("QUOLAN form file 'form.frm' created"), std::string::npos) << run;
+    const std::string made = report("form.frm");
+    EXPECT_EQ(made.substr(0, 9), "page data") << made;
+    EXPECT_EQ(made.find("more"), std::string::npos);
+    EXPECT_EQ(made.substr(made.size() - 5), "\x1b&l6D") << "the set-up last";
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
