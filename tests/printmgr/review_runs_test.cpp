@@ -253,6 +253,19 @@ TEST_F(ReviewRuns, APclFileConvertedToAFormFile)
     EXPECT_EQ(made.substr(made.size() - 5), "\x1b&l6D") << "the set-up last";
 }
 
+// A personal default form: Maintain on a form name with two printers
+// makes the other one the operator's default, kept in its settings.
+TEST_F(ReviewRuns, APersonalDefaultFormKeptInTheSettings)
+{
+    write("lib/forms", "1,invoice,laser,\"Blue\",Y\n2,invoice,office,\"White\"\n");
+    const std::string run = review(steps_for("click Xtra\nclick Forms Maintenance\nsnap personal\nclick Maintain\n"
+                                             "snap types\nkey down\nclick Select\nsnap chosen\nkey Esc\nkey Esc\n"),
+                                   {"#P00002"});
+    const std::string me = platform::os_user_name().value_or("unknown");
+    const std::string settings = read_all(root_ / "cfg" / "quolan" / ("quolan_" + me + ".ini"));
+    EXPECT_NE(settings.find("Form Id=2\nForm Name=invoice\n"), std::string::npos) << settings << run;
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
