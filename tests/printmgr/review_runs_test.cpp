@@ -266,6 +266,27 @@ TEST_F(ReviewRuns, APersonalDefaultFormKeptInTheSettings)
     EXPECT_NE(settings.find("Form Id=2\nForm Name=invoice\n"), std::string::npos) << settings << run;
 }
 
+// The Detail window's settings corrected, then Print uses them as they
+// stand: pages 3 to 5, two copies, on the default printer.
+TEST_F(ReviewRuns, DetailSettingsPrintAPageRangeTwice)
+{
+    const std::string run = review(steps_for("key up\nkey up\nclick Detail\nclick Correct\nline\nline\nline 3\n"
+                                             "line 5\nline 2\nline\nclick Print\nclick No\nkey Esc\nkey Esc\n"),
+                                   {});
+    const std::string printed = read_all(root_ / "laser.dev");
+    auto count = [&](const std::string& what) {
+        int n = 0;
+        for (size_t at = printed.find(what); at != std::string::npos; at = printed.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(count("line  9 b<c"), 2) << run << printed;
+    EXPECT_EQ(count("line 20 b<c"), 2);
+    EXPECT_EQ(count("line  8 b<c"), 0) << "two pages skipped";
+    EXPECT_EQ(count("line 21 b<c"), 0) << "none after page 5";
+    EXPECT_EQ(report("#P00002")[0], 'P');
+}
+
 // A printer's queue and its cancel command: the printer table's templates
 // split into argument vectors ($0 the system name, $$ one '$'), their
 // output in a window; the cancel asks first.
