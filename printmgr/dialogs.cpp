@@ -204,8 +204,8 @@ int ask_text_file()
                                label(3, 0, PM_HTML_LABEL)};
     group_field fields[] = {
         field(1, 13, c.file, check_new_file, PM_TEXT_FILE_HELP),
-        field(2, 13, c.remove_ff, check_yes_no, PM_REMOVE_FF_HELP),
-        field(3, 13, c.html, check_yes_no, PM_HTML_HELP),
+        field(2, 13, c.remove_ff, check_y_or_n, PM_REMOVE_FF_HELP),
+        field(3, 13, c.html, check_y_or_n, PM_HTML_HELP),
     };
     return run_dialog(5, 70, message_text(PM_TEXT_FILE_TITLE), items, 3, fields, 3, entry_first);
 }
@@ -286,11 +286,11 @@ int ask_personal_defaults(operator_defaults& v)
     };
     group_field fields[] = {
         field(1, 15, v.printer, check_default_printer, PM_PRINTER_HELP, printer_action),
-        field(2, 15, v.print_first, check_yes_no, PM_PRINT_OPTION_HELP),
+        field(2, 15, v.print_first, check_y_or_n, PM_PRINT_OPTION_HELP),
         field(3, 15, v.scale, check_scale, 0),
-        field(4, 17, v.confirm_reprint, check_yes_no, PM_CONFIRM_REPRINT_HELP),
+        field(4, 17, v.confirm_reprint, check_y_or_n, PM_CONFIRM_REPRINT_HELP),
         field(7, 15, v.list_sort, check_sort_by, PM_SORT_BY_HELP),
-        field(8, 15, v.list_filter, check_yes_no, PM_UNPRINTED_HELP),
+        field(8, 15, v.list_filter, check_y_or_n, PM_UNPRINTED_HELP),
     };
     menu_button buttons[2];
     buttons[0].label = MSG_CORRECT;

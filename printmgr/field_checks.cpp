@@ -409,7 +409,7 @@ int check_access_users(char* text)
     return accepted;
 }
 
-int check_yes_no(char* text)
+int check_y_or_n(char* text)
 {
     upper(text);
     return one_of(text, {"", "Y", "N"}) ? accepted : say(PM_Y_OR_N_ONLY);

@@ -31,7 +31,9 @@ int check_new_file(char* text);
 int check_pc_file(char* text);
 int check_mail_users(char* text);
 int check_access_users(char* text);
-int check_yes_no(char* text);
+// Y/N fields: upper-cased, empty, "Y" or "N" (its own message; the
+// screen painter has a check_yes_no of its own).
+int check_y_or_n(char* text);
 int check_pc_format(char* text);
 int check_sort_by(char* text);
 int check_scale(char* text);
