@@ -416,9 +416,8 @@ void work_fields()
         }
         if (!kind)
             kind = is_numeric_type(type) ? 'N' : 'A';
-        else if (type && check_type_letter(kind, type) != 0) {
+        else if (have_type && have_pic && !check_type_letter(kind, static_cast<uint16_t>(type & 0x7FFF)))
             error_by_number(44);
-        }
         if (!type) {
             switch (kind) {
             case 'A':
@@ -650,7 +649,12 @@ void print_statement()
                 }
             } else if (t == VERB_CODE_PIC) {
                 std::string text;
-                if (!read_picture_text(text) || compile_picture(text) < 0) {
+                const bool read = read_picture_text(text);
+                // An unquoted picture ends before the comma that separates
+                // it from the next item.
+                if (read && text.size() > 1 && text.back() == ',')
+                    text.pop_back();
+                if (!read || compile_picture(text) < 0) {
                     fail(42);
                     return;
                 }
