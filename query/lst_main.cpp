@@ -157,6 +157,7 @@ void swap_buffers() { g_lst.current = 1 - g_lst.current; }
 void lst_run()
 {
     lst_state& s = g_lst;
+    install_lst_evaluator();
     lst_open_output();
     g_next_record = 0;
     if (s.options & lsto::sorted) {

@@ -84,7 +84,7 @@ writer_command read_writer_command(int argc, char** argv)
 bool writer_batch_run(int argc, char** argv)
 {
     const writer_command c = read_writer_command(argc, argv);
-    return c.batch || c.count < 3 || c.count > 5;
+    return c.batch || c.check || c.count < 3 || c.count > 5;
 }
 
 int writer_status(int code)
