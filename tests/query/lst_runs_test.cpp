@@ -174,12 +174,14 @@ TEST_F(ListRuns, HtmlLists)
     EXPECT_NE(html.find("COLOR=#FF0000"), std::string::npos);
     EXPECT_NE(html.find("&lt;b&gt;&amp;&quot;"), std::string::npos);
     EXPECT_EQ(html.find("<b>&\""), std::string::npos);
+    EXPECT_EQ(html_lint("o.html"), "");
 
     ASSERT_EQ(run_program("quolst", {"-h", "-f", "T", "q.enq", "rows.xtr", "p.html", "f.ini"}, out), 0) << out;
     std::istringstream pre(read_all(root_ / "p.html"));
     for (std::string line; std::getline(pre, line);)
         if (line.find("<") == std::string::npos)
             EXPECT_EQ(line.size(), 256u) << line;
+    EXPECT_EQ(html_lint("p.html"), "");
 
     write("bad.ini", "heading_size=4\n\n");
     EXPECT_EQ(run_program("quolst", {"-H", "q.enq", "rows.xtr", "o.html", "bad.ini"}, out), 255);

@@ -144,5 +144,20 @@ TEST_F(ReportRuns, RunTimeAndStartUpRefusals)
     EXPECT_NE(out.find("data record length invalid (5000)"), std::string::npos) << out;
 }
 
+TEST_F(ReportRuns, HtmlReports)
+{
+    const std::string section = "report header\n print 'Sales <&>'\n"
+                                "before region\n print region in col 1\n"
+                                "detail\n print cust in col 5, amt in col 12\n";
+    for (const char* mode : {"-h", "-H"}) {
+        ASSERT_EQ(writer("quorpt", section, {mode, "-f", "T"}, "r.html"), 0) << out;
+        const std::string html = read_all(root_ / "r.html");
+        EXPECT_EQ(html.rfind("<HTML>\n<HEAD>\n<TITLE>QUOLAN SQL/RPT - T</TITLE>", 0), 0u) << html;
+        EXPECT_NE(html.find("Sales &lt;&amp;&gt;"), std::string::npos) << html;
+        EXPECT_NE(html.find("C2"), std::string::npos) << html;
+        EXPECT_EQ(html_lint("r.html"), "") << mode;
+    }
+}
+
 }  // namespace
 }  // namespace quo::testing

@@ -5,6 +5,7 @@
 
 #include "sql_runs.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -116,6 +117,21 @@ protected:
         const int status = run_program(program, options, out);
         text = output.empty() ? "" : spool_text(read_all(root_ / output));
         return status;
+    }
+
+    // What xmllint --html says of a file (it exits 0 even on errors, so
+    // its standard error is the verdict).
+    std::string html_lint(const std::string& file)
+    {
+        std::string said;
+        const std::string command = "xmllint --html --noout '" + (root_ / file).string() + "' 2>&1";
+        if (std::FILE* p = ::popen(command.c_str(), "r")) {
+            char buf[4096];
+            for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+                said.append(buf, n);
+            ::pclose(p);
+        }
+        return said;
     }
 
     std::string text;
