@@ -141,7 +141,7 @@ void lst_act_on_signal()
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     } else {
-        set_message_fmt("%s", text.c_str());
+        show_message_ack("%s", text.c_str());
     }
     lst_exit(sig);
 }
@@ -260,8 +260,8 @@ int run(int argc, char** argv)
         usage();
     s.enquiry_file = argv[s.command.first];
     s.extraction_file = argv[s.command.first + 1];
-    catch_writer_signals();
     init_screen();
+    catch_writer_signals();
     diag().listing_name = writer_err_name(s.command.named ? s.command.name : s.enquiry_file);
     diag().output = writer_diag_output;
     diag().exit_routine = [](int status) { lst_exit(status); };

@@ -298,7 +298,7 @@ void rpt_act_on_signal()
         std::printf("%s\n", text.c_str());
         std::fflush(stdout);
     } else {
-        set_message_fmt("%s", text.c_str());
+        show_message_ack("%s", text.c_str());
     }
     rpt_exit(sig);
 }

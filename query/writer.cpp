@@ -220,6 +220,11 @@ void sort_extraction(writer_sort& s)
     s.failed_record = -1;
     sort_records(length, static_cast<int32_t>(std::min<uint32_t>(s.hint, 0x7FFFFFFF)), supply_sort_key, compare_sort_keys,
                  &s);
+    // The sort takes the signals while it sorts; the rows are read in its
+    // order under the writer's own handling, so that a signal during the
+    // list or report still ends it at the next row or page wait.
+    for (int sig : {SIGINT, SIGTERM})
+        set_signal_handler(sig, record_writer_signal);
 }
 
 drill_link* writer_drill_link(report_desc& r, std::vector<writer_link>& links, const std::string& field,

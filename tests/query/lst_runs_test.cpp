@@ -190,5 +190,42 @@ TEST_F(ListRuns, HtmlLists)
     EXPECT_EQ(run_program("quolst", {"-H", "q.enq", "rows.xtr", "o.html", "bad.ini"}, out), 255);
 }
 
+// A list on the screen waits at the end of every page; a termination
+// signal during a wait ends the run with its number and leaves no work
+// file of the sort behind.
+TEST_F(ListRuns, AScreenListWaitsAtEachPage)
+{
+    fs::create_symlink(fs::path(bin_) / "quolst_scripted", root_ / "bin" / "quolst_scripted");
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 70; ++i)
+        rows.push_back({"R1", "a", std::to_string(i), "1"});
+    make_xtr("rows.xtr", {{"region", 'A', 2}, {"team", 'A', 1}, {"amt", 'N', 4}, {"qty", 'N', 3}}, rows);
+    write("w.enq", "select whatever\nformat is lst\nreport width 60\nsort desc amt\n");
+    write("two.steps", "snap first\nkey enter\nsnap second\nkey enter\n");
+    fs::create_directories(root_ / "tmp");
+    extra_env_.push_back("TMPDIR=" + (root_ / "tmp").string());
+    ASSERT_EQ(run_program("quolst_scripted", {"--steps", "two.steps", "--transcript", "t.txt", "--", "-f", "T", "w.enq",
+                                              "rows.xtr"},
+                          out),
+              0)
+        << out << read_all(root_ / "t.txt");
+    const std::string transcript = read_all(root_ / "t.txt");
+    const size_t first = transcript.find("first"), second = transcript.find("second");
+    ASSERT_NE(second, std::string::npos) << transcript;
+    // The first page holds the highest amounts, the second the rest.
+    EXPECT_NE(transcript.substr(first, second - first).find("69"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.substr(second).find(" 69 "), std::string::npos) << transcript;
+    EXPECT_NE(transcript.substr(second).find(" 0 "), std::string::npos) << transcript;
+
+    write("term.steps", "signal TERM\n");
+    EXPECT_EQ(run_program("quolst_scripted", {"--steps", "term.steps", "--snap-end", "--transcript", "t2.txt", "--", "-f", "T",
+                                              "w.enq", "rows.xtr"},
+                          out),
+              15);
+    EXPECT_NE((read_all(root_ / "t2.txt") + out).find("*** Terminated with signal 15 ***"), std::string::npos)
+        << read_all(root_ / "t2.txt") << out;
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+}
+
 }  // namespace
 }  // namespace quo::testing
