@@ -190,6 +190,23 @@ TEST_F(ListRuns, HtmlLists)
     EXPECT_EQ(run_program("quolst", {"-H", "q.enq", "rows.xtr", "o.html", "bad.ini"}, out), 255);
 }
 
+// An XML report of a list: well formed, the values of a documented field
+// carrying their drill-down link.
+TEST_F(ListRuns, XmlReportsLinkDocumentedFields)
+{
+    make_xtr("rows.xtr", {{"cust", 'A', 3, "CUST %cust%"}, {"amt", 'N', 4}}, {{"C1", "10"}, {"C2", "5"}});
+    std::replace(extra_env_.begin(), extra_env_.end(), std::string("QUOXMLREPORTS=no"), std::string("QUOXMLREPORTS=spool"));
+    write("w.enq", "select whatever\nformat is lst\n");
+    ASSERT_EQ(run_program("quolst", {"-b", "-f", "T", "w.enq", "rows.xtr", (root_ / "reports" / "x").string()}, out), 0)
+        << out;
+    const std::string xml = read_all(root_ / "reports" / "x");
+    EXPECT_NE(xml.find("<cust><text>C1</text></cust>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<cust><text>C2</text></cust>"), std::string::npos) << xml;
+    EXPECT_EQ(xml.find("<amt>"), std::string::npos) << xml;
+    for (const char* file : {"reports/x", "reports/x.xsl"})
+        EXPECT_EQ(xml_lint(file), "") << file;
+}
+
 // A list on the screen waits at the end of every page; a termination
 // signal during a wait ends the run with its number and leaves no work
 // file of the sort behind.

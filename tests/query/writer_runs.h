@@ -119,12 +119,14 @@ protected:
         return status;
     }
 
-    // What xmllint --html says of a file (it exits 0 even on errors, so
+    // What xmllint (--html) says of a file (it exits 0 even on errors, so
     // its standard error is the verdict).
-    std::string html_lint(const std::string& file)
+    std::string html_lint(const std::string& file) { return lint("--html ", file); }
+    std::string xml_lint(const std::string& file) { return lint("", file); }
+    std::string lint(const std::string& option, const std::string& file)
     {
         std::string said;
-        const std::string command = "xmllint --html --noout '" + (root_ / file).string() + "' 2>&1";
+        const std::string command = "xmllint " + option + "--noout '" + (root_ / file).string() + "' 2>&1";
         if (std::FILE* p = ::popen(command.c_str(), "r")) {
             char buf[4096];
             for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
