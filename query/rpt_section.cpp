@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "base/pictures.h"
 #include "base/type_word.h"
@@ -1003,9 +1004,10 @@ void switch_statement()
 {
     rpt_state& s = S();
     lexer_state& lex = lexer();
-    (void)s;
     skip_optional(VERB_CODE_ON);
-    auto* sw = bss_new<rpt_switch>();
+    // Kept by the state: its cases own their values.
+    s.switches.push_back(std::make_unique<rpt_switch>());
+    rpt_switch* sw = s.switches.back().get();
     if (skip_optional(VERB_CODE_ASCII))
         sw->ascii = true;
     else

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,7 @@ struct rpt_state {
     work_op* detail = nullptr;
     std::vector<rpt_break> befores, afters;
     std::vector<rpt_break_cell> break_cells;
+    std::vector<std::unique_ptr<rpt_switch>> switches;
     aggr_entry* report_footer_aggregates = nullptr;
     aggr_entry* page_footer_aggregates = nullptr;
     aggr_entry** aggregates = nullptr;  // the list of the footer-type group opened last
