@@ -294,7 +294,10 @@ void lst_clear_line()
 {
     lst_state& s = S();
     s.line.assign(lst_line_size, ' ');
-    std::fill(s.line_links.begin(), s.line_links.end(), nullptr);
+    if (s.links_set) {
+        std::fill(s.line_links.begin(), s.line_links.end(), nullptr);
+        s.links_set = false;
+    }
     s.row.pieces.clear();
     s.row_cells.clear();
 }
@@ -323,7 +326,10 @@ void lst_put_line(const char* text)
     r.flags |= rflag::line_pending;
     flush_report_line(r);
     report_newlines(r, 1);
-    std::fill(s.line_links.begin(), s.line_links.end(), nullptr);
+    if (s.links_set) {
+        std::fill(s.line_links.begin(), s.line_links.end(), nullptr);
+        s.links_set = false;
+    }
 }
 
 void lst_write_line(lst_line_kind kind)
@@ -452,6 +458,7 @@ bool lst_format_value(lst_field* f, const double* value, int column, bool bold)
             --last;
         for (int i = first; i <= last && column + i < lst_line_size; ++i)
             s.line_links[static_cast<size_t>(column + i)] = link;
+        s.links_set = true;
     }
     return numeric;
 }

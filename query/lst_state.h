@@ -163,6 +163,7 @@ struct lst_state {
     char heading[lst_title_lines][lst_line_size + 1] = {};
     std::string line;                // the output line
     std::vector<drill_link*> line_links;
+    bool links_set = false;          // some line_links entry is not null
     std::vector<writer_link> links;
     bool heading_mark = false;
     bool headings_written = false;   // HTML: once, at the first line

@@ -2,6 +2,7 @@
 #include "query/writer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <csignal>
 #include <cstdarg>
@@ -163,6 +164,41 @@ int compare_stored_values(const uint8_t* a, const uint8_t* b, uint16_t type_word
 {
     if (is_numeric_type(type_word))
         return compare_numbers(stored_number(a, type_word), stored_number(b, type_word));
+    // Two texts of one length without a sort order: where their bytes first
+    // differ decides, as compare_text does, unless a NUL ends them before.
+    if (collation().state == 0 && size > 0) {
+        // Eight bytes at a time while neither holds a NUL.
+        const size_t n = static_cast<size_t>(size);
+        auto has_nul = [](uint64_t w) { return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0; };
+        size_t k = 0;
+        bool plain = true;
+        for (; k + 8 <= n; k += 8) {
+            uint64_t wa, wb;
+            std::memcpy(&wa, a + k, 8);
+            std::memcpy(&wb, b + k, 8);
+            if (has_nul(wa) || has_nul(wb)) {
+                plain = false;
+                break;
+            }
+            if (wa != wb) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    wa = __builtin_bswap64(wa);
+                    wb = __builtin_bswap64(wb);
+                }
+                return wa < wb ? -1 : 1;
+            }
+        }
+        for (; plain && k < n; ++k) {
+            if (!a[k] || !b[k]) {
+                plain = false;
+                break;
+            }
+            if (a[k] != b[k])
+                return int(a[k]) - int(b[k]);
+        }
+        if (plain)
+            return 0;
+    }
     ops_value va, vb;
     va.text = reinterpret_cast<const char*>(a);
     vb.text = reinterpret_cast<const char*>(b);

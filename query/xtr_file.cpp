@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "base/values/storage.h"
@@ -94,6 +97,14 @@ int xtr_reader::open_header(const char* name)
     fd = ::open(name, O_RDONLY);
     if (fd < 0)
         return xtr_cant_open;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            map = static_cast<const uint8_t*>(m);
+            map_size = static_cast<size_t>(st.st_size);
+        }
+    }
     uint8_t head[xtr_header_size];
     if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
         return xtr_short_header;
@@ -152,14 +163,42 @@ int xtr_reader::read(int32_t n, uint8_t* buf) const
     if (n < 0 || record_length <= 0)
         return 0;
     const off_t at = data_start + static_cast<off_t>(n) * record_length;
+    if (map) {
+        if (static_cast<size_t>(at) >= map_size)
+            return 0;
+        if (map_size - static_cast<size_t>(at) < static_cast<size_t>(record_length))
+            return -1;
+        std::memcpy(buf, map + at, static_cast<size_t>(record_length));
+        return 1;
+    }
     ssize_t r = ::pread(fd, buf, static_cast<size_t>(record_length), at);
     if (r == 0)
         return 0;
     return r == record_length ? 1 : -1;
 }
 
+xtr_reader& xtr_reader::operator=(xtr_reader&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd = std::exchange(other.fd, -1);
+        column_count = other.column_count;
+        record_length = other.record_length;
+        count_hint = other.count_hint;
+        columns = std::move(other.columns);
+        data_start = other.data_start;
+        map = std::exchange(other.map, nullptr);
+        map_size = std::exchange(other.map_size, 0);
+    }
+    return *this;
+}
+
 void xtr_reader::close()
 {
+    if (map)
+        ::munmap(const_cast<uint8_t*>(map), map_size);
+    map = nullptr;
+    map_size = 0;
     if (fd >= 0)
         ::close(fd);
     fd = -1;

@@ -70,6 +70,11 @@ struct xtr_reader {
     uint32_t count_hint = 0;
     std::vector<xtr_field_desc> columns;
     long data_start = 0;  // offset of record 0
+    // The file mapped for reading (none when it cannot be mapped: records
+    // are then read one by one). The query tool has finished the file
+    // before a writer reads it, so its size stays what open found.
+    const uint8_t* map = nullptr;
+    size_t map_size = 0;
     // Opens the file and reads its header: 0 or a fault.
     int open_header(const char* name);
     // Reads the descriptors the header counts: 0 or xtr_short_descriptor.
@@ -84,6 +89,12 @@ struct xtr_reader {
     // on error (a short record is one).
     int read(int32_t n, uint8_t* buf) const;
     void close();
+    xtr_reader() = default;
+    xtr_reader(const xtr_reader&) = delete;
+    xtr_reader& operator=(const xtr_reader&) = delete;
+    // A reader taken over: this one's file is closed first, the other's
+    // file and mapping move here.
+    xtr_reader& operator=(xtr_reader&& other) noexcept;
     ~xtr_reader() { close(); }
 };
 
