@@ -101,6 +101,10 @@ uint32_t rpt_name_argument(int, const char* name)
 uint32_t put_aggr(uint32_t function_code, uint32_t argument_chain, bool distinct)
 {
     rpt_state& s = S();
+    // Outside a footer group the call was reported (91) and is compiled on
+    // for its arguments only.
+    if (!expr().aggregates_allowed)
+        return 0;
     if (!s.aggregates)
         rpt_fatal("%s", rmsg(RPT_PUT_AGGR));
     auto* a = bss_new<aggr_entry>();

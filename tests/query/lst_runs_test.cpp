@@ -175,6 +175,46 @@ TEST_F(ListRuns, HtmlLists)
     EXPECT_NE(html.find("&lt;b&gt;&amp;&quot;"), std::string::npos);
     EXPECT_EQ(html.find("<b>&\""), std::string::npos);
     EXPECT_EQ(html_lint("o.html"), "");
+    // The table's rows of values are the rows as sqlite3 gives them.
+    std::vector<std::string> cells_rows;
+    std::istringstream table(html);
+    for (std::string line; std::getline(table, line);) {
+        if (line.find("<TD") == std::string::npos)
+            continue;
+        std::string row;
+        for (size_t at = line.find("<TD"); at != std::string::npos; at = line.find("<TD", at + 1)) {
+            const size_t end = line.find("</TD>", at);
+            std::string cell;
+            for (size_t i = at; i < end; ++i) {
+                if (line[i] == '<')
+                    i = line.find('>', i);
+                else
+                    cell += line[i];
+            }
+            for (auto [from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&amp;", "&"}})
+                for (size_t p = cell.find(from); p != std::string::npos; p = cell.find(from, p + 1))
+                    cell.replace(p, from.size(), to);
+            cell.erase(0, cell.find_first_not_of(' '));
+            cell.erase(cell.find_last_not_of(' ') + 1);
+            row += (row.empty() ? "" : "|") + cell;
+        }
+        cells_rows.push_back(row);
+    }
+    std::string rows;
+    ASSERT_GE(cells_rows.size(), 2u);
+    for (size_t i = cells_rows.size() - 2; i < cells_rows.size(); ++i)
+        rows += cells_rows[i] + "\n";
+    std::string expected;
+    if (std::FILE* p = ::popen("sqlite3 :memory: \"create table t(a, b, c); insert into t values "
+                               "('<b>&\\\"', 5, 'x'), ('y', 6, 'z'); select * from t;\"",
+                               "r")) {
+        char buf[256];
+        for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;)
+            expected.append(buf, n);
+        ::pclose(p);
+    }
+    EXPECT_EQ(rows, expected);
 
     ASSERT_EQ(run_program("quolst", {"-h", "-f", "T", "q.enq", "rows.xtr", "p.html", "f.ini"}, out), 0) << out;
     std::istringstream pre(read_all(root_ / "p.html"));

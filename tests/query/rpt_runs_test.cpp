@@ -117,6 +117,7 @@ TEST_F(ReportRuns, SectionDiagnostics)
              {"detail\n set cust = 'x'\n", "Can't change an extracted field"},
              {"header\n need 2\n", "Statement invalid in page FOOTER/HEADER"},
              {"detail\n print cust\ndetail\n print amt\n", "Command group already defined"},
+             {"detail\n print sum(amt)\nafter region\n print sum(amt)\n", "ERROR"},
          }) {
         EXPECT_GT(report(r.section), 0) << r.section;
         EXPECT_NE(out.find(r.message), std::string::npos) << r.section << out;
@@ -142,6 +143,20 @@ TEST_F(ReportRuns, RunTimeAndStartUpRefusals)
     make_xtr("rows.xtr", {{"a", 'A', 1250}, {"b", 'A', 1250}, {"c", 'A', 1250}, {"d", 'A', 1250}}, {});
     EXPECT_EQ(report("detail\n print a\n"), 255);
     EXPECT_NE(out.find("data record length invalid (5000)"), std::string::npos) << out;
+}
+
+// An XML report: well formed, a documented field's values in its element.
+TEST_F(ReportRuns, XmlReportsLinkDocumentedFields)
+{
+    make_xtr("rows.xtr", {{"cust", 'A', 3, "CUST %cust%"}, {"amt", 'N', 4}}, {{"C1", "10"}, {"C2", "5"}});
+    std::replace(extra_env_.begin(), extra_env_.end(), std::string("QUOXMLREPORTS=no"),
+                 std::string("QUOXMLREPORTS=spool"));
+    ASSERT_EQ(writer("quorpt", "detail\n print cust, amt\n", {"-b"}, "reports/x"), 0) << out;
+    const std::string xml = read_all(root_ / "reports" / "x");
+    EXPECT_NE(xml.find("<cust><text>C1</text></cust>"), std::string::npos) << xml;
+    EXPECT_NE(xml.find("<cust><text>C2</text></cust>"), std::string::npos) << xml;
+    for (const char* file : {"reports/x", "reports/x.xsl"})
+        EXPECT_EQ(xml_lint(file), "") << file;
 }
 
 TEST_F(ReportRuns, HtmlReports)
