@@ -257,21 +257,7 @@ void lst_open_output()
     report_desc& r = s.report;
     const char* title = s.title.c_str();
     if (s.options & lsto::screen) {
-        r.margin = 0;
-        r.flags |= rflag::window;
-        if (get_xml_report_mode() == xml_mode_off) {
-            win_rec* w = nullptr;
-            if (r.width > screen().screen_columns) {
-                w = new_window(nullptr, 0, screen().screen_lines - 1, std::min<int>(r.width, 255), 0, 0);
-                s.window = w;
-            } else {
-                w = get_std_window(title);
-            }
-            if (!w || open_window(w, title) < 0)
-                lst_fatal("%s", lmsg(LST_NO_WINDOW));
-            report_output().report_window = w;
-        }
-        if (open_report_output(r, title) != 0)
+        if (!open_writer_window(r, title, s.window))
             lst_fatal("%s", lmsg(LST_NO_WINDOW));
     } else if (s.html) {
         lst_html_open();

@@ -136,13 +136,7 @@ void lst_act_on_signal()
     const int sig = take_writer_signal();
     if (!sig)
         return;
-    std::string text = "*** " + std::string(lmsg(LST_TERMINATED)) + " " + std::to_string(sig) + " ***";
-    if (messages_state().batch_mode) {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
-    } else {
-        show_message_ack("%s", text.c_str());
-    }
+    show_writer_termination(lmsg(LST_TERMINATED), sig);
     lst_exit(sig);
 }
 

@@ -293,13 +293,7 @@ void rpt_act_on_signal()
     const int sig = take_writer_signal();
     if (!sig)
         return;
-    std::string text = "*** " + std::string(rmsg(RPT_TERMINATED)) + " " + std::to_string(sig) + " ***";
-    if (messages_state().batch_mode) {
-        std::printf("%s\n", text.c_str());
-        std::fflush(stdout);
-    } else {
-        show_message_ack("%s", text.c_str());
-    }
+    show_writer_termination(rmsg(RPT_TERMINATED), sig);
     rpt_exit(sig);
 }
 

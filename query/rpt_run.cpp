@@ -651,21 +651,7 @@ void rpt_open_output()
     std::sort(s.html_columns.begin(), s.html_columns.end());
     s.html_columns.erase(std::unique(s.html_columns.begin(), s.html_columns.end()), s.html_columns.end());
     if (s.options & rpto::screen) {
-        r.margin = 0;
-        r.flags |= rflag::window;
-        if (get_xml_report_mode() == xml_mode_off) {
-            win_rec* w = nullptr;
-            if (r.width > screen().screen_columns) {
-                w = new_window(nullptr, 0, screen().screen_lines - 1, std::min<int>(r.width, 255), 0, 0);
-                s.window = w;
-            } else {
-                w = get_std_window(title);
-            }
-            if (!w || open_window(w, title) < 0)
-                rpt_fatal("%s", rmsg(RPT_NO_WINDOW));
-            report_output().report_window = w;
-        }
-        if (open_report_output(r, title) != 0)
+        if (!open_writer_window(r, title, s.window))
             rpt_fatal("%s", rmsg(RPT_NO_WINDOW));
     } else if (s.html) {
         if (html_open(s.html_out, title) != 0)

@@ -12,8 +12,10 @@
 #include "base/alarm.h"
 #include "base/builtins.h"
 #include "base/file_helpers.h"
+#include "base/messages.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/screen.h"
+#include "base/textwin/windows.h"
 #include "base/values/stack.h"
 #include "base/values/storage.h"
 #include "base/verbs.h"
@@ -22,6 +24,7 @@
 #include "engine/builtins/dispatch.h"
 #include "platform/signals.h"
 #include "query/record_sort.h"
+#include "screens/report_output.h"
 #include "screens/xml_report.h"
 
 namespace quo {
@@ -127,6 +130,36 @@ int take_writer_signal()
     const int sig = g_signal;
     g_signal = 0;
     return sig;
+}
+
+void show_writer_termination(const char* text, int sig)
+{
+    const std::string line = "*** " + std::string(text) + " " + std::to_string(sig) + " ***";
+    if (messages_state().batch_mode) {
+        std::printf("%s\n", line.c_str());
+        std::fflush(stdout);
+    } else {
+        show_message_ack("%s", line.c_str());
+    }
+}
+
+bool open_writer_window(report_desc& r, const char* title, win_rec*& own)
+{
+    r.margin = 0;
+    r.flags |= rflag::window;
+    if (get_xml_report_mode() == xml_mode_off) {
+        win_rec* w = nullptr;
+        if (r.width > screen().screen_columns) {
+            w = new_window(nullptr, 0, screen().screen_lines - 1, std::min<int>(r.width, 255), 0, 0);
+            own = w;
+        } else {
+            w = get_std_window(title);
+        }
+        if (!w || open_window(w, title) < 0)
+            return false;
+        report_output().report_window = w;
+    }
+    return open_report_output(r, title) == 0;
 }
 
 void writer_diag_output(const char* format, ...)

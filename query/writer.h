@@ -16,6 +16,8 @@
 
 namespace quo {
 
+struct win_rec;
+
 // What a writer's exit routine throws back to its main.
 struct writer_end {
     int code;
@@ -53,6 +55,16 @@ std::string writer_err_name(const std::string& path);
 // them at its next row or page wait. The signal taken, 0 when none came.
 void catch_writer_signals();
 int take_writer_signal();
+
+// "*** TEXT N ***", the end of a run by signal N: printed in batch mode,
+// else a message box.
+void show_writer_termination(const char* text, int sig);
+
+// A list or report on the screen: a window report in the standard window
+// titled, or in a window of its own when the page is wider than the
+// screen (own: that window, to be freed at the end), then the report
+// output opened. False when no window or output could be had.
+bool open_writer_window(report_desc& r, const char* title, win_rec*& own);
 
 // The diagnostics output of the compiler's routines (diag_state::output):
 // one line after the other on the writer's window, or the batch output.
