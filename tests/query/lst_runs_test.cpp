@@ -128,6 +128,21 @@ TEST_F(ListRuns, PagesCarryTheirNumbers)
     EXPECT_EQ(text.substr(1, second - 1).find("R2"), std::string::npos);
 }
 
+// Page 12 of a list 40 wide: the number ends in the second-last column.
+TEST_F(ListRuns, TheTwelfthPageNumberEndsInTheSecondLastColumn)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < 57 * 11 + 1; ++i)
+        rows.push_back({"R1", "a", std::to_string(i % 1000), "1"});
+    make_xtr("rows.xtr", {{"region", 'A', 2}, {"team", 'A', 1}, {"amt", 'N', 4}, {"qty", 'N', 3}}, rows);
+    ASSERT_EQ(list("report width 40\n"), 0) << out;
+    const size_t at = text.find("Page   12\n");
+    ASSERT_NE(at, std::string::npos) << text.substr(text.size() - 300);
+    const size_t start = text.rfind('\f', at) + 1;
+    EXPECT_EQ(at + 9 - start, 39u);  // columns 0 to 38
+    EXPECT_EQ(text.find("Page   13"), std::string::npos);
+}
+
 TEST_F(ListRuns, Refusals)
 {
     write("x.enq", "select x\nformat is lst\nsuppress nosuch\n");
@@ -217,6 +232,23 @@ TEST_F(ListRuns, HtmlLists)
     EXPECT_EQ(rows, expected);
 
     ASSERT_EQ(run_program("quolst", {"-h", "-f", "T", "q.enq", "rows.xtr", "p.html", "f.ini"}, out), 0) << out;
+    // A data cell k stands at its value's column + (k - 1) x 104.
+    {
+        std::string pre_row, table_row;
+        std::istringstream p(read_all(root_ / "p.html")), t(html);
+        for (std::string line; std::getline(p, line);)
+            if (line.find("y ") != std::string::npos && line.find('<') == std::string::npos)
+                pre_row = line;
+        for (std::string line; std::getline(t, line);)
+            if (line.find("> y") != std::string::npos || line.find(">y ") != std::string::npos)
+                table_row = line;
+        ASSERT_FALSE(pre_row.empty());
+        ASSERT_FALSE(table_row.empty());
+        const size_t value_columns[] = {pre_row.find('y'), pre_row.find('6') - 3, pre_row.find('z')};
+        size_t cell = table_row.find("<TD><P");
+        for (size_t k = 0; k < 3; ++k, cell = table_row.find("<TD><P", cell + 1))
+            EXPECT_EQ(cell, value_columns[k] + k * 104) << k << "\n" << table_row;
+    }
     std::istringstream pre(read_all(root_ / "p.html"));
     for (std::string line; std::getline(pre, line);)
         if (line.find("<") == std::string::npos)
