@@ -2,7 +2,6 @@
 #include "query/writer.h"
 
 #include <algorithm>
-#include <bit>
 #include <cctype>
 #include <csignal>
 #include <cstdarg>
@@ -24,6 +23,7 @@
 #include "engine/builtins/dispatch.h"
 #include "platform/signals.h"
 #include "query/record_sort.h"
+#include "query/sort_keys.h"
 #include "screens/report_output.h"
 #include "screens/xml_report.h"
 
@@ -197,41 +197,10 @@ int compare_stored_values(const uint8_t* a, const uint8_t* b, uint16_t type_word
 {
     if (is_numeric_type(type_word))
         return compare_numbers(stored_number(a, type_word), stored_number(b, type_word));
-    // Two texts of one length without a sort order: where their bytes first
-    // differ decides, as compare_text does, unless a NUL ends them before.
-    if (collation().state == 0 && size > 0) {
-        // Eight bytes at a time while neither holds a NUL.
-        const size_t n = static_cast<size_t>(size);
-        auto has_nul = [](uint64_t w) { return ((w - 0x0101010101010101ull) & ~w & 0x8080808080808080ull) != 0; };
-        size_t k = 0;
-        bool plain = true;
-        for (; k + 8 <= n; k += 8) {
-            uint64_t wa, wb;
-            std::memcpy(&wa, a + k, 8);
-            std::memcpy(&wb, b + k, 8);
-            if (has_nul(wa) || has_nul(wb)) {
-                plain = false;
-                break;
-            }
-            if (wa != wb) {
-                if constexpr (std::endian::native == std::endian::little) {
-                    wa = __builtin_bswap64(wa);
-                    wb = __builtin_bswap64(wb);
-                }
-                return wa < wb ? -1 : 1;
-            }
-        }
-        for (; plain && k < n; ++k) {
-            if (!a[k] || !b[k]) {
-                plain = false;
-                break;
-            }
-            if (a[k] != b[k])
-                return int(a[k]) - int(b[k]);
-        }
-        if (plain)
-            return 0;
-    }
+    // Without a sort order the bytes decide (collate_compare's own rule),
+    // without the way through the collating compare for every key.
+    if (collation().state == 0 && size > 0)
+        return compare_text(reinterpret_cast<const char*>(a), size, reinterpret_cast<const char*>(b), size);
     ops_value va, vb;
     va.text = reinterpret_cast<const char*>(a);
     vb.text = reinterpret_cast<const char*>(b);
@@ -266,17 +235,15 @@ int supply_sort_key(int32_t record, uint8_t* key, void* context)
     return at;
 }
 
-int compare_sort_keys(const uint8_t* a, const uint8_t* b, void* context)
+// The keys as the query tool's ORDER BY compares them (query/sort_keys.h).
+int compare_writer_keys(const uint8_t* a, const uint8_t* b, void* context)
 {
-    const auto& s = *static_cast<const writer_sort*>(context);
-    int at = 0;
-    for (const writer_sort_key& k : s.keys) {
-        const int c = compare_stored_values(a + at, b + at, k.type, k.size);
-        if (c != 0)
-            return k.descending ? -c : c;
-        at += k.size;
-    }
-    return 0;
+    return compare_sort_keys(a, b, static_cast<const writer_sort*>(context)->columns);
+}
+
+bool writer_key_prefix(const uint8_t* key, uint64_t* prefix, void* context)
+{
+    return sort_key_prefix(key, prefix, static_cast<const writer_sort*>(context)->columns);
 }
 
 }  // namespace
@@ -287,8 +254,14 @@ void sort_extraction(writer_sort& s)
     for (const writer_sort_key& k : s.keys)
         length += k.size;
     s.failed_record = -1;
-    sort_records(length, static_cast<int32_t>(std::min<uint32_t>(s.hint, 0x7FFFFFFF)), supply_sort_key, compare_sort_keys,
-                 &s);
+    s.columns.columns.clear();
+    for (const writer_sort_key& k : s.keys)
+        s.columns.columns.push_back({k.size, k.type, k.descending});
+    if (collation().state == -1)
+        load_sortorder();
+    s.columns.collated = collation().state > 0;
+    sort_records(length, static_cast<int32_t>(std::min<uint32_t>(s.hint, 0x7FFFFFFF)), supply_sort_key,
+                 compare_writer_keys, &s, sort_keys_have_prefix(s.columns) ? writer_key_prefix : nullptr);
     // The sort takes the signals while it sorts; the rows are read in its
     // order under the writer's own handling, so that a signal during the
     // list or report still ends it at the next row or page wait.

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "query/sort_keys.h"
 #include "query/xtr_file.h"
 #include "screens/report_desc.h"
 
@@ -97,6 +98,7 @@ struct writer_sort {
     uint32_t hint = 0;           // the record-count hint: the supply stops there when positive
     void (*prepare)() = nullptr;
     int32_t failed_record = -1;  // a record that could not be read
+    sort_key_columns columns;    // the keys as the comparer takes them
 };
 // Runs the merge sort (query/record_sort.h); next_sorted gives the order.
 void sort_extraction(writer_sort& sort);

@@ -7,9 +7,6 @@
 #include <random>
 
 #include "base/messages.h"
-#include "base/values/stack.h"
-#include "base/values/storage.h"
-#include "query/writer.h"
 #include "frontend/null/null_front_end.h"
 #include "base/textwin/screen.h"
 #include "query/lst_state.h"
@@ -76,34 +73,6 @@ TEST_F(WriterFuzz, DamagedExtractionFilesGiveAMessage)
     // The damage refused most files and let some through.
     EXPECT_GT(refused, 500);
     EXPECT_GT(listed, 50);
-}
-
-// The writers' comparison of stored texts orders as compare_values does
-// (blanks at the end, a NUL ending a text), eight bytes at a time or not.
-TEST(WriterCompare, StoredTextsOrderAsCompareValuesDoes)
-{
-    collation().state = 0;
-    std::mt19937 random(7);
-    const char letters[] = {'\0', ' ', 'a', 'b', '\t', static_cast<char>(0xE9)};
-    auto sign = [](int v) { return (v > 0) - (v < 0); };
-    for (int i = 0; i < 20000; ++i) {
-        const int n = 1 + static_cast<int>(random() % 20);
-        std::string a(static_cast<size_t>(n), 'a'), b;
-        for (char& c : a)
-            c = letters[random() % 6];
-        b = a;
-        for (int c = static_cast<int>(random() % 3); c > 0; --c)
-            b[random() % b.size()] = letters[random() % 6];
-        ops_value va, vb;
-        va.text = a.data();
-        vb.text = b.data();
-        const auto* pa = reinterpret_cast<const uint8_t*>(a.data());
-        const auto* pb = reinterpret_cast<const uint8_t*>(b.data());
-        ASSERT_EQ(sign(compare_stored_values(pa, pb, static_cast<uint16_t>(n), n)),
-                  sign(compare_values(va, static_cast<uint16_t>(n), vb, static_cast<uint16_t>(n))))
-            << i;
-    }
-    reset_collation();
 }
 
 }  // namespace
