@@ -108,4 +108,14 @@ int copy_file(const char* source, const char* target)
 
 bool is_dir_mode(mode_t mode) { return S_ISDIR(mode); }
 
+int file_mode_for(const std::string& path)
+{
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0)
+        return int(st.st_mode & 07777);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~int(mask);
+}
+
 }  // namespace quo

@@ -23,6 +23,10 @@ void to_backslashes(std::string& name);
 // removed and errno kept. 0, or -1 with errno set.
 int copy_file(const char* source, const char* target);
 
+// The mode a file is written with: its own when it exists, else the mode a
+// new file gets (0666 less the umask).
+int file_mode_for(const std::string& path);
+
 // True for the mode word of a directory.
 bool is_dir_mode(mode_t mode);
 

@@ -4,6 +4,7 @@
 #include "base/helpers.h"
 #include "base/messages.h"
 #include "base/settings.h"
+#include "platform/env.h"
 #include "platform/files.h"
 #include "platform/filesys.h"
 #include "platform/user.h"
@@ -130,6 +131,12 @@ bool has_mail()
     if (platform::path_exists("/usr/mail")) dir = "/usr/mail/";
     else if (platform::path_exists("/usr/spool/mail")) dir = "/usr/spool/mail/";
     return platform::file_size(dir + get_login_name()) > 0;
+}
+
+const char* privileged_login()
+{
+    const char* name = platform::get_env("QUOCMPLOGIN");
+    return name ? name : "jqv";
 }
 
 }  // namespace quo

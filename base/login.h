@@ -70,6 +70,11 @@ void apply_user_reg(const user_reg& reg);
 // The login name; before registration the operating system's user name
 // ("unknown" when it cannot be had or is 64 characters or more), lower-cased.
 const char* get_login_name();
+// The installation's privileged login, which the compiler lets compile and
+// the development menu gives every right: the setting QUOCMPLOGIN, so that
+// an installation can name its own ("" for none), else "jqv".
+const char* privileged_login();
+
 // True when the operator's mail file exists and is not empty.
 bool has_mail();
 

@@ -50,14 +50,6 @@ struct compile_restart {
     int stage;
 };
 
-// The installation's privileged login may always compile; a setting, so
-// that an installation can name its own (empty: none).
-const char* privileged_login()
-{
-    const char* name = platform::get_env("QUOCMPLOGIN");
-    return name ? name : "jqv";
-}
-
 bool has_compile_right()
 {
     register_login();

@@ -389,16 +389,6 @@ int write_enquiry_file()
     return 0;
 }
 
-int file_mode_for(const std::string& path)
-{
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        return int(st.st_mode & 07777);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~int(mask);
-}
-
 std::string union_tokens_text(const union_text& u, bool leading_all)
 {
     static const uint16_t clause_words[] = {VERB_SELECT, VERB_FROM, VERB_WHEN, VERB_GROUP, VERB_HAVING, VERB_UNION};

@@ -6,6 +6,8 @@
 // that a failed save leaves the old file as it was.
 #pragma once
 
+#include "base/file_helpers.h"
+
 #include <string>
 
 namespace quo {
@@ -40,10 +42,6 @@ std::string quoted_text(const std::string& text);
 // A text that holds both kinds of quote cannot be written quoted; entries
 // refuse it.
 bool holds_both_quotes(const std::string& text);
-
-// The mode a file is written with: its own when it exists, else the mode a
-// new file gets (0666 less the umask).
-int file_mode_for(const std::string& path);
 
 // The type word the writer writes for a type letter.
 const char* type_word_text(char letter);

@@ -44,7 +44,7 @@ struct process_table {
 process_table& table = *new process_table;
 
 int spawn(const char* file, const char* const* argv, const char* const* envp, bool search, int input_fd = -1,
-          int output_fd = -1, const int* pass = nullptr, int pass_count = 0)
+          int output_fd = -1, const int* pass = nullptr, int pass_count = 0, const spawn_setup* setup = nullptr)
 {
     posix_spawnattr_t attr;
     posix_spawn_file_actions_t actions;
@@ -72,7 +72,22 @@ int spawn(const char* file, const char* const* argv, const char* const* envp, bo
     sigemptyset(&mask);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setsigmask(&attr, &mask);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short flags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (setup) {
+        // Files named by the caller: opened in the child, so that a name
+        // that cannot be opened fails the start with its errno.
+        if (setup->input_file)
+            posix_spawn_file_actions_addopen(&actions, 0, setup->input_file, O_RDONLY, 0);
+        if (setup->output_file) {
+            posix_spawn_file_actions_addopen(&actions, 1, setup->output_file, O_WRONLY | O_APPEND, 0);
+            posix_spawn_file_actions_adddup2(&actions, 1, 2);
+        }
+        if (setup->directory)
+            posix_spawn_file_actions_addchdir_np(&actions, setup->directory);
+        if (setup->new_session)
+            flags |= POSIX_SPAWN_SETSID;
+    }
+    posix_spawnattr_setflags(&attr, flags);
     // Descriptors passed on go to 3, 4, ...: each first to a number above
     // every one involved, so that no move overwrites one still to be made.
     int high = std::max({3 + pass_count, input_fd + 1, output_fd + 1});
@@ -180,6 +195,15 @@ int spawn_process_passing(const char* path, const char* const* argv, const char*
         return -1;
     }
     return spawn(path, argv, envp, false, -1, output_fd, fds, count);
+}
+
+int spawn_process_with(const char* path, const char* const* argv, const char* const* envp, const spawn_setup& setup)
+{
+    if (!path || !*path || !argv || !argv[0]) {
+        errno = EINVAL;
+        return -1;
+    }
+    return spawn(path, argv, envp, setup.search_path, -1, -1, nullptr, 0, &setup);
 }
 
 int open_document(const char* name, const char* const* envp)

@@ -34,6 +34,20 @@ int spawn_process_output(const char* path, const char* const* argv, const char* 
 int spawn_process_passing(const char* path, const char* const* argv, const char* const* envp, const int* fds,
                           int count, int output_fd);
 
+// Where a program started by spawn_process_with takes its standard input
+// and output from, and how it stands apart from this one.
+struct spawn_setup {
+    const char* input_file = nullptr;   // standard input opened read-only from this file
+    const char* output_file = nullptr;  // standard output and error: appended to this file
+    const char* directory = nullptr;    // its working directory (none: this process's)
+    bool new_session = false;           // a session of its own: no terminal, no signals of ours
+    bool search_path = false;           // path is looked for along PATH
+};
+// Starts the program as spawn_process does, set up as asked. The new
+// process id, or -1 with errno (a file that cannot be opened, a directory
+// that cannot be entered or a program that cannot be run fails the start).
+int spawn_process_with(const char* path, const char* const* argv, const char* const* envp, const spawn_setup& setup);
+
 // Hands a document or an address to the desktop's opener ("xdg-open", found
 // along PATH) as its one argument. The opener's process id, or -1 with errno.
 int open_document(const char* name, const char* const* envp);

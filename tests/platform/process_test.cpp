@@ -152,3 +152,39 @@ TEST(Process, DocumentsGoToTheOpenerAsOneArgument)
     set_document_opener("");
     EXPECT_EQ(open_document("", nullptr), -1);
 }
+
+TEST(Process, ASetUpStartTakesFilesADirectoryAndASessionOfItsOwn)
+{
+    quo::testing::scratch_dir dir;
+    const std::string in = dir.file("in"), out = dir.file("out");
+    {
+        std::FILE* f = std::fopen(in.c_str(), "w");
+        std::fputs("from the file\n", f);
+        std::fclose(f);
+        f = std::fopen(out.c_str(), "w");
+        std::fputs("kept\n", f);
+        std::fclose(f);
+    }
+    spawn_setup setup;
+    setup.input_file = in.c_str();
+    setup.output_file = out.c_str();
+    setup.directory = dir.path().c_str();
+    setup.new_session = true;
+    setup.search_path = true;
+    // Output and error are appended to what the file holds; the program
+    // runs in the directory, leads a session of its own, and was found
+    // along PATH.
+    const char* argv[] = {"sh", "-c", "cat; pwd; echo err >&2; set -- $(cat /proc/$$/stat); [ \"$6\" -eq $$ ] && echo leader", nullptr};
+    const int pid = spawn_process_with("sh", argv, nullptr, setup);
+    ASSERT_GT(pid, 0);
+    int status = -1;
+    ASSERT_EQ(wait_process(pid, &status, -1), pid);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(contents(out), "kept\nfrom the file\n" + dir.path() + "\nerr\nleader\n");
+
+    // A file or directory that is not there fails the start.
+    spawn_setup missing;
+    missing.directory = "/no/such/directory";
+    EXPECT_EQ(spawn_process_with("/bin/sh", argv, nullptr, missing), -1);
+    EXPECT_EQ(errno, ENOENT);
+}
