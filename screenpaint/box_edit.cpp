@@ -181,10 +181,34 @@ void place_box_corner()
     cv.changed = true;
 }
 
+// The clauses a confirm statement may hold with its flags: the compiler
+// refuses a position, a prompt, a default or no_prompt beside auto, and a
+// prompt beside no_prompt, so those are not written then.
+namespace {
+
+struct confirm_clauses {
+    bool position, prompt, default_answer, no_prompt;
+};
+
+confirm_clauses allowed_confirm_clauses(uint16_t flags)
+{
+    const bool automatic = (flags & 0x1000) != 0, silent = (flags & 0x0800) != 0;
+    return {!automatic, !automatic && !silent, !automatic, !automatic && silent};
+}
+
+}  // namespace
+
+// Statements that stand before any section word are the detail section
+// (the compiler reads them so): a block that begins so has its detail
+// section already, and a "detail" line added after it would be a second.
 void position_detail_end()
 {
-    uint32_t code = skip_statements_to(read_to_body(), {VERB_CONFIRM, VERB_DETAIL});
-    if ((code == tok::end || is_block_end(code)) && !current_block().is_procedure()) {
+    uint32_t code = read_to_body();
+    const uint16_t first = word_of(code);
+    const bool implicit_detail = code != tok::end && !is_block_end(code) && first != VERB_BEFORE &&
+                                 first != VERB_AFTER && first != VERB_DETAIL;
+    if (!implicit_detail) code = skip_statements_to(code, {VERB_CONFIRM, VERB_DETAIL});
+    if (!implicit_detail && (code == tok::end || is_block_end(code)) && !current_block().is_procedure()) {
         const int at = code == tok::end ? line_count() : pscan().token_line;
         insert_line(at, "\tdetail");
         seek_line(at, 0);
@@ -255,14 +279,16 @@ int confirm_command()
         read_token();
         rewrite_confirm_statement();
     } else {
-        std::vector<std::string> lines{"\t" + std::string(word(VERB_CODE_CONFIRM)),
-                                       "\t\t@" + std::to_string(cf.row) + "," + std::to_string(cf.col)};
+        const confirm_clauses allowed = allowed_confirm_clauses(cf.flags);
+        std::vector<std::string> lines{"\t" + std::string(word(VERB_CODE_CONFIRM))};
+        if (allowed.position) lines.push_back("\t\t@" + std::to_string(cf.row) + "," + std::to_string(cf.col));
         if (cf.flags & 0x1000) lines.push_back("\t\t" + std::string(word(VERB_CODE_AUTO)));
-        lines.push_back("\t\t" + std::string(word(VERB_CODE_PROMPT)) + " " + quoted_literal(cf.prompt, '"'));
+        if (allowed.prompt)
+            lines.push_back("\t\t" + std::string(word(VERB_CODE_PROMPT)) + " " + quoted_literal(cf.prompt, '"'));
         if (!cf.when.empty()) lines.push_back("\t\t" + std::string(word(VERB_CODE_WHEN)) + " " + cf.when);
-        if (cf.default_letter == 'Y' || cf.default_letter == 'N')
+        if (allowed.default_answer && (cf.default_letter == 'Y' || cf.default_letter == 'N'))
             lines.push_back("\t\t" + std::string(word(VERB_CODE_DEFAULT)) + (cf.default_letter == 'Y' ? " YES" : " NO"));
-        if (cf.flags & 0x0800) lines.push_back("\t\t" + std::string(word(VERB_CODE_NO_PROMPT)));
+        if (allowed.no_prompt) lines.push_back("\t\t" + std::string(word(VERB_CODE_NO_PROMPT)));
         lines.push_back("\t" + std::string(word(VERB_CODE_END_CONFIRM)));
         for (size_t i = 0; i < lines.size(); ++i) insert_line(stmt_line + int(i), lines[i]);
     }
@@ -274,6 +300,7 @@ int confirm_command()
 void rewrite_confirm_statement()
 {
     confirm_state& cf = model().confirm;
+    const confirm_clauses allowed = allowed_confirm_clauses(cf.flags);
     const int first_line = pscan().token_line;
     accept_word();
     bool met_at = false, met_auto = false, met_when = false, met_prompt = false, met_default = false, met_no_prompt = false;
@@ -297,7 +324,7 @@ void rewrite_confirm_statement()
             break;
         case VERB_NO_PROMPT:
             met_no_prompt = true;
-            if (!(cf.flags & 0x0800)) removal(line, col, end);
+            if (!allowed.no_prompt) removal(line, col, end);
             break;
         case VERB_AT_SIGN: {
             met_at = true;
@@ -306,7 +333,9 @@ void rewrite_confirm_statement()
             const int rl = pscan().token_line, rc = pscan().token_col, re = pscan().token_end_col;
             const uint32_t c = read_token();
             const int cl = pscan().token_line, cc = pscan().token_col, ce = pscan().token_end_col;
-            if (r == tok::number && c == tok::number) {
+            if (!allowed.position && r == tok::number && c == tok::number && cl == line) {
+                removal(line, col, ce);
+            } else if (r == tok::number && c == tok::number) {
                 edits.push_back({cl, cc, ce, std::to_string(cf.col), false});
                 edits.push_back({rl, rc, re, std::to_string(cf.row), false});
             } else {
@@ -322,7 +351,9 @@ void rewrite_confirm_statement()
                 const std::string& t = line_text(l);
                 const char quote = c < int(t.size()) ? t[size_t(c)] : '"';
                 const std::string literal = quoted_literal(cf.prompt, quote);
-                if (literal.empty())
+                if (!allowed.prompt && l == line)
+                    removal(line, col, e);
+                else if (literal.empty())
                     paint_message("%s", compile_messages[68].text);
                 else
                     edits.push_back({l, c, e, literal, false});
@@ -336,7 +367,7 @@ void rewrite_confirm_statement()
             take_word(VERB_IS);
             read_token();
             const int l = pscan().token_line, c = pscan().token_col, e = pscan().token_end_col;
-            if (cf.default_letter == 'Y' || cf.default_letter == 'N')
+            if (allowed.default_answer && (cf.default_letter == 'Y' || cf.default_letter == 'N'))
                 edits.push_back({l, c, e, cf.default_letter == 'Y' ? "YES" : "NO", false});
             else
                 removal(line, col, e);
@@ -377,13 +408,13 @@ void rewrite_confirm_statement()
     }
     // The clauses not met, each on a line of its own after the first.
     auto add = [&](const std::string& text) { insert_line(first_line + 1, "\t\t" + text); };
-    if (!met_at) add("@" + std::to_string(cf.row) + "," + std::to_string(cf.col));
+    if (!met_at && allowed.position) add("@" + std::to_string(cf.row) + "," + std::to_string(cf.col));
     if (!met_auto && (cf.flags & 0x1000)) add(word(VERB_CODE_AUTO));
     if (!met_when && !cf.when.empty()) add(std::string(word(VERB_CODE_WHEN)) + " " + cf.when);
-    if (!met_prompt) add(std::string(word(VERB_CODE_PROMPT)) + " " + quoted_literal(cf.prompt, '"'));
-    if (!met_default && (cf.default_letter == 'Y' || cf.default_letter == 'N'))
+    if (!met_prompt && allowed.prompt) add(std::string(word(VERB_CODE_PROMPT)) + " " + quoted_literal(cf.prompt, '"'));
+    if (!met_default && allowed.default_answer && (cf.default_letter == 'Y' || cf.default_letter == 'N'))
         add(std::string(word(VERB_CODE_DEFAULT)) + (cf.default_letter == 'Y' ? " YES" : " NO"));
-    if (!met_no_prompt && (cf.flags & 0x0800)) add("no-prompt");
+    if (!met_no_prompt && allowed.no_prompt) add("no-prompt");
 }
 
 int check_yes_no(char* text)

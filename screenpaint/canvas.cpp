@@ -383,7 +383,6 @@ int printable_command(int key)
     }
     case 'Q': case 'q':
         reload_block_lines(1);
-        state.changed = state.changed;  // a re-read alone changes nothing
         redraw_canvas(1);
         break;
     case 'P':
@@ -451,7 +450,7 @@ int paint_command()
                 return key;
             }
         } else {
-            if (key >= '1' && key <= '9' && !(state.move_pending && false)) {
+            if (key >= '1' && key <= '9') {
                 key = read_count(key);
                 if (key == 0) {
                     unknown_command();

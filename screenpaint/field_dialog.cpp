@@ -241,7 +241,17 @@ std::string quote_text(const std::string& given, int size)
         const uint32_t code = find_verb(word.c_str());
         out = (code & 0x08000000u) && whole_expression(text) ? text : "'" + text + "'";
     }
-    if (int(out.size()) > size - 1) out.resize(size_t(size - 1));
+    // Cut to the room there is; a quoted text keeps its closing quote, so
+    // that what is written stays one literal.
+    const size_t room = size_t(size - 1);
+    if (out.size() > room) {
+        const char q = out[0];
+        const bool quoted = out.size() >= 2 && (q == '\'' || q == '"') && out.back() == q;
+        if (quoted && room >= 2)
+            out = out.substr(0, room - 1) + q;
+        else
+            out.resize(room);
+    }
     return out;
 }
 

@@ -456,17 +456,46 @@ namespace {
 
 // C on a block without a confirm statement writes one at the end of the
 // detail section, with the default prompt at row 23; C again rewrites it.
+// Statements before any section word are the detail section already: no
+// "detail" line is added there (the compiler refuses a second one), and
+// the source still compiles.
 TEST_F(PaintRuns, TheConfirmPromptIsWrittenAndRewritten)
 {
     write_bytes("conf.spl", "screen s\n\taccept custno @3,10\nend_screen\n");
     EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nsnap dialog\nkey end\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
     EXPECT_TRUE(shown("PAINT CONFIRM")) << transcript;
-    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tdetail\n\tconfirm\n\t\t@23,62\n"
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tconfirm\n\t\t@23,62\n"
                                              "\t\tprompt \"Confirm (Y/N)?\"\n\tend_confirm\nend_screen\n");
+    write("dcust", "");
+    EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
     EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nline OK?\nline 20\nline 5\nline Y\nkey end\nkey 'Z'\nkey 'Z'\n"), 0)
         << transcript;
-    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tdetail\n\tconfirm\n\t\tauto\n\t\t@20,5\n"
-                                             "\t\tprompt \"OK?\"\n\tend_confirm\nend_screen\n");
+    // Auto answers without asking: the compiler takes no position, prompt
+    // or default beside it, so those go; without auto they come back.
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tconfirm\n\t\tauto\n\tend_confirm\n"
+                                             "end_screen\n");
+    EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
+    EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nkey enter\nkey enter\nkey enter\nline N\nkey end\nkey 'Z'\nkey 'Z'\n"), 0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\taccept custno @3,10\n\tconfirm\n"
+                                             "\t\tprompt \"Confirm (Y/N)?\"\n\t\t@23,62\n\tend_confirm\nend_screen\n");
+    EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
+    // A block with only a before section gets its detail line.
+    write_bytes("conf.spl", "screen s\n\tbefore\n\tdisplay 'x' @2,2\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "conf.spl"}, "key 'C'\nkey end\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "conf.spl"), "screen s\n\tbefore\n\tdisplay 'x' @2,2\n\tdetail\n\tconfirm\n"
+                                             "\t\t@23,62\n\t\tprompt \"Confirm (Y/N)?\"\n\tend_confirm\nend_screen\n");
+    EXPECT_EQ(run({"-l", "conf.spl"}, out), 0) << out;
+    // A menu's option goes after the options that stand before any section
+    // word.
+    write_bytes("menu.spl", "menu m\n\toption 'Edit' @3,10\n\t\texit\nend_menu\n");
+    EXPECT_EQ(paint({"-S", "menu.spl"}, "key down 4\nkey right 9\nkey 'm'\nline Quit\nkey enter\nkey enter\nkey enter\n"
+                                        "key enter\nline exit\nkey end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "menu.spl"),
+              "menu m\n\toption 'Edit' @3,10\n\t\texit\n\toption 'Quit' @5,10\n\t\texit\nend_menu\n");
+    EXPECT_EQ(run({"-ln", "menu.spl"}, out), 0) << out;
 }
 
 }  // namespace

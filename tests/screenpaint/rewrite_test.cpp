@@ -158,7 +158,9 @@ TEST_F(Rewrite, HelpAndOptionTextsAreQuotedUnlessWholeExpressions)
         {"", ""},
     };
     for (const row& r : rows) EXPECT_EQ(quote_text(r.typed, 80), r.written) << r.typed;
-    EXPECT_EQ(quote_text("Enter the customer", 8), "'Enter ");
+    // Cut to the field's room, a quoted text keeps its closing quote.
+    EXPECT_EQ(quote_text("Enter the customer", 8), "'Enter'");
+    EXPECT_EQ(quote_text(std::string(79, 'h'), 80), "'" + std::string(77, 'h') + "'");
     EXPECT_EQ(line_count(), 2);
 }
 
