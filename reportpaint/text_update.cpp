@@ -193,6 +193,35 @@ bool blank_text(const std::string& t) { return t.find_first_not_of(" \t\r") == s
 
 }  // namespace
 
+void item_extent(int line, int column, int& start_line, int& start_col, int& next_line, int& next_col)
+{
+    const item_scan s = scan_item(line, column);
+    start_line = s.start.line;
+    start_col = s.start.col;
+    next_line = s.next.line;
+    next_col = s.next.col;
+}
+
+void next_statement_at(int line, int column, int& next_line, int& next_col)
+{
+    scan_lines(rpaint().lines, true);
+    seek_scanner(line, column);
+    const int16_t reporting = rpaint().reporting;
+    rpaint().reporting = 0;
+    rpaint_read_token();
+    clear_last_token();
+    skip_to_next_statement();
+    const uint32_t code = rpaint_read_token();
+    rpaint().reporting = reporting;
+    if (code == rtok::end) {
+        next_line = int(rpaint().lines.size());
+        next_col = 0;
+    } else {
+        next_line = rscan().token_line;
+        next_col = rscan().token_col;
+    }
+}
+
 void insert_text(int line, int column, const std::string& text) { apply({{line, column, column, text}}); }
 
 int rewrite_text_literal(int line, int column, const std::string& text)

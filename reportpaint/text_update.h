@@ -20,6 +20,11 @@ int rewrite_attributes(int line, int column, const std::string& words);
 int rewrite_picture(int line, int column, const std::string& text);
 int rewrite_column(int line, int column, int canvas_column);
 void delete_text_range(int from_line, int from_col, int to_line, int to_col);
+// Where the item at a position starts (after the word PRINT) and where the
+// token after its clauses stands (the line count at the end of the text).
+void item_extent(int line, int column, int& start_line, int& start_col, int& next_line, int& next_col);
+// The position of the statement after the one at a position.
+void next_statement_at(int line, int column, int& next_line, int& next_col);
 // Inserts text at a position of the line table.
 void insert_text(int line, int column, const std::string& text);
 
