@@ -162,11 +162,12 @@ bool remove_item(uint16_t ref)
     const size_t before = rpaint().lines.size();
     const std::string stmt_line = rpaint().lines[size_t(at.stmt_line)].text;
     delete_print_item(at.line, at.col);
-    if (last_on_row) {
-        // The statement went as a whole when its line changed at its start.
-        const bool gone = rpaint().lines.size() < before || at.stmt_line >= int(rpaint().lines.size()) ||
-                          rpaint().lines[size_t(at.stmt_line)].text != stmt_line;
-        if (gone && !c.error) insert_at({at.stmt_line, at.stmt_col}, skip_text(1));
+    if (last_on_row && !c.error) {
+        // A line the deletion emptied went; the skip takes its place.
+        if (rpaint().lines.size() < before)
+            insert_at({at.stmt_line, 0}, skip_text(1));
+        else if (rpaint().lines[size_t(at.stmt_line)].text != stmt_line)
+            insert_at({at.stmt_line, at.stmt_col}, skip_text(1));
     }
     finish();
     return true;

@@ -31,6 +31,7 @@
 #include "reportpaint/pieces/rpaint_exit.h"
 #include "reportpaint/scanner.h"
 #include "reportpaint/sections.h"
+#include "reportpaint/ui.h"
 #include "screenpaint/pieces/expr_analysis.h"
 #include "screenpaint/pieces/interrupt.h"
 
@@ -179,6 +180,10 @@ int report_painter_main(int argc, char** argv)
     use_rpaint_messages();
     register_text_windows();
     hooks().terminate = [](int status) { rpaint_quit(status); };
+    textwin_hooks& th = textwin_hook_table();
+    th.request_help = show_rpaint_help;
+    th.request_help_f1 = show_rpaint_help;
+    th.request_help_ctrl_f1 = show_rpaint_help;
     rpaint_exit_hooks().end_run = [](int status) { throw rpaint_end{status}; };
     // A write beyond the file-size limit fails with EFBIG instead of ending
     // the run, so that the source stays whole and the new file is named.
@@ -192,6 +197,7 @@ int report_painter_main(int argc, char** argv)
     }
     std::set_new_handler(nullptr);
     hooks().terminate = nullptr;
+    reset_textwin_hooks();
     rpaint_exit_hooks().end_run = nullptr;
     return status & 0xFF;
 }
