@@ -14,7 +14,7 @@
 #include "reportpaint/scanner.h"
 #include "reportpaint/ui.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quo {
+namespace quo::report {
 
 struct walk_state {
     int canvas_line = 1;     // the report line the next item goes to (from 1)

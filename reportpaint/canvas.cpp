@@ -4,7 +4,7 @@
 
 #include "base/textwin/entry.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

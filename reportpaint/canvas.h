@@ -11,7 +11,7 @@
 
 #include "reportpaint/model.h"
 
-namespace quo {
+namespace quo::report {
 
 inline constexpr int canvas_view_rows = 22;
 

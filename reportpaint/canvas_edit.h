@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quo {
+namespace quo::report {
 
 struct edit_state {
     int repeat = 1;            // the command's repeat count

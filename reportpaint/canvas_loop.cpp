@@ -31,7 +31,7 @@
 #include "reportpaint/work_files.h"
 #include "screenpaint/pieces/cell_queue.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "screenpaint/pieces/list_cursor.h"
 #include "screenpaint/pieces/text_helpers.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "reportpaint/parser.h"
 #include "reportpaint/scanner.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

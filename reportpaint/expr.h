@@ -12,7 +12,7 @@
 
 #include "screenpaint/pieces/expr_analysis.h"
 
-namespace quo {
+namespace quo::report {
 
 struct rp_expr_state {
     bool gather = false;       // the expression's text is gathered

@@ -10,7 +10,7 @@
 #include "reportpaint/scanner.h"
 #include "reportpaint/work_files.h"
 
-namespace quo {
+namespace quo::report {
 
 const char* const group_kinds[7] = {"report header", "header", "before", "after", "detail", "footer", "report footer"};
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quo {
+namespace quo::report {
 
 // The section kinds in the order the Add dialog offers them.
 extern const char* const group_kinds[7];

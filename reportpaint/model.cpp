@@ -4,7 +4,7 @@
 
 #include "screenpaint/pieces/interrupt.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 rpaint_state the_state;

@@ -1,3 +1,7 @@
+// The report painter's code stands in namespace quo::report, so that its
+// routines, named as the screen painter's are, link beside them in one
+// program.
+//
 // The report painter's model: the painter's global state, the sections
 // (command groups) of the source and the fields a report can print, the
 // lines of the section being painted, and the three item tables the canvas
@@ -10,7 +14,7 @@
 
 #include "screenpaint/pieces/cell_queue.h"
 
-namespace quo {
+namespace quo::report {
 
 // One line of the section being painted, or of the source while it is
 // parsed: its text and its own ending ("\n", "\r\n", or none on a last line

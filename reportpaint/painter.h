@@ -5,7 +5,7 @@
 // rpaint_quit, which is also what the interrupt signal leads to.
 #pragma once
 
-namespace quo {
+namespace quo::report {
 
 // The program's entry; ends through rpaint_quit.
 int report_painter_main(int argc, char** argv);
@@ -24,4 +24,9 @@ void use_rpaint_messages();
 // Every record of a run as it is at start.
 void reset_rpaint_run();
 
+}  // namespace quo
+
+namespace quo {
+// The program's entry, as the programs and the runners call it.
+using report::report_painter_main;
 }  // namespace quo

@@ -35,7 +35,7 @@
 #include "screenpaint/pieces/expr_analysis.h"
 #include "screenpaint/pieces/interrupt.h"
 
-namespace quo {
+namespace quo::report {
 
 #include "reportpaint/message_tables.inc"
 

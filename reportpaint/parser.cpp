@@ -18,7 +18,7 @@
 #include "screenpaint/pieces/dict_fields.h"
 #include "screenpaint/pieces/expr_analysis.h"
 
-namespace quo {
+namespace quo::report {
 
 bool body_walk = false;
 std::string picture_text;

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-namespace quo {
+namespace quo::report {
 
 // 1 clean, 0 after "Warning: Errors found in code". An enquiry whose query
 // part does not say "format is rpt" ends the program.

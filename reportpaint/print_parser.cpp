@@ -11,7 +11,7 @@
 #include "reportpaint/parser.h"
 #include "reportpaint/scanner.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "base/verbs.h"
 #include "reportpaint/parser.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

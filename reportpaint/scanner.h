@@ -14,7 +14,7 @@
 #include "reportpaint/model.h"
 #include "screenpaint/pieces/scan.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace rtok {
 inline constexpr uint32_t name = 0, string = 1, number = 2, repeat = 5;

@@ -31,7 +31,7 @@
 #include "reportpaint/ui.h"
 #include "reportpaint/work_files.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

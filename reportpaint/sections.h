@@ -1,7 +1,7 @@
 // The section list and the painting of one section range.
 #pragma once
 
-namespace quo {
+namespace quo::report {
 
 // The main loop over the sections; returns when the user leaves it.
 int section_list();

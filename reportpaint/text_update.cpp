@@ -14,7 +14,7 @@
 #include "reportpaint/parser.h"
 #include "reportpaint/scanner.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

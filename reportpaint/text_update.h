@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace quo {
+namespace quo::report {
 
 // 1 done, 0 when the text does not have the expected shape (the canvas's
 // error flag is then set and " Warning: Error updating text" shown).

@@ -13,7 +13,7 @@
 #include "reportpaint/message_numbers.h"
 #include "reportpaint/model.h"
 
-namespace quo {
+namespace quo::report {
 
 int ask_paint_with_errors()
 {
@@ -27,7 +27,7 @@ int ask_paint_with_errors()
 
 }  // namespace quo
 
-namespace quo {
+namespace quo::report {
 
 int prompt_line_number()
 {

@@ -5,8 +5,10 @@
 #include <string>
 
 namespace quo {
-
 struct win_rec;
+}
+
+namespace quo::report {
 
 // The windows of the painter's screens.
 struct rpaint_ui_state {

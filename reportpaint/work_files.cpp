@@ -17,7 +17,7 @@
 #include "reportpaint/model.h"
 #include "reportpaint/painter.h"
 
-namespace quo {
+namespace quo::report {
 
 namespace {
 

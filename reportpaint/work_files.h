@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace quo {
+namespace quo::report {
 
 // Reads the source and loads the range's lines: 1, or 0 after its message.
 int load_group_lines();

@@ -2,7 +2,9 @@
 // file or a 4GL source in a scratch installation with the fixture
 // dictionary, the file compared byte for byte afterwards; the programs it
 // starts are stand-ins of bin/ that record their arguments.
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,7 +33,7 @@ protected:
     {
         write("run.steps", steps);
         fs::remove(root_ / "transcript.txt");
-        std::vector<std::string> all{"--snap-waits", "--steps", (root_ / "run.steps").string(), "--transcript",
+        std::vector<std::string> all{"--snap-waits", "--snap-end", "--steps", (root_ / "run.steps").string(), "--transcript",
                                      (root_ / "transcript.txt").string(), "--"};
         all.insert(all.end(), args.begin(), args.end());
         const int status = run_program("quor_pnt_scripted", all, out);
@@ -98,6 +100,134 @@ TEST_F(ReportPaintRuns, AProcedureIsPainted)
     ASSERT_EQ(run({"-ln", "sales.spl"}, out), 0) << out;
     ASSERT_EQ(run_program("quospl", {"-b", "sales"}, out), 0) << out;
     EXPECT_EQ(read_all(root_ / "sales.txt"), read_all(paint_dir() / "sales.expected.txt"));
+}
+
+TEST_F(ReportPaintRuns, GroupsAreAddedAndRemoved)
+{
+    write_bytes("r.enq", r_enq);
+    // Add, footer (the fourth kind offered), Home, Home.
+    ASSERT_EQ(paint({"r.enq"}, "click Add\nkey down 3\nkey enter\nkey home\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(read_all(root_ / "r.enq").ends_with("\tprint a\nfooter\n")) << read_all(root_ / "r.enq");
+    // Remove on the whole report asks, and Yes keeps the query part.
+    ASSERT_EQ(paint({"r.enq"}, "key down 3\nclick Remove\nsnap asked\nclick Yes\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("This command group is not empty, remove it ?")) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"), "select a from t\nformat is rpt\n");
+}
+
+TEST_F(ReportPaintRuns, BadInput)
+{
+    write_bytes("REPORT.ENQ", r_enq);
+    EXPECT_EQ(paint({"REPORT.ENQ"}, ""), 255);
+    EXPECT_TRUE(shown("Usage: quor_pnt file[.enq] [.spl]")) << transcript;
+    write_bytes("l.enq", "select a from t\nformat is lst\ndetail\n");
+    EXPECT_EQ(paint({"l.enq"}, ""), 255);
+    EXPECT_TRUE(shown("Format is not RPT")) << transcript;
+    write_bytes("e.spl", "procedure p\n\tprint sum(average(x))\nend\n");
+    EXPECT_EQ(paint({"e.spl"}, "key enter\nsnap errors\nline n\n"), 0);
+    EXPECT_TRUE(shown("Aggregate functions cannot be nested")) << transcript;
+    EXPECT_TRUE(shown("Errors found - do you still wish to paint (Y/N)?")) << transcript;
+    std::string many = "procedure p\n";
+    for (int i = 0; i < 101; ++i) many += "\tprint 'x'\n";
+    write_bytes("many.spl", many + "end\n");
+    EXPECT_EQ(paint({"many.spl"}, ""), 0);
+    EXPECT_TRUE(shown("Too many display lines in report")) << transcript;
+    write_bytes("one.spl", "procedure p\n\tprint 'x'\nend\n");
+    EXPECT_EQ(paint({"one.spl"}, "key '5'\nkey 'a'\nsnap unknown\nkey home\n"), 0);
+    EXPECT_TRUE(shown("Unknown command - enter F2 for help")) << transcript;
+    extra_env_.clear();
+    EXPECT_EQ(paint({"one.spl"}, ""), 255);
+    EXPECT_TRUE(shown("QUODICT environment not set")) << transcript;
+}
+
+TEST_F(ReportPaintRuns, NothingChangedLeavesTheSourceAlone)
+{
+    const std::string source = "procedure p\r\n\tprint 'Total:' price\r\n\t// " + std::string(700, 'c') + "\r\nend";
+    write_bytes("p.spl", source);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(root_ / "p.spl", old);
+    EXPECT_EQ(paint({"p.spl"}, "key 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "p.spl"), source);
+    EXPECT_EQ(fs::last_write_time(root_ / "p.spl"), old);
+    // One item moved: only its line changes.
+    EXPECT_EQ(paint({"p.spl"}, "key right 7\nkey 'T'\nkey right 2\nkey 'T'\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "p.spl"),
+              "procedure p\r\n\tprint 'Total:' price in col 10\r\n\t// " + std::string(700, 'c') + "\r\nend");
+    EXPECT_FALSE(leftovers());
+}
+
+TEST_F(ReportPaintRuns, AFailedWriteKeepsTheSource)
+{
+    const std::string source = "procedure p\n\t// " + std::string(250000, 'c') + "\n\tprint 'x'\nend\n";
+    write_bytes("p.spl", source);
+    write("run.steps", "key down 2\nkey 'i'\nline y\nkey 'Z'\nkey 'Z'\n");
+    // The painter under a file-size limit below the source's size (above
+    // what the dictionary's database writes): the new file cannot be
+    // written whole, and a root run passes every mode check.
+    std::vector<std::string> args = {bin_ + "/quor_pnt_scripted", "--snap-end", "--steps", (root_ / "run.steps").string(), "--", "p.spl"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+    env_text.insert(env_text.end(), extra_env_.begin(), extra_env_.end());
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(root_.c_str()) != 0) _exit(126);
+        rlimit small{200000, 200000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(argv[0], argv.data(), env.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_all(root_ / "p.spl"), source);
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(root_))
+        if (e.path().filename().string().rfind("R1", 0) == 0) kept = true;
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(ReportPaintRuns, ProgramsItStarts)
+{
+    write_bytes("r.enq", r_enq);
+    fake("quosql");
+    ASSERT_EQ(paint({"r.enq"}, "click Check\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-c", "r.enq"}));
+    ASSERT_EQ(paint({"r.enq"}, "click eXecute\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-dn", "r.enq"}));
+    write_bytes("two.spl", "procedure a\n\tprint 'x'\nend\nprocedure b\nend\n");
+    fake("quocmp");
+    fake("quospl");
+    ASSERT_EQ(paint({"two.spl"}, "click Compile\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-s", "two.spl"}));
+    ASSERT_EQ(paint({"two.spl"}, "click eXecute\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"two.spl"}));
+    // The shell escape: the interpreter alone, in a terminal.
+    fs::create_directories(root_ / "term");
+    fs::copy_file(fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "tools" / "recorder", root_ / "term" / "x-terminal-emulator");
+    extra_env_.push_back("PATH=" + (root_ / "term").string() + ":/usr/bin:/bin");
+    extra_env_.push_back("SHELL=/bin/sh");
+    ASSERT_EQ(paint({"two.spl"}, "key enter\nkey '!'\nkey home\nkey home\n"), 0) << transcript;
+    const std::vector<std::string> args = recorded();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), "/bin/sh");
+}
+
+TEST_F(ReportPaintRuns, AnInterruptEndsTheRun)
+{
+    write_bytes("r.enq", r_enq);
+    EXPECT_EQ(paint({"r.enq"}, "key enter\nkey 'x'\nsignal INT\n"), 2) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"), r_enq);
+    EXPECT_FALSE(leftovers());
 }
 
 }  // namespace

@@ -22,6 +22,8 @@
 
 namespace quo::testing {
 
+using namespace quo::report;
+
 class ReportModel : public ::testing::Test {
 protected:
     void SetUp() override
