@@ -3,6 +3,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "base/textwin/screen.h"
 #include "reportpaint/work_files.h"
 #include "rpaint_fixture.h"
 
@@ -52,6 +53,14 @@ TEST_F(Walk, BranchesAndSkips)
     rpaint().reporting = 1;
     load("\tskip 0\n");
     EXPECT_TRUE(canvas().skips.empty());
+    EXPECT_TRUE(reported("Numeric value invalid or out of range"));
+    // An end without an opened block is reported with its line; the walk
+    // goes on.
+    ::testing::internal::CaptureStderr();
+    load("\tprint 'a'\nend_if\n\tprint 'b'\n");
+    const std::string shown = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(shown.find("Processing level out - line 1"), std::string::npos) << shown;
+    EXPECT_EQ(canvas().texts.size(), 2u);
 }
 
 TEST_F(Walk, LimitsAndErrors)
