@@ -136,7 +136,7 @@ void draw_entry(int kind, int index, bool current)
     uint32_t flags = current ? inverse_entry : 0;
     if (!current && kind == 'f' && key_field(e.name)) flags = key_entry;
     put_padded_line(w, flags, row, col, entry_text(kind, e).c_str(), 36);
-    if (kind == 's' && std::find(l.previewed.begin(), l.previewed.end(), e.name) != l.previewed.end()) {
+    if (kind == 's' && std::find(l.previewed.begin(), l.previewed.end(), e.block) != l.previewed.end()) {
         print_at(w, 0, row, col - 2, "*");
     } else if (kind == 's') {
         const char letter[2] = {e.number == block_kind::screen ? 'S' : e.number == block_kind::menu ? 'M' : 'P', 0};
@@ -416,9 +416,10 @@ void block_list()
             print_block();
             break;
         case 6: {
-            const int16_t errors_before = parse().error_count;
-            (void)errors_before;
-            if (paint_block(true) == 1 && current < int(l.entries.size())) l.previewed.push_back(l.entries[size_t(current)].name);
+            // Marked only when its parse had nothing to report; by index,
+            // as two blocks may share a name.
+            if (paint_block(true) == 1 && parse().error_count == 0 && current < int(l.entries.size()))
+                l.previewed.push_back(l.entries[size_t(current)].block);
             break;
         }
         case 7: {

@@ -23,7 +23,7 @@ struct list_state {
     int col = 2;          // 2 or 42
     bool detail_panel = false;
     bool ordered = false;
-    std::vector<std::string> previewed;  // blocks the Display command showed beneath the canvas
+    std::vector<int> previewed;  // blocks (by index) the Display command showed beneath the canvas
     int16_t redraw = 1;
     int current() const { return first_shown + row - 2 + ((col - 2) / 40) * 12; }
 };

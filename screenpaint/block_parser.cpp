@@ -23,7 +23,6 @@ namespace {
 paint_model the_model;
 parse_state the_parse;
 block_rec no_block;
-bool preview_parse = false;
 
 bool name_token(uint32_t code) { return code == tok::name || code == tok::defined; }
 bool is_statement(uint32_t code) { return code & 0x20000000u; }
@@ -388,7 +387,6 @@ int parse_block()
         if (p.error_count) ack_message();
         return 1;
     }
-    if (preview_parse) return 0;
     if (painter().canvas) set_window_cursor(painter().canvas, 3, 1);
     return ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_PAINT_WITH_ERRORS)) == 0 ? 1 : 0;
 }
@@ -573,8 +571,6 @@ uint32_t read_to_body()
     the_parse.reporting = kept;
     return read_token();
 }
-
-void set_preview_parse(bool preview) { preview_parse = preview; }
 
 int extend_statement()
 {

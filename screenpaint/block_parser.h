@@ -27,7 +27,5 @@ bool is_unit_word(uint32_t code);
 // From the block's first line: past its unit word, name and header, to the
 // first statement of its body (the current token; the end when none).
 uint32_t read_to_body();
-// The parse of a preview: errors make it fail without the question.
-void set_preview_parse(bool preview);
 
 }  // namespace quo

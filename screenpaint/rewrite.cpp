@@ -714,24 +714,30 @@ bool shift_block_items(int r1, int c1, int r2, int c2, int dr, int dc)
         // The rectangle as the statements write positions.
         const int top = r1 - b.window_row + 1, bottom = r2 - b.window_row + 1;
         const int left = c1 - b.window_col + 1, right = c2 - b.window_col + 1;
+        // The window clause places the window on the screen: its corners
+        // are screen positions, not relative to the origin it gives.
+        auto inside = [&](int r, int c) { return r >= r1 + 1 && r <= r2 + 1 && c >= c1 + 1 && c <= c2 + 1; };
         std::vector<edit> edits;
         rewind_lines();
         uint16_t before_last = 0, last = 0;
+        bool window_clause = false;
         for (;;) {
             const uint32_t code = read_token();
             if (code == tok::end) break;
             const uint16_t n = word_of(code);
+            if (n == VERB_RELATIVE || ((code & 0x20000000u) && n != VERB_WINDOW)) window_clause = false;
+            if (n == VERB_WINDOW) window_clause = true;
             if (n == VERB_AT_SIGN && !(before_last == VERB_RELATIVE && last == VERB_TO)) {
                 const position_operands p = read_position();
-                if (p.row_constant && p.col_constant && p.row >= top && p.row <= bottom && p.col >= left && p.col <= right &&
-                    p.row + dr >= 1 && p.col + dc >= 1)
+                const bool in = window_clause ? inside(p.row, p.col)
+                                              : p.row >= top && p.row <= bottom && p.col >= left && p.col <= right;
+                if (p.row_constant && p.col_constant && in && p.row + dr >= 1 && p.col + dc >= 1)
                     position_edits(p, p.row + dr - 1, p.col + dc - 1, edits);
             }
             if (code & 0x20000000u) accept_word();
             before_last = last;
             last = n;
         }
-        auto inside = [&](int r, int c) { return r >= top && r <= bottom && c >= left && c <= right; };
         if (b.window_top > 0) {
             if (inside(b.window_top, b.window_left)) {
                 b.window_top = int16_t(b.window_top + dr);

@@ -460,9 +460,7 @@ int paint_block(bool preview)
     if (!load_block_lines()) return -1;
     parse().reporting = 1;
     cells().fill_preview = preview ? 1 : 0;
-    set_preview_parse(preview);
     const int parsed = parse_block();
-    set_preview_parse(false);
     cells().fill_preview = 0;
     if (!parsed) {
         canvas().redraw = 1;

@@ -513,6 +513,50 @@ TEST_F(PaintRuns, ABlockIsChosenByItsPlaceNotItsName)
     EXPECT_EQ(paint({"-S", "same.spl"}, "key down\n" + move + "key home\nkey enter\n"), 0) << transcript;
     EXPECT_EQ(read_all(root_ / "same.spl"),
               "screen s\n\taccept custno @3,10\nend_screen\nscreen s\n\taccept city @4,10\nend_screen\n");
+    // Display marks the one block it showed; one whose parse reported
+    // errors shows them with the question and is not marked.
+    write_bytes("same.spl", "screen s\n\taccept custno\nend_screen\nscreen s\n\taccept city @3,10\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "same.spl"}, "key down\nkey 'D'\nsnap one\nkey up\nkey 'D'\nsnap errors\nkey 'N'\n"
+                                        "snap two\nkey home\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("--- snap 1 one ---\n SCREENS IN FILE - same\n\nS s\n* s\n")) << transcript;
+    EXPECT_TRUE(shown("same.pnt, line 2: ERROR  Row/Column coordinates are mandatory - 'custno'")) << transcript;
+    EXPECT_TRUE(shown("--- snap 3 two ---\n SCREENS IN FILE - same\n\nS s\n* s\n")) << transcript;
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// A name typed in the field chooser that nothing defines is created: a
+// local field in the block's header, a global one after the leading field
+// statements; either way the source still compiles.
+TEST_F(PaintRuns, AFieldTypedInTheChooserIsDefined)
+{
+    write("dcust", "");
+    const std::string source = "field n type numeric\nscreen s\n\tprimary customer\n\tdetail\n\taccept custno @3,10\n"
+                               "end_screen\n";
+    write_bytes("made.spl", source);
+    const std::string to_chooser = "key down 5\nkey right 9\nkey 'f'\nkey 'O'\n";
+    EXPECT_EQ(paint({"-S", "made.spl"}, to_chooser + "line sub\nsnap create\nkey enter\nkey 'Y'\nline pic x(4)\n"
+                                                     "key enter\nkey end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("Field unknown - create (Y/N)?")) << transcript;
+    EXPECT_EQ(read_all(root_ / "made.spl"), "field n type numeric\nscreen s\n\tlocal field sub pic x(4)\n\tprimary customer\n"
+                                             "\tdetail\n\taccept custno @3,10\n\taccept sub @6,10 pic x(4)\nend_screen\n");
+    EXPECT_EQ(run({"-l", "made.spl"}, out), 0) << out;
+    write_bytes("made.spl", source);
+    EXPECT_EQ(paint({"-S", "made.spl"}, to_chooser + "line amount\nkey enter\nkey enter\nline pic 9(5)\nkey enter\n"
+                                                     "key end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "made.spl"), "field n type numeric\nfield amount pic 9(5)\nscreen s\n\tprimary customer\n"
+                                             "\tdetail\n\taccept custno @3,10\n\taccept amount @6,10\nend_screen\n");
+    EXPECT_EQ(run({"-l", "made.spl"}, out), 0) << out;
 }
 
 }  // namespace

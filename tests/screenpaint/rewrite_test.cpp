@@ -112,6 +112,15 @@ TEST_F(Rewrite, ShiftingARectangle)
     EXPECT_EQ(line_text(1), "\twindow relative to @1,1");
     EXPECT_EQ(line_text(2), "\tdisplay 'a' @3,10 'b' @3,18");
     EXPECT_EQ(line_text(3), "\taccept x @r,12");
+    // The window's corners are screen positions: a rectangle that holds
+    // the items written at 2,3 leaves the window's corner at 2,3 alone, and
+    // moves one that lies inside it on the screen.
+    start("screen s\n\twindow @2,3 to @8,40 relative to @2,3\n\taccept x @2,3\nend_screen\n");
+    EXPECT_TRUE(shift_block_items(3, 4, 3, 10, 4, 1));
+    EXPECT_EQ(line_text(1), "\twindow @2,3 to @8,40 relative to @2,3");
+    EXPECT_EQ(line_text(2), "\taccept x @6,4");
+    EXPECT_TRUE(shift_block_items(7, 30, 7, 39, 1, 1));
+    EXPECT_EQ(line_text(1), "\twindow @2,3 to @9,41 relative to @2,3");
 }
 
 TEST_F(Rewrite, UnchangedLinesKeepTheirBytes)

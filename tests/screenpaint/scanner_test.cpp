@@ -41,8 +41,12 @@ TEST_F(Scanner, Literals)
         rewind_lines();
         EXPECT_EQ(read_token(), r.code) << r.text;
         EXPECT_STREQ(token(), r.token) << r.text;
-        if (r.code != tok::name) EXPECT_EQ(pscan().token_type, r.type) << r.text;
-        if (r.code == tok::number) EXPECT_EQ(pscan().token_value, r.value) << r.text;
+        if (r.code != tok::name) {
+            EXPECT_EQ(pscan().token_type, r.type) << r.text;
+        }
+        if (r.code == tok::number) {
+            EXPECT_EQ(pscan().token_value, r.value) << r.text;
+        }
     }
     // A repeated blank at the very end of a line is none.
     load("3' '\n");
