@@ -450,7 +450,7 @@ int report_paint_command()
     rpaint_state& rp = rpaint();
     win_rec* w = window();
     edits().repeat = 1;
-    char pos[16];
+    char pos[32];
     std::snprintf(pos, sizeof pos, "%d-%d", c.row + 1, c.col + 1);
     std::string shown = pos;
     shown.resize(7, ' ');

@@ -333,7 +333,7 @@ int check_setting(char* text, int message)
 int edit_report_settings()
 {
     rpaint_state& rp = rpaint();
-    char width[8], depth[8], length[8], margin[8], font[4];
+    char width[8], depth[8], length[8], margin[8], font[8];
     std::snprintf(width, sizeof width, "%d", rp.width);
     std::snprintf(depth, sizeof depth, "%d", rp.depth);
     std::snprintf(length, sizeof length, "%d", rp.length);
