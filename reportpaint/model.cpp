@@ -1,5 +1,6 @@
 #include "reportpaint/model.h"
 
+#include <cstring>
 #include <new>
 
 #include "screenpaint/pieces/interrupt.h"
@@ -30,6 +31,18 @@ void reset_canvas_items()
         for (item_queue& q : row) queue_init(q);
     for (auto& row : c.cells)
         for (uint16_t& cell : row) cell = 0;
+}
+
+void reset_canvas_view()
+{
+    reset_canvas_items();
+    canvas_state& c = canvas();
+    std::memset(c.background, 0, sizeof c.background);
+    c.row = c.col = c.top = c.offset = 0;
+    c.visible = c.screen_width = 80;
+    c.margin = 0;
+    c.redraw = 0;
+    c.transfer = c.swap = c.error = c.m_option = c.changed = false;
 }
 
 std::vector<rp_line> split_rp_lines(const std::string& bytes)

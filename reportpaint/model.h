@@ -156,6 +156,7 @@ struct canvas_state {
 };
 canvas_state& canvas();
 void reset_canvas_items();  // the tables and the cells emptied
+void reset_canvas_view();   // all of it as at start
 
 // The occupant list operations this painter adds to the shared queue's.
 void list_append(item_queue& q, uint16_t ref);

@@ -123,8 +123,7 @@ void reset_rpaint_run()
 {
     exiting = false;
     reset_rpaint_state();
-    reset_canvas_items();
-    canvas() = canvas_state{};
+    reset_canvas_view();
     walk() = walk_state{};
     reset_scanner();
     reset_expr_analysis();
