@@ -151,9 +151,9 @@ int write_back_group()
 
 int run_rpaint_editor(const std::string& path)
 {
-    const rpaint_state& rp = rpaint();
-    const char* argv[] = {rp.editor.c_str(), path.c_str(), nullptr};
-    const int status = rp.editor_from_edit ? run_screen_tty(argv) : run_screen_command(argv);
+    // The editor as every tool starts it: EDIT taken whole as one program,
+    // else the installation's quowp, in a terminal of its own.
+    const int status = run_editor(path.c_str());
     if (status < 0) ack_message();
     return status;
 }

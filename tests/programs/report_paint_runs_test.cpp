@@ -222,6 +222,30 @@ TEST_F(ReportPaintRuns, ProgramsItStarts)
     EXPECT_EQ(args.back(), "/bin/sh");
 }
 
+// The editor is EDIT, started in the desktop's terminal emulator: here one
+// first on PATH that runs the command it is given.
+TEST_F(ReportPaintRuns, TheEditorWorksOnASection)
+{
+    auto script = [&](const std::string& name, const std::string& body) {
+        write_bytes(name, "#!/bin/sh\n" + body);
+        fs::permissions(root_ / name, fs::perms(0755));
+    };
+    script("bin/x-terminal-emulator", "shift\nexec \"$@\"\n");
+    script("bin/edit.sh", "printf '\\tprint b\\n' >> \"$1\"\n");
+    extra_env_.push_back("EDIT=" + (root_ / "bin/edit.sh").string());
+    extra_env_.push_back("PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin");
+    write_bytes("r.enq", r_enq);
+    // Edit on the header: its lines come back with one more.
+    ASSERT_EQ(paint({"r.enq"}, "click Edit\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"),
+              "select a from t\nformat is rpt\nwidth 132\nmargin 5\nheader\n\tprint 'T'\n\tprint b\ndetail\n\tprint a\n");
+    // E on the canvas's blank: the whole section in the editor, saved.
+    ASSERT_EQ(paint({"r.enq"}, "key down\nkey enter\nkey down 5\nkey 'E'\nsnap edited\nkey 'Z'\nkey 'Z'\nkey home\n"), 0)
+        << transcript;
+    EXPECT_TRUE(read_all(root_ / "r.enq").ends_with("detail\n\tprint a\n\tprint b\n")) << read_all(root_ / "r.enq");
+    EXPECT_FALSE(leftovers());
+}
+
 TEST_F(ReportPaintRuns, AnInterruptEndsTheRun)
 {
     write_bytes("r.enq", r_enq);
