@@ -460,9 +460,10 @@ int paint_section(int mode)
             return 1;
         }
         int result = 0;
+        c.changed = false;
+        c.error = false;
         for (;;) {
-            c.changed = false;
-            c.error = false;
+            // A window opened again at the other width keeps the changes.
             win_rec* w = new_window(nullptr, 0, 23, c.screen_width == 80 ? 80 : 132, 0, 0);
             if (!w) {
                 set_message_line(message_text(RP_CANT_DEFINE_WINDOW));

@@ -153,6 +153,11 @@ TEST_F(ReportPaintRuns, NothingChangedLeavesTheSourceAlone)
     EXPECT_EQ(read_all(root_ / "p.spl"),
               "procedure p\r\n\tprint 'Total:' price in col 10\r\n\t// " + std::string(700, 'c') + "\r\nend");
     EXPECT_FALSE(leftovers());
+    // W opens the canvas again at 132 columns; a change made before is
+    // still saved by ZZ.
+    write_bytes("w.spl", "procedure p\n\tprint 'x'\nend\n");
+    EXPECT_EQ(paint({"w.spl"}, "key 'x'\nkey 'W'\nsnap wide\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "w.spl"), "procedure p\n\tskip\nend\n");
 }
 
 TEST_F(ReportPaintRuns, AFailedWriteKeepsTheSource)
