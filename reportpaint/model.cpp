@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "platform/charset.h"
 #include "screenpaint/pieces/interrupt.h"
 
 namespace quo::report {
@@ -45,7 +46,7 @@ void reset_canvas_view()
     c.transfer = c.swap = c.error = c.m_option = c.changed = false;
 }
 
-std::vector<rp_line> split_rp_lines(const std::string& bytes)
+std::vector<rp_line> split_rp_lines(const std::string& bytes, bool utf8)
 {
     std::vector<rp_line> lines;
     size_t from = 0;
@@ -58,32 +59,54 @@ std::vector<rp_line> split_rp_lines(const std::string& bytes)
             if (text_end > from && bytes[text_end - 1] == '\r') --text_end;
         }
         rp_line line;
-        line.text = bytes.substr(from, text_end - from);
+        const std::string content = bytes.substr(from, text_end - from);
+        if (utf8) {
+            int outside = 0;
+            line.text = platform::utf8_to_latin1(content, &outside);
+            line.lossy = outside > 0;
+        } else {
+            line.text = content;
+        }
         line.ending = bytes.substr(text_end, end - text_end);
+        line.original = bytes.substr(from, end - from);
+        line.read_text = line.text;
         lines.push_back(std::move(line));
         from = end;
     }
     return lines;
 }
 
-std::string join_rp_lines(const std::vector<rp_line>& lines, size_t from, size_t to)
+std::string join_rp_lines(const std::vector<rp_line>& lines, size_t from, size_t to, bool utf8)
 {
     std::string out;
     if (to > lines.size()) to = lines.size();
     for (size_t i = from; i < to; ++i) {
         const rp_line& l = lines[i];
+        if (l.unchanged() && l.original.size() >= l.ending.size() &&
+            l.original.compare(l.original.size() - l.ending.size(), l.ending.size(), l.ending) == 0) {
+            out += l.original;
+            continue;
+        }
+        const std::string text = utf8 ? platform::latin1_to_utf8(l.text) : l.text;
         // A newline put inside a line by an edit takes the line's own ending.
-        if (l.ending == "\r\n" && l.text.find('\n') != std::string::npos) {
-            for (char c : l.text) {
+        if (l.ending == "\r\n" && text.find('\n') != std::string::npos) {
+            for (char c : text) {
                 if (c == '\n') out += '\r';
                 out += c;
             }
         } else {
-            out += l.text;
+            out += text;
         }
         out += l.ending;
     }
     return out;
+}
+
+int changed_lossy_line(const std::vector<rp_line>& lines)
+{
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].lossy && lines[i].text != lines[i].read_text) return int(i);
+    return -1;
 }
 
 int range_first_line()

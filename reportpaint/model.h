@@ -20,14 +20,28 @@ namespace quo::report {
 // parsed: its text and its own ending ("\n", "\r\n", or none on a last line
 // without one). An edit may put a newline inside the text; the next rebuild
 // of the line table makes two lines of it.
+//
+// The text is the line as the canvas counts it, one character a cell: a
+// source in UTF-8 is read through ISO-8859-1, and a line holding characters
+// outside that set (lossy) cannot be changed. A line whose text is still
+// the one read goes back as the bytes read.
 struct rp_line {
     std::string text;
     std::string ending = "\n";
+    std::string original;   // the bytes read, ending included; empty for a new line
+    std::string read_text;  // the text as read
+    bool lossy = false;
+    bool unchanged() const { return !original.empty() && text == read_text; }
 };
 
-// The lines of a text, each with its ending (an empty text has none).
-std::vector<rp_line> split_rp_lines(const std::string& bytes);
-std::string join_rp_lines(const std::vector<rp_line>& lines, size_t from = 0, size_t to = size_t(-1));
+// The lines of a text, each with its ending (an empty text has none); utf8:
+// the text is UTF-8, read through ISO-8859-1.
+std::vector<rp_line> split_rp_lines(const std::string& bytes, bool utf8 = false);
+// The bytes of lines from to to: an unchanged line as read, a changed one
+// in the source's encoding with its own ending.
+std::string join_rp_lines(const std::vector<rp_line>& lines, size_t from = 0, size_t to = size_t(-1), bool utf8 = false);
+// A lossy line that was changed: its index, else -1.
+int changed_lossy_line(const std::vector<rp_line>& lines);
 
 // One section. head: the words that open it, lower-cased ("detail",
 // "before a b"), or the unit's name in a 4GL source.
@@ -120,6 +134,7 @@ struct rpaint_state {
     // The section being painted: its lines and where they lie in the source.
     std::vector<rp_line> lines;
     std::string source_bytes;  // the source as read at the load
+    bool utf8_source = false;  // the source is UTF-8 beyond ASCII
     size_t range_from = 0, range_to = 0;  // byte offsets of the range
     bool loaded = false;
     std::string r1_path;       // the new source when a write failed (kept)

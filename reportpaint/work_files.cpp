@@ -11,6 +11,8 @@
 #include "base/paths_temp.h"
 #include "base/programs.h"
 #include "base/textwin/screen.h"
+#include "compiler/diagnostics.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "reportpaint/body.h"
 #include "reportpaint/message_numbers.h"
@@ -93,7 +95,8 @@ int load_group_lines()
     rp.range_from = at;
     rp.range_to = end > first ? line_offset(rp.source_bytes, end) : rp.source_bytes.size();
     if (rp.range_to < rp.range_from) rp.range_to = rp.source_bytes.size();
-    rp.lines = split_rp_lines(rp.source_bytes.substr(rp.range_from, rp.range_to - rp.range_from));
+    rp.utf8_source = platform::is_multibyte_utf8(rp.source_bytes);
+    rp.lines = split_rp_lines(rp.source_bytes.substr(rp.range_from, rp.range_to - rp.range_from), rp.utf8_source);
     if (int(rp.lines.size()) >= max_group_lines) {
         rp.lines.clear();
         show_message_ack("%s", message_text(RP_TOO_MANY_LINES));
@@ -143,7 +146,13 @@ int write_back_group()
 {
     rpaint_state& rp = rpaint();
     if (!rp.loaded) return 0;
-    const std::string bytes = rp.source_bytes.substr(0, rp.range_from) + join_rp_lines(rp.lines) +
+    // A line of characters outside the system's set would lose them.
+    if (const int lossy = changed_lossy_line(rp.lines); lossy >= 0) {
+        show_message_ack("%s - line %d", compile_messages[69].text, range_first_line() + lossy);
+        rp.loaded = false;
+        return 0;
+    }
+    const std::string bytes = rp.source_bytes.substr(0, rp.range_from) + join_rp_lines(rp.lines, 0, size_t(-1), rp.utf8_source) +
                               rp.source_bytes.substr(rp.range_to);
     rp.loaded = false;
     return replace_source(bytes);
@@ -200,7 +209,7 @@ int edit_lines_externally(bool reload_only, int first, int end, bool editor)
         end = std::max(first, std::min(end, int(lines.size())));
         const int room = max_group_lines - int(lines.size());
         if (room <= 20) show_message_ack("%s '%d' %s", message_text(RP_WARNING_ONLY), room, message_text(RP_LINES_CAN_BE_ADDED));
-        const std::string range = join_rp_lines(lines, size_t(first), size_t(end));
+        const std::string range = join_rp_lines(lines, size_t(first), size_t(end), rp.utf8_source);
         if (editor) {
             const std::string three = private_file("R2", range);
             if (three.empty()) {
@@ -215,7 +224,7 @@ int edit_lines_externally(bool reload_only, int first, int end, bool editor)
                 show_message_ack("%s", message_text(RP_CANT_REOPEN_TEMP_FILE));
                 return 0;
             }
-            std::vector<rp_line> replaced = split_rp_lines(edited);
+            std::vector<rp_line> replaced = split_rp_lines(edited, rp.utf8_source);
             lines.erase(lines.begin() + first, lines.begin() + end);
             lines.insert(lines.begin() + first, replaced.begin(), replaced.end());
             canvas().redraw = 2;
@@ -225,6 +234,10 @@ int edit_lines_externally(bool reload_only, int first, int end, bool editor)
     // makes two lines of it.
     std::vector<rp_line> rebuilt;
     for (const rp_line& l : lines) {
+        if (l.text.find('\n') == std::string::npos) {
+            rebuilt.push_back(l);
+            continue;
+        }
         size_t from = 0;
         for (;;) {
             const size_t nl = l.text.find('\n', from);

@@ -190,6 +190,25 @@ TEST_F(RoundTrip, OnlyTheChangedLineChanges)
     EXPECT_EQ(read(), before + "procedure b\r\n" + comment + "\r\n\tprint\t'Total'  col 4\r\n\tprint y in col 12\r\nend");
 }
 
+TEST_F(RoundTrip, AUtf8SourceCountsCharacters)
+{
+    const std::string source = "procedure b\n\tprint 'caf\xc3\xa9' y\n\t// \xe6\x97\xa5\nend\n";
+    write(source);
+    paint(0);
+    // The literal is four cells wide: y stands at column 5 (0-based).
+    EXPECT_EQ(kind_of(canvas().cells[0][5]), item_kind::expr);
+    ASSERT_TRUE(find_statement(0, item_kind::expr));
+    EXPECT_TRUE(rewrite_column(walk().found_line, walk().found_col, 9));
+    rebuild_lines();
+    EXPECT_EQ(write_back_group(), 1);
+    EXPECT_EQ(read(), "procedure b\n\tprint 'caf\xc3\xa9' y in col 10\n\t// \xe6\x97\xa5\nend\n");
+    // A line of characters outside the set is not changed.
+    paint(0);
+    rpaint().lines[2].text += " x";
+    EXPECT_EQ(write_back_group(), 0);
+    EXPECT_EQ(read(), "procedure b\n\tprint 'caf\xc3\xa9' y in col 10\n\t// \xe6\x97\xa5\nend\n");
+}
+
 TEST_F(RoundTrip, ASectionOf500LinesIsRefused)
 {
     std::string source = "procedure a\n";
