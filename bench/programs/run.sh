@@ -5,6 +5,7 @@
 # against the others, so that a loop that does less work is caught.
 #
 #   bash bench/programs/run.sh [build directory]   (default: build)
+#   PROGRAMS=dir bash bench/programs/run.sh ...      (the programs of another folder)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -42,13 +43,14 @@ quospl_run() {
 }
 
 printf '%-12s %9s %9s %9s %10s %10s\n' work quospl "Lua 5.4" "Python 3" "/ Lua" "/ Python"
-for spl in "$here"/*.spl; do
+for spl in "${PROGRAMS:-$here}"/*.spl; do
+  dir=$(dirname "$spl")
   name=$(basename "$spl" .spl)
   cp "$spl" .
   "$root/bin/quocmp" -n "$name.spl" >/dev/null || { echo "$name: does not compile" >&2; exit 1; }
   median_time quospl_run "$name"; t4gl=$elapsed r4gl=$result
-  median_time "$lua" "$here/$name.lua"; tlua=$elapsed rlua=$result
-  median_time "$python" "$here/$name.py"; tpy=$elapsed rpy=$result
+  median_time "$lua" "$dir/$name.lua"; tlua=$elapsed rlua=$result
+  median_time "$python" "$dir/$name.py"; tpy=$elapsed rpy=$result
   if [ "$r4gl" != "$rlua" ] || [ "$r4gl" != "$rpy" ]; then
     echo "$name: results differ: quospl $r4gl, Lua $rlua, Python $rpy" >&2
     exit 1

@@ -360,6 +360,220 @@ protected:
         copy_locals_out(local_copies);
     }
 
+    // Whole loops in regions: FOR, WHILE and REPEAT with IF / ELSE-IF /
+    // ELSE on compound conditions, nested loops, BREAK and CONTINUE under
+    // an IF, elements of OCCURS fields read and written by subscripts in
+    // and out of bounds, fields of every stored number kind, text
+    // statements and string_length, SWITCH and statements the registers
+    // do not take (a subscripted text copy, a DO of a unit that changes
+    // a field the loop holds).
+    std::vector<uint32_t> arrays;
+    uint32_t total_unit = 0, total_field = 0;
+
+    // An element of an array at a random subscript: mostly within the
+    // bounds, now and then 0 or past the end (an error that ends the run).
+    void element(chain& c)
+    {
+        const uint32_t a = arrays[size_t(pick(int(arrays.size())))];
+        chain subscript;
+        if (pick(12) == 0) {
+            b.number(subscript, pick(2) ? 0 : 6);
+        } else if (!counters.empty() && pick(2)) {
+            b.push(subscript, counters[size_t(pick(int(counters.size())))]);
+            b.number(subscript, 5);
+            b.emit(subscript, op_remainder);
+            b.number(subscript, 1);
+            b.emit(subscript, op_add);
+        } else {
+            b.number(subscript, 1 + pick(5));
+        }
+        b.push(c, a, subscript);
+    }
+
+    void region_expression(chain& c, int depth)
+    {
+        if (depth == 0 || pick(3) == 0) {
+            const int k = pick(10);
+            if (k < 2)
+                literal(c);
+            else if (k < 4)
+                element(c);
+            else if (k == 4 && !texts.empty())
+                string_length(c, texts[size_t(pick(int(texts.size())))]);
+            else if (k == 5 && !counters.empty())
+                b.push(c, counters[size_t(pick(int(counters.size())))]);
+            else
+                b.push(c, fields[size_t(pick(int(fields.size())))]);
+            return;
+        }
+        if (pick(10) == 0) {
+            region_expression(c, depth - 1);
+            b.emit(c, op_negate);
+            return;
+        }
+        static const unsigned ops[] = {op_add, op_subtract, op_multiply, op_divide, op_remainder, op_add};
+        region_expression(c, depth - 1);
+        region_expression(c, depth - 1);
+        b.emit(c, ops[pick(int(std::size(ops)))]);
+    }
+
+    // A condition: one comparison, or two joined by AND or OR, or
+    // (now and then) a bare value.
+    chain region_condition()
+    {
+        static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater,
+                                            cmp_greater | cmp_equal, cmp_less | cmp_greater};
+        chain c;
+        const auto one = [&] {
+            region_expression(c, pick(2));
+            if (pick(3) == 0)
+                b.number(c, pick(7));
+            else
+                region_expression(c, pick(2));
+            return b.compare(c, compares[pick(int(std::size(compares)))]);
+        };
+        const int shape = pick(6);
+        if (shape == 0) {
+            region_expression(c, 1);
+            return c;
+        }
+        const uint32_t left = one();
+        if (shape < 3) return c;
+        const uint32_t right = one();
+        const uint32_t parent = b.emit(c, pick(2) ? op_and : op_or);
+        b.link_parent(left, parent);
+        b.link_parent(right, parent);
+        return c;
+    }
+
+    void region_statement(chain& c, int depth, bool in_loop)
+    {
+        const int k = pick(depth > 0 ? 14 : 8);
+        if (k < 4) {  // dest = expression
+            uint32_t dest;
+            do
+                dest = fields[size_t(pick(int(fields.size())))];
+            while (std::find(counters.begin(), counters.end(), dest) != counters.end());
+            chain value;
+            region_expression(value, pick(3) ? 1 : 2);
+            b.assign(c, dest, value);
+        } else if (k < 6) {  // an element = expression
+            const uint32_t a = arrays[size_t(pick(int(arrays.size())))];
+            chain subscript, value;
+            if (pick(10) == 0)
+                b.number(subscript, pick(2) ? 0 : 6);
+            else
+                b.number(subscript, 1 + pick(5));
+            region_expression(value, 1);
+            b.assign(c, a, value, subscript);
+        } else if (k == 6) {  // a text statement and a copy: run by the executor
+            chain value;
+            if (pick(2)) {
+                value = b.text_value(pick(2) ? "ab  " : "");
+                b.assign(c, texts[0], value);
+            } else {
+                b.push(value, fields[size_t(pick(int(fields.size())))]);
+                b.assign(c, fields[size_t(pick(int(fields.size())))], value);
+            }
+        } else if (k == 7) {
+            if (in_loop && pick(2)) {  // IF condition BREAK / CONTINUE
+                const uint32_t i = b.if_op(c, region_condition());
+                const uint32_t leave = b.emit(c, pick(3) ? op_continue : op_break);
+                b.else_after(i, leave);
+            } else if (total_unit) {  // DO a unit that adds to a field
+                b.do_op(c, total_unit);
+            } else {
+                region_statement(c, depth, in_loop);
+            }
+        } else if (k < 11) {  // IF / ELSE-IF / ELSE
+            const int arms = 1 + pick(3);
+            std::vector<uint32_t> jumps;
+            for (int n = 0; n < arms; ++n) {
+                const uint32_t i = b.if_op(c, region_condition());
+                for (int m = 1 + pick(2); m > 0; --m) region_statement(c, depth - 1, in_loop);
+                const bool last = n == arms - 1 && pick(2);
+                if (!last) jumps.push_back(b.emit(c, op_jump));
+                b.else_after(i, c.last);
+            }
+            if (pick(2)) region_statement(c, depth - 1, in_loop);  // ELSE
+            for (uint32_t j : jumps) b.else_after(j, c.last);
+        } else {  // a nested loop
+            region_loop(c, depth - 1);
+        }
+    }
+
+    void region_loop(chain& c, int depth)
+    {
+        static const kind_of_number counter_kinds[] = {{make_type_word(tw_integer, 14, 4, true), 'N'},
+                                                      {make_type_word(tw_integer, 4, 0, true), 'N'},
+                                                      {make_type_word(tw_decimal, 9, 2, true), 'P'},
+                                                      {make_type_word(tw_text_digits, 6, 2, true), 'Z'}};
+        const kind_of_number& k = counter_kinds[pick(int(std::size(counter_kinds)))];
+        const uint32_t counter = b.field("c" + std::to_string(counters.size()), k.tw, k.letter);
+        b.assign(c, counter, b.value(0));
+        chain step_value;
+        b.push(step_value, counter);
+        b.number(step_value, pick(3) ? 1 : 0.5);
+        b.emit(step_value, op_add);
+        const bool repeat = pick(4) == 0;
+        chain body, step;
+        // REPEAT: the step first, so that a CONTINUE (to the UNTIL test)
+        // still moves the counter.
+        b.assign(repeat ? body : step, counter, step_value);
+        counters.push_back(counter);
+        for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
+        chain condition;
+        b.push(condition, counter);
+        b.number(condition, 1 + pick(8));
+        b.compare(condition, repeat ? cmp_greater | cmp_equal : pick(2) ? cmp_less : cmp_less | cmp_equal);
+        if (repeat) {
+            chain after;
+            if (pick(2)) region_statement(after, 0, true);
+            b.repeat_op(c, body, condition, after);
+        } else {
+            b.while_op(c, condition, body, step);
+        }
+        counters.pop_back();
+    }
+
+    void build_regions(unsigned seed)
+    {
+        rng.seed(seed);
+        fields.clear();
+        counters.clear();
+        arrays.clear();
+        const auto local_copies = number_fields(fields, false);
+        text_fields();
+        const kind_of_number& k = number_kinds[size_t(pick(int(std::size(number_kinds))))];
+        arrays.push_back(b.field("a", k.tw, k.letter, 5));
+        arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
+        total_field = fields[size_t(pick(int(fields.size())))];
+        total_unit = 0;
+        if (s16_at(b.at(total_field), op_field::origin) != op_field::origin_local) {
+            total_unit = b.unit("adds");
+            chain add, value;
+            b.push(value, total_field);
+            b.number(value, 3);
+            b.emit(value, op_add);
+            b.assign(add, total_field, value);
+            b.set_chain(total_unit, proc_header::detail_chain, add);
+        }
+        for (uint32_t f : fields) {
+            chain v;
+            literal(v);
+            b.assign(body, f, v);
+        }
+        for (uint32_t a : arrays)
+            for (int n = 1; n <= 5; ++n) {
+                chain v, subscript;
+                literal(v);
+                b.number(subscript, n);
+                b.assign(body, a, v, subscript);
+            }
+        for (int n = 0; n < 6; ++n) region_loop(body, 2);
+        copy_locals_out(local_copies);
+    }
+
     double number_at(const std::vector<uint8_t>& data, uint32_t field)
     {
         double v = 0;
@@ -453,6 +667,21 @@ TEST_F(FastForms, GeneratedRegisterLoopsStoreTheSameBytesBothWays)
         held += tops.back()->ops.register_loops.size();
     }
     EXPECT_GT(held, 300u);  // most loops took their register form
+}
+
+// Whole loops in regions against the reference path: every stored byte,
+// the end of the run, its status and its report the same, over branches,
+// compound conditions, nested loops, BREAK and CONTINUE, elements in and
+// out of bounds, every stored number kind, divisions by zero, text
+// statements and calls.
+TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
+{
+    size_t regions = 0;
+    for (unsigned seed = 1; seed <= 300 && !HasFatalFailure(); ++seed) {
+        expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
+        regions += tops.back()->ops.regions.size();
+    }
+    EXPECT_GT(regions, 300u);  // most loops took a region
 }
 
 // A signal recorded while a loop runs in registers: the fields are written
