@@ -30,6 +30,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -252,6 +253,9 @@ struct region_op {
         do_unit,        // DO at aux, then x; its chain ended: y
         switch_on,      // SWITCH at aux: the case's place found in the labels
         leave,          // BREAK or CONTINUE in a body: the string work reset, then x
+        text_at,        // text register d = the text aux (an element: by the subscript register b)
+        compare_text,   // text registers a <cmp> b ? x : y, the truth in the truth register
+        switch_number,  // SWITCH on the value a: the case aux's place
         end             // the region's loop has ended
     };
     uint8_t code = end;
@@ -287,6 +291,25 @@ struct region_array {
     fast_operand o;  // an element's stored form
 };
 
+// A text operand of a comparison: a plain text field, an element of a
+// text OCCURS field by subscript, or a literal (its bytes kept here).
+struct region_text {
+    enum : uint8_t { field, element, literal };
+    uint8_t kind = field;
+    uint8_t where = fast_operand::data_field;
+    uint16_t length = 0;  // the text's length as a push gives it
+    uint32_t place = 0;   // field: its place
+    uint32_t array = 0;   // element: its array
+    std::string bytes;    // literal
+};
+
+// A SWITCH on a number: its numeric case values in order with the code
+// index of each one's statements, and the place without a match.
+struct region_switch {
+    std::vector<std::pair<double, uint32_t>> cases;
+    uint32_t no_match = 0;
+};
+
 // How a chain of a region ends: its end, a BREAK, a CONTINUE (code
 // indexes), and whether it is a body (run as the body's chain is: a
 // result handed back resets the string work) or a step (its result is
@@ -297,12 +320,14 @@ struct region_chain {
 };
 
 struct fast_region {
-    static constexpr int max_registers = 256, first_temporary = 192, max_code = 8192;
+    static constexpr int max_registers = 256, first_temporary = 192, max_code = 8192, max_texts = 32;
     fast_reach reach;
     uint16_t register_count = 0;     // fields and literals
     std::vector<double> initial;     // the literals' values (fields: loaded as the region starts)
     std::vector<region_field> fields;
     std::vector<region_array> arrays;
+    std::vector<region_text> texts;
+    std::vector<region_switch> switches;
     std::vector<region_chain> chains;
     std::vector<region_op> code;
     // The code index of every statement's offset, sorted: a statement run

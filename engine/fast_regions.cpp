@@ -24,6 +24,10 @@ namespace {
 
 constexpr uint32_t no_label = 0xFFFFFFFF;
 constexpr uint16_t truth_mark = 0xFFFF;  // a condition's stack: a compare's truth
+constexpr uint16_t text_mark = 0x8000;   // a stack entry: text register (entry & ~text_mark)
+
+// A stack entry that is a number's register (not a truth nor a text).
+inline bool number_entry(uint16_t entry) { return !(entry & text_mark); }
 constexpr double whole_limit = 9007199254740992.0;  // 2^53
 
 inline uint32_t next_op(uint32_t offset) { return offset ? u24_at(op_at(offset), op_record::next) : 0; }
@@ -246,6 +250,8 @@ struct region_decoder {
                 off = at;
                 continue;
             }
+            if (text_operand(off, code, st)) continue;
+            if (!ok) return false;
             switch (code) {
             case op_block:
                 if (blocks == 4 || !expression(u24_at(op, op_args::block::chain), st, blocks + 1)) return false;
@@ -258,7 +264,8 @@ struct region_decoder {
                     uint32_t array;
                     if (!array_of(field, array)) return false;
                     const size_t depth = st.size();
-                    if (!expression(subscript, st, 0) || st.size() != depth + 1) return false;
+                    if (!expression(subscript, st, 0) || st.size() != depth + 1 || !number_entry(st.back()))
+                        return false;
                     uint16_t d;
                     if (!temporary(depth, d)) return false;
                     region_op& e = emit(region_op::element);
@@ -286,7 +293,7 @@ struct region_decoder {
                 continue;
             }
             case op_negate: {
-                if (st.empty() || st.back() == truth_mark) return false;
+                if (st.empty() || !number_entry(st.back())) return false;
                 uint16_t d;
                 if (!temporary(st.size() - 1, d)) return false;
                 region_op& e = emit(region_op::negate);
@@ -300,7 +307,7 @@ struct region_decoder {
             case op_multiply:
             case op_divide:
             case op_remainder: {
-                if (st.size() < 2 || st.back() == truth_mark || st[st.size() - 2] == truth_mark) return false;
+                if (st.size() < 2 || !number_entry(st.back()) || !number_entry(st[st.size() - 2])) return false;
                 const uint16_t b = st.back();
                 st.pop_back();
                 uint16_t d;
@@ -335,6 +342,78 @@ struct region_decoder {
         return ok;
     }
 
+    // A push of a text (a plain text field, an element of a text OCCURS
+    // field, a text literal) into the text register of its depth: true
+    // when taken; false with ok kept for any other op.
+    bool text_operand(uint32_t off, uint8_t code, std::vector<uint16_t>& st)
+    {
+        const uint8_t* op = op_at(off);
+        region_text t;
+        uint16_t subscript = 0;
+        if (code == op_push_literal) {
+            const uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+            if (is_numeric_type(tw)) return false;
+            t.kind = region_text::literal;
+            t.length = tw;
+            if (tw) t.bytes.assign(reinterpret_cast<const char*>(rs().code + u24_at(op, op_args::push_literal::value)), tw);
+        } else if (code == op_push_field) {
+            using A = op_args::push_field;
+            if (u24_at(op, A::object)) return false;
+            const uint32_t field = u24_at(op, A::field);
+            const uint8_t* f = checked_field(field);
+            const uint16_t tw = u16_at(f, op_field::type_word);
+            if (is_numeric_type(tw)) return false;
+            const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+            t.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
+                                                                             : fast_operand::data_field;
+            t.length = tw;
+            t.place = u24_at(f, op_field::value);
+            uint32_t& reach = t.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+            reach = std::max(reach, t.place + u16_at(f, op_field::element_size) * occurs);
+            if (const uint32_t sub = u24_at(op, A::subscript)) {
+                if (!text_array_of(field, t.array)) return false;
+                const size_t depth = st.size();
+                if (!expression(sub, st, 0) || st.size() != depth + 1 || !number_entry(st.back())) return false;
+                subscript = st.back();
+                st.pop_back();
+                t.kind = region_text::element;
+            }
+        } else {
+            return false;
+        }
+        if (st.size() >= size_t(fast_region::max_texts) || g.texts.size() >= 0xFFFF) return false;
+        g.texts.push_back(std::move(t));
+        region_op& e = emit(region_op::text_at);
+        e.d = uint16_t(st.size());
+        e.b = subscript;
+        e.aux = uint32_t(g.texts.size() - 1);
+        st.push_back(uint16_t(text_mark | st.size()));
+        return ok;
+    }
+
+    // An OCCURS text field read by subscript (its elements' place and size).
+    bool text_array_of(uint32_t field, uint32_t& index)
+    {
+        for (uint32_t i = 0; i < g.arrays.size(); ++i)
+            if (g.arrays[i].field == field) {
+                index = i;
+                return true;
+            }
+        const uint8_t* f = checked_field(field);
+        region_array a;
+        a.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
+                                                                         : fast_operand::data_field;
+        a.type_word = u16_at(f, op_field::type_word);
+        a.field = field;
+        a.place = u24_at(f, op_field::value);
+        a.element = u16_at(f, op_field::element_size);
+        a.occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+        a.linked = u24_at(f, op_field::first_link) != 0;
+        g.arrays.push_back(a);
+        index = uint32_t(g.arrays.size() - 1);
+        return true;
+    }
+
     bool is_field_register(uint16_t reg) const
     {
         for (const region_field& f : g.fields)
@@ -354,7 +433,7 @@ struct region_decoder {
     {
         const size_t code = g.code.size();
         std::vector<uint16_t> st;
-        if (!chain || !expression(chain, st, 0) || st.size() != 1) {
+        if (!chain || !expression(chain, st, 0) || st.size() != 1 || !number_entry(st[0])) {
             if (ok) g.code.resize(code);
             return false;
         }
@@ -393,7 +472,7 @@ struct region_decoder {
             // The subscript is worked out (and checked) before the value,
             // as field_address is called first.
             std::vector<uint16_t> st;
-            if (!expression(subscript, st, 0) || st.size() != 1) {
+            if (!expression(subscript, st, 0) || st.size() != 1 || !number_entry(st[0])) {
                 if (ok) g.code.resize(code);
                 return false;
             }
@@ -404,7 +483,7 @@ struct region_decoder {
             at.b = sub;
             at.aux = array;
             std::vector<uint16_t> vs{sub};
-            if (!expression(chain, vs, 0) || vs.size() != 2) {
+            if (!expression(chain, vs, 0) || vs.size() != 2 || !number_entry(vs[1])) {
                 if (ok) g.code.resize(code);
                 return false;
             }
@@ -550,9 +629,13 @@ struct region_decoder {
                 const uint16_t flags = u16_at(op, op_args::compare::code);
                 if (flags & (cmp_like | cmp_keep_left | cmp_value)) return false;
                 if (st.size() < 2 || st.back() == truth_mark || st[st.size() - 2] == truth_mark) return false;
-                region_op& e = emit(region_op::compare);
-                e.a = st[st.size() - 2];
-                e.b = st.back();
+                // Two numbers, or two texts; a text beside a number is left
+                // to the chain.
+                const bool texts = !number_entry(st.back());
+                if (texts == number_entry(st[st.size() - 2])) return false;
+                region_op& e = emit(texts ? region_op::compare_text : region_op::compare);
+                e.a = uint16_t(st[st.size() - 2] & ~text_mark);
+                e.b = uint16_t(st.back() & ~text_mark);
                 e.flags = flags;
                 for (int t = 1; t >= 0; --t) {
                     uint32_t label = 0;
@@ -597,7 +680,7 @@ struct region_decoder {
         for (const auto& [at, label] : inner)
             if (label_at[label] == no_label) return false;  // a place outside the chain
         if (truth_only()) return true;  // every way out was a compare's or a logic op's
-        if (st.size() != 1 || st[0] == truth_mark) return false;
+        if (st.size() != 1 || !number_entry(st[0])) return false;
         region_op& e = emit(region_op::test_value);
         e.a = st[0];
         e.x = when_true;
@@ -698,6 +781,8 @@ struct region_decoder {
                 break;
             }
             case op_switch: {
+                if (numeric_switch(off, chain)) return;
+                if (!ok) return;
                 region_op& e = emit(region_op::switch_on);
                 e.aux = off;
                 e.chain = chain;
@@ -737,6 +822,60 @@ struct region_decoder {
         }
     }
     int guard = 0;
+
+    // A SWITCH whose value is a number worked out in registers: its
+    // numeric case values read once (a text one never matches a number),
+    // compared in order as switch_case compares them. False, nothing
+    // made, for any other.
+    bool numeric_switch(uint32_t off, uint32_t chain)
+    {
+        using S = op_args::switch_op;
+        const uint8_t* op = op_at(off);
+        const size_t code = g.code.size();
+        uint16_t value_reg;
+        if (!value(u24_at(op, S::expression), value_reg)) return false;
+        region_switch sw;
+        int seen = 0;  // switch_case's guard, over cases and values together
+        for (uint32_t c = u24_at(op, S::first_case); c != 0; ++seen) {
+            if (seen >= 65536 || !sound_op(c)) {
+                g.code.resize(code);
+                return false;
+            }
+            const uint8_t* case_op = op_at(c);
+            const uint32_t statements_at = target(next_op(c), chain);
+            for (uint32_t v = u24_at(case_op, op_args::case_op::values); v != 0; ++seen) {
+                if (seen >= 65536 || !code_fits(rs().code_size, v, 8)) {
+                    g.code.resize(code);
+                    return false;
+                }
+                const uint8_t* cv = rs().code + v;
+                const uint16_t tw = u16_at(cv, case_value::type_word);
+                const uint32_t stored = u24_at(cv, case_value::value);
+                if (!code_fits(rs().code_size, stored, std::max<uint32_t>(1, type_length(tw)))) {
+                    g.code.resize(code);
+                    return false;
+                }
+                if (is_numeric_type(tw)) {
+                    double d;
+                    load_value_number(rs().code + stored, tw, &d);
+                    sw.cases.push_back({d, statements_at});
+                }
+                v = u24_at(cv, case_value::next);
+            }
+            c = u24_at(case_op, op_args::case_op::next_case);
+        }
+        const uint32_t no_match = u24_at(op, S::no_match);
+        if (no_match && !sound_op(no_match)) {
+            g.code.resize(code);
+            return false;
+        }
+        sw.no_match = target(next_op(no_match), chain);
+        g.switches.push_back(std::move(sw));
+        region_op& e = emit(region_op::switch_number);
+        e.a = value_reg;
+        e.aux = uint32_t(g.switches.size() - 1);
+        return ok;
+    }
 
     void generic(uint32_t off, uint32_t next, uint32_t chain)
     {
@@ -824,6 +963,7 @@ bool resolve_labels(region_decoder& d)
     for (region_op& op : d.g.code) {
         switch (op.code) {
         case region_op::compare:
+        case region_op::compare_text:
         case region_op::truth:
         case region_op::test_value:
         case region_op::condition:
@@ -837,6 +977,11 @@ bool resolve_labels(region_decoder& d)
             break;
         default: break;
         }
+    }
+    for (region_switch& sw : d.g.switches) {
+        for (auto& c : sw.cases)
+            if (!fix(c.second)) return false;
+        if (!fix(sw.no_match)) return false;
     }
     for (const auto& [offset, label] : d.label_of)
         if (d.label_at[label] != no_label) d.g.labels.push_back({offset, d.label_at[label]});
@@ -1172,8 +1317,11 @@ bool run_fast_region(uint32_t form, int32_t& result)
     static const void* const next_of_code[] = {
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
-        &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&end};
-    static_assert(region_op::end == 25);
+        &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
+        &&switch_number, &&end};
+    static_assert(region_op::end == 28);
+    const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
+    int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
 #define QUO_GO(t) goto* next_of_code[(op = code + (t))->code]
     goto* next_of_code[op->code];
@@ -1314,6 +1462,31 @@ switch_on: {
 leave:
     reset_str_work();
     QUO_GO(op->x);
+text_at: {
+    const region_text& t = g.texts[op->aux];
+    text_size[op->d] = t.length;
+    if (t.kind == region_text::literal)
+        text[op->d] = t.bytes.data();
+    else if (t.kind == region_text::field)
+        text[op->d] = reinterpret_cast<const char*>(place_in(b, t.where, t.place));
+    else
+        text[op->d] = reinterpret_cast<const char*>(element_of(g.arrays[t.array], b, r[op->b]));
+    QUO_NEXT;
+}
+compare_text: {
+    const int outcome = compare_texts(op->flags, text[op->a], text_size[op->a], text[op->b], text_size[op->b]);
+    const uint16_t bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
+    truth = (op->flags & bit) != 0;
+    if (truth) QUO_GO(op->x);
+    QUO_GO(op->y);
+}
+switch_number: {
+    const region_switch& sw = g.switches[op->aux];
+    const double x = r[op->a];
+    for (const auto& [value, at] : sw.cases)
+        if (compare_numbers(x, value) == 0) QUO_GO(at);
+    QUO_GO(sw.no_match);
+}
 end:
     result = 0;
 #undef QUO_NEXT

@@ -369,25 +369,87 @@ protected:
     // a field the loop holds).
     std::vector<uint32_t> arrays;
     uint32_t total_unit = 0, total_field = 0;
+    uint32_t words = 0;  // a text OCCURS field, compared by subscript
+
+    // A text operand of a comparison: a text field, an element of the
+    // text array (now and then out of bounds) or a literal with trailing
+    // blanks, a NUL, other case or none.
+    void text_operand(chain& c)
+    {
+        static const char* const literals[] = {"", "ab", "ab  ", "AB", "item 12", "b", "a\0z", "zz"};
+        const int k = pick(3);
+        if (k == 0 && !texts.empty()) {
+            b.push(c, texts[size_t(pick(int(texts.size())))]);
+        } else if (k == 1) {
+            b.push(c, words, random_subscript(4));
+        } else {
+            const char* l = literals[pick(int(std::size(literals)))];
+            b.string(c, std::string(l, l[0] == 'a' && l[1] == '\0' ? 3 : std::strlen(l)));
+        }
+    }
+
+    // SWITCH on a number: one to three CASEs of one or two values (whole,
+    // fractions, negative, now and then a text value that never matches),
+    // with or without ELSE, laid out as the compiler lays it out.
+    void region_switch(chain& c, int depth, bool in_loop)
+    {
+        static const double values[] = {0, 1, 2, 3, -1, 0.5, 2.00000001, 4};
+        chain value;
+        region_expression(value, 1);
+        const uint32_t sw = b.emit(c, op_switch);
+        set_u24(b.at(sw), op_args::switch_op::expression, value.first);
+        std::vector<uint32_t> jumps;
+        uint32_t previous = 0;
+        for (int n = 1 + pick(3); n > 0; --n) {
+            if (previous) jumps.push_back(b.emit(c, op_jump));
+            const uint32_t k = b.emit(c, op_case);
+            set_u24(b.at(previous ? previous : sw),
+                    previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
+            for (int m = 1 + pick(2); m > 0; --m) {
+                const uint32_t literal = pick(8) ? b.constant(values[pick(int(std::size(values)))]) : b.text_constant("1");
+                const uint32_t entry = b.alloc(8);
+                set_u24(b.at(entry), case_value::next, u24_at(b.at(k), op_args::case_op::values));
+                set_u24(b.at(entry), case_value::value, u24_at(b.at(literal), op_args::push_literal::value));
+                set_u16(b.at(entry), case_value::type_word, u16_at(b.at(literal), op_args::push_literal::type_word));
+                set_u24(b.at(k), op_args::case_op::values, entry);
+            }
+            for (int m = 1 + pick(2); m > 0; --m) region_statement(c, depth - 1, in_loop);
+            previous = k;
+        }
+        if (pick(2)) {
+            jumps.push_back(b.emit(c, op_jump));
+            set_u24(b.at(sw), op_args::switch_op::no_match, jumps.back());
+            region_statement(c, depth - 1, in_loop);
+        } else {
+            set_u24(b.at(sw), op_args::switch_op::no_match, b.emit(c, op_placeholder));
+        }
+        for (uint32_t j : jumps) b.else_after(j, c.last);
+    }
 
     // An element of an array at a random subscript: mostly within the
     // bounds, now and then 0 or past the end (an error that ends the run).
     void element(chain& c)
     {
-        const uint32_t a = arrays[size_t(pick(int(arrays.size())))];
+        b.push(c, arrays[size_t(pick(int(arrays.size())))], random_subscript(5));
+    }
+
+    // A subscript of an OCCURS n: mostly within the bounds (a literal, or
+    // a counter's remainder by n plus 1), now and then 0 or n + 1.
+    chain random_subscript(int occurs)
+    {
         chain subscript;
         if (pick(12) == 0) {
-            b.number(subscript, pick(2) ? 0 : 6);
+            b.number(subscript, pick(2) ? 0 : occurs + 1);
         } else if (!counters.empty() && pick(2)) {
             b.push(subscript, counters[size_t(pick(int(counters.size())))]);
-            b.number(subscript, 5);
+            b.number(subscript, occurs);
             b.emit(subscript, op_remainder);
             b.number(subscript, 1);
             b.emit(subscript, op_add);
         } else {
-            b.number(subscript, 1 + pick(5));
+            b.number(subscript, 1 + pick(occurs));
         }
-        b.push(c, a, subscript);
+        return subscript;
     }
 
     void region_expression(chain& c, int depth)
@@ -425,6 +487,11 @@ protected:
                                             cmp_greater | cmp_equal, cmp_less | cmp_greater};
         chain c;
         const auto one = [&] {
+            if (pick(4) == 0) {  // two texts
+                text_operand(c);
+                text_operand(c);
+                return b.compare(c, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
+            }
             region_expression(c, pick(2));
             if (pick(3) == 0)
                 b.number(c, pick(7));
@@ -448,7 +515,7 @@ protected:
 
     void region_statement(chain& c, int depth, bool in_loop)
     {
-        const int k = pick(depth > 0 ? 14 : 8);
+        const int k = pick(depth > 0 ? 15 : 8);
         if (k < 4) {  // dest = expression
             uint32_t dest;
             do
@@ -468,7 +535,11 @@ protected:
             b.assign(c, a, value, subscript);
         } else if (k == 6) {  // a text statement and a copy: run by the executor
             chain value;
-            if (pick(2)) {
+            if (pick(3) == 0) {
+                chain subscript;
+                b.number(subscript, 1 + pick(4));
+                b.assign(c, words, b.text_value(pick(2) ? "AB" : "zz"), subscript);
+            } else if (pick(2)) {
                 value = b.text_value(pick(2) ? "ab  " : "");
                 b.assign(c, texts[0], value);
             } else {
@@ -497,6 +568,8 @@ protected:
             }
             if (pick(2)) region_statement(c, depth - 1, in_loop);  // ELSE
             for (uint32_t j : jumps) b.else_after(j, c.last);
+        } else if (k == 11) {
+            region_switch(c, depth, in_loop);
         } else {  // a nested loop
             region_loop(c, depth - 1);
         }
@@ -547,6 +620,10 @@ protected:
         const kind_of_number& k = number_kinds[size_t(pick(int(std::size(number_kinds))))];
         arrays.push_back(b.field("a", k.tw, k.letter, 5));
         arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
+        words = b.field("w", 6, 'A', 4);
+        static const char* const contents[] = {"ab    ", "AB    ", "item 1", "b     ", "zz\0   ", "      "};
+        for (int n = 0; n < 4; ++n)
+            std::memcpy(b.data.data() + b.value_offset(words) + 6 * n, contents[pick(int(std::size(contents)))], 6);
         total_field = fields[size_t(pick(int(fields.size())))];
         total_unit = 0;
         if (s16_at(b.at(total_field), op_field::origin) != op_field::origin_local) {
