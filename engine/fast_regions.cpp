@@ -1434,8 +1434,8 @@ poll:
     if (platform::signal_recorded()) act_on_recorded_signal(g, b, r);
     QUO_NEXT;
 mark:
-    rs().last_statement = op->aux;
     if (s.current->debug_state && engine().statement_mark) statement_mark(g, op->aux, b, r);
+    rs().last_statement = op->aux;
     QUO_NEXT;
 generic: {
     const resumed at = run_generic(g, *op, b, r);

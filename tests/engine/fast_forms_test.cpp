@@ -12,6 +12,7 @@
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
 #include "engine/code.h"
+#include "engine/debug/debugger.h"
 #include "platform/signals.h"
 
 #include <functional>
@@ -515,6 +516,7 @@ protected:
 
     void region_statement(chain& c, int depth, bool in_loop)
     {
+        if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
         const int k = pick(depth > 0 ? 15 : 8);
         if (k < 4) {  // dest = expression
             uint32_t dest;
@@ -759,6 +761,54 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
         regions += tops.back()->ops.regions.size();
     }
     EXPECT_GT(regions, 300u);  // most loops took a region
+}
+
+// What a debugger stopped at each statement mark sees: the data area and
+// the current activation's local storage.
+std::vector<std::vector<uint8_t>>& stops()
+{
+    static std::vector<std::vector<uint8_t>> seen;
+    return seen;
+}
+
+void record_stop(uint32_t)
+{
+    std::vector<uint8_t> seen(rs().data, rs().data + rs().data_size);
+    if (const activation* a = rs().current_activation) seen.insert(seen.end(), a->locals.begin(), a->locals.end());
+    stops().push_back(std::move(seen));
+}
+
+// A debugger stopping inside a region sees, at every stop, the same field
+// values as the reference path shows it: regions keep storage up to date
+// before each statement mark.
+TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
+{
+    // The debugger's state of the program, kept by the test: the end of a
+    // run only lets go of it.
+    debug_env debugged;
+    run_hook = [&] { rs().current->debug_state = &debugged; };
+    engine().reset_debug_env = [](program_ctx* p) { p->debug_state = nullptr; };
+    engine().statement_mark = record_stop;
+    size_t compared = 0, regions = 0;
+    for (unsigned seed = 1; seed <= 60 && !HasFatalFailure(); ++seed) {
+        b = op_builder();
+        body = chain();
+        main_unit = b.unit("main");
+        build_regions(seed);
+        stops().clear();
+        run_with(false, false);
+        const std::vector<std::vector<uint8_t>> reference = std::move(stops());
+        stops().clear();
+        run_with(true, false);
+        ASSERT_EQ(stops().size(), reference.size()) << "seed " << seed;
+        for (size_t n = 0; n < reference.size(); ++n)
+            ASSERT_EQ(stops()[n], reference[n]) << "seed " << seed << ", stop " << n;
+        compared += reference.size();
+        regions += tops.back()->ops.regions.size();
+    }
+    EXPECT_GT(compared, 1000u);
+    EXPECT_GT(regions, 60u);  // the stops were inside regions
+    engine().statement_mark = nullptr;
 }
 
 // A signal recorded while a loop runs in registers: the fields are written
