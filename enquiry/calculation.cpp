@@ -188,7 +188,10 @@ int calc_or_input_field(enq_field* field, const std::string& fixed_name, const s
                     break;
                 }
                 if (wizard == 1) {
-                    if (!calculation_wizard(a.expression, type_letter) || a.expression.empty()) {
+                    // A field given in an update or an insert is a target:
+                    // its value comes from the target object's fields.
+                    const bool target = field && (e.statement & (stmt_flag::update | stmt_flag::insert));
+                    if (!calculation_wizard(a.expression, type_letter, target) || a.expression.empty()) {
                         done = true;
                         break;
                     }

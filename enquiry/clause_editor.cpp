@@ -3,15 +3,10 @@
 // expression, an object's aliases) edited as a block of one-line fields,
 // empty lines removed, and a condition checked with the enquiry reader
 // before it is stored; with the screens that call it.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 
 #include "base/messages.h"
-#include "base/paths_temp.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/field_groups.h"
 #include "base/textwin/screen.h"
@@ -21,7 +16,6 @@
 #include "enquiry/reader.h"
 #include "enquiry/record.h"
 #include "enquiry/screens.h"
-#include "platform/files.h"
 
 namespace quo {
 
@@ -81,53 +75,22 @@ std::string joined(const std::vector<std::string>& lines)
 
 clause_editor_state& clause_editor() { return the_editor; }
 
-bool check_condition_lines(const std::string& text)
+int check_condition_lines(const std::string& text)
 {
-    enquiry_record& e = enquiry();
-    const std::string& dir = private_temp_dir();
-    char name[512];
-    if (dir.empty() || create_temp_file(dir.c_str(), name, sizeof name, "", 1, "B") < 0) {
-        show_message_fmt("%s %d", message_text(ENQ_CANT_WRITE_TEMP), errno);
-        return true;  // stored unchecked
-    }
-    generator().clause_file = name;
-    const int out = ::open(name, O_WRONLY | O_TRUNC | O_CLOEXEC);
-    const bool written = out >= 0 && platform::write_fully(out, text + "//\n") == 0;
-    const int error = errno;
-    if (out >= 0)
-        ::close(out);
-    if (!written) {
-        ::unlink(name);
-        show_message_fmt("%s %d", message_text(ENQ_CANT_WRITE_TEMP), error);
-        return true;
-    }
-    // The reader's state is its own again afterwards: what the check
-    // allocates is released and its error flag dropped.
-    const int first_block = int(e.reg.blocks.size());
-    const int16_t error_before = e.error_line;
-    e.error_line = 0;
-    enq_reader_state saved = reader();
-    saved.fd = -1;
-    bool ok = false;
-    if (open_enquiry_input(name) < 0) {
-        show_message_fmt("%s %d", message_text(ENQ_CANT_OPEN_TEMP), errno);
-    } else {
-        reader().stop_mask = query_words;
-        reader().check_mode = true;
+    const int result = read_work_text(text, [] {
         enq_expr_state& s = expr_state();
         const bool capture = s.capture;
         s.capture = false;
         const int stopped = read_expression(0);
         s.capture = capture;
         const uint32_t next = enquiry_tokenizer();
-        ok = !stopped && next == enq_token::comment && reader().token.empty() && e.error_line == 0;
-        close_enquiry_input();
-    }
-    reader() = saved;
-    release_blocks_from(first_block);
-    e.error_line = error_before;
-    ::unlink(name);
-    return ok;
+        const bool at_end = next == enq_token::comment && reader().token.empty();
+        // A word the condition cannot take (a misspelt AND) ends it early.
+        if (!stopped && !at_end && enquiry().error_line == 0)
+            report_enq_message(message_text(ENQ_TEXT_AFTER_QUERY), reader().token.c_str());
+        return !stopped && at_end && enquiry().error_line == 0 ? 1 : 0;
+    });
+    return result;
 }
 
 text_line* edit_text_lines(win_rec* w, text_line* list, int first_row, int last_row, int first_column,
@@ -175,7 +138,8 @@ text_line* edit_text_lines(win_rec* w, text_line* list, int first_row, int last_
             if (l.find_first_not_of(" \t") != std::string::npos)
                 lines.push_back(l);
         if (the_editor.check_condition && !lines.empty() && !alias_warning) {
-            if (!check_condition_lines(joined(lines))) {
+            // A check that could not be made stores the text unchecked.
+            if (check_condition_lines(joined(lines)) == 0) {
                 enq_message(message_text(ENQ_ERRORS_IN_EXPRESSION));
                 continue;
             }
@@ -220,28 +184,6 @@ void conditions_screen(int where)
     e.message_mode = mode;
     e.lookup_mode = lookup;
     free_window(w);
-}
-
-void edit_where_conditions()
-{
-    // The where screen is the wizards' own: until it stands the panel of
-    // the selected fields is shown and the where lines are kept.
-    win_rec* w = selected_fields_panel();
-    if (!w)
-        return;
-    int row = 11;
-    for (const text_line* l = enquiry().where_lines; l && row < 21; l = l->next)
-        put_padded_line(w, 0, row++, 9, l->text.c_str(), 69);
-    wait_ok_button(w);
-    free_window(w);
-}
-
-int calculation_wizard(std::string& expression, char& type_letter)
-{
-    // The calculation wizard comes with the wizards: a cancelled one.
-    expression.clear();
-    type_letter = 0;
-    return 0;
 }
 
 void edit_title_lines()

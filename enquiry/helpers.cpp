@@ -25,14 +25,6 @@ prompt_state the_prompts;
 
 constexpr uint32_t highlight = 0x40040;
 
-std::string trimmed(const char* text)
-{
-    std::string s(text);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.pop_back();
-    return s;
-}
-
 bool blank(const std::string& s) { return s.find_first_not_of(" \t") == std::string::npos; }
 
 // The field shows its text after the entry.
@@ -53,7 +45,7 @@ int entry_of(win_rec* w, int row, int column, int width, const std::string& curr
     std::memcpy(buffer.data(), current.data(), std::min(current.size(), size_t(width)));
     const int n = display_width > 0 ? accept_text_ext(w, 0, row, column, buffer.data(), width, 0, 1, display_width)
                                     : accept_text(w, 0, row, column, buffer.data(), width);
-    typed = n > 0 ? trimmed(buffer.data()) : std::string();
+    typed = n > 0 ? right_trimmed(buffer.data()) : std::string();
     return n;
 }
 
@@ -382,6 +374,24 @@ int check_yes_no_default_no(char* text)
     enq_message(message_text(ENQ_ENTER_Y_OR_N));
     std::strcpy(text, "N");
     return -1;
+}
+
+menu_button button_at(int row, int column, int label, int help, int id)
+{
+    menu_button b;
+    b.row = int16_t(row);
+    b.column = int16_t(column);
+    b.label = label;
+    b.help = help;
+    b.id = int16_t(id);
+    return b;
+}
+
+std::string right_trimmed(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
+        s.pop_back();
+    return s;
 }
 
 void enq_message(const std::string& text) { show_message_text(text.c_str()); }

@@ -75,6 +75,13 @@ bool run_accept_form(win_rec* window, group_field* fields, int count, int button
 // cursor stays.
 int check_yes_no_default_no(char* text);
 
+// A button of a row: its place (row -1: after the one before), its label
+// and help messages and its id.
+menu_button button_at(int row, int column, int label, int help, int id);
+
+// A text without its trailing blanks.
+std::string right_trimmed(std::string text);
+
 // A message shown and acknowledged; a message on the message line.
 void enq_message(const std::string& text);
 void enq_status(const std::string& text);

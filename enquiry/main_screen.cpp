@@ -19,6 +19,7 @@
 #include "enquiry/record.h"
 #include "enquiry/screens.h"
 #include "enquiry/tables.h"
+#include "enquiry/to_report.h"
 #include "enquiry/writer.h"
 
 namespace quo {
@@ -250,6 +251,19 @@ void edit_command()
         enq_message(message_text(ENQ_ERRORS_CANT_MODIFY));
 }
 
+// The enquiry read again after it was written; errors end the program.
+void reload_or_exit()
+{
+    enquiry_record& e = enquiry();
+    e.message_mode = 1;
+    reload_enquiry(false);
+    e.message_mode = 0;
+    if (e.error_line) {
+        enq_message(message_text(ENQ_ERRORS_CANT_MODIFY));
+        enq_exit(enq_status_error);
+    }
+}
+
 void report_painter()
 {
     enquiry_record& e = enquiry();
@@ -258,14 +272,40 @@ void report_painter()
     const char* argv[] = {painter.c_str(), e.path.c_str(), nullptr};
     run_screen_command(argv);
     clear_std_window();
-    e.message_mode = 1;
-    reload_enquiry(false);
-    e.message_mode = 0;
-    if (e.error_line) {
-        enq_message(message_text(ENQ_ERRORS_CANT_MODIFY));
-        enq_exit(enq_status_error);
-    }
+    reload_or_exit();
     generator().screen_state = 4;
+}
+
+// Lst->Rpt: the list enquiry becomes a report-format one in the same file,
+// the old one kept above it as comment lines. The main screen's state (4
+// once the enquiry was read again); converted tells whether it was.
+int convert_to_report(win_rec* main, bool& converted)
+{
+    enquiry_record& e = enquiry();
+    converted = false;
+    if ((e.list_flags & (list_flag::external | list_flag::spreadsheet | list_flag::label_lines)) || e.excel) {
+        enq_message(message_text(ENQ_CANT_CONVERT));
+        return 0;
+    }
+    if (confirm_box(message_text(ENQ_CONVERT_QUESTION), 0) != 1)
+        return 0;
+    enq_status(message_text(ENQ_CONVERTING));
+    // The conversion reads what the file holds.
+    if (write_enquiry_file() != 0)
+        return 0;
+    reload_or_exit();
+    converted = write_converted_enquiry();
+    if (converted) {
+        messages_state().msg_state = 1;
+        ack_message();
+    }
+    // Read again: the converted enquiry, or after a failed write the list
+    // enquiry as the file still holds it (the layout changed the record).
+    reload_or_exit();
+    e.changed = 0;
+    if (converted)
+        put_padded_line(main, 0, 1, 22, "RPT", 12);
+    return 4;
 }
 
 }  // namespace
@@ -451,7 +491,7 @@ int report_menu(win_rec* main)
         {1, 1, ENQ_UNIQUE_RECORD, ENQ_UNIQUE_RECORD_HELP, 0, 1}, {2, 1, ENQ_REPORT_TITLE, ENQ_REPORT_TITLE_HELP, 0, 2},
         {3, 1, ENQ_FIELD_ORDER, ENQ_FIELD_ORDER_HELP, 0, 3},     {4, 1, ENQ_PAGE_BREAKS, ENQ_PAGE_BREAKS_HELP, 0, 4},
         {5, 1, ENQ_REPORT_WIDTH, ENQ_REPORT_WIDTH_HELP, 0, 5},   {6, 1, ENQ_LABEL_FORMAT, ENQ_LABEL_FORMAT_HELP, 0, 6},
-        {7, 1, ENQ_OUTPUT_FORMAT, ENQ_OUTPUT_FORMAT_HELP, 0, 7},
+        {7, 1, ENQ_OUTPUT_FORMAT, ENQ_OUTPUT_FORMAT_HELP, 0, 7}, {8, 1, ENQ_LST_RPT, ENQ_LST_RPT_HELP, 0, 9},
     };
     win_rec* w = open_enq_window(10, 19, 12, 61, message_text(ENQ_REPORT_MENU));
     if (!w)
@@ -460,13 +500,20 @@ int report_menu(win_rec* main)
     int state = 0;
     int last = 0;
     for (;;) {
-        // Lst->Rpt, the conversion to a report format, comes with the
-        // list-to-report conversion.
-        const int chosen = choose_menu_item(w, items, int(std::size(items)), last, 1, 17);
+        // Lst->Rpt is offered to list formats only.
+        const bool list = !(e.list_flags & (list_flag::external | list_flag::spreadsheet));
+        const int chosen = choose_menu_item(w, items, int(std::size(items)) - (list ? 0 : 1), last, 1, 17);
         if (chosen < 0)
             break;
         last = chosen;
         const int id = items[chosen].id;
+        if (id == 9) {
+            bool converted = false;
+            state = std::max(state, convert_to_report(main, converted));
+            if (converted)
+                break;
+            continue;
+        }
         e.changed = 1;
         if (id == 1) {
             edit_field_list(list_mode::unique_record);

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "base/verbs.h"
@@ -96,6 +97,14 @@ inline bool is_word(uint32_t code, uint16_t verb) { return is_keyword(code) && v
 // Reports, by the record's message mode; both set the error flag.
 void report_enq_message(const char* text, const char* word);
 void report_enq_error(int diagnostic);
+
+// A text read by the reader from a work file of the private directory (the
+// text, then a line "//"): read runs with the reader on that file in its
+// condition-checking mode, and afterwards the reader's state, the record's
+// error line and its allocations are as they were. read's result; -1 when
+// the file could not be written, 0 when it could not be opened (each shown
+// with the system's error number). The file is removed.
+int read_work_text(const std::string& text, const std::function<int()>& read);
 
 // The whole file of the record's path read into the record (which the caller
 // has reset): the query section, then the list section or the report lines;

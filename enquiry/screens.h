@@ -38,8 +38,9 @@ void edit_title_lines();
 void edit_comments();
 void edit_field_calculation(enq_field* field);
 // The condition check of the HAVING editor and the wizards: the lines read
-// as one condition by the reader; true when they read without errors.
-bool check_condition_lines(const std::string& text);
+// as one condition by the reader. 1 when they read without errors, 0 with
+// errors, -1 when the check's file could not be written (shown).
+int check_condition_lines(const std::string& text);
 // The editor's condition test (set only by the HAVING screen).
 struct clause_editor_state {
     bool check_condition = false;
@@ -80,10 +81,11 @@ void choose_output_format();
 void edit_distinct();
 void edit_optional_joins();
 
-// The wizards of the next piece of work: until they stand, where shows the
-// SELECTED FIELDS panel and keeps its lines, and the calculation wizard is
-// a cancelled one.
+// The WHERE CONDITION screen and the CALCULATION WIZARD (wizard_screens).
 void edit_where_conditions();
-int calculation_wizard(std::string& expression, char& type_letter);
+// The wizard's expression (empty when cancelled) and its type letter (the
+// caller's, or the one chosen when that is 0); target: the calculation gives
+// a field of an update or an insert its value. 1 with an expression.
+int calculation_wizard(std::string& expression, char& type_letter, bool target = false);
 
 }  // namespace quo

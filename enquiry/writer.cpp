@@ -341,7 +341,7 @@ void write_enq_line(const std::string& text, bool newline)
     w.at_line_start = newline;
 }
 
-std::string compose_enquiry()
+std::string compose_query_section()
 {
     enquiry_record& e = enquiry();
     writer_state& w = the_writer;
@@ -373,9 +373,16 @@ std::string compose_enquiry()
             union_part();
             order_by_line();
         }
-        output_section();
     }
     return w.text;
+}
+
+std::string compose_enquiry()
+{
+    compose_query_section();
+    if (enquiry().statement & stmt_flag::select)
+        output_section();
+    return the_writer.text;
 }
 
 int write_enquiry_file()

@@ -23,6 +23,8 @@ writer_state& writer();
 
 // The record's text.
 std::string compose_enquiry();
+// The record's text up to its output section.
+std::string compose_query_section();
 // Writes the record to its path: 0, or -1 after "Can't overwrite '<path>'"
 // (acknowledged), the old file kept.
 int write_enquiry_file();

@@ -110,6 +110,15 @@ protected:
         EXPECT_EQ(rc, 0);
         return pid;
     }
+    // The same for a program outside the build, by its path.
+    pid_t start_program_path(const std::string& path, std::vector<std::string> args, const std::string& out_name)
+    {
+        const std::string saved = bin_;
+        bin_ = fs::path(path).parent_path().string();
+        const pid_t pid = start_program(fs::path(path).filename().string(), std::move(args), out_name);
+        bin_ = saved;
+        return pid;
+    }
     // Runs a program of the build in the scratch directory with at most
     // cpu_seconds of processor time and its output thrown away, as the
     // tests of damaged input do: its wait status (a run that the damage

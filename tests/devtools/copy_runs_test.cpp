@@ -31,7 +31,10 @@ protected:
             dict.push_back(key_row(id, 1, 0, {1}));
             ++id;
         }
-        make_dictionary_on("dict", dict);
+        // A database server is shared by the tests that run at once, and a
+        // dictionary's tables are named by its directory and file: each
+        // test's dictionary gets a directory named like its scratch root.
+        make_dictionary_on(root_.filename().string(), dict);
         std::string lines;
         for (int i = 1; i <= rows; ++i)
             lines += std::to_string(i) + ",\"v" + std::to_string(i * 7 % 1000) + "\"\n";

@@ -28,12 +28,6 @@
 
 namespace quo::testing {
 
-inline int enquiry_tables_on_memory_files(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys,
-                                          int keyno, const uint8_t* def, intptr_t extra)
-{
-    return mem_file_io(op, flags, handle, buffer, reclen, keys, keyno, def, extra);
-}
-
 inline std::string& collected_diagnostics()
 {
     static std::string text;
@@ -59,20 +53,8 @@ protected:
               ("enquiry-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "dict");
-        set_am_driver('I', enquiry_tables_on_memory_files);
         location = (dir / "dict").string() + "/";
-        for (int t = 0; t < dict_table_count; ++t) {
-            std::string name = location + dict_letters(dict_table(t)) + "4";
-            const int h =
-                mem_file_io(am_open, amf::create, 0, name.data(), 0, nullptr, 0, dict_definition(dict_table(t)), 0);
-            ASSERT_GE(h, 0);
-            for (dict_row& row : enquiry_dictionary_rows()) {
-                if (row.table() == dict_table(t)) {
-                    ASSERT_EQ(mem_file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(dict_table(t)), 0), 0);
-                }
-            }
-            mem_file_io(am_close, 0, h, nullptr, 0, nullptr, 0, nullptr, 0);
-        }
+        ASSERT_TRUE(make_memory_dictionary(location));
         use_enquiry_messages();
         free_all_enquiry();
         reset_reader_state();

@@ -29,7 +29,7 @@ TEST_F(Generator, BuildsAndSavesANewEnquiry)
         "key 'a'\nline cust\nline Y\nline Customers\nline S\n"  // the new file, its comment and kind
         "key 'f'\nline customer\nkey 'n'\n"                        // the object, not all its fields
         "key enter\nkey enter\nkey page_down\nkey page_down\n" // custno, custname
-        "key enter\n"                                          // the where seam: the selected fields
+        "key Esc\n"                                            // the where screen, left as it is
         "snap main\n"
         "key 'o'\nkey down\nkey enter\nkey down\nkey enter\nkey Esc\n"  // order by custname descending
         "key Esc\nkey enter\n"                                         // saved
@@ -283,7 +283,7 @@ TEST_F(Generator, FieldsAboveTheOperatorsLevelAreNotShown)
     operator_level(3);
     const char* steps = "line low\nline Y\nline\n"
                         "key 'f'\nline customer\nkey 'n'\nsnap fields\nkey page_down\nkey 'f'\nline customer\n"
-                        "key enter\nkey enter\nkey Esc\nkey enter\n";
+                        "key enter\nkey Esc\nkey Esc\nkey enter\n";
     EXPECT_EQ(run_generator(steps, {"-a", "low.enq"}), 0) << transcript;
     EXPECT_NE(transcript.find("custname"), std::string::npos) << transcript;
     EXPECT_EQ(transcript.find("secret"), std::string::npos) << transcript;

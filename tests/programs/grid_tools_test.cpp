@@ -173,15 +173,6 @@ protected:
         }
         return snaps;
     }
-    pid_t start_program_path(const std::string& path, std::vector<std::string> args, const std::string& out_name)
-    {
-        const std::string saved = bin_;
-        bin_ = fs::path(path).parent_path().string();
-        const pid_t pid = start_program(fs::path(path).filename().string(), std::move(args), out_name);
-        bin_ = saved;
-        return pid;
-    }
-
     bool sqlite_kind = false;
     std::string transcript;
 };
