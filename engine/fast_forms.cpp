@@ -479,12 +479,12 @@ uint32_t fast_loop_at(uint32_t offset)
     if (auto it = c.fast_of.find(offset); it != c.fast_of.end()) return it->second;
     c.fast_of[offset] = 0;
     fast_loop loop;
-    loop.region = fast_region_at(offset);
     // Without a simple condition, only the region.
     const auto region_only = [&] {
-        if (!loop.region) return uint32_t(0);
+        const uint32_t region = fast_region_at(offset);
+        if (!region) return uint32_t(0);
         fast_loop only;
-        only.region = loop.region;
+        only.region = region;
         only.simple = false;
         c.loops.push_back(only);
         return c.fast_of[offset] = uint32_t(c.loops.size());
@@ -525,6 +525,9 @@ uint32_t fast_loop_at(uint32_t offset)
     // A called unit may read and change any field: the fields stay in storage.
     if ((!step || loop.step_assign) && !calls) loop.registers = register_loop_of(loop);
     if (!loop.registers) counter_of(loop);
+    // A loop held in registers, or whose body is all fast assignments and
+    // calls, runs those forms; any other runs as a region.
+    if (!loop.registers && !loop.body_count) loop.region = fast_region_at(offset);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }

@@ -995,6 +995,7 @@ bool join_overlaps_held(region_decoder& d, uint32_t field)
 {
     const uint8_t* f = checked_field(field);
     const uint32_t extent = u16_at(f, op_field::element_size) * (u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1);
+    const uint32_t value = u24_at(f, op_field::value);
     int guard = 0;
     for (uint32_t link = u24_at(f, op_field::first_link); link != 0 && guard < 65536; ++guard) {
         if (!code_fits(rs().code_size, link, op_obj_field::size)) return true;
@@ -1002,7 +1003,8 @@ bool join_overlaps_held(region_decoder& d, uint32_t field)
         const uint32_t object = u24_at(l, op_obj_field::object);
         if (!code_fits(rs().code_size, object, op_object::size)) return true;
         const uint32_t target = u24_at(rs().code + object, op_object::record) + u16_at(l, op_obj_field::offset);
-        if (d.overlaps_held(fast_operand::data_field, target, extent, nullptr)) return true;
+        // The field's own record is not written (own_join_field skips it).
+        if (target != value && d.overlaps_held(fast_operand::data_field, target, extent, nullptr)) return true;
         link = u24_at(l, op_obj_field::next_of_field);
     }
     return guard == 65536;

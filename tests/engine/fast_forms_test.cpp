@@ -621,6 +621,15 @@ protected:
         text_fields();
         const kind_of_number& k = number_kinds[size_t(pick(int(std::size(number_kinds))))];
         arrays.push_back(b.field("a", k.tw, k.letter, 5));
+        // Now and then two records holding global fields, one of them in
+        // both: an assignment to it is joined into the other record.
+        std::vector<uint32_t> globals;
+        for (uint32_t f : fields)
+            if (s16_at(b.at(f), op_field::origin) != op_field::origin_local) globals.push_back(f);
+        if (globals.size() >= 2 && pick(2)) {
+            b.object("r1", 'M', "r1", {globals[0], globals[1]});
+            b.object("r2", 'M', "r2", {globals[1], arrays[0]});
+        }
         arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
         words = b.field("w", 6, 'A', 4);
         static const char* const contents[] = {"ab    ", "AB    ", "item 1", "b     ", "zz\0   ", "      "};
@@ -760,7 +769,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
     }
-    EXPECT_GT(regions, 300u);  // most loops took a region
+    EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
 }
 
 // What a debugger stopped at each statement mark sees: the data area and
