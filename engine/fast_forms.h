@@ -277,6 +277,7 @@ struct region_field {
     fast_operand o;
     uint32_t field = 0;  // its op_field
     uint16_t reg = 0;
+    double store_limit = -1;  // an integer field: whole numbers to this magnitude store as they are
 };
 
 // An OCCURS field whose elements are read or written by subscript.
@@ -289,6 +290,7 @@ struct region_array {
     uint32_t occurs = 1;
     bool linked = false;
     fast_operand o;  // an element's stored form
+    double store_limit = -1;  // as region_field's
 };
 
 // A text operand of a comparison: a plain text field, an element of a

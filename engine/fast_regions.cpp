@@ -32,6 +32,18 @@ constexpr double whole_limit = 9007199254740992.0;  // 2^53
 
 inline uint32_t next_op(uint32_t offset) { return offset ? u24_at(op_at(offset), op_record::next) : 0; }
 
+// The magnitude up to which a whole number stores into an integer field as
+// it is: within what scales exactly (scaled_limit) and, scaled, within the
+// field's bits; -1 for any other field.
+double store_limit_of(const fast_operand& o)
+{
+    if (!o.integer || !o.scale) return -1;
+    const int bits = 8 * o.length - ((o.type_word & tw_signed) ? 1 : 0);
+    double limit = double(o.scaled_limit);
+    if (bits < 63) limit = std::min(limit, double(((uint64_t(1) << bits) - 1) / uint64_t(o.scale)));
+    return limit;
+}
+
 // The decoder reads only what it has checked without a report: a damaged
 // record gets no region, and the executor reports it where it runs.
 bool sound_op(uint32_t offset)
@@ -143,6 +155,7 @@ struct region_decoder {
         f.o = o;
         f.field = field;
         f.reg = g.register_count++;
+        f.store_limit = store_limit_of(o);
         g.initial.push_back(0);
         g.fields.push_back(f);
         reg = f.reg;
@@ -202,6 +215,7 @@ struct region_decoder {
         a.linked = u24_at(f, op_field::first_link) != 0;
         fast_reach ignored;
         fast_field_operand(field, a.o, ignored);  // its stored form, for the stores
+        a.store_limit = store_limit_of(a.o);
         uint32_t& r = a.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
         r = std::max(r, a.place + a.element * a.occurs);
         for (uint32_t i = 0; i < g.arrays.size(); ++i)
@@ -1110,21 +1124,18 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 
 // A value stored into a field as pop_to_field stores it; the value a push
 // of the field then gives. Whole numbers that an integer field holds as
-// they are take no rounding nor division.
-inline double store_value(const fast_operand& o, double v, uint8_t* p)
+// they are (to limit, store_limit_of) take no rounding nor division.
+[[gnu::always_inline]] inline double store_value(const fast_operand& o, double limit, double v, uint8_t* p)
 {
     if (o.integer) {
-        if (o.scale && std::fabs(v) <= double(o.scaled_limit)) {
+        if (std::fabs(v) <= limit) {
             const int64_t n = int64_t(v);
             if (double(n) == v) {
                 const bool is_signed = (o.type_word & tw_signed) != 0;
                 const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(o.scale);
-                const int bits = 8 * o.length - (is_signed ? 1 : 0);
-                if (bits >= 63 || magnitude < (uint64_t(1) << bits)) {
-                    const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
-                    write_be_integer(raw, p, o.length);
-                    return n < 0 && !is_signed ? -v : v + 0.0;
-                }
+                const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
+                write_be_integer(raw, p, o.length);
+                return n < 0 && !is_signed ? -v : v + 0.0;
             }
         }
         write_be_integer(stored_integer_of(v, o.type_word), p, o.length);
@@ -1381,7 +1392,7 @@ element: {
 }
 store: {
     const region_field& f = g.fields[op->aux];
-    r[f.reg] = store_value(f.o, r[op->a], place_in(b, f.o.where, f.o.place));
+    r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
     empty_stack();
     if (op->flags) {
         if (op->flags & region_op::after_join) join_assigned(f.field, 0);
@@ -1396,7 +1407,7 @@ element_at:
 store_element: {
     const region_array& a = g.arrays[op->aux];
     const int16_t index = pending_index;
-    store_value(a.o, r[op->a], pending);
+    store_value(a.o, a.store_limit, r[op->a], pending);
     empty_stack();
     if (op->flags) {
         if (op->flags & region_op::after_join) join_assigned(a.field, index);

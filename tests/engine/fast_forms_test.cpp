@@ -648,7 +648,17 @@ protected:
         }
         for (uint32_t f : fields) {
             chain v;
-            literal(v);
+            const uint16_t tw = u16_at(b.at(f), op_field::type_word);
+            if ((tw & tw_integer) && pick(3) == 0) {
+                // A whole number next to the largest the field's bits hold:
+                // the loops' additions step over it.
+                const double top = std::min(std::ldexp(1.0, int(8 * type_length(tw)) - ((tw & tw_signed) ? 1 : 0)), 9e15);
+                const double near = std::floor(top / powers_of_ten[type_decimals(tw)]) - pick(3);
+                b.number(v, near);
+                if ((tw & tw_signed) && pick(2)) b.emit(v, op_negate);
+            } else {
+                literal(v);
+            }
             b.assign(body, f, v);
         }
         for (uint32_t a : arrays)
