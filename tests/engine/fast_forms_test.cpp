@@ -13,6 +13,7 @@
 #include "engine/builtins/dispatch.h"
 #include "engine/code.h"
 #include "engine/debug/debugger.h"
+#include "platform/env.h"
 #include "platform/signals.h"
 
 #include <functional>
@@ -774,8 +775,11 @@ TEST_F(FastForms, GeneratedRegisterLoopsStoreTheSameBytesBothWays)
 // statements and calls.
 TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
 {
+    // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
+    const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
+    const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0;
-    for (unsigned seed = 1; seed <= 300 && !HasFatalFailure(); ++seed) {
+    for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
     }
