@@ -105,9 +105,9 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
     }
 }
 
-// 100 to the power k (k at least 0): exact from the table as far as
-// 10^22, the last power of ten a double holds exactly.
-inline double hundred_to(int k) { return k <= 11 ? powers_of_ten[2 * k] : std::pow(100.0, k); }
+// 100 to the power k: exact from the table from 1 to 10^22, the last power
+// of ten a double holds exactly; pow beyond (a negative k among them).
+inline double hundred_to(int k) { return k >= 0 && k <= 11 ? powers_of_ten[2 * k] : std::pow(100.0, k); }
 
 void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
 {
