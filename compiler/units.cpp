@@ -102,8 +102,12 @@ void parse_param_list(int mode, bool referenced_before)
         set_u24(code_at(unit), list_field, 0);
     uint32_t last = 0;
     uint32_t t = get_token();
-    if (t == w.define)
+    // DEFINE (FIELD, FIELDS) is a statement word, which stays the current
+    // token until it is taken.
+    if (t == w.define) {
+        accept_token();
         t = get_token();
+    }
     if (t == w.is || t == w.are)
         t = get_token();
     // A word of the language followed by PIC, TYPE or LIKE is a field's

@@ -622,10 +622,19 @@ std::string scripted_front_end::picture_text(const win_rec* window) const
 
 std::string scripted_front_end::screen_text() const
 {
-    std::vector<std::string> canvas(screen().screen_lines, std::string(screen().screen_columns, ' '));
     std::vector<win_rec*> windows;
     if (screen().root)
         collect_windows(screen().root, windows);
+    // The screen's width, or more where a window is wider (a painter's
+    // canvas of 132 columns).
+    int width = screen().screen_columns;
+    for (const win_rec* w : windows) {
+        int column = 0;
+        for (const win_rec* p = w; p && p != screen().root; p = p->parent)
+            column += p->column;
+        width = std::max(width, column + w->width);
+    }
+    std::vector<std::string> canvas(screen().screen_lines, std::string(size_t(width), ' '));
     // The branches under the root in the order they came to the front.
     auto stamp = [this](const win_rec* w) -> uint64_t {
         while (w && w->parent && w->parent != screen().root)

@@ -537,6 +537,18 @@ TEST_F(StatementTest, LocalStorageIsPackedFromTwo)
     EXPECT_EQ(u16_at(code_at(main_unit()), proc_header::local_size), 17);
 }
 
+// The list may begin with DEFINE, or FIELD or FIELDS, which name it too.
+TEST_F(StatementTest, LocalListsMayBeginWithDefine)
+{
+    for (const char* word : {"define", "field", "fields"}) {
+        ASSERT_TRUE(compile(std::string("procedure main local ") + word + " a pic 9(5)\nset a = 1\nend\n")) << word;
+        EXPECT_EQ(errors(), 0) << word << ": " << diag_text();
+        const uint32_t f = u24_at(code_at(main_unit()), proc_header::first_local);
+        ASSERT_NE(f, 0u) << word;
+        EXPECT_STREQ(text_at(u24_at(code_at(f), op_field::name)), "a") << word;
+    }
+}
+
 TEST_F(StatementTest, Modes)
 {
     compile("mode m1 find correct\nmode m2 duplicate entry\nmode m3 process\nprocedure main\nend\n");

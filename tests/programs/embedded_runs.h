@@ -18,6 +18,24 @@
 
 namespace quo::testing {
 
+// The eight tables of a dictionary at location (the installation's embedded
+// database holds them), with the rows given.
+inline void write_dictionary(const std::string& location, std::vector<dict_row>& rows)
+{
+    for (int t = 0; t < dict_table_count; ++t) {
+        std::string file = location + dict_letters(dict_table(t)) + "4";
+        int h = file_io(am_open, amf::create, 0, file.data(), 0, nullptr, 0, dict_definition(dict_table(t)));
+        ASSERT_GE(h, 0) << file << " " << iserrno;
+        for (dict_row& row : rows) {
+            if (row.table() == dict_table(t)) {
+                ASSERT_EQ(file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(row.table())), 0)
+                    << iserrno;
+            }
+        }
+        file_io(am_close, 0, h, nullptr, 0, nullptr, 0, dict_definition(dict_table(t)));
+    }
+}
+
 class EmbeddedRuns : public ProgramRuns {
 protected:
     void SetUp() override
@@ -50,18 +68,7 @@ protected:
     void make_dictionary(const std::string& name, std::vector<dict_row> rows)
     {
         location = (root_ / name).string() + "/";
-        for (int t = 0; t < dict_table_count; ++t) {
-            std::string file = location + dict_letters(dict_table(t)) + "4";
-            int h = file_io(am_open, amf::create, 0, file.data(), 0, nullptr, 0, dict_definition(dict_table(t)));
-            ASSERT_GE(h, 0) << file << " " << iserrno;
-            for (dict_row& row : rows) {
-                if (row.table() == dict_table(t)) {
-                    ASSERT_EQ(file_io(am_write, 0, h, row.data(), 0, nullptr, 0, dict_definition(row.table())), 0)
-                        << iserrno;
-                }
-            }
-            file_io(am_close, 0, h, nullptr, 0, nullptr, 0, dict_definition(dict_table(t)));
-        }
+        write_dictionary(location, rows);
         release_database();
         extra_env_ = {"QUODICT=" + location};
     }
