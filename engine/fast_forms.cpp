@@ -525,9 +525,10 @@ uint32_t fast_loop_at(uint32_t offset)
     // A called unit may read and change any field: the fields stay in storage.
     if ((!step || loop.step_assign) && !calls) loop.registers = register_loop_of(loop);
     if (!loop.registers) counter_of(loop);
-    // A loop held in registers, or whose body is all fast assignments and
-    // calls, runs those forms; any other runs as a region.
-    if (!loop.registers && !loop.body_count) loop.region = fast_region_at(offset);
+    // A loop held in registers, or whose body is fast assignments and calls
+    // (the calls made without the executor), runs those forms; any other
+    // runs as a region.
+    if (!loop.registers && !(loop.body_count && calls)) loop.region = fast_region_at(offset);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }

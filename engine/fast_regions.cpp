@@ -1065,9 +1065,24 @@ bool decode_region(uint32_t offset, fast_region& g)
     d.emit(region_op::end);
     if (!d.ok || !resolve_labels(d)) return false;
     mark_reloads(d);
-    // Only a region that holds fields in registers, or branches on them, is
-    // worth its start.
-    return true;
+    // A region whose statements run mostly through the executor, each
+    // followed by a reload of the registers, is slower than the chains it
+    // would replace: it gets none.
+    size_t in_registers = 0, through_executor = 0;
+    for (const region_op& op : g.code) switch (op.code) {
+        case region_op::store:
+        case region_op::store_element:
+        case region_op::copy:
+        case region_op::compare:
+        case region_op::compare_text:
+        case region_op::test_value:
+        case region_op::switch_number: ++in_registers; break;
+        case region_op::generic:
+        case region_op::condition:
+        case region_op::switch_on: ++through_executor; break;
+        default: break;
+        }
+    return through_executor <= in_registers;
 }
 
 // ---- running -------------------------------------------------------------------
