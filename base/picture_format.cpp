@@ -46,6 +46,12 @@ double put_scaled_digits(double magnitude, int int_digits, int decimals, char* o
         std::memset(out + int_digits, '0', size_t(decimals));
         return put_digits(std::floor(magnitude), int_digits, out);
     }
+    // A whole number below it: its digits exactly, without a decimal text
+    // to build and round (most stored numbers are whole).
+    if (magnitude == std::trunc(magnitude)) {
+        std::memset(out + int_digits, '0', size_t(decimals));
+        return put_digits(magnitude, int_digits, out);
+    }
     // Below, the shortest decimal text that reads back as the same double
     // (its whole part is the exact one), rounded as decimal digits: the
     // digits past the decimals asked for round up from 0.49999998, so that

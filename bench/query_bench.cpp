@@ -1,9 +1,10 @@
 // The query tools' external sort of record numbers beside GNU sort: the
 // same 1,000,000 records of 16-byte text keys, read from a file of
-// fixed-length records as the tools read their rows, in memory and spilled
-// with the same memory (4 MB of keys). GNU sort runs with LC_ALL=C on one
-// thread; its time includes reading its file and writing the result, ours
-// reading every key through the reader (again while merging).
+// fixed-length records as the SQL tool reads its rows (the file mapped),
+// with the prefix it gives a text key, in memory and spilled with the same
+// memory (4 MB of keys). GNU sort runs with LC_ALL=C on one thread; its
+// time includes reading its file and writing the result, ours reading
+// every key through the reader and, spilled, writing and merging the runs.
 #include "bench/ratios.h"
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <fcntl.h>
 #include <random>
 #include <string>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,8 +46,11 @@ std::string data_file()
     return name;
 }
 
+// The file mapped, as the SQL tool maps its sort work file.
 struct source {
     int fd;
+    size_t size;
+    const uint8_t* records;
 };
 
 int read_key(int32_t n, uint8_t* key, void* context)
@@ -53,24 +58,36 @@ int read_key(int32_t n, uint8_t* key, void* context)
     if (n >= records)
         return -1;
     auto* s = static_cast<source*>(context);
-    if (::pread(s->fd, key, key_length, static_cast<off_t>(n) * record_length) != key_length)
-        return -1;
+    std::memcpy(key, s->records + static_cast<size_t>(n) * record_length, key_length);
     return key_length;
 }
 
 int compare(const uint8_t* a, const uint8_t* b, void*) { return std::memcmp(a, b, key_length); }
+
+// The first eight bytes as one number, as the SQL tool's sort takes a text
+// key's (query/sort_keys.h).
+bool prefix(const uint8_t* key, uint64_t* number, void*)
+{
+    uint64_t p = 0;
+    for (int i = 0; i < 8; ++i)
+        p = p << 8 | key[i];
+    *number = p;
+    return true;
+}
 
 void sort_with_budget(benchmark::State& state, size_t budget)
 {
     const std::string file = data_file();
     quo::set_sort_key_budget_for_tests(budget);
     for (auto _ : state) {
-        source s{::open(file.c_str(), O_RDONLY)};
-        quo::sort_records(key_length, records, read_key, compare, &s);
+        source s{::open(file.c_str(), O_RDONLY), static_cast<size_t>(records) * record_length, nullptr};
+        s.records = static_cast<const uint8_t*>(::mmap(nullptr, s.size, PROT_READ, MAP_SHARED, s.fd, 0));
+        quo::sort_records(key_length, records, read_key, compare, &s, prefix);
         int32_t n = 0, last = 0;
         while ((n = quo::next_sorted()) >= 0)
             last = n;
         benchmark::DoNotOptimize(last);
+        ::munmap(const_cast<uint8_t*>(s.records), s.size);
         ::close(s.fd);
     }
     quo::set_sort_key_budget_for_tests(0);

@@ -158,7 +158,8 @@ uint32_t build_object_def(const char* name, const char* alias)
         object = load_dictionary_object(name, alias ? alias : name);
         if (object) {
             loadfields(object, true);
-            // A counted error (a record size out of range) spoils it too.
+            // An error of its own (a record size out of range) spoils it
+            // too: the diagnostics counted here are the build's alone.
             if (diag().error_count > 0)
                 object = 0;
         }

@@ -426,6 +426,8 @@ void set_registry_install_root(const std::string& root) { places.install_root = 
 
 void set_registry_user_dir(const std::string& dir) { places.user_dir = dir; }
 
+std::string registry_user_dir() { return user_store_dir(); }
+
 std::string registry_file(reg_root root)
 {
     if (root == reg_root::current_user) {

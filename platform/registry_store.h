@@ -62,6 +62,9 @@ void set_registry_install_root(const std::string& root);
 void set_registry_user_dir(const std::string& dir);
 // The store file of root, "" when it has none.
 std::string registry_file(reg_root root);
+// The folder of the current user's store ("" when it has none): the
+// operator's own settings files of the tools lie there too.
+std::string registry_user_dir();
 
 // Splits a path of the form /ROOT/key/.../name into its root and steps
 // (separators '/' or '\', leading ones skipped). ROOT is compared in upper

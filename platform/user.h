@@ -10,6 +10,9 @@ namespace quo::platform {
 
 // The login name of the real user id, or nullopt when it has none.
 std::optional<std::string> os_user_name();
+// The login name of an account by its user id (the owner of a file), or
+// nullopt when the id has no account.
+std::optional<std::string> user_name_of(unsigned uid);
 // For tests: fix the answer to a name, or to "no name"; reset_user_name
 // returns to the real one.
 void set_fixed_user_name(const std::string& name);

@@ -32,6 +32,12 @@ struct sort_state {
     size_t capacity = 0;
     std::vector<uint8_t> keys;    // capacity keys of key_size bytes
     std::vector<int32_t> order;   // a run: record numbers in key order
+    sort_prefixer prefixer = nullptr;
+    struct prefixed {
+        uint64_t prefix;
+        int32_t record;
+    };
+    std::vector<prefixed> prefixes;  // a run's entries while it is sorted by prefix
     size_t handed = 0;            // in-memory result: entries handed back
     bool in_memory = false;
     sort_file runs;               // the sorted runs one after another
@@ -110,16 +116,37 @@ void write_numbers(sort_file& f, const int32_t* numbers, size_t n, const char* f
     }
 }
 
-// Sorts the run's entries: the comparer, then the record number.
+// Sorts the run's entries: the comparer, then the record number. With a
+// prefixer that places every key of the run, on the prefixes first: the
+// same order, with most comparisons made on two numbers.
 void sort_run(size_t n, sort_comparer comparer, void* context)
 {
     auto& s = g_sort;
     const size_t first = static_cast<size_t>(s.run_base);
+    auto key_of = [&](int32_t record) { return &s.keys[(static_cast<size_t>(record) - first) * s.key_size]; };
     std::vector<int32_t>& order = s.order;
+    bool prefixed = s.prefixer != nullptr;
+    if (prefixed) {
+        s.prefixes.resize(n);
+        for (size_t i = 0; i < n && prefixed; ++i) {
+            s.prefixes[i].record = order[i];
+            prefixed = s.prefixer(key_of(order[i]), &s.prefixes[i].prefix, context);
+        }
+    }
+    if (prefixed) {
+        std::sort(s.prefixes.begin(), s.prefixes.begin() + static_cast<long>(n),
+                  [&](const sort_state::prefixed& a, const sort_state::prefixed& b) {
+                      if (a.prefix != b.prefix)
+                          return a.prefix < b.prefix;
+                      int c = comparer(key_of(a.record), key_of(b.record), context);
+                      return c != 0 ? c < 0 : a.record < b.record;
+                  });
+        for (size_t i = 0; i < n; ++i)
+            order[i] = s.prefixes[i].record;
+        return;
+    }
     std::sort(order.begin(), order.begin() + static_cast<long>(n), [&](int32_t a, int32_t b) {
-        const uint8_t* ka = &s.keys[(static_cast<size_t>(a) - first) * s.key_size];
-        const uint8_t* kb = &s.keys[(static_cast<size_t>(b) - first) * s.key_size];
-        int c = comparer(ka, kb, context);
+        int c = comparer(key_of(a), key_of(b), context);
         return c != 0 ? c < 0 : a < b;
     });
 }
@@ -244,7 +271,8 @@ void set_sort_key_budget_for_tests(size_t bytes) { g_sort.budget = bytes; }
 
 bool sort_spilled() { return g_sort.spilled; }
 
-void sort_records(int key_length, int32_t expected, sort_reader reader, sort_comparer comparer, void* context)
+void sort_records(int key_length, int32_t expected, sort_reader reader, sort_comparer comparer, void* context,
+                  sort_prefixer prefixer)
 {
     sort_cleanup();
     auto& s = g_sort;
@@ -258,13 +286,17 @@ void sort_records(int key_length, int32_t expected, sort_reader reader, sort_com
         sort_fail("sort: sort key size is too large");
     if (s.key_size <= 0)
         s.key_size = 2;
+    s.prefixer = prefixer;
     const size_t budget = s.budget ? s.budget : sort_key_budget;
-    s.capacity = std::max<size_t>(1, budget / static_cast<size_t>(s.key_size));
+    const size_t per_key = static_cast<size_t>(s.key_size) + (prefixer ? sizeof(sort_state::prefixed) : 0);
+    s.capacity = std::max<size_t>(1, budget / per_key);
     if (expected > 0 && static_cast<size_t>(expected) < s.capacity)
         s.capacity = static_cast<size_t>(expected) + 1;
     try {
         s.keys.assign((s.capacity + 1) * static_cast<size_t>(s.key_size), 0);
         s.order.reserve(s.capacity);
+        if (prefixer)
+            s.prefixes.reserve(s.capacity);
     } catch (const std::bad_alloc&) {
         sort_fail("sort: can't allocate memory");
     }
@@ -305,6 +337,8 @@ void sort_records(int key_length, int32_t expected, sort_reader reader, sort_com
         s.keys.shrink_to_fit();
         s.order.clear();
         s.order.shrink_to_fit();
+        s.prefixes.clear();
+        s.prefixes.shrink_to_fit();
         create_work_file(s.result, "w2");
         merge_runs(comparer, context);
         if (::lseek(s.result.fd, 0, SEEK_SET) != 0)
@@ -343,6 +377,8 @@ void sort_cleanup()
     close_work_file(s.result);
     s.keys.clear();
     s.order.clear();
+    s.prefixes.clear();
+    s.prefixer = nullptr;
     s.run_lengths.clear();
     s.read_buffer.clear();
     s.read_at = s.read_count = 0;

@@ -28,12 +28,21 @@ inline constexpr size_t sort_key_budget = 64u << 20;
 // orders two keys: negative, zero or positive.
 using sort_reader = int (*)(int32_t record, uint8_t* key, void* context);
 using sort_comparer = int (*)(const uint8_t* a, const uint8_t* b, void* context);
+// A prefixer, where the caller has one, gives a key's leading part as a
+// number that orders as the comparer does: keys the comparer finds equal
+// get equal numbers, and a key it puts first never gets a larger one. Runs
+// are then sorted on the numbers, the comparer deciding only between equal
+// ones. It returns false for a key it cannot place: its run is sorted by
+// the comparer alone.
+using sort_prefixer = bool (*)(const uint8_t* key, uint64_t* prefix, void* context);
 
 // Sorts every record the reader yields from record 0 upward, until it
 // stops yielding a key of key_length. expected, when positive and below the
 // run capacity, sizes the run to it. A key length above 512 ends the tool
-// with "sort: sort key size is too large".
-void sort_records(int key_length, int32_t expected, sort_reader reader, sort_comparer comparer, void* context);
+// with "sort: sort key size is too large". With a prefixer each key costs
+// 16 bytes more of the budget.
+void sort_records(int key_length, int32_t expected, sort_reader reader, sort_comparer comparer, void* context,
+                  sort_prefixer prefixer = nullptr);
 // The next record number in key order; -1 after the last (which also
 // releases the work files).
 int32_t next_sorted();

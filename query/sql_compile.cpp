@@ -149,14 +149,7 @@ sql_object* sql_find_object(sql_query* q, const char* alias, const char* object_
     o->o_flags &= static_cast<uint16_t>(~objf_sql::undeclared);
     copy_name(o->dict_name, object_name);
     // The dictionary must have the object, and the operator may use it.
-    // The builder counts the errors of the whole compilation as spoiling
-    // its object: only those of the build itself may.
-    const int16_t errors_before = diag().error_count, first_line = diag().first_error_line;
-    diag().error_count = 0;
     uint32_t def = build_object_def(object_name, alias);
-    diag().error_count = static_cast<int16_t>(diag().error_count + errors_before);
-    if (errors_before)
-        diag().first_error_line = first_line;
     if (!def) {
         if (object_def_fault() == dict_fault::not_found) {
             set_current_name(object_name);
@@ -648,6 +641,7 @@ int compile_select_list(sql_query* q)
         }
         if (t == w().set) {
             sql_error(SQL_NO_SET);
+            accept_token();  // a statement word sticks until accepted
             skip_to_clause();
         } else if (t == tok_name || t == tok_alpha || t == tok_number || t == tok_date || t == tok_time ||
                    t == w().lparen || t == w().minus || is_operand_word(t) || t == w().input) {

@@ -9,6 +9,7 @@
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "data/records.h"
 #include "platform/signals.h"
 #include "query/record_sort.h"
+#include "query/sort_keys.h"
 #include "query/sql_message_numbers.h"
 #include "query/sql_state.h"
 #include "compiler/expr.h"
@@ -38,6 +40,14 @@ sql_state& S() { return sql(); }
 
 // The rows of each sorting block not yet written to its sort work file.
 std::unordered_map<const sql_query*, std::vector<uint8_t>> g_sort_rows;
+
+// The rows of each block not yet written to its extraction file.
+struct block_rows {
+    std::vector<uint8_t> bytes;
+    bool in_file = false;  // rows went to the file: all of them go there
+};
+std::unordered_map<const sql_query*, block_rows> g_block_rows;
+constexpr size_t row_block_size = 65536;
 
 
 // ---- planning -----------------------------------------------------------
@@ -791,6 +801,46 @@ void append_bytes(int fd, const uint8_t* bytes, size_t n, const char* name)
 
 }  // namespace
 
+void finish_block_rows(sql_query* q)
+{
+    block_rows& rows = g_block_rows[q];
+    if (q != S().main && !rows.in_file)
+        return;
+    if (!rows.bytes.empty())
+        append_bytes(q->h_fd, rows.bytes.data(), rows.bytes.size(), q->xtr_name);
+    rows.bytes.clear();
+    rows.in_file = true;
+}
+
+void forget_block_rows(sql_query* q)
+{
+    g_block_rows.erase(q);
+    g_sort_rows.erase(q);
+}
+
+void keep_block_rows(sql_query* q)
+{
+    auto found = g_block_rows.find(q);
+    if (found != g_block_rows.end() && !found->second.bytes.empty() && q->h_fd >= 0) {
+        const ssize_t written = ::write(q->h_fd, found->second.bytes.data(), found->second.bytes.size());
+        (void)written;  // the run ends already
+    }
+    forget_block_rows(q);
+}
+
+bool block_row(sql_query* q, int32_t n)
+{
+    const size_t size = static_cast<size_t>(q->h_xtrsize);
+    const block_rows& rows = g_block_rows[q];
+    if (!rows.in_file) {
+        if (n < 0 || (static_cast<size_t>(n) + 1) * size > rows.bytes.size())
+            return false;
+        std::memcpy(q->h_outbuf, rows.bytes.data() + static_cast<size_t>(n) * size, size);
+        return true;
+    }
+    return ::pread(q->h_fd, q->h_outbuf, size, static_cast<off_t>(n) * q->h_xtrsize) == q->h_xtrsize;
+}
+
 void flush_sort_rows(sql_query* q)
 {
     std::vector<uint8_t>& pending = g_sort_rows[q];
@@ -832,7 +882,13 @@ void hand_on(sql_query* q)
         write_output_row(q);
         return;
     }
-    append_bytes(q->h_fd, q->h_outbuf, static_cast<size_t>(q->h_xtrsize), q->xtr_name);
+    block_rows& rows = g_block_rows[q];
+    rows.bytes.insert(rows.bytes.end(), q->h_outbuf, q->h_outbuf + q->h_xtrsize);
+    if (rows.bytes.size() >= row_block_size) {
+        append_bytes(q->h_fd, rows.bytes.data(), rows.bytes.size(), q->xtr_name);
+        rows.bytes.clear();
+        rows.in_file = true;
+    }
 }
 
 bool g_collect = false;
@@ -1076,9 +1132,54 @@ void read_level(sql_query* q, sql_object* o, int depth)
 
 // ---- sorting --------------------------------------------------------------
 
+// The block's sort work file, mapped into memory while its rows are sorted
+// and handed on, so that the keys and then the rows in key order are read
+// without a system call for each; read record by record where it cannot be
+// mapped.
+class sort_rows_view {
+public:
+    sort_rows_view(const sql_query* q) : q_(q)
+    {
+        size_ = static_cast<size_t>(q->sort_rows) * static_cast<size_t>(q->full_length);
+        if (size_ == 0)
+            return;
+        void* m = ::mmap(nullptr, size_, PROT_READ, MAP_SHARED, q->sort_fd, 0);
+        if (m != MAP_FAILED)
+            rows_ = static_cast<const uint8_t*>(m);
+    }
+    ~sort_rows_view()
+    {
+        if (rows_)
+            ::munmap(const_cast<uint8_t*>(rows_), size_);
+    }
+    sort_rows_view(const sort_rows_view&) = delete;
+    sort_rows_view& operator=(const sort_rows_view&) = delete;
+
+    // Row n of the file: in the mapping, else read into buf; null when
+    // there is no such row.
+    const uint8_t* row(int32_t n, uint8_t* buf) const
+    {
+        if (n < 0 || n >= q_->sort_rows)
+            return nullptr;
+        const size_t length = static_cast<size_t>(q_->full_length);
+        if (rows_)
+            return rows_ + static_cast<size_t>(n) * length;
+        if (::pread(q_->sort_fd, buf, length, static_cast<off_t>(n) * q_->full_length) != q_->full_length)
+            return nullptr;
+        return buf;
+    }
+
+private:
+    const sql_query* q_;
+    const uint8_t* rows_ = nullptr;
+    size_t size_ = 0;
+};
+
 struct sort_context {
     sql_query* q;
-    std::vector<const sql_field*> keys;
+    const sort_rows_view* rows;
+    std::vector<const sql_field*> fields;
+    sort_key_columns keys;
     int key_length;
 };
 
@@ -1086,14 +1187,12 @@ int sort_key_reader(int32_t n, uint8_t* key, void* context)
 {
     auto* c = static_cast<sort_context*>(context);
     sql_query* q = c->q;
-    if (n >= q->sort_rows)
-        return -1;
-    if (::pread(q->sort_fd, q->h_outbuf, static_cast<size_t>(q->full_length),
-                static_cast<off_t>(n) * q->full_length) != q->full_length)
+    const uint8_t* row = c->rows->row(n, q->h_outbuf);
+    if (!row)
         return -1;
     uint8_t* p = key;
-    for (const sql_field* f : c->keys) {
-        std::memcpy(p, q->h_outbuf + f->out_offset, static_cast<size_t>(f->size));
+    for (const sql_field* f : c->fields) {
+        std::memcpy(p, row + f->out_offset, static_cast<size_t>(f->size));
         p += f->size;
     }
     return c->key_length;
@@ -1101,23 +1200,12 @@ int sort_key_reader(int32_t n, uint8_t* key, void* context)
 
 int sort_key_compare(const uint8_t* a, const uint8_t* b, void* context)
 {
-    auto* c = static_cast<sort_context*>(context);
-    for (const sql_field* f : c->keys) {
-        int r;
-        if (is_numeric_type(f->type)) {
-            double x, y;
-            load_field_number(a, f->type, &x);
-            load_field_number(b, f->type, &y);
-            r = compare_numbers(x, y);
-        } else {
-            r = collate_compare(reinterpret_cast<const char*>(a), f->size, reinterpret_cast<const char*>(b), f->size);
-        }
-        if (r)
-            return (f->f_flags & fldf::descending) ? -r : r;
-        a += f->size;
-        b += f->size;
-    }
-    return 0;
+    return compare_sort_keys(a, b, static_cast<sort_context*>(context)->keys);
+}
+
+bool sort_key_number(const uint8_t* key, uint64_t* prefix, void* context)
+{
+    return sort_key_prefix(key, prefix, static_cast<sort_context*>(context)->keys);
 }
 
 }  // namespace
@@ -1125,20 +1213,30 @@ int sort_key_compare(const uint8_t* a, const uint8_t* b, void* context)
 void sorted_output(sql_query* q)
 {
     flush_sort_rows(q);
-    sort_context c{q, {}, 0};
+    const sort_rows_view rows(q);
+    if (collation().state == -1)
+        load_sortorder();
+    sort_context c{q, &rows, {}, {}, 0};
+    c.keys.collated = collation().state > 0;
     for (sql_list* e = q->sort_list; e; e = e->next) {
-        c.keys.push_back(e->field);
-        c.key_length += e->field->size;
+        const sql_field* f = e->field;
+        c.fields.push_back(f);
+        c.keys.columns.push_back({f->size, f->type, (f->f_flags & fldf::descending) != 0});
+        c.key_length += f->size;
     }
-    sort_records(c.key_length, q->sort_rows, sort_key_reader, sort_key_compare, &c);
+    sort_records(c.key_length, q->sort_rows, sort_key_reader, sort_key_compare, &c,
+                 sort_keys_have_prefix(c.keys) ? sort_key_number : nullptr);
     q->saved_sort = q->sort_list;
     q->sort_list = nullptr;
     const int32_t sorted = q->sort_rows;
+    const size_t length = static_cast<size_t>(q->full_length);
     int32_t written = 0;
     for (int32_t n = next_sorted(); n >= 0; n = next_sorted()) {
-        if (::pread(q->sort_fd, q->h_outbuf, static_cast<size_t>(q->full_length),
-                    static_cast<off_t>(n) * q->full_length) != q->full_length)
+        const uint8_t* row = rows.row(n, q->h_outbuf);
+        if (!row)
             sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_ERROR_READING), q->sort_name, smsg(SQL_ERRNO), errno);
+        if (row != q->h_outbuf)
+            std::memcpy(q->h_outbuf, row, length);
         write_row(q, false);
         ++written;
     }
@@ -1201,6 +1299,7 @@ void run_query()
     }
     if ((q->h_flags & qryf::selects) && (q->aggregates || q->group_list || q->having))
         flush_group(q);
+    finish_block_rows(q);
     if (shown) {
         const char* verb = (q->h_flags & qryf::insert)   ? smsg(SQL_INSERTED)
                            : (q->h_flags & qryf::selects) ? smsg(SQL_EXTRACTED)

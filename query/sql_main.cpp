@@ -122,6 +122,11 @@ void sql_exit(int code)
             rollback_transaction();
         close_dictionaries();
         for (sql_query* q = s.main; q; q = q->h_headers) {
+            // A kept extraction file keeps the rows the run had made.
+            if (q == s.main && s.fixed_names)
+                keep_block_rows(q);
+            else
+                forget_block_rows(q);
             if (q->h_fd >= 0) {
                 ::close(q->h_fd);
                 q->h_fd = -1;

@@ -127,9 +127,11 @@ void sub_query(sql_query* q)
         if (q->sort_fd >= 0 && (::ftruncate(q->sort_fd, 0) != 0 || ::lseek(q->sort_fd, 0, SEEK_SET) != 0))
             sql_misc_error("%s '%s' (%s=%d)", smsg(SQL_CANT_RECREATE), q->sort_name, smsg(SQL_ERRNO), errno);
     }
+    forget_block_rows(q);
+    // The whole stack is kept and given back, so the sub-query may come
+    // after other values (the truth an earlier condition left, the
+    // operands of an expression it is part of).
     ops_stack saved = stack();
-    if (stack_depth() > 1)
-        sql_misc_error("%s", smsg(SQL_BAD_SUB_QUERY));
     empty_stack();
     bool saved_output = s.output_record;
     s.output_record = false;
@@ -142,6 +144,7 @@ void sub_query(sql_query* q)
         sorted_output(q);
     if (q->aggregates || q->group_list || q->having)
         flush_group(q);
+    finish_block_rows(q);
     q->h_flags &= static_cast<uint16_t>(~qryf::no_row_yet);
     q->ran = true;
     s.current = outer;
@@ -152,8 +155,7 @@ void sub_query(sql_query* q)
 // Reads row n of a sub-query's work file and pushes its column.
 void push_sub_row(sql_query* q, int32_t n)
 {
-    if (::pread(q->h_fd, q->h_outbuf, static_cast<size_t>(q->h_xtrsize),
-                static_cast<off_t>(n) * q->h_xtrsize) != q->h_xtrsize)
+    if (!block_row(q, n))
         sql_misc_error("%s '%s'", smsg(SQL_ERROR_READING), q->xtr_name);
     const sql_field* f = q->h_selected;
     push_value(q->h_outbuf + f->out_offset, f->type, static_cast<uint16_t>(f->letter ? f->letter : 'N'));
@@ -342,6 +344,9 @@ int open_query_objects()
     sql_state& s = S();
     s.data = object_defs_program();
     int failed = 0;
+    // The first object that does not open is the one reported.
+    const sql_object* first_failed = nullptr;
+    int first_error = 0;
     for (sql_query* q = s.main; q; q = q->h_headers) {
         std::vector<sql_object*> all;
         for (sql_object* o = q->h_objects; o; o = o->o_next)
@@ -352,8 +357,11 @@ int open_query_objects()
             o->record = object_defs_data() + u24_at(object_defs_code() + o->definition, op_object::record);
             if (o->o_flags & objf_sql::outer_copy)
                 continue;
-            if (open_object_quiet(o->definition, 0, 0, 0, 1) < 0)
+            if (open_object_quiet(o->definition, 0, 0, 0, 1) < 0 && !failed) {
                 failed = -1;
+                first_failed = o;
+                first_error = iserrno > 0 ? iserrno : errno;
+            }
         }
         // Outer references read the enclosing block's record.
         for (sql_object* o = q->h_objects; o; o = o->o_next)
@@ -365,7 +373,7 @@ int open_query_objects()
     }
     s.objects_open = failed == 0;
     if (failed)
-        sql_io_error("OPEN", nullptr, -1, false);
+        sql_io_error("OPEN", first_failed, first_error, false);
     return failed;
 }
 

@@ -117,4 +117,18 @@ void install_sql_evaluator();
 void act_on_signals();
 int create_work_file(const char* prefix, char* name, size_t size);
 
+// The rows a block hands to its extraction file (a sub-query's work file)
+// are gathered and written a block at a time. A sub-query's rows that never
+// filled a block stay in memory, where its operands read them
+// (block_row); every other block's rows are in the file once
+// finish_block_rows has run. forget_block_rows drops what is gathered (a
+// sub-query run again starts anew); keep_block_rows writes it without
+// checking, for the exit routine.
+void finish_block_rows(sql_query* q);
+void forget_block_rows(sql_query* q);
+void keep_block_rows(sql_query* q);
+// Row n of a finished sub-query into its output buffer; false when it
+// cannot be read.
+bool block_row(sql_query* q, int32_t n);
+
 }  // namespace quo

@@ -454,7 +454,8 @@ int convert_report_file(const std::string& given_file, const std::string& given_
     if (html)
         argv.push_back("-h");
     argv.insert(argv.end(), {"-q", report.c_str(), temp, nullptr});
-    if (run_screen_command(argv.data()) < 0) {
+    // A conversion that failed attaches nothing.
+    if (run_screen_command(argv.data()) != 0) {
         ::unlink(temp);
         return -1;
     }

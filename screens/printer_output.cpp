@@ -840,8 +840,13 @@ int print_spool_file(const char* file, const char* printer, int first, int secon
     e.output_name = temp;
     const std::string program = found_roots().install_bin + "quoprint";
     const char* argv[] = {program.c_str(), "-t", "-q", path.c_str(), temp, nullptr};
-    if (run_screen_command(argv) < 0) {
+    const int status = run_screen_command(argv);
+    if (status != 0) {
+        // A conversion that failed prints nothing.
+        if (status > 0)
+            show_message_ack("Error printing file (status %d) - %s", status >> 8, path.c_str());
         ::unlink(temp);
+        e.output_name.clear();
         return -1;
     }
     return run_spooler(third);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "base/paths.h"
@@ -111,6 +112,9 @@ int create_spool_file(report_desc& r)
         std::string name = dir + "/" + leaf;
         if (!platform::path_exists(name)) {
             int fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+            const int mode = spool_file_mode();
+            if (fd >= 0 && mode != 0600)
+                ::fchmod(fd, mode_t(mode));
             if (fd >= 0) {
                 r.handle = fd;
                 r.spool_name = name.substr(0, max_path);
@@ -193,15 +197,28 @@ int write_page_lines(report_desc& r)
 report_output_state& report_output() { return g_output; }
 void reset_report_output_state() { g_output = report_output_state{}; }
 
-std::string report_directory()
+std::string report_directory() { return report_directory_in(g_output.current_dir); }
+
+int spool_file_mode()
 {
-    std::string dir = platform::env_or_empty("REPORTDIR");
-    if (!dir.empty())
-        return dir;
-    const std::string& cwd = g_output.current_dir;
-    if (platform::is_directory(cwd + "/reports"))
-        return cwd + "/reports";
-    return cwd;
+    const std::string v = platform::env_or_empty("QUOSPOOLMODE");
+    if (v.empty() || v.find_first_not_of("01234567") != std::string::npos || v.size() > 4)
+        return 0600;
+    // Read by the group or others at most: no one but the owner writes a
+    // report, and the owner always reads and writes it.
+    return (int(std::strtol(v.c_str(), nullptr, 8)) & 0644) | 0600;
+}
+
+std::string report_directory_in(const std::string& base)
+{
+    for (const char* name : {"REPORTDIR", "SPOOLDIR"}) {
+        std::string dir = platform::env_or_empty(name);
+        if (!dir.empty())
+            return dir;
+    }
+    if (platform::is_directory(base + "/reports"))
+        return base + "/reports";
+    return base;
 }
 
 std::string report_directory_of(const std::string& path)

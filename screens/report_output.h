@@ -66,9 +66,16 @@ int write_report_file(report_desc& r, const void* data, size_t size);
 inline bool is_xml_report(const report_desc& r) { return !(r.flags & rflag::text); }
 // A name that is its own directory part and last part, '/' joined.
 std::string report_directory_of(const std::string& path);
-// Where numbered spool files are made: REPORTDIR, else reports/ of the
-// current directory when there is one, else the current directory.
+// Where numbered spool files are made: REPORTDIR, else SPOOLDIR, else
+// reports/ of the current directory when there is one, else the current
+// directory. The print manager looks there too, from its base directory.
 std::string report_directory();
+std::string report_directory_in(const std::string& base);
+// The mode of a new spool file, XML report and style sheet: QUOSPOOLMODE
+// (octal, read bits for the group and others only; 0640 shares the reports
+// with the group), else 0600. A mode lets the print manager read a report;
+// only the owner, an access list naming a user or level 9 lets a user see it.
+int spool_file_mode();
 // The name with its extension replaced ("x.xml" -> "x.xsl").
 std::string with_extension(const std::string& path, const char* extension);
 

@@ -221,12 +221,12 @@ std::string drill_arguments(const drill_link& link, bool full)
     return out;
 }
 
-// The mode of a report's style sheet: a spool's own (0600), or for a FILE
-// report that of a new file, as the report file gets at its close.
+// The mode of a report's style sheet: a spool's own (spool_file_mode), or
+// for a FILE report that of a new file, as the report file gets at its close.
 int sheet_mode(const report_desc& r)
 {
     if (!(r.flags & rflag::plain_file))
-        return 0600;
+        return spool_file_mode();
     mode_t mask = ::umask(0);
     ::umask(mask);
     return int(0666 & ~mask);

@@ -14,6 +14,8 @@ packages=(
   # named here; the -dev packages give the headers
   libxml2 libxslt1.1 libxml2-dev libxslt1-dev libxml2-utils xsltproc cups-client
   qt6-base-dev xvfb xauth fonts-liberation2
+  # the print manager turns XML reports into text with html2text
+  html2text
   # bench/programs: the same loops in Lua and Python, bc for the ratios
   lua5.4 python3 bc
   # instruction counts of the hot paths (callgrind)

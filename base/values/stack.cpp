@@ -193,6 +193,16 @@ int compare_text(const char* a, int alen, const char* b, int blen)
 {
     const auto* pa = reinterpret_cast<const uint8_t*>(a);
     const auto* pb = reinterpret_cast<const uint8_t*>(b);
+    // Eight bytes at a time over the common part: a word that differs, or
+    // holds a NUL, is finished byte by byte below.
+    constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+    while (alen >= 8 && blen >= 8) {
+        uint64_t wa, wb;
+        std::memcpy(&wa, pa, 8);
+        std::memcpy(&wb, pb, 8);
+        if (wa != wb || ((wa - ones) & ~wa & highs) != 0) break;
+        pa += 8, pb += 8, alen -= 8, blen -= 8;
+    }
     while (alen > 0 && blen > 0 && *pa == *pb && *pa != 0) ++pa, ++pb, --alen, --blen;
     if (alen > 0 && *pa == 0) alen = 0;
     if (blen > 0 && *pb == 0) blen = 0;

@@ -106,7 +106,8 @@ std::string find_sqlite_driver();
 
 // Sets up the SQLite library before its first use in the process (every
 // connection calls it first; later calls do nothing): it keeps no memory
-// statistics.
+// statistics and takes no lock per connection around its calls (each
+// connection is used by one thread at a time).
 void configure_sqlite_library();
 
 int odbc_connect(const char* text);

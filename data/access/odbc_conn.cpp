@@ -211,9 +211,16 @@ int build_connection(const char* text, connection_request& out)
 // only when made before the library starts: before the first connection
 // loads the driver. When the library already runs, SQLite refuses it and
 // nothing changes.
+//
+// Nor does it lock each connection around every call (the driver makes two
+// calls a value it reads: a tenth of a whole scan): the process has its one
+// connection, used by the program's thread alone, and a thread of its own
+// that opens another (a test's server) uses that one alone. SQLite's
+// multi-thread mode asks no more than that.
 void configure_sqlite_library()
 {
-    static const int status = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);  // made once, by the first caller
+    // Made once, by the first caller.
+    static const int status = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) | sqlite3_config(SQLITE_CONFIG_MULTITHREAD);
     (void)status;
 }
 

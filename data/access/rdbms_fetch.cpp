@@ -232,10 +232,13 @@ int fetch_block(table_slot& s, stmt_node& n, int rows)
 }
 
 // The first page is as long as the rows the start fetches (at least 16),
-// each one after it twice as long as the one before, so that a long scan
-// costs a few executions and a short one reads little.
+// each one after it twice as long as the one before up to 16,384 rows, so
+// that a short scan reads little and a long one costs an execution for
+// every 16,384 rows. The driver holds a whole page in memory as texts:
+// pages of up to a million rows took 110 MB and, allocated and freed
+// again at every page, a tenth of a long scan in page faults.
 int64_t first_page_limit(int rows) { return std::max(rows, 16); }
-int64_t next_page_limit(int64_t limit) { return std::min<int64_t>(limit * 2, int64_t(1) << 20); }
+int64_t next_page_limit(int64_t limit) { return std::min<int64_t>(limit * 2, int64_t(1) << 14); }
 
 // Executes a started node and fetches its first block.
 int execute_node(table_slot& s, stmt_node& n, bool probe)

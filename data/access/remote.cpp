@@ -529,6 +529,11 @@ request_plan plan_request(int slot, int letter, int op, uint32_t flags, void* bu
     return plan;
 }
 
+// Reads whose result is a count, with that many bytes after the position:
+// a delimited file's line (E), the print manager's report bytes (B) and a
+// report directory listing's next name (X).
+bool counted_read(int letter) { return letter == 'E' || letter == 'B' || letter == 'X'; }
+
 // The checks of a successful reply; false when it does not fit its request.
 bool reply_fits(int letter, int op, int keyno, int length, const request_plan& plan, const reply_header& h,
                 const std::vector<uint8_t>& body)
@@ -537,14 +542,16 @@ bool reply_fits(int letter, int op, int keyno, int length, const request_plan& p
     // Success is 0, but for an open's handle, a line's length, the server's
     // own lock state and its level.
     bool counts = op == am_open || op == am_trans_state || op == am_server_level ||
-                  ((op == am_read || op == am_reread) && letter == 'E');
+                  ((op == am_read || op == am_reread) && counted_read(letter));
     if (!counts && h.result != 0)
         return false;
     switch (op) {
     case am_read:
     case am_reread:
-        if (letter == 'E')
+        if (letter == 'E' || letter == 'X')
             return h.result < length && n == position_size + h.result;
+        if (letter == 'B')
+            return h.result <= length && n == position_size + h.result;
         return n == plan.bound;
     case am_write:
     case am_get_pos:
@@ -578,9 +585,11 @@ void deliver(int letter, int op, int keyno, void* buffer, const request_plan& pl
     case am_reread: {
         std::memcpy(global_pos.bytes, body.data(), position_size);
         const uint8_t* rec = body.data() + position_size;
-        if (letter == 'E') {
+        if (letter == 'E' || letter == 'X') {
             std::memcpy(out, rec, size_t(h.result));
             out[h.result] = 0;
+        } else if (letter == 'B') {
+            std::memcpy(out, rec, size_t(h.result));
         } else if (plan.pairs.empty()) {
             std::memcpy(out, rec, body.size() - position_size);
         } else {

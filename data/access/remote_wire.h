@@ -44,7 +44,9 @@
 //
 //   4, 28         18-byte record position, then the record (or the listed
 //                 fields one after another); for a delimited file (E) the
-//                 line, whose length is the result
+//                 line, for a report file (B) the bytes read and for a
+//                 report directory listing (X) the next name, whose length
+//                 is the result
 //   7, 13         18-byte record position
 //   12            key number above 0: the key's description (as in the open
 //                 body); below 0: the file's status (file_status_size

@@ -77,8 +77,10 @@ protected:
 
     // Starts a program of the build in the working directory (the scratch
     // directory unless cwd_ names another), its standard output going to a
-    // file of the scratch directory; wait_program waits for it.
-    pid_t start_program(const std::string& program, std::vector<std::string> args, const std::string& out_name)
+    // file of the scratch directory (and its standard error to another when
+    // err_name is given); wait_program waits for it.
+    pid_t start_program(const std::string& program, std::vector<std::string> args, const std::string& out_name,
+                        const std::string& err_name = "")
     {
         args.insert(args.begin(), bin_ + "/" + program);
         std::vector<char*> argv;
@@ -101,6 +103,9 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const fs::path err_file = root_ / err_name;
+        if (!err_name.empty())
+            posix_spawn_file_actions_addopen(&actions, 2, err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         std::string cwd = fs::current_path();
         fs::current_path(cwd_.empty() ? root_ : cwd_);
         pid_t pid = 0;

@@ -15,6 +15,24 @@ using lines = std::vector<std::string>;
 
 inline const fs::path recorder = fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "tools" / "recorder";
 
+// The calls a stand-in of tests/programs/tools recorded in its file (each
+// call a line, each argument ended by a NUL), argument by argument.
+inline std::vector<std::vector<std::string>> recorded_calls(const fs::path& file)
+{
+    std::vector<std::vector<std::string>> out;
+    std::istringstream in(read_all(file));
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> args;
+        for (size_t from = 0; from < line.size();) {
+            size_t end = line.find('\0', from);
+            args.push_back(line.substr(from, end - from));
+            from = end + 1;
+        }
+        out.push_back(args);
+    }
+    return out;
+}
+
 class ProgramRuns : public ScratchInstall {
 protected:
     void SetUp() override

@@ -59,21 +59,7 @@ protected:
         tool_out = read_all(root_ / "tool.txt");
         return rc;
     }
-    std::vector<std::vector<std::string>> calls(const std::string& file)
-    {
-        std::vector<std::vector<std::string>> out;
-        std::istringstream in(read_all(root_ / file));
-        for (std::string line; std::getline(in, line);) {
-            std::vector<std::string> args;
-            for (size_t from = 0; from < line.size();) {
-                size_t end = line.find('\0', from);
-                args.push_back(line.substr(from, end - from));
-                from = end + 1;
-            }
-            out.push_back(args);
-        }
-        return out;
-    }
+    std::vector<std::vector<std::string>> calls(const std::string& file) { return recorded_calls(root_ / file); }
     std::string tool_out;
 };
 

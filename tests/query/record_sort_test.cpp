@@ -57,9 +57,9 @@ protected:
     }
 
     // The records in the sort's order.
-    std::vector<int32_t> sorted(keys& k)
+    std::vector<int32_t> sorted(keys& k, sort_prefixer prefixer = nullptr)
     {
-        sort_records(static_cast<int>(k.length), 0, read_key, compare_keys_of, &k);
+        sort_records(static_cast<int>(k.length), 0, read_key, compare_keys_of, &k, prefixer);
         std::vector<int32_t> order;
         for (int32_t n = next_sorted(); n >= 0; n = next_sorted())
             order.push_back(n);
@@ -100,6 +100,36 @@ TEST_F(RecordSort, OrdersAsAStableSortInMemoryAndSpilled)
     }
 }
 
+// The key's first byte: the comparer decides between keys that share it.
+bool first_byte(const uint8_t* key, uint64_t* prefix, void*)
+{
+    *prefix = key[0];
+    return true;
+}
+
+// The same, with no number for keys that start with 'c'.
+bool first_byte_but_c(const uint8_t* key, uint64_t* prefix, void*)
+{
+    *prefix = key[0];
+    return key[0] != 'c';
+}
+
+TEST_F(RecordSort, APrefixerKeepsTheOrder)
+{
+    // Ties on the first byte and on the whole key, in memory and in runs,
+    // some runs sorted by the comparer alone.
+    for (size_t budget : {size_t(0), size_t(30000)})
+        for (sort_prefixer prefixer : {first_byte, first_byte_but_c}) {
+            set_sort_key_budget_for_tests(budget);
+            keys k = random_keys(20000, 12, 7, 9);
+            std::mt19937 random(4);
+            for (std::string& v : k.values)
+                v[5] = static_cast<char>('a' + random() % 3);
+            EXPECT_EQ(sorted(k, prefixer), stable_order(k)) << "budget " << budget;
+            EXPECT_EQ(sort_spilled(), budget != 0);
+        }
+}
+
 TEST_F(RecordSort, SortedAndReversedInputSpill)
 {
     set_sort_key_budget_for_tests(30000);
@@ -125,12 +155,14 @@ TEST_F(RecordSort, KeysOfMoreThan512BytesEndTheTool)
     keys k = random_keys(3, 511, 3, 1);
     EXPECT_EQ(sorted(k), stable_order(k));  // 511 rounds up to 512
     keys wide = random_keys(3, 513, 3, 1);
+    ::testing::internal::CaptureStderr();
     try {
         sorted(wide);
-        FAIL() << "the sort went on";
+        ADD_FAILURE() << "the sort went on";
     } catch (const ended& e) {
         EXPECT_EQ(e.code, -1);
     }
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("sort: sort key size is too large"), std::string::npos);
 }
 
 }  // namespace

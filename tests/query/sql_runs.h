@@ -36,6 +36,11 @@ protected:
                                  record_row(3, 4, 0), record_row(3, 7, 2),
                                  object_row("vault", 4, 2, 'T', "vault.txt").number("obj_sec", 9),
                                  record_row(4, 4, 0),
+                                 // stock (5): code x(10), levels 9(8) occurs 3.
+                                 object_row("stock", 5, 34, 'T', "stock.txt"), field_row("code", 8, 10, 'A', 10),
+                                 field_row("levels", 9, 0x1100, 'Z', 8, 3), record_row(5, 8, 0), record_row(5, 9, 10),
+                                 // memo (6): region x(2), in memory: empty in every new run.
+                                 object_row("memo", 6, 2, 'M', "memo"), record_row(6, 4, 0), key_row(6, 1, 0, {4}),
                                  dict_row(dict_doc_table)
                                      .number("doc_type", 5)
                                      .number("doc_id", 2)
@@ -45,6 +50,7 @@ protected:
                            "005Anchor    003S \n");
         write("orders.txt", "1010010020\n1020030150\n1030010005\n1040040300\n");
         write("regions.txt", "N North   \nS South   \nE East    \n");
+        write("stock.txt", "Widget    000000120000003400000056\n");
     }
 
     // quosql with the options and the enquiry text as q.enq; its exit

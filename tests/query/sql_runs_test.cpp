@@ -1,57 +1,16 @@
-// quosql's runs end to end: the rows of enquiries, their errors and files.
+// quosql's runs end to end over text objects: parameters, usage, errors,
+// output files, writers, submission and signals (the rows of enquiries on
+// every kind of object are sql_kinds_test.cpp's).
 #include "sql_runs.h"
 
+#include "data/dbperm_rows.h"
 #include "query/xtr_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace quo::testing {
 namespace {
-
-// Rows of enquiries over the three text objects, as quosql -e writes them.
-TEST_F(SqlRuns, EnquiriesGiveTheirRows)
-{
-    struct {
-        const char* enquiry;
-        const char* rows;
-    } cases[] = {
-        {"select name, qty from items where qty > 2 order by name", "Anchor|3\r\nBelt|7\r\nBolt|5\r\nNut|12\r\n"},
-        {"select name, qty from items where qty between 3 and 7 order by qty desc", "Belt|7\r\nBolt|5\r\nAnchor|3\r\n"},
-        {"select name from items where name like 'A%' order by name", "Anchor\r\nAxle\r\n"},
-        {"select id, name from items where qty > 2.5 and region = 'N'", "1|Bolt\r\n"},
-        // ties keep the order of the file
-        {"select name, region from items order by region",
-         "Belt|E\r\nBolt|N\r\nAxle|N\r\nNut|S\r\nAnchor|S\r\n"},
-        {"select distinct region from items", "E\r\nN\r\nS\r\n"},
-        {"select region, count(*), sum(qty), average(qty), max(name), min(qty) from items group by region",
-         "E|1|7|7.00|Belt|7\r\nN|2|6|3.00|Bolt|1\r\nS|2|15|7.50|Nut|3\r\n"},
-        {"select region, sum(qty) from items group by region having sum(qty) > 6", "E|7\r\nS|15\r\n"},
-        {"select count(distinct region) from items", "3\r\n"},
-        {"select count(*) from items where qty > 100", "0\r\n"},
-        {"select name, total = qty * 2 from items where id = 2", "Nut|24\r\n"},
-        // an automatic join on id, and an explicit one
-        {"select ono, id, name from orders, items order by ono",
-         "101|1|Bolt\r\n102|3|Axle\r\n103|1|Bolt\r\n104|4|Belt\r\n"},
-        {"select o.ono, i.name, r.rname from o = orders, i = items, r = regions "
-         "where o.id = i.id and i.region = r.region and o.amt > 10 order by o.ono",
-         "101|Bolt|North\r\n102|Axle|North\r\n104|Belt|East\r\n"},
-        {"select name, ono from items, outer orders where items.id = orders.id order by name",
-         "Anchor|0\r\nAxle|102\r\nBelt|104\r\nBolt|101\r\nBolt|103\r\nNut|0\r\n"},
-        {"select name from items where exists (select ono from orders where orders.id = items.id) order by name",
-         "Axle\r\nBelt\r\nBolt\r\n"},
-        {"select name from items where id in (select id from orders where amt > 100) order by name",
-         "Axle\r\nBelt\r\n"},
-        {"select name from items where qty > all (select qty from items where region = 'N') order by name",
-         "Belt\r\nNut\r\n"},
-        {"select name from items where qty = (select max(qty) from items)", "Nut\r\n"},
-        // a correlated sub-query that groups: its sort starts anew for every row
-        {"select name from items where id in (select orders.id from orders where orders.id = items.id "
-         "group by orders.id) order by name",
-         "Axle\r\nBelt\r\nBolt\r\n"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 0) << c.enquiry << "\n" << out;
-        EXPECT_EQ(out, c.rows) << c.enquiry;
-    }
-}
 
 TEST_F(SqlRuns, ParametersStandForDollarNumbers)
 {
@@ -72,8 +31,9 @@ TEST_F(SqlRuns, UsageEndsWith255)
          {std::vector<std::string>{}, std::vector<std::string>{"-q", "q"}, std::vector<std::string>{"-E", "q"},
           std::vector<std::string>{"-b"}}) {
         EXPECT_EQ(run_program("quosql", args, out), 255) << out;
-        EXPECT_NE(out.find("Usage: "), std::string::npos) << out;
-        EXPECT_NE(out.find("[-f html_format_file] file.enq [args]"), std::string::npos) << out;
+        for (const char* line : {"Usage: ", " [-elsrdcb] file.enq [args]", " [-elsrdcb] [-[H|h] output-file-name] file.enq",
+                                 "output-file-name] [-f html_format_file] file.enq [args]"})
+            EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
 }
 
@@ -99,6 +59,8 @@ TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
         const char* message;
     } cases[] = {
         {"drop items", "Statement not implemented"},
+        // an error before FROM: the objects are still defined, the line is the error's
+        {"select name, set from items", "SET in not required in SELECT clause"},
         {"select name from items where id = 1 1", "Unknown text after query"},
         {"insert into orders (ono, id, amt) select id, qty from items", "Incorrect number of SELECTed fields"},
         {"select name from items where id in (select id, qty from orders)", "Sub-query must only SELECT one field"},
@@ -117,7 +79,54 @@ TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
 
 TEST_F(SqlRuns, ASubQueryValueOfTwoRowsEndsTheRun)
 {
-    EXPECT_EQ(query("select name from items where qty = (select qty from items where region = 'N')\n"), 255);
+    EXPECT_EQ(query("select name from items where qty = (select qty from items where region = 'N')\n", {"-b"}), 255);
+    EXPECT_NE(out.find("Sub-query returned 2 records, use ALL/ANY SELECT"), std::string::npos) << out;
+}
+
+// A sub-query's rows, in memory while few and in its work file beyond a
+// block of them, are read back whole either way.
+TEST_F(SqlRuns, ASubQueryReadsEveryRowItMade)
+{
+    for (int rows : {10, 40000}) {
+        std::string text;
+        for (int i = 1; i <= rows; ++i)
+            text += i == rows ? "001Last      001E \n" : "001Bolt      005N \n";
+        write("items.txt", text);
+        ASSERT_EQ(query("select rname from regions where region in (select region from items) order by rname\n"), 0)
+            << out;
+        EXPECT_EQ(out, "East\r\nNorth\r\n") << rows;
+    }
+}
+
+// The table permissions file of the installation: an object it does not
+// grant is refused when the enquiry is compiled.
+TEST_F(SqlRuns, AnObjectThePermissionsFileDoesNotGrantIsRefused)
+{
+    write_dbperm((root_ / "sysinfo" / "DBPERM0").string(), {{"*", "*", 'G', "items"}});
+    release_database();
+    ASSERT_EQ(query("select name from items where id = 1\n"), 0) << out;
+    EXPECT_EQ(out, "Bolt\r\n");
+    EXPECT_EQ(query("select ono from orders\n"), 1) << out;
+    EXPECT_NE(read_all(root_ / "q.err").find("You are not permitted access to this object"), std::string::npos)
+        << read_all(root_ / "q.err");
+}
+
+TEST_F(SqlRuns, AnEmptyObjectGivesNoRowsAndItsSummary)
+{
+    write("items.txt", "");
+    ASSERT_EQ(query("select name from items format is external\n", {"-b"}), 0) << out;
+    EXPECT_NE(out.find("0 records extracted (from 0 records tested)"), std::string::npos) << out;
+    EXPECT_EQ(read_all(root_ / "q.txt"), "");
+}
+
+// A memory object belongs to the program that made it: in a run of its
+// own the tool finds none, names it and reads nothing.
+TEST_F(SqlRuns, AnObjectThatDoesNotOpenIsNamedAndNothingRuns)
+{
+    EXPECT_EQ(query("select name from items, memo format is external\n", {"-b"}), 255) << out;
+    for (const char* line : {"*** I/O ERROR ***", "Operation : OPEN", "Object    : memo", "No such file"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_FALSE(fs::exists(root_ / "q.txt"));
 }
 
 TEST_F(SqlRuns, LotusFormatQuotesTexts)
@@ -133,10 +142,12 @@ TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
     const std::string temp = (root_ / "temp").string();
     fs::create_directories(temp);
     extra_env_.push_back("TEMP=" + temp);
-    ASSERT_EQ(query("select name from items where id = 1 format is external\n", {"-bx"}), 0) << out;
+    // a text of 10 and 3 numbers of 8: a record of 34 after two descriptors
+    fake("quolst");
+    ASSERT_EQ(query("select code, levels from stock\n", {"-bx"}), 0) << out;
     const std::string extract = read_all(root_ / "Sextract");
-    ASSERT_GE(extract.size(), 12u + 160u);
-    EXPECT_EQ(extract.substr(0, 12), std::string("\x45\x23\x01\x00\x00\x00\x00\x00\x0a\x00\x00\x00", 12));
+    EXPECT_EQ(extract.substr(0, 12), std::string("\x45\x23\x02\x00\x00\x00\x00\x00\x22\x00\x00\x00", 12));
+    EXPECT_EQ(extract.substr(332), "Widget    000000120000003400000056");
     EXPECT_TRUE(fs::exists(root_ / "Spreproc"));
     fs::remove(root_ / "Sextract");
     fs::remove(root_ / "Spreproc");
@@ -146,10 +157,31 @@ TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
     EXPECT_FALSE(fs::exists(root_ / "Sextract"));
 }
 
+// A kept extraction file ends with the rows made before the run failed:
+// Belt's, before Anchor's sub-query gives two rows.
+TEST_F(SqlRuns, AKeptExtractionHoldsTheRowsBeforeAFailure)
+{
+    fake("quolst");
+    EXPECT_EQ(query("select name from items where id > 3 and qty = "
+                    "(select i2.qty from i2 = items where i2.region = items.region)\n",
+                    {"-bx"}),
+              255)
+        << out;
+    EXPECT_NE(out.find("Sub-query returned 2 records"), std::string::npos) << out;
+    xtr_reader reader;
+    ASSERT_EQ(reader.open((root_ / "Sextract").c_str()), 0);
+    std::vector<uint8_t> row(reader.record_length);
+    ASSERT_EQ(reader.read(0, row.data()), 1);
+    EXPECT_EQ(std::string(row.begin(), row.end()), "Belt      ");
+    EXPECT_EQ(reader.read(1, row.data()), 0);
+}
+
 TEST_F(SqlRuns, ASpreadsheetThatCannotStartIsReportedAndTheRunGoesOn)
 {
+    fake("quolst");
     ASSERT_EQ(query("select name from items format is excel\n", {"-b"}), 0) << out;
     EXPECT_NE(out.find("Can not start Excel"), std::string::npos) << out;
+    EXPECT_FALSE(fs::exists(root_ / "recorded.txt"));  // no writer either
 }
 
 }  // namespace
@@ -255,6 +287,11 @@ TEST_F(SqlWriterRuns, ABackgroundRunIsSubmittedWithItsTimeAndAnswers)
     EXPECT_EQ(recorded(), (lines{"-q", "q", "-t", "0700", "-b", "2", (root_ / "q.enq").string(), "x"}));
     EXPECT_FALSE(fs::exists(root_ / "q.txt"));  // submitted, not run
 
+    // The answer holding both quotes is asked again; the rewritten copy,
+    // which the background tool is given, has the next one in its place.
+    fs::remove(root_ / "bin" / "quobatch");
+    write("bin/quobatch", "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\0' \"$a\"; done > recorded.txt\ncp \"$8\" copy.enq\n");
+    fs::permissions(root_ / "bin" / "quobatch", fs::perms::owner_all);
     write("q.enq", "select name from items where name = input alpha prompt \"Name\" format is external\n");
     write("b.steps", "line a'b\"c\nline Nut\nline 0\nline\nline\n");
     ASSERT_EQ(run_program("quosql_scripted", {"--steps", "b.steps", "--transcript", "t.txt", "--", "q"}, out), 0)
@@ -265,6 +302,9 @@ TEST_F(SqlWriterRuns, ABackgroundRunIsSubmittedWithItsTimeAndAnswers)
               (lines{"-q", "q", "-b", "0", "-z", "-f"}));
     EXPECT_EQ(args[6], (root_ / "q.enq").string());
     EXPECT_EQ(fs::path(args[7]).extension(), ".enq");
+    const std::string copy = read_all(root_ / "copy.enq");
+    EXPECT_NE(copy.find("name = \"Nut\""), std::string::npos) << copy;
+    EXPECT_EQ(copy.find("input"), std::string::npos) << copy;
 }
 
 }  // namespace
@@ -291,6 +331,83 @@ TEST_F(SqlRuns, AProgramsQueryRunsTheEnquiry)
 
 namespace quo::testing {
 namespace {
+
+// A signal in the middle of the record loop, without timing: the rows go to
+// a pipe, each flushed as it is made, and are more than the pipe holds, so
+// that once the first row has come quosql cannot end before the test reads
+// on; the signal sent then finds it in the loop.
+class SignalledRuns : public SqlRuns {
+protected:
+    // quosql -e over 30000 items, sent sig after the first row; its status,
+    // the rows it wrote, and its standard error in errors.
+    int signalled_after_first_row(int sig, std::vector<std::string>& rows)
+    {
+        std::string text;
+        char line[32];
+        for (int i = 1; i <= total; ++i) {
+            std::snprintf(line, sizeof line, "%03dR%05d    005N \n", i % 1000, i);
+            text += line;
+        }
+        write("items.txt", text);
+        write("q.enq", "select name from items\n");
+        const fs::path fifo = root_ / "rows";
+        if (::mkfifo(fifo.c_str(), 0600) != 0)
+            return -2;
+        // Open before the start: the program's open of the other end then
+        // does not wait for a reader.
+        const int fd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+        const pid_t pid = start_program("quosql", {"-e", "q"}, "rows", "errors.txt");
+        ::fcntl(fd, F_SETFL, 0);
+        std::string got;
+        char c;
+        while (got.find('\n') == std::string::npos && ::read(fd, &c, 1) == 1)
+            got += c;
+        ::kill(pid, sig);
+        char block[4096];
+        for (ssize_t n; (n = ::read(fd, block, sizeof block)) > 0;)
+            got.append(block, static_cast<size_t>(n));
+        ::close(fd);
+        const int status = wait_program(pid, "errors.txt", errors);
+        rows.clear();
+        std::istringstream in(got);
+        for (std::string row; std::getline(in, row);)
+            rows.push_back(row);
+        return status;
+    }
+    // Whether the rows begin with the items' first rows, in order, and stop
+    // short of the last.
+    ::testing::AssertionResult first_rows(const std::vector<std::string>& rows, size_t count)
+    {
+        if (count == 0 || count >= static_cast<size_t>(total))
+            return ::testing::AssertionFailure() << count << " rows";
+        for (size_t i = 0; i < count; ++i) {
+            char want[16];
+            std::snprintf(want, sizeof want, "R%05zu\r", i + 1);
+            if (rows[i] != want)
+                return ::testing::AssertionFailure() << "row " << i + 1 << " is " << rows[i];
+        }
+        return ::testing::AssertionSuccess();
+    }
+    static constexpr int total = 30000;
+    std::string errors;
+};
+
+TEST_F(SignalledRuns, AnInterruptEndsTheLoopAndTheRunGoesOnWithTheRowsSoFar)
+{
+    std::vector<std::string> rows;
+    EXPECT_EQ(signalled_after_first_row(SIGINT, rows), 0) << errors;
+    EXPECT_TRUE(first_rows(rows, rows.size()));
+    EXPECT_NE(errors.find("Query interrupted with signal 2"), std::string::npos) << errors;
+}
+
+TEST_F(SignalledRuns, ATerminationEndsTheRunWithTheSignalsNumber)
+{
+    std::vector<std::string> rows;
+    EXPECT_EQ(signalled_after_first_row(SIGTERM, rows), 15) << errors;
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.back(), "*** Terminated with signal 15 ***");
+    EXPECT_TRUE(first_rows(rows, rows.size() - 1));
+}
 
 // A writer that sends the tool a signal and ends.
 TEST_F(SqlRuns, ASignalEndsTheRunWithItsNumber)

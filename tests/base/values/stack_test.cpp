@@ -113,6 +113,45 @@ TEST_F(Stack, TextComparisonsIgnoreTrailingBlanks)
     EXPECT_LT(compare_text("ABC", 3, "ABD", 3), 0);
 }
 
+// Long texts are compared eight bytes at a time: a difference or a NUL in
+// any place of a word, and lengths on either side of eight, give what a
+// comparison byte by byte gives.
+TEST_F(Stack, LongTextsCompareAsByteByByte)
+{
+    const auto by_bytes = [](const std::string& a, const std::string& b) {
+        size_t i = 0;
+        while (i < a.size() && i < b.size() && a[i] == b[i] && a[i] != 0) ++i;
+        const size_t ea = a.find('\0', i) == std::string::npos ? a.size() : a.find('\0', i);
+        const size_t eb = b.find('\0', i) == std::string::npos ? b.size() : b.find('\0', i);
+        if (i < ea && i < eb) return int(uint8_t(a[i])) - int(uint8_t(b[i]));
+        for (size_t j = i; j < ea; ++j) if (uint8_t(a[j]) > ' ') return 1;
+        for (size_t j = i; j < eb; ++j) if (uint8_t(b[j]) > ' ') return -1;
+        return 0;
+    };
+    const std::string base = "ABCDEFGHIJKLMNOPQRSTUVWX";
+    const char changes[] = {'\0', ' ', '\x01', 'a', '\xff'};
+    for (size_t la : {size_t(7), size_t(8), size_t(9), size_t(16), size_t(24)})
+        for (size_t lb : {size_t(8), size_t(15), size_t(24)})
+            for (size_t at = 0; at < 24; ++at)
+                for (char c : changes) {
+                    const std::string a = base.substr(0, la);
+                    std::string b = base.substr(0, lb);
+                    if (at < lb) b[at] = c;
+                    const int got = compare_text(a.data(), int(a.size()), b.data(), int(b.size()));
+                    const int want = by_bytes(a, b);
+                    ASSERT_EQ((got > 0) - (got < 0), (want > 0) - (want < 0)) << la << " " << lb << " " << at << " " << int(c);
+                    const int back = compare_text(b.data(), int(b.size()), a.data(), int(a.size()));
+                    ASSERT_EQ((back > 0) - (back < 0), (want < 0) - (want > 0)) << la << " " << lb << " " << at;
+                }
+    // Both texts end at the same NUL and differ after it: equal.
+    for (size_t at = 0; at < 16; ++at) {
+        std::string a = base, b = base;
+        a[at] = b[at] = '\0';
+        b[std::min<size_t>(at + 3, 23)] = 'z';
+        EXPECT_EQ(compare_text(a.data(), 24, b.data(), 24), 0) << at;
+    }
+}
+
 TEST_F(Stack, LikePatterns)
 {
     for (const char* p : {"H%O", "H_LLO", "%", "HEL%", "%LL%", "HELLO"})

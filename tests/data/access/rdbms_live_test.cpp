@@ -5,10 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -24,9 +20,8 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "other_session.h"
+#include "postgres_source.h"
 #include "rdbms_fixtures.h"
-
-extern char** environ;
 
 namespace quo {
 namespace {
@@ -36,29 +31,6 @@ enum class backend { sqlite, postgres };
 std::string env(const char* name) { return platform::env_or_empty(name); }
 
 bool postgres_configured() { return !env("QUO_TEST_PGSOCKET").empty() && !env("QUO_TEST_PGPORT").empty(); }
-
-// Runs a database's own client and gives what it printed.
-std::string run_client(const std::vector<std::string>& args, const std::string& out_file)
-{
-    std::vector<char*> argv;
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0)
-        return "<cannot run " + args[0] + ">";
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    std::ifstream in(out_file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
 
 uint16_t number(int digits, int decimals = 0, bool is_signed = true)
 {
@@ -167,8 +139,8 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
     std::string database_client(const std::string& sql)
     {
         if (GetParam() == backend::sqlite)
-            return run_client({"sqlite3", root + "/data/quolan.db", sql}, root + "/client.out");
-        return run_client({"psql", "-h", env("QUO_TEST_PGSOCKET"), "-p", env("QUO_TEST_PGPORT"), "-U",
+            return test::run_client({"sqlite3", root + "/data/quolan.db", sql}, root + "/client.out");
+        return test::run_client({"psql", "-h", env("QUO_TEST_PGSOCKET"), "-p", env("QUO_TEST_PGPORT"), "-U",
                            env("QUO_TEST_PGUSER"), "-d", env("QUO_TEST_PGDATABASE"), "-At", "-c", sql},
                           root + "/client.out");
     }

@@ -16,6 +16,7 @@
 #include "data/access/remote_wire.h"
 #include "platform/clock.h"
 #include "platform/sockets.h"
+#include "printmgr/access/spool_access.h"
 #include "remote/server/isam_store.h"
 
 namespace quo::testing {
@@ -37,6 +38,9 @@ struct open_file {
 };
 
 bool is_indexed(char letter) { return letter == 'I' || letter == 'D'; }
+// The print manager's methods: reads answered with a count, closes and
+// information through the method itself.
+bool is_spool(char letter) { return letter == spool_letter || letter == listing_letter; }
 
 // The system's driver for a request letter; E keeps lines as they come.
 int plain_driver(char letter, int op, uint32_t flags, int fd, void* buffer, int reclen)
@@ -48,6 +52,8 @@ int plain_driver(char letter, int op, uint32_t flags, int fd, void* buffer, int 
     case 'E': return text_line_io(text_lines, op, flags, fd, buffer, reclen, 0);
     case 'C': return dat_file_io(op, flags, fd, buffer, reclen, nullptr, 0, nullptr, 0);
     case 'S': return seq_file_io(op, flags, fd, buffer, reclen, nullptr, 0, nullptr, 0);
+    case spool_letter: return spool_io(op, flags, fd, buffer, reclen, nullptr, 0, nullptr, 0);
+    case listing_letter: return spool_dir_io(op, flags, fd, buffer, reclen, nullptr, 0, nullptr, 0);
     default: iserrno = 102; return -1;
     }
 }
@@ -422,6 +428,8 @@ bool test_file_server::serve_request(connection& c)
         else {
             if (of->isam >= 0)
                 c.isam->close(of->isam);
+            else if (is_spool(of->letter))
+                plain_driver(of->letter, am_close, flags, of->fd, nullptr, of->reclen);
             else
                 ::close(of->fd);
             c.files[size_t(h.handle)].reset();
@@ -464,7 +472,9 @@ bool test_file_server::serve_request(connection& c)
         }
         if (h.op == am_start)
             break;
-        if (of->letter == 'E') {
+        if (of->letter == listing_letter)
+            r = int(strnlen(reinterpret_cast<const char*>(record.data()), record.size()));
+        if (of->letter == 'E' || is_spool(of->letter)) {
             out.result = int16_t(r);
             add(out.body, global_pos.bytes, position_size);
             add(out.body, record.data(), size_t(r));
@@ -576,6 +586,15 @@ bool test_file_server::serve_request(connection& c)
         } else if (h.keyno > 0) {
             r = -1;
             iserrno = 102;
+        } else if (h.keyno < 0 && of->letter == spool_letter) {
+            spool_file_info spool_info;
+            r = spool_io(am_info, amf::local_only, of->fd, &spool_info, of->reclen, nullptr, -1, nullptr, 0);
+            if (r == 0) {
+                file_status st;
+                info_to_status(spool_info, st);
+                out.body.resize(file_status_size);
+                encode_file_status(st, out.body.data());
+            }
         } else if (h.keyno < 0) {
             struct stat st;
             r = ::fstat(of->fd, &st);
@@ -590,6 +609,8 @@ bool test_file_server::serve_request(connection& c)
         if (h.keyno > 0) {
             out.body.resize(size_t(key_desc_bytes(&kd, 1)));
             encode_key_descs(&kd, 1, out.body.data());
+        } else if (h.keyno < 0 && of->letter == spool_letter) {
+            // encoded above
         } else if (h.keyno < 0) {
             file_status st{};
             st.words[1] = uint16_t(of->reclen);
