@@ -580,6 +580,8 @@ int compile_operand(int mode)
         result = compile_operand_or_end(mode);
     } else if (t == w.lbrace) {
         result = compile_escape_literal();
+    } else if (t > tok_raw && t != tok_eof && g_expr.hooks.word_operand && g_expr.hooks.word_operand(t, result)) {
+        // the tool's own operand
     } else if (field_name_token(t) == tok_name) {
         result = g_expr.hooks.field_operand(lex.token_text);
     } else {

@@ -103,6 +103,11 @@ struct expr_hooks {
     // An INPUT clause in operand position (the word INPUT is current). 0, or
     // non-zero after an error. None: INPUT is no operand.
     int (*input_value)() = nullptr;
+    // A word of the tool's language in operand position that is an operand
+    // of the tool's own (the list writer's TOTAL OF and SUB_TOTAL OF): true
+    // when the tool took the word, with 0 in result, or non-zero after an
+    // error. None, or false: the word is what it is to the compiler.
+    bool (*word_operand)(uint32_t code, int& result) = nullptr;
     bool translate_texts = true;  // TRANSLATE literals become text items
     bool if_then_else = true;     // if_then_else is known
 };

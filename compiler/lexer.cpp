@@ -212,7 +212,7 @@ bool substitute_parameter()
 {
     lexer_state& lex = g_lexer;
     const char* t = lex.token_text;
-    if (t[0] != '$')
+    if (t[0] != '$' || lex.parameters_ignored)
         return false;
     for (const char* d = t + 1; *d; ++d)
         if (*d < '0' || *d > '9')

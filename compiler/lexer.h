@@ -63,6 +63,9 @@ struct lexer_state {
     uint32_t prev_state = 0;
     int32_t subst_count = -1;  // -1: substitution not allowed (always so in the compiler)
     const char* const* subst_params = nullptr;
+    // A "$n" stays a name without a message: a tool reads past a part of
+    // the text whose parameters another program substituted.
+    bool parameters_ignored = false;
     // Switches; all off in the compiler.
     bool comma_is_token = false;
     bool split_operators = false;

@@ -112,20 +112,21 @@ bool push_current_value(int kind, uint32_t field, uint32_t object, uint32_t subs
     return true;
 }
 
+}  // namespace
+
 void check_literal(uint32_t chain, uint16_t target)
 {
-    const uint8_t* op = code_at(chain);
-    if (!chain || u24_at(op, op_record::next) != 0)
+    if (!chain || op_get24(chain, op_record::next) != 0)
         return;
-    int opcode = op[op_record::opcode];
+    int opcode = op_opcode(chain);
     if (opcode != op_push_literal && opcode != op_push_dated)
         return;
-    uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+    uint16_t tw = static_cast<uint16_t>(op_get16(chain, op_args::push_literal::type_word));
     if (tw & tw_numeric) {
         if (!(target & tw_numeric))
             return;
         double v = 0;
-        load_value_number(code_at(u24_at(op, op_args::push_literal::value)), tw, &v);
+        load_value_number(literal_at(op_get24(chain, op_args::push_literal::value)), tw, &v);
         if ((tw & tw_signed) && !(target & tw_signed))
             warning_by_number(48);
         if (v != 0 && (type_digits(tw) > type_digits(target) || type_decimals(tw) > type_decimals(target)))
@@ -134,8 +135,6 @@ void check_literal(uint32_t chain, uint16_t target)
         warning_by_number(108);
     }
 }
-
-}  // namespace
 
 uint32_t compile_set(int for_flag)
 {

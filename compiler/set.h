@@ -11,4 +11,10 @@ namespace quo {
 uint32_t compile_set(int for_flag);
 void compile_string();
 
+// Warns when the value of an assignment is a lone literal its target cannot
+// hold: a signed number into an unsigned field (48), more digits or decimals
+// than the field has, or a longer text (108). Through the operation hooks, so
+// that the query tools' work operations are checked the same way.
+void check_literal(uint32_t chain, uint16_t target);
+
 }  // namespace quo

@@ -401,21 +401,7 @@ uint32_t aggregate_hook(uint32_t function_code, uint32_t argument_chain, bool di
     a->function = f ? f->code : 0;
     a->distinct = distinct ? 1 : 0;
     a->argument = work_op_of(argument_chain);
-    // The result's type: a count is a whole number; sum, average, max and
-    // min follow the argument (a sum four digits wider, an average two
-    // decimals more).
-    const expr_summary& arg = expr().sum;
-    if (a->function == agg_count || !a->argument) {
-        a->type = static_cast<int16_t>(tw_integer | (9 << 5));
-    } else if (arg.alpha() && !arg.numeric()) {
-        a->type = arg.length;
-    } else {
-        int decimals = arg.decimals + (a->function == agg_average ? 2 : 0);
-        int digits = arg.digits + (a->function == agg_sum || a->function == agg_average ? 4 : 0);
-        decimals = std::min(decimals, 9);
-        digits = std::min(digits, 18 - decimals);
-        a->type = static_cast<int16_t>(tw_integer | tw_signed | (digits << 5) | decimals);
-    }
+    a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
     a->next = q->aggregates;
     q->aggregates = a;
     sql().expr_aggregate = true;

@@ -16,12 +16,8 @@ namespace quo {
 struct sql_object;
 struct sql_query;
 
-inline constexpr int sql_name_size = 31;
+inline constexpr int sql_name_size = 31;  // names are kept and compared over 30 characters
 
-// The built-in codes of the aggregate functions.
-inline constexpr uint32_t agg_count = builtin_code("count"), agg_sum = builtin_code("sum"),
-                          agg_average = builtin_code("average"), agg_max = builtin_code("maximum"),
-                          agg_min = builtin_code("minimum");  // names are kept and compared over 30 characters
 
 // f_flags
 namespace fldf {

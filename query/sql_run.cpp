@@ -214,6 +214,18 @@ const work_op* sub_query_hook(const work_op* op, int& truth, bool& decided)
     return cmp;
 }
 
+// The tool's own operation: a sub-query operand, decided here or by the
+// comparison after it.
+const work_op* sql_tool_op(const work_op* op)
+{
+    if (op->opcode != wop_sub_query)
+        ops_table_error();
+    int truth = 0;
+    bool decided = false;
+    const work_op* at = sub_query_hook(op, truth, decided);
+    return decided ? skip_condition(at, truth) : at;
+}
+
 void sql_field_access(int index, field_info_registers& r)
 {
     auto* const* cell = reinterpret_cast<void* const*>(stack().values[index].text);
@@ -332,7 +344,7 @@ void install_sql_evaluator()
     h.push_field = push_field_hook;
     h.assign = assign_hook;
     h.push_aggregate = push_aggregate_hook;
-    h.sub_query = sub_query_hook;
+    h.tool_op = sql_tool_op;
     h.push_cell = push_cell_hook;
     set_field_access_hook(sql_field_access);
 }

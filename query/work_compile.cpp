@@ -1,8 +1,12 @@
 // Work operations through the expression compiler's hooks.
 #include "query/work_compile.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "base/builtins.h"
+#include "base/type_word.h"
+#include "base/bytes.h"
 #include "base/optable/ops.h"
 #include "compiler/expr.h"
 
@@ -51,8 +55,10 @@ uint32_t get_hook(uint32_t handle, int position, int width)
             return handle_of(op->subscript.chain);
         return position == op_args::push_field::type_word ? static_cast<uint16_t>(op->type) : 0;
     case wop_literal:
+        // The literal's bytes are reached by the operation's own handle
+        // (work_literal_of).
         if (position == op_args::push_literal::value)
-            return 0;  // the bytes are the literal's, reached by work_literal_of
+            return op->handle;
         return position == op_args::push_literal::type_word ? static_cast<uint16_t>(op->type) : op->kind;
     case wop_block: return handle_of(op->operand.chain);
     case wop_builtin: return position == op_args::builtin::function ? op->operand.code : op->count;
@@ -93,6 +99,18 @@ void set_hook(uint32_t handle, int position, int width, uint32_t value)
             op->kind = static_cast<uint8_t>(value);
         break;
     case wop_block: op->operand.chain = work_op_of(value); break;
+    case wop_field_cell:
+        // The literal holds the handle of the tool's field entry: the cell
+        // the built-in's field access hook reads it from.
+        if (position == op_args::push_literal::value) {
+            const uint8_t* bytes = work_literal_of(value);
+            auto** cell = static_cast<void**>(alloc_bss(sizeof(void*)));
+            *cell = bytes ? work_pointer_of(static_cast<uint32_t>(get_be32(bytes))) : nullptr;
+            op->operand.cell = cell;
+        } else if (position == op_args::push_literal::type_word) {
+            op->type = static_cast<int16_t>(value);
+        }
+        break;
     case wop_aggregate: op->operand.aggregate = static_cast<aggr_entry*>(work_pointer_of(value)); break;
     case wop_builtin:
         if (position == op_args::builtin::function)
@@ -157,6 +175,19 @@ work_op* put_work_op(int opcode)
 work_op* level_chain() { return work_op_of(current_level().first_op); }
 
 void reset_work_op_handles() { g_handles.clear(); }
+
+int16_t aggregate_result_type(uint32_t function, bool has_argument, const expr_summary& arg)
+{
+    if (function == agg_count || !has_argument)
+        return static_cast<int16_t>(tw_integer | (9 << 5));
+    if (arg.alpha() && !arg.numeric())
+        return arg.length;
+    int decimals = arg.decimals + (function == agg_average ? 2 : 0);
+    int digits = arg.digits + (function == agg_sum || function == agg_average ? 4 : 0);
+    decimals = std::min(decimals, 9);
+    digits = std::min(digits, 18 - decimals);
+    return static_cast<int16_t>(tw_integer | tw_signed | (digits << 5) | decimals);
+}
 
 uint32_t work_pointer_handle(void* pointer)
 {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "compiler/expr.h"
 #include "query/work_ops.h"
 
 namespace quo {
@@ -28,5 +29,12 @@ uint32_t work_pointer_handle(void* pointer);
 void* work_pointer_of(uint32_t handle);
 // Forgets the table (the operations themselves stay in the work area).
 void reset_work_op_handles();
+
+// The type word of an aggregate's result (function: the built-in code of
+// count, sum, average, max or min): a count, or a call without argument, is
+// a 9-digit whole number; the others follow the argument's summary, a sum
+// four digits wider, an average four digits and two decimals more, a text
+// its length.
+int16_t aggregate_result_type(uint32_t function, bool has_argument, const expr_summary& argument);
 
 }  // namespace quo

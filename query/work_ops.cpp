@@ -150,19 +150,11 @@ void work_eval(const work_op* chain)
         case wop_assign: g_hooks.assign(op); break;
         case wop_jump: op = op->slot.target; break;
         case wop_aggregate: g_hooks.push_aggregate(op); break;
-        case wop_sub_query: {
-            int truth = 0;
-            bool decided = false;
-            const work_op* at = g_hooks.sub_query(op, truth, decided);
-            if (decided)
-                op = skip_condition(at, truth);
-            else
-                op = at;
-            break;
-        }
-        case wop_field_cell:
-        case wop_report_cell: g_hooks.push_cell(op); break;
-        default: ops_table_error();
+        case wop_field_cell: g_hooks.push_cell(op); break;
+        default:  // the tool's own
+            if (!g_hooks.tool_op)
+                ops_table_error();
+            op = g_hooks.tool_op(op);
         }
         if (!op)
             break;

@@ -5,11 +5,17 @@
 // run by the small evaluator below on the runtime's value stack.
 //
 // This header is the one list of the tools' opcodes; each tool's compiler
-// emits them and each tool's evaluator hooks read them.
+// emits them and each tool's evaluator hooks read them. The opcodes up to 14,
+// 18, 24 and 66 mean the same in every tool and work_eval runs them; from 15
+// on each tool gives the numbers meanings of its own (the SQL query tool's
+// INPUT and sub-query, the list writer's totals and title items, the report
+// writer's statements), which its tool_op hook runs.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+
+#include "base/builtins.h"
 
 namespace quo {
 
@@ -32,11 +38,28 @@ enum work_opcode : uint8_t {
     wop_builtin = 13,       // call built-in function code with count arguments
     wop_assign = 14,        // run the operand chain, pop the result into the field (SET of UPDATE)
     wop_jump = 18,          // continue with the operation in target
-    wop_aggregate = 24,     // push an aggregate's value
+    wop_aggregate = 24,     // push an aggregate's value (the list writer: the field's total)
+    wop_field_cell = 66,    // push the cell that names a whole field (a built-in's field argument)
+
+    // The SQL query tool's own.
     wop_input = 25,         // an INPUT value (compile time only; becomes wop_literal once answered)
     wop_sub_query = 26,     // a sub-query operand (query, count = sub_query_kind)
-    wop_field_cell = 27,    // push the cell that names a whole field (a built-in's field argument)
-    wop_report_cell = 66,   // the same, as the report-format writer emits it
+
+    // The two writers': statements of list and report sections.
+    wop_if = 15,            // run the condition chain; when it is 0 continue with the operation in target
+    // The list writer's.
+    wop_lst_subtotal = 25,  // push the field's subtotal accumulator (field)
+    wop_lst_title_item = 26,  // run the chain and format it into the heading line (field: the title item)
+    wop_lst_cell = 27,      // push the cell that names a whole field, as wop_field_cell
+    // The report writer's (field: the writer's record of the statement).
+    wop_while = 16,         // while the condition chain holds, run the body (subscript chain)
+    wop_label = 19,         // nothing: a place a branch continues from
+    wop_switch = 22,        // the switch record: its expression, cases and else
+    wop_need = 25,          // need ordinal lines
+    wop_skip = 26,          // skip ordinal lines
+    wop_skip_to = 27,       // skip to line ordinal
+    wop_page = 28,          // page; type: bit 2 no header, bit 1 no footer
+    wop_print = 29,         // print one item (field: the print item)
 };
 
 struct work_op {
@@ -45,7 +68,7 @@ struct work_op {
     uint8_t kind = 0;         // literal: its kind letter; INPUT: its kind letter
     uint8_t count = 0;        // built-in: argument count; sub-query: its kind
     int16_t type = 0;         // type word of the value; comparison: relation and outcome bits
-    int16_t ordinal = 0;      // INPUT: 1, 2, ... in the order asked (batch rewrite)
+    int16_t ordinal = 0;      // INPUT: 1, 2, ... in the order asked (batch rewrite); need, skip: the lines
     union {
         const uint8_t* literal;  // literal: its stored bytes
         work_op* chain;          // block, assignment: the value chain
@@ -68,7 +91,13 @@ struct work_op {
     uint32_t handle = 0;        // the expression compiler's name for the operation
 };
 
-// One aggregate function call, chained on its query block (newest first).
+// The built-in codes of the aggregate functions.
+inline constexpr uint32_t agg_count = builtin_code("count"), agg_sum = builtin_code("sum"),
+                          agg_average = builtin_code("average"), agg_max = builtin_code("maximum"),
+                          agg_min = builtin_code("minimum");
+
+// One aggregate function call, chained on its query block or footer group
+// (newest first).
 struct aggr_entry {
     aggr_entry* next = nullptr;
     uint32_t function = 0;      // the verb code of count, sum, average, max or min
@@ -102,10 +131,11 @@ struct eval_hooks {
     void (*push_field)(const work_op* op) = nullptr;       // wop_field
     void (*assign)(const work_op* op) = nullptr;           // wop_assign
     void (*push_aggregate)(const work_op* op) = nullptr;   // wop_aggregate
-    // wop_sub_query: decides it and returns the operation whose outcome
-    // evaluation goes on from (the comparison it consumed, or op itself).
-    const work_op* (*sub_query)(const work_op* op, int& truth, bool& decided) = nullptr;
-    void (*push_cell)(const work_op* op) = nullptr;        // wop_field_cell, wop_report_cell
+    void (*push_cell)(const work_op* op) = nullptr;        // wop_field_cell
+    // Every opcode of the tool's own: runs it and returns the operation
+    // evaluation goes on after (op itself, or the one a branch continues
+    // from); none: the operations-table error.
+    const work_op* (*tool_op)(const work_op* op) = nullptr;
 };
 eval_hooks& evaluator_hooks();
 

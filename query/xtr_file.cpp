@@ -4,8 +4,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include "base/values/storage.h"
 
 namespace quo {
 
@@ -85,47 +90,115 @@ int write_xtr_header(int fd, const std::vector<xtr_field_desc>& columns, uint16_
     return write_all(fd, out.data(), out.size());
 }
 
-int xtr_reader::open(const char* name)
+int xtr_reader::open_header(const char* name)
 {
     close();
+    columns.clear();
     fd = ::open(name, O_RDONLY);
     if (fd < 0)
-        return -1;
+        return xtr_cant_open;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+        void* m = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (m != MAP_FAILED) {
+            map = static_cast<const uint8_t*>(m);
+            map_size = static_cast<size_t>(st.st_size);
+        }
+    }
     uint8_t head[xtr_header_size];
-    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head) ||
-        get_le16(head + xtr_header::magic) != xtr_magic) {
-        close();
-        errno = EINVAL;
-        return -1;
-    }
-    const int n = get_le16(head + xtr_header::columns);
-    record_length = get_le16(head + xtr_header::record_length);
-    std::vector<uint8_t> descs(static_cast<size_t>(n) * xtr_desc_size);
-    if (n && ::pread(fd, descs.data(), descs.size(), xtr_header_size) != static_cast<ssize_t>(descs.size())) {
-        close();
-        errno = EINVAL;
-        return -1;
-    }
+    if (::pread(fd, head, sizeof head, 0) != static_cast<ssize_t>(sizeof head))
+        return xtr_short_header;
+    if (get_le16(head + xtr_header::magic) != xtr_magic)
+        return xtr_bad_magic;
+    column_count = static_cast<int16_t>(get_le16(head + xtr_header::columns));
+    record_length = static_cast<int16_t>(get_le16(head + xtr_header::record_length));
+    count_hint = static_cast<uint32_t>(get_le16(head + xtr_header::count_hint)) |
+                 static_cast<uint32_t>(get_le16(head + xtr_header::count_hint + 2)) << 16;
+    data_start = xtr_header_size;
+    return xtr_ok;
+}
+
+int xtr_reader::read_columns()
+{
+    const int n = std::max<int>(0, column_count);
     columns.clear();
-    for (int i = 0; i < n; ++i)
-        columns.push_back(decode_xtr_desc(&descs[static_cast<size_t>(i) * xtr_desc_size]));
+    uint8_t desc[xtr_desc_size];
+    for (int i = 0; i < n; ++i) {
+        if (::pread(fd, desc, sizeof desc, xtr_header_size + static_cast<off_t>(i) * xtr_desc_size) !=
+            static_cast<ssize_t>(sizeof desc))
+            return xtr_short_descriptor;
+        columns.push_back(decode_xtr_desc(desc));
+    }
     data_start = xtr_header_size + static_cast<long>(n) * xtr_desc_size;
-    return 0;
+    return xtr_ok;
+}
+
+int xtr_reader::open(const char* name)
+{
+    int fault = open_header(name);
+    if (fault == xtr_ok)
+        fault = read_columns();
+    if (fault == xtr_ok)
+        return 0;
+    if (fault != xtr_cant_open) {
+        close();
+        errno = EINVAL;
+    }
+    return -1;
+}
+
+bool xtr_reader::columns_fit() const
+{
+    for (const xtr_field_desc& d : columns) {
+        if (d.occurrences < 1 || d.size < 1 || static_cast<uint32_t>(d.size) != type_length(static_cast<uint16_t>(d.type & 0x7FFF)) ||
+            d.record_offset < 0 ||
+            static_cast<long>(d.record_offset) + static_cast<long>(d.occurrences) * d.size > record_length)
+            return false;
+    }
+    return true;
 }
 
 int xtr_reader::read(int32_t n, uint8_t* buf) const
 {
-    if (n < 0 || record_length == 0)
+    if (n < 0 || record_length <= 0)
         return 0;
     const off_t at = data_start + static_cast<off_t>(n) * record_length;
-    ssize_t r = ::pread(fd, buf, record_length, at);
+    if (map) {
+        if (static_cast<size_t>(at) >= map_size)
+            return 0;
+        if (map_size - static_cast<size_t>(at) < static_cast<size_t>(record_length))
+            return -1;
+        std::memcpy(buf, map + at, static_cast<size_t>(record_length));
+        return 1;
+    }
+    ssize_t r = ::pread(fd, buf, static_cast<size_t>(record_length), at);
     if (r == 0)
         return 0;
     return r == record_length ? 1 : -1;
 }
 
+xtr_reader& xtr_reader::operator=(xtr_reader&& other) noexcept
+{
+    if (this != &other) {
+        close();
+        fd = std::exchange(other.fd, -1);
+        column_count = other.column_count;
+        record_length = other.record_length;
+        count_hint = other.count_hint;
+        columns = std::move(other.columns);
+        data_start = other.data_start;
+        map = std::exchange(other.map, nullptr);
+        map_size = std::exchange(other.map_size, 0);
+    }
+    return *this;
+}
+
 void xtr_reader::close()
 {
+    if (map)
+        ::munmap(const_cast<uint8_t*>(map), map_size);
+    map = nullptr;
+    map_size = 0;
     if (fd >= 0)
         ::close(fd);
     fd = -1;

@@ -56,18 +56,45 @@ xtr_field_desc decode_xtr_desc(const uint8_t* in);
 // Writes the header and the descriptors to fd; 0, or -1 with errno.
 int write_xtr_header(int fd, const std::vector<xtr_field_desc>& columns, uint16_t record_length);
 
-// A reader for the writers: opens the file, reads and checks the header and
-// the descriptors, and reads records by number.
+// What stops a reader: the file cannot be opened, its header or one of its
+// descriptors is short, or its magic number is wrong.
+enum xtr_fault : int { xtr_ok = 0, xtr_cant_open, xtr_short_header, xtr_bad_magic, xtr_short_descriptor };
+
+// A reader for the writers: opens the file, reads the header and the
+// descriptors (the writer checks the counts between the two), and reads
+// records by number.
 struct xtr_reader {
     int fd = -1;
-    uint16_t record_length = 0;
+    int16_t column_count = 0;   // as stored; the writer refuses one below 1
+    int16_t record_length = 0;  // as stored; the writer refuses one below 1
+    uint32_t count_hint = 0;
     std::vector<xtr_field_desc> columns;
     long data_start = 0;  // offset of record 0
-    // 0, or -1 (errno set; EINVAL for a file that is no extraction file).
+    // The file mapped for reading (none when it cannot be mapped: records
+    // are then read one by one). The query tool has finished the file
+    // before a writer reads it, so its size stays what open found.
+    const uint8_t* map = nullptr;
+    size_t map_size = 0;
+    // Opens the file and reads its header: 0 or a fault.
+    int open_header(const char* name);
+    // Reads the descriptors the header counts: 0 or xtr_short_descriptor.
+    int read_columns();
+    // Both: 0, or -1 (errno set; EINVAL for a file that is no extraction file).
     int open(const char* name);
-    // Reads record n into buf (record_length bytes): 1, 0 past the end, -1 on error.
+    // Every descriptor describes a place inside the record: at least one
+    // occurrence, an element size that its type word stores in, and its
+    // occurrences within the record length.
+    bool columns_fit() const;
+    // Reads record n into buf (record_length bytes): 1, 0 past the end, -1
+    // on error (a short record is one).
     int read(int32_t n, uint8_t* buf) const;
     void close();
+    xtr_reader() = default;
+    xtr_reader(const xtr_reader&) = delete;
+    xtr_reader& operator=(const xtr_reader&) = delete;
+    // A reader taken over: this one's file is closed first, the other's
+    // file and mapping move here.
+    xtr_reader& operator=(xtr_reader&& other) noexcept;
     ~xtr_reader() { close(); }
 };
 

@@ -157,50 +157,18 @@ drill_link* report_drill_link(report_desc& r, const std::string& field, const ch
         if (l->field_name == field)
             link = l.get();
     if (!link) {
-        auto made = std::make_unique<drill_link>();
-        made->field_name = field.substr(0, 39);
-        while (*text == ' ')
-            ++text;
-        made->text = std::string(text).substr(0, 79);
-        bool own = false;
-        size_t p = 0;
-        const std::string& t = made->text;
-        while (p < t.size() && made->parts.size() < 4) {
-            size_t q = t.find(' ', p);
-            if (q == std::string::npos)
-                q = t.size();
-            std::string word = t.substr(p, q - p);
-            p = q + 1;
-            if (word.empty())
+        link = &add_drill_link(r, field, text);
+        // The value comes from the program's field the last field part names.
+        for (const drill_link::part& part : link->parts) {
+            if (part.kind != drill_link::kind_field)
                 continue;
-            drill_link::part part;
-            size_t a = word.find('%'), b = a == std::string::npos ? a : word.find('%', a + 1);
-            if (b != std::string::npos && b > a + 1) {
-                std::string name = word.substr(a + 1, b - a - 1);
-                part.text = name;
-                if (name == field) {
-                    part.kind = drill_link::kind_own;
-                    own = true;
-                } else {
-                    part.kind = drill_link::kind_field;
-                    made->value_field = 0;
-                    for (uint32_t f = u24_at(rs().code, op_table_header::first_field); f;
-                         f = u24_at(code_at(f, op_field::size), op_field::next))
-                        if (std::strncmp(code_text(u24_at(code_at(f, op_field::size), op_field::name)), name.c_str(),
-                                         30) == 0)
-                            made->value_field = f;
-                }
-            } else {
-                part.text = word;
-                part.kind = drill_link::kind_literal;
-            }
-            made->parts.push_back(part);
+            link->value_field = 0;
+            for (uint32_t f = u24_at(rs().code, op_table_header::first_field); f;
+                 f = u24_at(code_at(f, op_field::size), op_field::next))
+                if (std::strncmp(code_text(u24_at(code_at(f, op_field::size), op_field::name)), part.text.c_str(),
+                                 30) == 0)
+                    link->value_field = f;
         }
-        if (!own && made->parts.size() < 4)
-            made->parts.push_back({field, drill_link::kind_own});
-        r.flags |= rflag::sheet_changed;
-        r.drill_links.push_back(std::move(made));
-        link = r.drill_links.back().get();
     }
     bool has_field = false;
     for (const drill_link::part& p : link->parts)

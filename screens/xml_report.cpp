@@ -2,6 +2,8 @@
 // layout and the sections of full reports.
 #include "screens/xml_report.h"
 
+#include <memory>
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -456,6 +458,43 @@ int switch_xml_sections(report_desc& r, const std::string& path, bool page_break
     }
     r.open_path = path.substr(0, 199);
     return put(r, out);
+}
+
+drill_link& add_drill_link(report_desc& r, const std::string& field, const char* text)
+{
+    auto made = std::make_unique<drill_link>();
+    made->field_name = field.substr(0, 39);
+    while (*text == ' ')
+        ++text;
+    made->text = std::string(text).substr(0, 79);
+    bool own = false;
+    size_t p = 0;
+    const std::string& t = made->text;
+    while (p < t.size() && made->parts.size() < 4) {
+        size_t q = t.find(' ', p);
+        if (q == std::string::npos)
+            q = t.size();
+        std::string word = t.substr(p, q - p);
+        p = q + 1;
+        if (word.empty())
+            continue;
+        drill_link::part part;
+        size_t a = word.find('%'), b = a == std::string::npos ? a : word.find('%', a + 1);
+        if (b != std::string::npos && b > a + 1) {
+            part.text = word.substr(a + 1, b - a - 1);
+            own = own || part.text == field;
+            part.kind = part.text == field ? drill_link::kind_own : drill_link::kind_field;
+        } else {
+            part.text = word;
+            part.kind = drill_link::kind_literal;
+        }
+        made->parts.push_back(part);
+    }
+    if (!own && made->parts.size() < 4)
+        made->parts.push_back({field, drill_link::kind_own});
+    r.flags |= rflag::sheet_changed;
+    r.drill_links.push_back(std::move(made));
+    return *r.drill_links.back();
 }
 
 int put_xml_item(report_desc& r, const std::string& path, const std::string& field, std::string_view value,

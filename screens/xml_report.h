@@ -80,6 +80,14 @@ struct xml_section {
     const char* element() const;         // the last part of the path
 };
 
+// A new drill-down link of a printed field, kept by the report: the
+// template (leading blanks skipped, at most 79 characters) split at blanks
+// into at most four parts. A part between percent signs names a field: the
+// printed field's own value, or another field's (its name the part's text);
+// any other part is a literal word. The printed field's own part is added
+// when the template lacks it and has room.
+drill_link& add_drill_link(report_desc& r, const std::string& field, const char* text);
+
 // An XML name made of a text: characters that may not stand in a name
 // become '_', and a name that cannot start as it does gets a '_' before it.
 std::string xml_name(std::string_view text, size_t limit);

@@ -4,6 +4,7 @@
 #include "base/optable/ops.h"
 #include "base/values/storage.h"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -193,14 +194,25 @@ int compare_text(const char* a, int alen, const char* b, int blen)
 {
     const auto* pa = reinterpret_cast<const uint8_t*>(a);
     const auto* pb = reinterpret_cast<const uint8_t*>(b);
-    // Eight bytes at a time over the common part: a word that differs, or
-    // holds a NUL, is finished byte by byte below.
+    // Eight bytes at a time over the common part. In a word that differs
+    // the first differing byte decides at once when no NUL stands before
+    // it (the bytes before it are equal, so a's say so) and neither of the
+    // two is a NUL; any other word is finished byte by byte below.
     constexpr uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
     while (alen >= 8 && blen >= 8) {
         uint64_t wa, wb;
         std::memcpy(&wa, pa, 8);
         std::memcpy(&wb, pb, 8);
-        if (wa != wb || ((wa - ones) & ~wa & highs) != 0) break;
+        const uint64_t nuls = (wa - ones) & ~wa & highs;
+        if (wa != wb) {
+            if constexpr (std::endian::native == std::endian::little) {
+                const int at = __builtin_ctzll(wa ^ wb) / 8;
+                const uint64_t before = at ? ~0ull >> (64 - 8 * at) : 0;
+                if ((nuls & before) == 0 && pa[at] != 0 && pb[at] != 0) return int(pa[at]) - int(pb[at]);
+            }
+            break;
+        }
+        if (nuls != 0) break;
         pa += 8, pb += 8, alen -= 8, blen -= 8;
     }
     while (alen > 0 && blen > 0 && *pa == *pb && *pa != 0) ++pa, ++pb, --alen, --blen;

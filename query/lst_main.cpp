@@ -1,0 +1,388 @@
+// quolst's start-up, the extraction header, the record loop and the exit.
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <span>
+#include <strings.h>
+
+#include "base/fatal.h"
+#include "base/login.h"
+#include "base/messages.h"
+#include "base/paths_temp.h"
+#include "base/settings.h"
+#include "base/textwin/screen.h"
+#include "base/textwin/windows.h"
+#include "base/values/stack.h"
+#include "compiler/diagnostics.h"
+#include "compiler/expr.h"
+#include "compiler/lexer.h"
+#include "query/lst_message_numbers.h"
+#include "base/type_word.h"
+#include "query/lst_state.h"
+#include "query/record_sort.h"
+#include "query/tool_exit.h"
+#include "query/work_compile.h"
+#include "screens/report_output.h"
+
+namespace quo {
+
+#include "query/lst_message_tables.inc"
+
+namespace {
+
+lst_state g_lst;
+void* g_bss_mark = nullptr;
+
+[[noreturn]] void usage()
+{
+    const char* p = g_lst.program.c_str();
+    const char* u = lmsg(LST_USAGE);
+    show_message_ack("%s: %s [-b] file.enq file.xtr [spool-file]", u, p);
+    show_message_ack("%s: %s [-h|H] file.enq file.xtr [output-file-name]", u, p);
+    show_message_ack("%s: %s [-h|H] file.enq file.xtr [output-file-name][html_format_file]", u, p);
+    lst_exit(-1);
+}
+
+[[noreturn]] void header_fault(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void header_fault(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    show_message_ack("%s", text);
+    lst_exit(-1);
+}
+
+// Reads and checks the extraction header and builds the column chain.
+void lst_read_header()
+{
+    lst_state& s = g_lst;
+    const char* name = s.extraction_file.c_str();
+    const char* p = s.program.c_str();
+    switch (s.xtr.open_header(name)) {
+    case xtr_cant_open: header_fault("%s: %s '%s'", p, lmsg(LST_CANT_OPEN), name);
+    case xtr_short_header: header_fault("%s: %s", p, lmsg(LST_HEADER_READ));
+    case xtr_bad_magic: header_fault("%s: %s", p, lmsg(LST_BAD_MAGIC));
+    default: break;
+    }
+    s.xtr_open = true;
+    if (s.xtr.column_count > 50)
+        header_fault("%s: %s", p, lmsg(LST_TOO_MANY_FIELDS));
+    if (s.xtr.column_count <= 0)
+        header_fault("%s: %s", p, lmsg(LST_NO_FIELDS));
+    if (s.xtr.record_length > 5000 || s.xtr.record_length <= 0)
+        header_fault("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
+    if (s.xtr.read_columns() != xtr_ok)
+        header_fault("%s '%s'", lmsg(LST_ERROR_READING), name);
+    // A descriptor that places its column outside the record would read
+    // past the buffers: the file is refused as its record length is.
+    if (!s.xtr.columns_fit())
+        header_fault("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
+    s.record_length = s.full_length = s.xtr.record_length;
+    for (const xtr_field_desc& d : s.xtr.columns) {
+        const char* field_name = bss_string(d.column_name.substr(0, 30).c_str());
+        for (int i = 0; i < d.occurrences; ++i) {
+            auto* f = bss_new<lst_field>();
+            f->name = field_name;
+            f->count = d.occurrences;
+            f->occurrence = static_cast<int16_t>(i + 1);
+            f->type = f->display_type = d.type;
+            f->size = d.size;
+            f->kind = d.letter ? d.letter : (is_numeric_type(d.type) ? 'N' : 'A');
+            f->offset = static_cast<int16_t>(d.record_offset + d.size * i);
+            f->flags = lstf::extracted;
+            std::snprintf(f->titles[0], lst_title_size, "%s", d.column_name.substr(0, 30).c_str());
+            std::snprintf(f->link_text, sizeof f->link_text, "%s", d.doc_text.c_str());
+            *s.tail = f;
+            s.tail = &f->next;
+        }
+    }
+}
+
+// Reads the next row into buf: 1, 0 at the end, -1 on a read error.
+int32_t g_next_record = 0;
+int lst_read_record(uint8_t* buf)
+{
+    lst_state& s = g_lst;
+    if (!s.xtr_open)
+        return 0;
+    int32_t n;
+    if (s.options & lsto::sorted) {
+        n = next_sorted();
+        if (n < 0) {
+            s.xtr.close();
+            s.xtr_open = false;
+            return 0;
+        }
+    } else {
+        n = g_next_record++;
+    }
+    const int got = s.xtr.read(n, buf);
+    if (got <= 0) {
+        s.xtr.close();
+        s.xtr_open = false;
+    }
+    return got;
+}
+
+}  // namespace
+
+void lst_act_on_signal()
+{
+    const int sig = take_writer_signal();
+    if (!sig)
+        return;
+    show_writer_termination(lmsg(LST_TERMINATED), sig);
+    lst_exit(sig);
+}
+
+namespace {
+
+void act_on_signal() { lst_act_on_signal(); }
+
+void prepare_sort_key() { lst_detail_calculations(); }
+
+void swap_buffers() { g_lst.current = 1 - g_lst.current; }
+
+void lst_run()
+{
+    lst_state& s = g_lst;
+    install_lst_evaluator();
+    lst_open_output();
+    g_next_record = 0;
+    if (s.options & lsto::sorted) {
+        s.sort.reader = &s.xtr;
+        s.sort.buffer = lst_current();
+        s.sort.hint = s.xtr.count_hint;
+        s.sort.keys.clear();
+        s.sort.prepare = nullptr;
+        for (lst_field* f : s.sort_fields) {
+            s.sort.keys.push_back({f->offset, f->size, f->type, (f->flags & lstf::descending) != 0});
+            // A calculated key needs the row's detail calculations first.
+            if (f->offset >= s.record_length)
+                s.sort.prepare = prepare_sort_key;
+        }
+        sort_extraction(s.sort);
+        if (s.sort.failed_record >= 0) {
+            show_message_ack("%s: %s", s.program.c_str(), lmsg(LST_READ_ERROR));
+            lst_exit(-1);
+        }
+    }
+    s.report.line = static_cast<int16_t>(std::max<int>(s.report.depth, 0) + 1);
+    s.current = 0;
+    s.last_read = lst_read_record(lst_current());
+    if (s.last_read > 0) {
+        lst_detail_calculations();
+        std::memcpy(lst_previous(), lst_current(), static_cast<size_t>(s.full_length));
+    }
+    const bool unique = s.options & lsto::unique_record;
+    if (unique)
+        s.row_dropped = true;
+    lst_reset_subtotals(s.subtotals, true);
+    bool first_pass = true;
+    while (s.last_read > 0) {
+        act_on_signal();
+        if (!unique)
+            lst_test_breaks();
+        if (!unique || !first_pass)
+            lst_accumulate();
+        lst_detail_line();
+        if (unique)
+            lst_test_breaks();
+        first_pass = false;
+        swap_buffers();
+        s.last_read = lst_read_record(lst_current());
+        if (s.last_read > 0) {
+            std::memcpy(lst_current() + s.record_length, lst_previous() + s.record_length,
+                        static_cast<size_t>(s.full_length - s.record_length));
+            lst_detail_calculations();
+        }
+    }
+    if (unique && !first_pass) {
+        lst_accumulate();
+        lst_detail_line();
+    }
+    swap_buffers();
+    if (s.options & lsto::labels)
+        lst_put_label(true);
+    if (s.subtotals)
+        lst_final_subtotals();
+    lst_total_lines();
+    if ((s.options & lsto::screen) && s.report.line > 1) {
+        act_on_signal();
+        end_report_page(s.report, 0);
+        act_on_signal();
+    }
+    if (s.last_read < 0) {
+        show_message_ack("%s: %s", s.program.c_str(), lmsg(LST_READ_ERROR));
+        lst_exit(-1);
+    }
+    sort_cleanup();
+    if (s.html)
+        lst_html_close();
+    else
+        close_report(s.report);
+    if (s.window) {
+        report_output().report_window = nullptr;
+        free_window(s.window);
+        s.window = nullptr;
+    }
+}
+
+int run(int argc, char** argv)
+{
+    lst_state& s = g_lst;
+    s.program = argv[0];
+    s.command = read_writer_command(argc, argv);
+    s.html = s.command.html != 0;
+    if (s.html)
+        html_defaults(s.html_out, s.command.html == 'H' ? 2048 : 256);
+    register_text_windows();
+    init_settings();
+    register_login();
+    set_tool_exit([](int code) { lst_exit(code); });
+    hooks().terminate = [](int status) { lst_exit(status); };
+    std::string root = found_roots().install_root;
+    if (root.empty() || root.back() != '/')
+        root += '/';
+    s.format_file = root + "lib/html_format1.ini";
+    if (s.command.count < 3 || s.command.count > 5)
+        usage();
+    s.enquiry_file = argv[s.command.first];
+    s.extraction_file = argv[s.command.first + 1];
+    init_screen();
+    catch_writer_signals();
+    diag().listing_name = writer_err_name(s.command.named ? s.command.name : s.enquiry_file);
+    diag().output = writer_diag_output;
+    diag().exit_routine = [](int status) { lst_exit(status); };
+    if (open_source(s.enquiry_file.c_str()) < 0) {
+        show_message_ack("%s '%s'", lmsg(LST_CANT_OPEN), s.enquiry_file.c_str());
+        lst_exit(-1);
+    }
+    // Diagnostics name the enquiry, not the copy the query tool made of it.
+    if (s.command.named)
+        std::snprintf(lexer().source_name, lex_name_size, "%s", s.command.name.c_str());
+    lst_read_header();
+    if (s.command.count == 4) {
+        s.output_file = argv[s.command.first + 2];
+        if (s.html)
+            read_html_format(s.html_out, s.format_file.c_str());
+    } else if (s.command.count == 5) {
+        if (!s.html)
+            usage();
+        s.output_file = argv[s.command.first + 2];
+        s.format_file = argv[s.command.first + 3];
+        read_html_format(s.html_out, s.format_file.c_str());
+    } else if (s.command.batch) {
+        show_message_ack("%s", lmsg(LST_SCREEN_IN_BATCH));
+        lst_exit(-1);
+    } else {
+        s.options |= lsto::screen;
+    }
+    if (s.html)
+        s.html_out.output_file = s.output_file;
+    lst_read_section();
+    s.title = writer_title("QUOLAN SQL/LST - ", s.command.named ? s.command.name : std::string(lexer().source_name));
+    s.first_error_line = diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0;
+    if (!(s.options & lsto::labels) && !s.first_error_line)
+        lst_layout();
+    if (!s.command.check && diag().error_count == 0)
+        lst_run();
+    lst_exit(diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0);
+}
+
+}  // namespace
+
+lst_state& lst() { return g_lst; }
+
+void reset_lst_state()
+{
+    g_lst.xtr.close();
+    g_lst = lst_state{};
+    g_lst.tail = &g_lst.fields;
+}
+
+const char* lmsg(int number) { return message_text(number); }
+
+uint8_t* lst_value_row() { return (g_lst.options & lsto::unique_record) ? lst_previous() : lst_current(); }
+
+lst_field* lst_find_field(const char* name)
+{
+    for (lst_field* f = g_lst.fields; f; f = f->next)
+        if (strncasecmp(f->name, name, 30) == 0)
+            return f;
+    return nullptr;
+}
+
+void lst_fatal(const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    show_message_ack("%s", text);
+    lst_exit(-1);
+}
+
+void lst_exit(int code)
+{
+    static bool exiting = false;
+    lst_state& s = g_lst;
+    if (!exiting) {
+        exiting = true;
+        close_source();
+        sort_cleanup();
+        close_report(s.report);
+        if (s.window) {
+            report_output().report_window = nullptr;
+            free_window(s.window);
+            s.window = nullptr;
+        }
+        s.xtr.close();
+        s.xtr_open = false;
+        if (diag().listing)
+            close_listing();
+        if (diag().error_count && !messages_state().batch_mode)
+            wait_ok_button(get_std_window(nullptr));
+        remove_private_temp_dir();
+        end_screen();
+        batch_close();
+    }
+    exiting = false;
+    throw writer_end{code};
+}
+
+int lst_main(int argc, char** argv)
+{
+    reset_lst_state();
+    reset_lexer_state();
+    reset_diag_state();
+    reset_expr_state();
+    reset_stack();
+    reset_report_output_state();
+    reset_writer_diag_lines();
+    reset_work_op_handles();
+    evaluator_hooks() = eval_hooks{};
+    if (!g_bss_mark)
+        g_bss_mark = bss_mark();
+    else
+        release_bss(g_bss_mark);
+    use_program_messages(std::span<msg_entry>(lst_messages));
+    use_writer_report(&g_lst.report);
+    int code;
+    try {
+        code = run(argc, argv);
+    } catch (const writer_end& end) {
+        code = end.code;
+    }
+    std::fflush(stdout);
+    use_writer_report(nullptr);
+    return writer_status(code);
+}
+
+}  // namespace quo

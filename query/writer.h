@@ -1,0 +1,136 @@
+// What the two report writers share: the list-format writer quolst
+// (query/lst_state.h) and the report-format writer quorpt
+// (query/rpt_state.h). Their command line, the extraction file's rows in
+// order or sorted, the output's title, the drill-down links of XML
+// reports, the signals, the diagnostics lines and the built-ins that read
+// the writer's own report.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "query/sort_keys.h"
+#include "query/xtr_file.h"
+#include "screens/report_desc.h"
+
+namespace quo {
+
+struct win_rec;
+
+// What a writer's exit routine throws back to its main.
+struct writer_end {
+    int code;
+};
+
+// quolst|quorpt [-b] [-c] [-h|-H] [-f NAME] ENQFILE XTRFILE [OUTFILE [FORMATFILE]]
+// The options are taken only in this order, each once, the letter in
+// either case; anything else is the first file name.
+struct writer_command {
+    bool batch = false;  // -b, and -h or -H
+    bool check = false;  // -c
+    char html = 0;       // 'h', 'H', or 0
+    bool named = false;  // -f given
+    std::string name;    // its NAME
+    int first = 1;       // the index of ENQFILE
+    int count = 0;       // the arguments from ENQFILE on, the program name counted too
+};
+writer_command read_writer_command(int argc, char** argv);
+// The run needs no window: -b, -h or -H, or a command line that only gets
+// the usage.
+bool writer_batch_run(int argc, char** argv);
+
+// The process's exit status of an exit code: the code up to 254, 254 for a
+// later line, 255 for -1 and anything else below 0.
+int writer_status(int code);
+
+// "<prefix>" and the last part of path (after its last '/' or '\'),
+// trailing double quotes removed.
+std::string writer_title(const char* prefix, const std::string& path);
+// The diagnostics file: NAME (or the enquiry file) with its extension
+// replaced by ".err".
+std::string writer_err_name(const std::string& path);
+
+// SIGINT and SIGTERM are only recorded (base/alarm.h); the writer acts on
+// them at its next row or page wait. The signal taken, 0 when none came.
+void catch_writer_signals();
+int take_writer_signal();
+
+// "*** TEXT N ***", the end of a run by signal N: printed in batch mode,
+// else a message box.
+void show_writer_termination(const char* text, int sig);
+
+// A list or report on the screen: a window report in the standard window
+// titled, or in a window of its own when the page is wider than the
+// screen (own: that window, to be freed at the end), then the report
+// output opened. False when no window or output could be had.
+bool open_writer_window(report_desc& r, const char* title, win_rec*& own);
+
+// The diagnostics output of the compiler's routines (diag_state::output):
+// one line after the other on the writer's window, or the batch output.
+void writer_diag_output(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void reset_writer_diag_lines();
+
+// line_no and page_no answer from the writer's report (none: 0).
+void use_writer_report(report_desc* report);
+
+// Two values of one field's stored form differ: numbers compared as
+// numbers, texts with compare_values.
+bool stored_values_differ(const uint8_t* a, const uint8_t* b, uint16_t type_word, int size);
+// Orders two stored values the same way: negative, zero or positive.
+int compare_stored_values(const uint8_t* a, const uint8_t* b, uint16_t type_word, int size);
+
+// Sorting the extraction file's rows: the keys are fields of the record
+// buffer, in order; the supplier reads each record into the buffer, lets
+// the writer compute what the keys need (prepare, may be null), and copies
+// the keys' bytes one after the other.
+struct writer_sort_key {
+    int offset = 0;
+    int size = 0;
+    uint16_t type = 0;
+    bool descending = false;
+};
+struct writer_sort {
+    const xtr_reader* reader = nullptr;
+    uint8_t* buffer = nullptr;
+    std::vector<writer_sort_key> keys;
+    uint32_t hint = 0;           // the record-count hint: the supply stops there when positive
+    void (*prepare)() = nullptr;
+    int32_t failed_record = -1;  // a record that could not be read
+    sort_key_columns columns;    // the keys as the comparer takes them
+};
+// Runs the merge sort (query/record_sort.h); next_sorted gives the order.
+void sort_extraction(writer_sort& sort);
+
+// The drill-down link entry of a field on the report, one for each field
+// and heading state: found, or made from the field's template.
+struct writer_link {
+    drill_link* link = nullptr;
+    std::string field;
+    bool heading = false;
+};
+drill_link* writer_drill_link(report_desc& r, std::vector<writer_link>& links, const std::string& field,
+                              const char* templ, bool heading);
+// The name of the field whose value a link carries (its first field part),
+// or empty.
+std::string link_value_field(const drill_link& link);
+// Keeps a formatted value in the link: at most 79 characters, trailing
+// blanks cut.
+void set_link_value(drill_link& link, const char* text, int length);
+
+// Reads past the enquiry's query section to FORMAT, its IS or ARE and the
+// format's name; the query tool substituted the parameters there, and from
+// here on one is refused. False when the enquiry has no FORMAT.
+bool skip_to_output_section();
+
+// The picture after PIC or PICTURE: an optional IS, then a quoted text or
+// the next word as written (9(5).99 needs no quotes). False when the
+// statement ends there.
+bool read_picture_text(std::string& picture);
+
+// A word of a tool's own list of words: true when the verb code is one of
+// the words named.
+bool word_among(uint32_t code, std::initializer_list<const char*> words);
+
+}  // namespace quo

@@ -1,0 +1,12 @@
+// quolst_scripted: quolst's main over the scripted front end, for whole
+// runs of the writer on the screen driven by a step file
+// (docs/scripted_runs.md).
+#include "frontend/scripted/scripted_runner.h"
+#include "query/lst_state.h"
+
+int main(int argc, char** argv)
+{
+    static const quo::scripted_runner runner{"quolst_scripted", "[quolst options] file.enq file.xtr",
+                                             quo::lst_main};
+    return quo::run_scripted_tool(argc, argv, runner);
+}
