@@ -26,6 +26,7 @@
 #include "screenpaint/paint_diag.h"
 #include "screenpaint/painter.h"
 #include "screenpaint/pieces/dict_choice.h"
+#include "screenpaint/pieces/dict_fields.h"
 #include "screenpaint/pieces/text_helpers.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
@@ -39,42 +40,22 @@ chooser_state state;
 
 enum chooser_list { objects_list = 4, fields_list = 5, code_list = 6, block_objects_list = 7 };
 
-std::vector<uint8_t> record_of(dict_table table) { return std::vector<uint8_t>(size_t(dict_record_size(table)) + 8, 0); }
+std::vector<uint8_t> record_of(dict_table table) { return dict_record_of(table); }
 
 int column(dict_table table, const char* name) { return dict_column_offset(table, name); }
 
 std::string text_at(const std::vector<uint8_t>& rec, int offset, int size)
 {
-    std::string s(reinterpret_cast<const char*>(rec.data() + offset), size_t(size));
-    s.resize(strnlen(s.c_str(), size_t(size)));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
+    return dict_column_text(rec.data(), offset, size);
 }
 
-// An object of the dictionary by name: 1 with its record.
-int find_object(const std::string& name, std::vector<uint8_t>& rec)
-{
-    rec = record_of(dict_object_table);
-    std::memcpy(rec.data() + column(dict_object_table, "obj_name"), name.data(), std::min<size_t>(name.size(), 30));
-    return find_dict_object(-1, rec.data(), 1) >= 0;
-}
+int find_object(const std::string& name, std::vector<uint8_t>& rec) { return find_dict_object_named(name, rec); }
 
-bool visible_object(const std::vector<uint8_t>& rec)
-{
-    const std::string name = text_at(rec, column(dict_object_table, "obj_name"), 30);
-    return !name.empty() && name[0] != '~' && get_be16(rec.data() + column(dict_object_table, "obj_sec")) <= login().security_level;
-}
+bool visible_object(const std::vector<uint8_t>& rec) { return dict_object_visible(rec); }
 
 void list_objects_from(const std::string& from, std::vector<list_entry>& out)
 {
-    std::vector<uint8_t> rec = record_of(dict_object_table);
-    std::memcpy(rec.data() + column(dict_object_table, "obj_name"), from.data(), std::min<size_t>(from.size(), 30));
-    if (start_dict_object(-1, rec.data(), 1) < 0) return;
-    while (next_dict_object(-1, rec.data()) >= 0) {
-        const std::string name = text_at(rec, column(dict_object_table, "obj_name"), 30);
-        if (!name.empty() && name[0] == '~') break;
-        if (visible_object(rec)) out.push_back({name, "", 0});
-    }
+    for (const std::string& name : dict_object_names(from)) out.push_back({name, "", 0});
 }
 
 // One entry per occurrence of a field: 1 to n, or -1 for one.
@@ -87,36 +68,7 @@ void add_occurrences(std::vector<list_entry>& out, const std::string& name, int 
     for (int i = 1; i <= occurs; ++i) out.push_back({name, qualifier, int16_t(i)});
 }
 
-// A field's name and occurrences by its number.
-bool field_by_id(int id, std::string& name, int& occurs)
-{
-    std::vector<uint8_t> rec = record_of(dict_field_table);
-    put_be16(rec.data() + column(dict_field_table, "fld_id"), id);
-    if (find_dict_field(-1, rec.data(), 2) < 0) return false;
-    name = text_at(rec, column(dict_field_table, "fld_name"), 30);
-    occurs = get_be16(rec.data() + column(dict_field_table, "fld_occurs"));
-    return true;
-}
-
-void load_key_fields(const std::vector<uint8_t>& object)
-{
-    state.key_fields.clear();
-    if (text_at(object, column(dict_object_table, "obj_type"), 1) != "I") return;
-    const int id = get_be16(object.data() + column(dict_object_table, "obj_id"));
-    for (int k = 1; state.key_fields.size() < 32; ++k) {
-        std::vector<uint8_t> key = record_of(dict_key_table);
-        put_be16(key.data() + column(dict_key_table, "obj_id"), id);
-        put_be16(key.data() + column(dict_key_table, "index_no"), k);
-        if (find_dict_key(-1, key.data(), 1) < 0) break;
-        const int parts = get_be16(key.data() + column(dict_key_table, "num_fields"));
-        for (int p = 0; p < parts && p < 8 && state.key_fields.size() < 32; ++p) {
-            const int field = get_be16(key.data() + column(dict_key_table, "k_fld_id") + 2 * p) & 0x7FFF;
-            std::string name;
-            int occurs = 1;
-            if (field_by_id(field, name, occurs)) state.key_fields.push_back(name);
-        }
-    }
-}
+void load_key_fields(const std::vector<uint8_t>& object) { state.key_fields = dict_key_fields(object); }
 
 int other_field();
 
@@ -226,17 +178,7 @@ int browse_fields()
             if (o.name == state.current_object)
                 for (const field_def& f : o.fields) add_occurrences(entries, f.name, f.occurs);
     } else {
-        const int id = get_be16(object.data() + column(dict_object_table, "obj_id"));
-        std::vector<std::pair<std::string, int>> layout;
-        std::vector<uint8_t> rec = record_of(dict_record_table);
-        put_be16(rec.data() + column(dict_record_table, "obj_id"), id);
-        if (start_dict_record(-1, rec.data(), 1) >= 0)
-            while (next_dict_record(-1, rec.data()) >= 0 && get_be16(rec.data() + column(dict_record_table, "obj_id")) == id) {
-                std::string name;
-                int occurs = 1;
-                if (field_by_id(get_be16(rec.data() + column(dict_record_table, "fld_id")), name, occurs))
-                    layout.emplace_back(name, occurs);
-            }
+        const std::vector<std::pair<std::string, int>> layout = dict_object_layout(object);
         const std::vector<std::string>& selected = current_block().select_fields;
         if (!selected.empty()) {
             for (const std::string& s : selected)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "screenpaint/model.h"
+#include "screenpaint/pieces/dict_fields.h"
 
 namespace quo {
 
@@ -71,17 +72,6 @@ void parse_type_clause(field_def& field);
 int find_field_def(const std::string& name);
 int parse_subscript();
 void skip_parenthesised();
-// The dictionary's description of a field: 1 found, with its type word,
-// type letter, occurrences and number.
-struct dict_field_info {
-    uint16_t type = 0;
-    char letter = 0;
-    int16_t occurs = 1;
-    int16_t id = 0;
-    int16_t security = 0;
-    std::string description;
-};
-int dict_field(const std::string& name, dict_field_info& out);
 
 // Accept statements and header clauses (accept.cpp).
 void parse_accept();

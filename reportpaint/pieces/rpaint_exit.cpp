@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "base/paths.h"
+#include "base/paths_temp.h"
 #include "base/textwin/screen.h"
 
 namespace quo {
@@ -18,6 +19,9 @@ void reset_rpaint_exit() { state = rpaint_exit_state{}; }
 void rpaint_exit(int code)
 {
     exit_hook();
+    // The private temporary directory goes with the run, the editor's copy
+    // of a section with it.
+    remove_private_temp_dir();
     if (screen().root) {
         ack_message();
         end_screen();

@@ -1,0 +1,263 @@
+// Whole sessions of the report painter: quor_pnt_scripted over an enquiry
+// file or a 4GL source in a scratch installation with the fixture
+// dictionary, the file compared byte for byte afterwards; the programs it
+// starts are stand-ins of bin/ that record their arguments.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "embedded_runs.h"
+
+namespace quo::testing {
+namespace {
+
+fs::path paint_dir() { return fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "paint"; }
+
+class ReportPaintRuns : public EmbeddedRuns {
+protected:
+    void SetUp() override
+    {
+        EmbeddedRuns::SetUp();
+        if (root_.empty()) return;
+        fs::copy_file(fs::path(bin_) / "quor_pnt.hlp", root_ / "bin" / "quor_pnt.hlp");
+        make_dictionary("dict", {object_row("customer", 1, 58, 'T', "dcust"), field_row("custno", 1, 0x20C0, 'N', 4),
+                                 field_row("custname", 2, 30, 'A', 30), record_row(1, 1, 0), record_row(1, 2, 4)});
+    }
+
+    int paint(std::vector<std::string> args, const std::string& steps)
+    {
+        write("run.steps", steps);
+        fs::remove(root_ / "transcript.txt");
+        std::vector<std::string> all{"--snap-waits", "--snap-end", "--steps", (root_ / "run.steps").string(), "--transcript",
+                                     (root_ / "transcript.txt").string(), "--"};
+        all.insert(all.end(), args.begin(), args.end());
+        const int status = run_program("quor_pnt_scripted", all, out);
+        transcript = read_all(root_ / "transcript.txt");
+        return status;
+    }
+    bool shown(const std::string& text) const { return transcript.find(text) != std::string::npos; }
+    void write_bytes(const std::string& name, const std::string& bytes)
+    {
+        std::ofstream(root_ / name, std::ios::binary) << bytes;
+    }
+    // Work files left in the scratch root (the temporary directory).
+    bool leftovers()
+    {
+        for (const auto& e : fs::directory_iterator(root_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("R1", 0) == 0 || name.rfind("R2", 0) == 0 || name.rfind("quo", 0) == 0) return true;
+        }
+        return false;
+    }
+    // The recorder in place of a program of bin/.
+    void fake(const std::string& program)
+    {
+        const fs::path recorder = fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "tools" / "recorder";
+        fs::remove(root_ / "bin" / program);
+        fs::copy_file(recorder, root_ / "bin" / program);
+    }
+    std::vector<std::string> recorded()
+    {
+        const std::string text = read_all(root_ / "recorded.txt");
+        std::vector<std::string> args;
+        for (size_t from = 0; from < text.size();) {
+            const size_t end = text.find('\0', from);
+            args.push_back(text.substr(from, end - from));
+            from = end + 1;
+        }
+        return args;
+    }
+
+    std::string transcript;
+};
+
+const char* const r_enq = "select a from t\nformat is rpt\nwidth 132\nmargin 5\nheader\n\tprint 'T'\ndetail\n\tprint a\n";
+
+TEST_F(ReportPaintRuns, SettingsAreRewritten)
+{
+    write_bytes("r.enq", r_enq);
+    ASSERT_EQ(paint({"r.enq"}, "snap list\nclick Others\nline 0\nkey enter\nkey enter\nline 8\nkey enter\nsnap settings\nclick Accept\nkey home\n"), 0)
+        << out << transcript;
+    EXPECT_TRUE(shown("SECTIONS IN FILE")) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"), "select a from t\nformat is rpt\nmargin 8\nheader\n\tprint 'T'\ndetail\n\tprint a\n")
+        << transcript;
+    EXPECT_FALSE(leftovers());
+}
+
+// The session of the issue on a 4GL source: the painted source is the
+// expected one byte for byte, compiles, and its report is the expected one.
+TEST_F(ReportPaintRuns, AProcedureIsPainted)
+{
+    fs::copy_file(paint_dir() / "sales.spl", root_ / "sales.spl");
+    ASSERT_EQ(paint({"sales.spl"}, read_all(paint_dir() / "sales.steps")), 0) << out << transcript;
+    EXPECT_EQ(read_all(root_ / "sales.spl"), read_all(paint_dir() / "sales.expected.spl"));
+    EXPECT_FALSE(leftovers());
+    ASSERT_EQ(run({"-ln", "sales.spl"}, out), 0) << out;
+    ASSERT_EQ(run_program("quospl", {"-b", "sales"}, out), 0) << out;
+    EXPECT_EQ(read_all(root_ / "sales.txt"), read_all(paint_dir() / "sales.expected.txt"));
+}
+
+TEST_F(ReportPaintRuns, GroupsAreAddedAndRemoved)
+{
+    write_bytes("r.enq", r_enq);
+    // Add, footer (the fourth kind offered), Home, Home.
+    ASSERT_EQ(paint({"r.enq"}, "click Add\nkey down 3\nkey enter\nkey home\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(read_all(root_ / "r.enq").ends_with("\tprint a\nfooter\n")) << read_all(root_ / "r.enq");
+    // Remove on the whole report asks, and Yes keeps the query part.
+    ASSERT_EQ(paint({"r.enq"}, "key down 3\nclick Remove\nsnap asked\nclick Yes\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("This command group is not empty, remove it ?")) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"), "select a from t\nformat is rpt\n");
+}
+
+TEST_F(ReportPaintRuns, BadInput)
+{
+    write_bytes("REPORT.ENQ", r_enq);
+    EXPECT_EQ(paint({"REPORT.ENQ"}, ""), 255);
+    EXPECT_TRUE(shown("Usage: quor_pnt file[.enq] [.spl]")) << transcript;
+    write_bytes("l.enq", "select a from t\nformat is lst\ndetail\n");
+    EXPECT_EQ(paint({"l.enq"}, ""), 255);
+    EXPECT_TRUE(shown("Format is not RPT")) << transcript;
+    write_bytes("e.spl", "procedure p\n\tprint sum(average(x))\nend\n");
+    EXPECT_EQ(paint({"e.spl"}, "key enter\nsnap errors\nline n\n"), 0);
+    EXPECT_TRUE(shown("Aggregate functions cannot be nested")) << transcript;
+    EXPECT_TRUE(shown("Errors found - do you still wish to paint (Y/N)?")) << transcript;
+    std::string many = "procedure p\n";
+    for (int i = 0; i < 101; ++i) many += "\tprint 'x'\n";
+    write_bytes("many.spl", many + "end\n");
+    EXPECT_EQ(paint({"many.spl"}, ""), 0);
+    EXPECT_TRUE(shown("Too many display lines in report")) << transcript;
+    write_bytes("one.spl", "procedure p\n\tprint 'x'\nend\n");
+    EXPECT_EQ(paint({"one.spl"}, "key '5'\nkey 'a'\nsnap unknown\nkey home\n"), 0);
+    EXPECT_TRUE(shown("Unknown command - enter F2 for help")) << transcript;
+    extra_env_.clear();
+    EXPECT_EQ(paint({"one.spl"}, ""), 255);
+    EXPECT_TRUE(shown("QUODICT environment not set")) << transcript;
+}
+
+TEST_F(ReportPaintRuns, NothingChangedLeavesTheSourceAlone)
+{
+    const std::string source = "procedure p\r\n\tprint 'Total:' price\r\n\t// " + std::string(700, 'c') + "\r\nend";
+    write_bytes("p.spl", source);
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    fs::last_write_time(root_ / "p.spl", old);
+    EXPECT_EQ(paint({"p.spl"}, "key 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "p.spl"), source);
+    EXPECT_EQ(fs::last_write_time(root_ / "p.spl"), old);
+    // One item moved: only its line changes.
+    EXPECT_EQ(paint({"p.spl"}, "key right 7\nkey 'T'\nkey right 2\nkey 'T'\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "p.spl"),
+              "procedure p\r\n\tprint 'Total:' price in col 10\r\n\t// " + std::string(700, 'c') + "\r\nend");
+    EXPECT_FALSE(leftovers());
+    // W opens the canvas again at 132 columns; a change made before is
+    // still saved by ZZ.
+    write_bytes("w.spl", "procedure p\n\tprint 'x'\nend\n");
+    EXPECT_EQ(paint({"w.spl"}, "key 'x'\nkey 'W'\nsnap wide\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "w.spl"), "procedure p\n\tskip\nend\n");
+}
+
+TEST_F(ReportPaintRuns, AFailedWriteKeepsTheSource)
+{
+    const std::string source = "procedure p\n\t// " + std::string(250000, 'c') + "\n\tprint 'x'\nend\n";
+    write_bytes("p.spl", source);
+    write("run.steps", "key down 2\nkey 'i'\nline y\nkey 'Z'\nkey 'Z'\n");
+    // The painter under a file-size limit below the source's size (above
+    // what the dictionary's database writes): the new file cannot be
+    // written whole, and a root run passes every mode check.
+    std::vector<std::string> args = {bin_ + "/quor_pnt_scripted", "--snap-end", "--steps", (root_ / "run.steps").string(), "--", "p.spl"};
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env_text = {"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+    env_text.insert(env_text.end(), extra_env_.begin(), extra_env_.end());
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env_text.push_back(std::string(name) + "=" + value);
+    std::vector<char*> env;
+    for (std::string& e : env_text) env.push_back(e.data());
+    env.push_back(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(root_.c_str()) != 0) _exit(126);
+        rlimit small{200000, 200000};
+        setrlimit(RLIMIT_FSIZE, &small);
+        const int null = ::open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        execve(argv[0], argv.data(), env.data());
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(read_all(root_ / "p.spl"), source);
+    bool kept = false;
+    for (const auto& e : fs::directory_iterator(root_))
+        if (e.path().filename().string().rfind("R1", 0) == 0) kept = true;
+    EXPECT_TRUE(kept);
+}
+
+TEST_F(ReportPaintRuns, ProgramsItStarts)
+{
+    write_bytes("r.enq", r_enq);
+    fake("quosql");
+    ASSERT_EQ(paint({"r.enq"}, "click Check\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-c", "r.enq"}));
+    ASSERT_EQ(paint({"r.enq"}, "click eXecute\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-dn", "r.enq"}));
+    write_bytes("two.spl", "procedure a\n\tprint 'x'\nend\nprocedure b\nend\n");
+    fake("quocmp");
+    fake("quospl");
+    ASSERT_EQ(paint({"two.spl"}, "click Compile\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"-s", "two.spl"}));
+    ASSERT_EQ(paint({"two.spl"}, "click eXecute\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(recorded(), (std::vector<std::string>{"two.spl"}));
+    // The shell escape: the interpreter alone, in a terminal.
+    fs::create_directories(root_ / "term");
+    fs::copy_file(fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "tools" / "recorder", root_ / "term" / "x-terminal-emulator");
+    extra_env_.push_back("PATH=" + (root_ / "term").string() + ":/usr/bin:/bin");
+    extra_env_.push_back("SHELL=/bin/sh");
+    ASSERT_EQ(paint({"two.spl"}, "key enter\nkey '!'\nkey home\nkey home\n"), 0) << transcript;
+    const std::vector<std::string> args = recorded();
+    ASSERT_FALSE(args.empty());
+    EXPECT_EQ(args.back(), "/bin/sh");
+}
+
+// The editor is EDIT, started in the desktop's terminal emulator: here one
+// first on PATH that runs the command it is given.
+TEST_F(ReportPaintRuns, TheEditorWorksOnASection)
+{
+    auto script = [&](const std::string& name, const std::string& body) {
+        write_bytes(name, "#!/bin/sh\n" + body);
+        fs::permissions(root_ / name, fs::perms(0755));
+    };
+    script("bin/x-terminal-emulator", "shift\nexec \"$@\"\n");
+    script("bin/edit.sh", "printf '\\tprint b\\n' >> \"$1\"\n");
+    extra_env_.push_back("EDIT=" + (root_ / "bin/edit.sh").string());
+    extra_env_.push_back("PATH=" + (root_ / "bin").string() + ":/usr/bin:/bin");
+    write_bytes("r.enq", r_enq);
+    // Edit on the header: its lines come back with one more.
+    ASSERT_EQ(paint({"r.enq"}, "click Edit\nkey home\n"), 0) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"),
+              "select a from t\nformat is rpt\nwidth 132\nmargin 5\nheader\n\tprint 'T'\n\tprint b\ndetail\n\tprint a\n");
+    // E on the canvas's blank: the whole section in the editor, saved.
+    ASSERT_EQ(paint({"r.enq"}, "key down\nkey enter\nkey down 5\nkey 'E'\nsnap edited\nkey 'Z'\nkey 'Z'\nkey home\n"), 0)
+        << transcript;
+    EXPECT_TRUE(read_all(root_ / "r.enq").ends_with("detail\n\tprint a\n\tprint b\n")) << read_all(root_ / "r.enq");
+    EXPECT_FALSE(leftovers());
+}
+
+TEST_F(ReportPaintRuns, AnInterruptEndsTheRun)
+{
+    write_bytes("r.enq", r_enq);
+    EXPECT_EQ(paint({"r.enq"}, "key enter\nkey 'x'\nsignal INT\n"), 2) << transcript;
+    EXPECT_EQ(read_all(root_ / "r.enq"), r_enq);
+    EXPECT_FALSE(leftovers());
+}
+
+}  // namespace
+}  // namespace quo::testing
