@@ -13,6 +13,7 @@
 #include "base/programs.h"
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/keys.h"
 #include "base/textwin/menus.h"
 #include "base/textwin/screen.h"
@@ -375,13 +376,22 @@ void work_list_dialog()
             row = (row + 1) % count;
             continue;
         }
+        if (k == key::cell_click || k == key::text_double_click) {
+            // Rows 1 to the count, the names' columns 4 to 18 of the window.
+            const int r = events().clicked_row - w->row, c = events().clicked_column - w->column;
+            if (r < 1 || r > count || c < 4 || c > 18)
+                continue;
+            row = r - 1;
+            if (k == key::cell_click)
+                continue;
+        }
         if (k == 1) {
             char& mark = list[size_t(row)].mark;
             mark = mark == 'd' ? ' ' : 'd';
             print_at(w, 0, row + 1, 17, mark == 'd' ? "*" : " ");
             continue;
         }
-        if (k == 0 || k == key::end) {
+        if (k == 0 || k == key::end || k == key::text_double_click) {
             if (list[size_t(row)].mark == 'd') {
                 set_message_fmt("%s", text(MAN_DELETED_ENTRY));
                 continue;

@@ -19,9 +19,11 @@
 #include "base/textwin/drawing.h"
 #include "base/textwin/entry.h"
 #include "base/textwin/hooks.h"
+#include "base/textwin/key_queue.h"
 #include "base/textwin/keys.h"
 #include "base/textwin/menus.h"
 #include "base/textwin/screen.h"
+#include "base/textwin/workstation.h"
 #include "data/access/db_handle.h"
 #include "data/objects.h"
 #include "devtools/man_message_numbers.h"
@@ -47,6 +49,14 @@ std::string with_separator(std::string s)
     if (!ends_with_separator(s))
         s += '/';
     return s;
+}
+
+// The help keys (HELP, F1, Ctrl+F1) open the product manual; the key is
+// consumed.
+int show_man_help()
+{
+    gui_open_help("quolan", 0);
+    return 0;
 }
 
 [[noreturn]] void man_usage()
@@ -150,7 +160,7 @@ void put_field(std::string& image, size_t at, size_t width, const std::string& v
     if (!m.work_file.empty())
         read_work_file(m.work_file);
     textwin_hooks& h = textwin_hook_table();
-    h.request_help = h.request_help_f1 = h.request_help_ctrl_f1 = [] { return 0; };
+    h.request_help = h.request_help_f1 = h.request_help_ctrl_f1 = show_man_help;
     browse_source_dir();
     if (!m.work_file.empty())
         write_work_file(m.work_file);
@@ -534,6 +544,42 @@ void cursor_left()
     m.column_end = 15 + 16 * c;
 }
 
+// A click on the grid: the name under it becomes the cursor's (1), else 0
+// and the cursor stays.
+int cursor_to_click(int row, int column)
+{
+    man_state& m = g_man;
+    if (row < 3 || row > 13 || column < 2 || column > 78) {
+        ring_bell();
+        return 0;
+    }
+    for (int c = 0; c < grid_columns && holds(m.first + grid_rows * c); ++c) {
+        if (15 + 16 * c < column)
+            continue;
+        if (!holds(m.first + (row - 3) + grid_rows * c))
+            return 0;
+        m.row = row;
+        m.column_end = 15 + 16 * c;
+        return 1;
+    }
+    return 0;
+}
+
+// A click on the browser's window: the page arrows of row 1 while they are
+// shown, else a name.
+void browser_click()
+{
+    man_state& m = g_man;
+    win_rec* w = std_win();
+    const int row = events().clicked_row - w->row, column = events().clicked_column - w->column;
+    if (row == 1 && column >= 69 && column <= 72 && m.first > 0)
+        to_page(m.first - page_size);
+    else if (row == 1 && column >= 75 && column <= 79 && m.first + page_size < int(m.names.size()))
+        to_page(m.first + page_size);
+    else
+        cursor_to_click(row, column);
+}
+
 void enter_directory()
 {
     man_state& m = g_man;
@@ -676,6 +722,20 @@ void jump_dialog()
     }
 }
 
+// Help: the on-line manual program under KELMDIR when there is one, run by
+// the engine and waited for; else the reference manual.
+void show_online_manual()
+{
+    man_state& m = g_man;
+    const std::string kelm = platform::env_or_empty("KELMDIR");
+    if (kelm.empty()) {
+        gui_open_help("4GL_Reference.chm", 0);
+        return;
+    }
+    m.tool = {m.install_root + "bin/quospl", kelm + "/kelm"};
+    run_tool();
+}
+
 struct command_button {
     int code;
     int label;
@@ -805,13 +865,17 @@ void browse_source_dir()
     clear_group_marks();
     std::vector<menu_button> buttons = command_row();
     char shown_mode = m.mode;
+    bool first_pass = true;
     while (true) {
         draw_top(m.redraw == 1);
+        // A reload puts the cursor on the current name; a redraw alone
+        // keeps the page and cursor (a new page must stay shown).
+        const bool reloading = m.reload;
         while (m.reload && !load_source_dir()) {
             // An unreadable directory: back to the data directory's.
             m.source_dir = with_separator(m.data_dir);
         }
-        if (m.redraw != 0 || m.reload)
+        if (reloading)
             position_on_name(1);
         draw_page();
         if (m.redraw == 1)
@@ -819,6 +883,9 @@ void browse_source_dir()
         else if (m.settings_changed)
             show_settings();
         m.settings_changed = false;
+        if (first_pass)
+            set_message_fmt("%s", "Choose a file with the arrow keys or the mouse, then a command");
+        first_pass = false;
         if (shown_mode != m.mode) {
             buttons = command_row();
             shown_mode = m.mode;
@@ -837,6 +904,13 @@ void browse_source_dir()
                 m.last_button = k;
                 code = buttons[size_t(k)].id;
             } else if (k == key::end) {
+                code = 0;
+            } else if (k == key::text_double_click) {
+                win_rec* w = std_win();
+                if (!cursor_to_click(events().clicked_row - w->row, events().clicked_column - w->column))
+                    continue;
+                const int index = cursor_index();
+                m.current = m.names[size_t(index)];
                 code = 0;
             }
             switch (k) {
@@ -857,6 +931,7 @@ void browse_source_dir()
                     ring_bell();
                 continue;
             case key::home: return;
+            case key::cell_click: browser_click(); continue;
             default: break;
             }
             if (code == -100)
@@ -892,7 +967,7 @@ void browse_source_dir()
                 continue;
             case 10: jump_dialog(); continue;
             case 23: work_list_dialog(); continue;
-            case 8: set_message_fmt("%s", text(MAN_FUNCTION_NOT_AVAILABLE)); continue;
+            case 8: show_online_manual(); continue;
             default: break;
             }
             if (is_directory_entry(m.current) && code >= 2) {

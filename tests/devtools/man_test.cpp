@@ -251,6 +251,114 @@ TEST_F(DevelopmentMenu, TheWorkListGoesBackToAFile)
     EXPECT_FALSE(after[2].in_use());
 }
 
+// Help runs the on-line manual program under KELMDIR, waited for; without
+// it the reference manual opens, and the help keys open the product
+// manual (a stand-in viewer on PATH records the file it was given).
+TEST_F(DevelopmentMenu, HelpOpensTheManuals)
+{
+    source("prog.spl");
+    const std::string help = (root_ / "zaq" / "help").string();
+    fs::create_directories(help);
+    write("zaq/help/4GL_Reference.chm", "");
+    write("zaq/help/quolan.chm", "");
+    fs::create_directories(root_ / "tools");
+    std::ofstream(root_ / "tools" / "xchm") << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$QUOLAN/fifo\"\n";
+    fs::permissions(root_ / "tools" / "xchm", fs::perms(0755));
+    fake_started("xchm");  // makes the FIFO
+    fs::remove(root_ / "bin" / "xchm");
+    fs::remove(root_ / "bin" / "quospl");  // the installed engine is a link: never write through it
+    std::ofstream(root_ / "bin" / "quospl") << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$QUOLAN/ran\"\n";
+    fs::permissions(root_ / "bin" / "quospl", fs::perms(0755));
+    const std::string path = "PATH=" + (root_ / "tools").string() + ":/usr/bin:/bin";
+
+    struct help_case {
+        const char* steps;
+        const char* kelmdir;  // "" unset
+        std::string viewed;   // what the viewer got ("" none)
+    };
+    const help_case cases[] = {
+        {"click Help\n", "/opt/kelm", ""},
+        {"click Help\n", "", help + "/4GL_Reference.chm|"},
+        {"key help\n", "", help + "/quolan.chm|"},
+        {"key F1\n", "", help + "/quolan.chm|"},
+        {"key help_ctrl_f1\n", "", help + "/quolan.chm|"},
+    };
+    for (const help_case& c : cases) {
+        fs::remove(root_ / "ran");
+        extra_env_ = {path};
+        if (*c.kelmdir)
+            extra_env_.push_back(std::string("KELMDIR=") + c.kelmdir);
+        EXPECT_EQ(quoman(std::string(c.steps) + "snap after\nkey escape\n"), 0) << c.steps << transcript;
+        if (c.viewed.empty()) {
+            EXPECT_EQ(read_all(root_ / "ran"), std::string(c.kelmdir) + "/kelm|") << c.steps;
+        } else {
+            EXPECT_EQ(started(), c.viewed) << c.steps;
+            EXPECT_FALSE(fs::exists(root_ / "ran")) << c.steps;
+        }
+        // The key was taken by the menu: it still lists the sources.
+        EXPECT_NE(snap_labelled("after").find("SPL files in"), std::string::npos) << c.steps << transcript;
+    }
+}
+
+// Clicks on the page arrows move the page, a click on a name moves the
+// cursor there, a click on no name leaves it; the command then runs on the
+// name at the cursor.
+TEST_F(DevelopmentMenu, ClicksPageAndPickNames)
+{
+    char name[8];
+    for (int i = 0; i < 60; ++i) {
+        std::snprintf(name, sizeof name, "a%02d.spl", i);
+        source(name);
+    }
+    fake_started("quobatch");
+    struct click_case {
+        const char* steps;
+        const char* picked;
+    };
+    const click_case cases[] = {
+        // Page 2 holds a54 to a59 in its first column.
+        {"cell 1 76\ncell 4 2\n", "a55"},
+        {"cell 1 76\ncell 1 70\ncell 3 20\n", "a10"},
+        {"cell 1 76\ncell 4 2\ncell 3 40\n", "a55"},
+        {"cell 1 70\ncell 5 50\n", "a34"},  // no previous page: the click is a name's
+        {"cell 5 50\ncell 20 40\n", "a34"},   // below the grid: nothing
+        {"key page_down\nkey up\n", "a59"},   // a new page stays shown
+    };
+    for (const click_case& c : cases) {
+        EXPECT_EQ(quoman(std::string(c.steps) + "click Tcomp\nkey escape\n"), 0) << c.steps << transcript;
+        EXPECT_EQ(started(), "-q|c|-m|-b|2|quocmp|-ls|" + src + c.picked + "|") << c.steps;
+    }
+    // The first screen carries the menu's notice.
+    EXPECT_TRUE(has("status: Choose a file with the arrow keys or the mouse, then a command")) << transcript;
+}
+
+// In the Work window a click moves to a row, a double click chooses it;
+// the chosen entry goes to the top of the work file.
+TEST_F(DevelopmentMenu, ClicksChooseAWorkEntry)
+{
+    std::vector<work_entry> entries = {{"one", src, "/", "", "", 'S', ' '},
+                                       {"two", src, "/", "", "", 'S', ' '},
+                                       {"three", src, "/", "", "", 'S', ' '}};
+    struct work_case {
+        const char* steps;
+        const char* chosen;
+    };
+    const work_case cases[] = {
+        {"cell 3 65\nkey -23\n", "two"},
+        {"cell 4 70\nkey enter\n", "three"},
+        {"cell 4 60\nkey enter\n", "one"},  // left of the names: the cursor stays
+        {"cell 5 65\nkey enter\n", "one"},  // below the last entry
+    };
+    for (const work_case& c : cases) {
+        write("work.dat", work_file_image(entries));
+        EXPECT_EQ(quoman(std::string("click Work\n") + c.steps + "key escape\n",
+                         {"-s", src, "-w", (root_ / "work.dat").string()}),
+                  0)
+            << c.steps << transcript;
+        EXPECT_EQ(work_entries_of(read_all(root_ / "work.dat"))[0].name, c.chosen) << c.steps << transcript;
+    }
+}
+
 TEST(SourceTokens, WordsQuotesBracketsAndComments)
 {
     EXPECT_EQ(source_tokens("screen one // screen two\nmenu 'my menu',x;y\n\tproc(a)@1 /* c\n\"q\"z"),
