@@ -332,6 +332,33 @@ TEST_F(ProgramGenerator, AReviewAndNormalScreenCompileTogether)
     EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
 }
 
+// Twenty fields do not fit on one screen: the rest go to a continuation
+// unit, and the units compile together.
+TEST_F(ProgramGenerator, AScreenWithAContinuationUnitCompiles)
+{
+    static const char* const names[] = {"f01", "f02", "f03", "f04", "f05", "f06", "f07", "f08", "f09", "f10",
+                                        "f11", "f12", "f13", "f14", "f15", "f16", "f17", "f18", "f19", "f20"};
+    std::vector<dict_row> rows = {object_row("cust", 7, 40, 'I', "cust")};
+    for (int i = 0; i < 20; ++i) {
+        rows.push_back(field_row(names[i], i + 1, 2, 'A', 2));
+        rows.push_back(record_row(7, i + 1, 2 * i));
+    }
+    rows.push_back(key_row(7, 1, 0, {1}));
+    make_dictionary("dict", rows);
+    fs::create_symlink(fs::path(bin_) / "quocmp", root_ / "bin" / "quocmp");
+    write("app.spl", "");
+    // Enter chooses a field and moves down its column: thirteen in the
+    // left column, the other seven in the right one.
+    std::string steps = "line cust\nkey end\nkey enter\n";
+    for (int i = 0; i < 20; ++i)
+        steps += i == 13 ? "key right\nkey enter\n" : "key enter\n";
+    EXPECT_EQ(quogen(steps + "key page_down\nkey page_down\n", {"-s", "app"}), 0) << transcript;
+    const std::string text = read_all(root_ / "app.spl");
+    EXPECT_NE(text.find("\nscreen cust2\n\tallowed do-nothing \n"), std::string::npos) << text << transcript;
+    EXPECT_NE(text.find("\taccept f20 @3,"), std::string::npos) << text;
+    EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
+}
+
 // The screen unit writer on a chosen list of its own.
 class ScreenUnits : public ::testing::Test {
 protected:
