@@ -706,6 +706,8 @@ bool canvas_width_changed() { return loop.width_changed; }
 
 int show_rpaint_help()
 {
+    // The key goes on to the field chooser, where it shows the details.
+    if (rpaint_ui().help_off) return -1;
     const std::string path = rpaint().install_root + "bin/quor_pnt.hlp";
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
