@@ -297,6 +297,30 @@ TEST_F(ReportPaintRuns, TheChooserFindsAndDescribes)
     EXPECT_EQ(read_all(root_ / "one.spl"), "procedure p\n\tprint 'x'\n\tprint custno in col 1\n\tprint custname in col 1\nend\n");
 }
 
+// Two texts start in one cell: the first in statement order is shown. g
+// brings the other to the top, and it stays there through later edits; c
+// retypes the shown one in its own statement (its bold kept), leaving the
+// stack as it is.
+TEST_F(ReportPaintRuns, StackedItemsKeepTheirOrder)
+{
+    const std::string source = "procedure p\n\tprint 'AB' in col 5 bold 'XYZ' in col 5\nend\n";
+    write_bytes("s.spl", source);
+    // g, a text typed on another row, then x on the stack: it takes the
+    // first character of XYZ, the item g showed.
+    ASSERT_EQ(paint({"s.spl"}, "key right 4\nkey 'g'\nkey down 2\nkey 'i'\nsnap inserting\nline k\nkey up 2\nkey 'x'\n"
+                               "key 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("Insert")) << transcript;
+    EXPECT_EQ(read_all(root_ / "s.spl"), "procedure p\n\tprint 'AB' in col 5 bold 'YZ' in col 5\n\tskip\n\tprint \"k\" in col 5\nend\n");
+    // c on the shown item of a stack: its own literal becomes the text
+    // entered; the status line says Change meanwhile.
+    write_bytes("s.spl", source);
+    ASSERT_EQ(paint({"s.spl"}, "key right 4\nkey 'c'\nsnap changing\nline Q\nsnap changed\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_TRUE(shown("Change")) << transcript;
+    EXPECT_EQ(read_all(root_ / "s.spl"), "procedure p\n\tprint 'Q' in col 5 bold 'XYZ' in col 5\nend\n");
+}
+
 TEST_F(ReportPaintRuns, AnInterruptEndsTheRun)
 {
     write_bytes("r.enq", r_enq);
