@@ -401,4 +401,12 @@ int parse_date_rest(std::string_view text, size_t* rest)
     return date_to_day(int(f.day), int(f.month), int(f.year));
 }
 
+std::string calendar_text(std::time_t t)
+{
+    const std::tm tm = platform::local_time(t);
+    char text[64];
+    std::strftime(text, sizeof text, "%a %b %e %H:%M:%S %Y", &tm);
+    return text;
+}
+
 }  // namespace quo

@@ -7,6 +7,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <string>
 #include <string_view>
 
 namespace quo {
@@ -108,5 +110,10 @@ datetime_secs local_time_secs();
 // Seconds since 1970 of a date with an optional time after it, 0 for an
 // empty text, or a date_error.
 int64_t parse_date_time(std::string_view text);
+
+// A time as the calendar text of the C library: the weekday, the month,
+// the day in two places, hh:mm:ss and the year, "Fri Mar 15 10:30:00 2024"
+// (24 characters), in local time.
+std::string calendar_text(std::time_t t);
 
 }  // namespace quo

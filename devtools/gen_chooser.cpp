@@ -539,6 +539,12 @@ int chosen_field_count()
                              [](const gen_field& f) { return !(f.flags & gen_flag::deselected); }));
 }
 
+bool object_in_dictionary(const std::string& object)
+{
+    dict_record o(dict_object_table);
+    return read_object(object, o);
+}
+
 int count_object_keys(const std::string& object)
 {
     dict_record o(dict_object_table);

@@ -460,10 +460,13 @@ void layout_fields(int first_row, int last_row, bool warn)
             if (!(f.flags & gen_flag::deselected)) {
                 int placed_row = 0;
                 if (row <= last_row || countdown > 0) {
+                    // A review screen's data grid: the fields stand side by
+                    // side, the titles on the start row and the columns on
+                    // the row below it, two places apart.
                     placed_row = row;
-                    f.prompt_row = f.field_row = row;
-                    f.prompt_column = g.start_column;
-                    f.field_column = g.start_column + 1;
+                    f.prompt_column = f.field_column = row;
+                    f.prompt_row = g.start_column;
+                    f.field_row = g.start_column + 1;
                     if (pass == 2 && !g.review && int(f.prompt.size()) > f.display_width) {
                         // The rest of a long prompt stays behind the cut; the
                         // screen unit writer puts the whole prompt back.

@@ -8,8 +8,9 @@
 // the field dialogs and the layout of fields; gen_chooser.cpp the
 // dictionary chooser and choose_object_and_fields; gen_tools.cpp the
 // integrity check, copy and conversion, object files and run_in_window.
-// The source generators, browse and query by form live in files of their
-// own (gen_generators.cpp).
+// gen_source.cpp holds what the source generators share; gen_menu.cpp,
+// gen_screen.cpp and gen_conversion.cpp the generators; gen_browse.cpp the
+// file browse and the query by form.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,11 @@ inline constexpr uint32_t bold = 0x800, dim = 0x400, flash = 0x200, underline = 
 }
 
 inline constexpr int gen_max_keys = 16;
+
+// The modes of a generated screen or of a menu's do statement.
+namespace gen_mode {
+inline constexpr int entry = 1, remove = 2, correct = 4, search = 8, same = 16, get_first = 32;
+}
 
 // One chosen object.
 struct gen_object {
@@ -121,6 +127,24 @@ struct gen_state {
     // Copy and conversion.
     std::string flat_name;
     bool ask_remove_flat = false;
+    // The source generators.
+    std::string unit_name;  // the screen, menu or procedure being written (lower case)
+    int mode_bits = 0;      // gen_mode
+    // The screen and procedure generator's answers, which the screen unit
+    // writer reads.
+    std::string heading;
+    int start_row = 3;      // S: the first row of the fields
+    bool box = false;
+    bool windowed = false;
+    int from_row = 1, from_column = 1, to_row = 22, to_column = 80;  // R1, C1, R2, C2
+    bool writing_review = false;  // the unit being written is a review screen
+    bool go_screen = false;       // a review screen that calls a normal screen
+    int sequence = 1;             // 1 for a generation's first unit, raised for each continuation
+    bool go_drill = false;        // the browse's drill program (drill_program)
+    bool audit = false;
+    int index_number = 0;         // the primary clause's index; 0 none
+    std::vector<std::string> condition_lines;  // query by form
+    int right_edge = 0;           // the layout's largest entry column plus width
 };
 
 gen_state& gen();
@@ -161,6 +185,7 @@ int choose_fields(const std::string& object);
 int choose_all_fields(const std::string& object);
 void set_field_defaults(gen_field& field);
 int count_object_keys(const std::string& object);
+bool object_in_dictionary(const std::string& object);
 std::string index_text(int index);
 void show_keys_window(const std::string& object);
 // Chosen objects and fields that are not deselected.
@@ -173,8 +198,39 @@ void check_integrity();
 void copy_and_convert();
 void maintain_object_files();
 
-// The functions that lie beyond the chooser and the tool launches: the
-// source generators, the file browse and the query by form.
+// gen_source.cpp: what every source generator shares.
+// "@row,column".
+std::string at_text(int row, int column);
+// The mode letters of a screen (menu: M for same too): 1 with mode_bits
+// set, or the prompt's negative result.
+int ask_modes(win_rec* window, int row, int column, bool menu);
+// A screen, menu or procedure name: 1 with unit_name set, or a negative
+// result (-7 only when back_allowed; else Up asks again).
+int ask_unit_name(win_rec* window, int row, int column, bool back_allowed);
+// Appends a generated text to the target file in one write. A write that
+// fails leaves the file as it was (cut back to its old size) and says so
+// with the error number: false.
+bool append_to_target(const std::string& text);
+void close_target_file();
+
+// gen_screen.cpp: the screen unit writer. The fields neither deselected
+// nor written go on rows from start_row, one a row; 1.
+int layout_screen_fields(bool announce);
+// The unit of the current layout and its continuation units, appended to
+// out; the message that announces it comes back in *added when asked.
+void write_screen_unit(std::string& out, bool announce, std::string* added);
+void write_screen_header(std::string& out);
+int ask_window_corners(int row, int column);
+
+// gen_browse.cpp: the where text of the chosen fields' conditions, node
+// by node (each at most 72 characters): 1, or 0 after the errors were
+// shown.
+int translate_conditions(std::vector<std::string>& where);
+// Moves the fields of key ahead of the others, each group in its order.
+void order_key_fields_first(int key);
+
+// The source generators (gen_menu.cpp, gen_screen.cpp, gen_conversion.cpp),
+// the file browse and the query by form (gen_browse.cpp).
 int generate_screen(bool choose_first);
 int generate_menu();
 void browse_file();

@@ -249,26 +249,6 @@ void choose_expression(const uint8_t* op)
     execute_ops(u24_at(op, holds ? A::when_true : A::when_false));
 }
 
-// DO (op_do, op_do_args): calls a unit of this program; true when the
-// chain it is part of ends there (an exit asked for in a sub-screen).
-bool run_do(uint32_t offset, bool args)
-{
-    using A = op_args::do_unit;
-    if (!call_decoded_do(offset, args)) {
-        const uint8_t* op = op_at(offset);
-        call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
-                       args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
-    }
-    // The op is read again (the call may have left another program's code
-    // current) only when an exit was asked for.
-    if (rs().exit_request && (u16_at(op_at(offset), A::flags) & do_sub_screen)) {
-        rs().escape_propagation = 1;
-        return true;
-    }
-    rs().escape_propagation = 0;
-    return false;
-}
-
 // What a loop does with the result of its body: 0 go on, 1 leave the
 // loop, else the result to return.
 enum { loop_go_on = 0, loop_leave = 1 };
@@ -298,7 +278,11 @@ int32_t run_while(const uint8_t* op)
     }
 }
 
-// A WHILE with a fast form (engine/fast_forms.h): the condition compared,
+int32_t run_repeat(const uint8_t* op);
+
+// A WHILE or REPEAT with a region (engine/fast_forms.h) runs it when it can
+// start, else the way it would without one. A WHILE with a fast form
+// (engine/fast_forms.h): the condition compared,
 // a step of one assignment and a body of assignments carried out without
 // running their chains; with a register form, passes run in registers
 // until they stop before a statement, which goes on from there this way.
@@ -310,6 +294,8 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
     using A = op_args::while_op;
     const uint32_t body = u24_at(op, A::body), step = u24_at(op, A::step);
     const fast_loop loop = rs().ops->loops[form - 1];  // the body may decode more
+    if (int32_t r; loop.region && run_fast_region(loop.region, r)) return r;
+    if (!loop.simple) return opcode_at(uint32_t(op - rs().code)) == op_repeat ? run_repeat(op) : run_while(op);
     // Registers that could not start, or stopped in their first pass, are
     // tried again after 1, 2, 4 ... 1024 passes.
     uint32_t wait = 0, next_wait = 1;
@@ -402,6 +388,26 @@ void message_text(uint32_t chain, char* text, int size)
 }
 
 }  // namespace
+
+// DO (op_do, op_do_args): calls a unit of this program; true when the
+// chain it is part of ends there (an exit asked for in a sub-screen).
+bool run_do(uint32_t offset, bool args)
+{
+    using A = op_args::do_unit;
+    if (!call_decoded_do(offset, args)) {
+        const uint8_t* op = op_at(offset);
+        call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
+                       args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
+    }
+    // The op is read again (the call may have left another program's code
+    // current) only when an exit was asked for.
+    if (rs().exit_request && (u16_at(op_at(offset), A::flags) & do_sub_screen)) {
+        rs().escape_propagation = 1;
+        return true;
+    }
+    rs().escape_propagation = 0;
+    return false;
+}
 
 uint32_t skip_condition(uint32_t offset, int truth)
 {
@@ -514,9 +520,10 @@ int refresh_now(uint32_t offset)
     }
 }
 
-int32_t execute_ops(uint32_t offset)
+int32_t execute_ops(uint32_t offset, uint32_t* resume)
 {
     depth_guard guard;
+    if (resume) *resume = 0;
     while (offset != 0) {
         if (platform::signal_recorded()) act_on_signal(platform::take_signal());
         const op_slot& slot = decoded_op(offset);
@@ -608,7 +615,7 @@ int32_t execute_ops(uint32_t offset)
             break;
         }
         case op_repeat: {
-            const int32_t r = run_repeat(op);
+            const int32_t r = slot.fast && !engine().field_address ? run_fast_while(op, slot.fast) : run_repeat(op);
             if (r != 0) return r;
             break;
         }
@@ -722,6 +729,10 @@ int32_t execute_ops(uint32_t offset)
         // The next link was decoded with the op; after an op that left
         // another program's code current it is read again.
         offset = after == offset && rs().code == code_area ? next : next_of(after);
+        if (resume) {
+            *resume = offset;
+            return 0;
+        }
     }
     return 0;
 }

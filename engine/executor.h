@@ -12,7 +12,10 @@ namespace quo {
 // 0 when the chain ran to its end; the offset of an operation the caller
 // must handle (ops 20, 21, 25, 35, 60, 61, 71, 72, 83, 84); -1 when a loop
 // body or a data loop asked to leave; or what a nested loop returned.
-int32_t execute_ops(uint32_t offset);
+// Runs the chain from an operation to its end; with a resume place, only
+// the operation at offset, the place where its chain goes on (0: its end)
+// stored there. 0, or the op handed back (BREAK, ACCEPT, EXIT ...), or -1.
+int32_t execute_ops(uint32_t offset, uint32_t* resume = nullptr);
 
 // The short-circuit walk of a condition: from the op at offset along the
 // parent links to the first op whose parent-is-OR mark says the truth
@@ -30,6 +33,10 @@ uint32_t switch_case(uint32_t op);
 // (mode 0 loops and blocks, 2 stop at the first op that is no accept op):
 // 0 at the end, -1 when escaped, or the op that stopped it.
 int32_t run_field_chain(uint32_t unit, uint32_t start, int mode);
+
+// DO (op_do, op_do_args) at offset: true when the chain it is part of ends
+// there (an exit asked for in a sub-screen).
+bool run_do(uint32_t offset, bool args);
 
 // Pushes the value of one operand operation (a literal, a text item, a
 // field, a SELECT field or an aggregate) without following its next link.

@@ -367,16 +367,10 @@ struct register_decoder {
             op.b = y;
             op.d = stack[top] = uint8_t(first_temporary + top);
             if (code == fast_register_op::remainder_by) {
-                // Division by the literal as a multiplication: with l =
-                // ceil(log2 d) and m = ceil(2^(53 + l) / d), the quotient of
-                // any n below 2^53 is (n * m) >> (53 + l).
-                const uint64_t d = uint64_t(g.initial[y]);
-                int l = 0;
-                while ((uint64_t(1) << l) < d) ++l;
-                op.divisor = d;
-                op.shift = uint8_t(53 + l);
-                op.magic = uint64_t(((unsigned __int128)(1) << op.shift) / d + 1);
-                if ((((unsigned __int128)(1) << op.shift) % d) == 0) --op.magic;
+                const divisor_magic m = magic_of(uint64_t(g.initial[y]));
+                op.divisor = m.divisor;
+                op.shift = m.shift;
+                op.magic = m.magic;
             }
         }
         if (!ok || top != 0) {
@@ -484,20 +478,31 @@ uint32_t fast_loop_at(uint32_t offset)
     op_cache& c = *rs().ops;
     if (auto it = c.fast_of.find(offset); it != c.fast_of.end()) return it->second;
     c.fast_of[offset] = 0;
+    fast_loop loop;
+    // Without a simple condition, only the region.
+    const auto region_only = [&] {
+        const uint32_t region = fast_region_at(offset);
+        if (!region) return uint32_t(0);
+        fast_loop only;
+        only.region = region;
+        only.simple = false;
+        c.loops.push_back(only);
+        return c.fast_of[offset] = uint32_t(c.loops.size());
+    };
     using W = op_args::while_op;
     const uint8_t* op = op_at(offset);
-    fast_loop loop;
+    if (op[op_record::opcode] != op_while) return region_only();
     const uint32_t first = u24_at(op, W::condition);
-    if (!first) return 0;
+    if (!first) return region_only();
     const uint32_t second = u24_at(op_at(first), op_record::next);
-    if (!second || !push_operand(op_at(first), loop.left, loop.reach)) return 0;
+    if (!second || !push_operand(op_at(first), loop.left, loop.reach)) return region_only();
     const uint32_t third = u24_at(op_at(second), op_record::next);
-    if (!third || !push_operand(op_at(second), loop.right, loop.reach)) return 0;
+    if (!third || !push_operand(op_at(second), loop.right, loop.reach)) return region_only();
     const uint8_t* cmp = op_at(third);
     loop.compare = u16_at(cmp, op_args::compare::code);
     if (cmp[op_record::opcode] != op_compare || u24_at(cmp, op_record::next) || u24_at(cmp, op_args::compare::parent) ||
         (loop.compare & (cmp_like | cmp_keep_left)))
-        return 0;
+        return region_only();
     loop.raw = raw_compare_of(loop);
     // A step of one assignment runs without a chain, and so does a body of
     // assignments.
@@ -520,6 +525,10 @@ uint32_t fast_loop_at(uint32_t offset)
     // A called unit may read and change any field: the fields stay in storage.
     if ((!step || loop.step_assign) && !calls) loop.registers = register_loop_of(loop);
     if (!loop.registers) counter_of(loop);
+    // A loop held in registers, or whose body is fast assignments and calls
+    // (the calls made without the executor), runs those forms; any other
+    // runs as a region.
+    if (!loop.registers && !(loop.body_count && calls)) loop.region = fast_region_at(offset);
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }
@@ -703,12 +712,32 @@ inline double remainder_of(double a, double divisor)
 
 }  // namespace
 
+divisor_magic magic_of(uint64_t divisor)
+{
+    divisor_magic m;
+    int l = 0;
+    while ((uint64_t(1) << l) < divisor) ++l;
+    m.divisor = divisor;
+    m.shift = uint8_t(53 + l);
+    const unsigned __int128 power = (unsigned __int128)(1) << m.shift;
+    m.magic = uint64_t(power / divisor + (power % divisor != 0));
+    return m;
+}
+
+bool fast_field_operand(uint32_t field, fast_operand& o, fast_reach& reach) { return field_operand(field, o, reach); }
+bool fast_push_operand(const uint8_t* op, fast_operand& o, fast_reach& reach) { return push_operand(op, o, reach); }
+bool fast_text_length_operand(uint32_t& off, fast_operand& o, fast_reach& reach)
+{
+    return text_length_operand(off, o, reach);
+}
+double fast_remainder(double a, double divisor) { return remainder_of(a, divisor); }
+
 void decode_fast_form(uint32_t offset, op_slot& slot)
 {
     if (!rs().fast_forms || !rs().ops) return;
     if (slot.opcode == op_assign && slot.form == op_form::assign_field)
         slot.fast = fast_assign_at(offset);
-    else if (slot.opcode == op_while)
+    else if (slot.opcode == op_while || slot.opcode == op_repeat)
         slot.fast = fast_loop_at(offset);
 }
 
@@ -936,7 +965,7 @@ remainder: {
 remainder_by: {
     const int64_t x = r[op->a];
     const uint64_t m = uint64_t(x < 0 ? -x : x);
-    const uint64_t q = uint64_t(((unsigned __int128)(m)*op->magic) >> op->shift);
+    const uint64_t q = quotient_by(m, op->magic, op->shift);
     const int64_t rem = int64_t(m - q * op->divisor);
     t = x < 0 ? -rem : rem;
     QUO_RESULT;

@@ -30,6 +30,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace quo {
 
@@ -135,7 +138,23 @@ struct fast_loop {
     fast_operand counter_field; // the counter, with the step's reach
     fast_reach counter_reach;
     uint32_t registers = 0;   // index + 1 of its register form, 0: none
+    uint32_t region = 0;      // index + 1 of its region (fast_region), 0: none
+    bool simple = true;       // the condition is one comparison of two operands (else only a region)
 };
+
+// A whole divisor d (at least 1) as a multiplication: with l = ceil(log2
+// d), shift = 53 + l and magic = ceil(2^shift / d), the quotient of any n
+// below 2^53 is (n * magic) >> shift.
+struct divisor_magic {
+    uint64_t divisor = 1, magic = 1;
+    uint8_t shift = 53;
+};
+divisor_magic magic_of(uint64_t divisor);
+
+inline uint64_t quotient_by(uint64_t n, uint64_t magic, uint8_t shift)
+{
+    return uint64_t(((unsigned __int128)(n)*magic) >> shift);
+}
 
 // A loop held in registers: a FOR or WHILE whose condition, body and step
 // are all whole-number forms over integer fields (and whole literals) runs
@@ -184,6 +203,157 @@ enum : int { registers_ended = -1, registers_signal = -2, registers_not_started 
 // Runs passes of a loop with a register form, the fields written back
 // before it returns; went_round is set once a whole pass has run.
 int run_register_passes(const fast_loop& loop, bool& went_round);
+
+// ---- register regions ---------------------------------------------------------
+//
+// A region: a FOR, WHILE or REPEAT with everything inside it (its
+// condition, body and step, IF / ELSE-IF / ELSE, SWITCH, nested loops,
+// BREAK and CONTINUE, DO and any other statement) decoded into one
+// threaded code over registers. Every numeric field a statement names
+// without object prefix or subscript has a register holding the value a
+// push of it gives (a double, as on the operations stack); a literal has
+// one of its value; the operations are those of the stack on those
+// doubles, in the same order, so every value is the one the operations
+// give. A store writes the field's bytes at once by the storage rules and
+// sets its register to what a push of the field now gives (the stored
+// form read back), so storage always holds what the reference path
+// leaves and nothing is written back at an exit: a statement the
+// registers do not take (a text, a record statement, a DO, a built-in)
+// runs through the executor on its own (execute_ops with a resume
+// place), and the registers of the fields are loaded again after it. An
+// element of an OCCURS field is read and written in storage, its
+// subscript a register, checked as field_address checks it (the same
+// error). Conditions of numeric comparisons, with AND and OR, branch on
+// the registers; any other runs its chain. A recorded signal is acted on
+// before each test of a loop, a statement mark calls the debugger's hook
+// as the executor does (storage then holds every value), and a division
+// by zero calls the zero-divide hook with the left operand kept.
+//
+// A region is decoded the first time its loop runs; one that holds an
+// operation whose chain the screens run (ACCEPT, CHECK-BOX,
+// RADIO-BUTTON, CONTINUE-ENTRY), or that is too large, gets none, and a
+// program that runs only some operations (rs().allowed_ops) gets none.
+struct region_op {
+    enum : uint8_t {
+        add, subtract, multiply, divide, remainder, remainder_by, negate, move,  // d = a op b
+        text_length,    // d = string_length of the text field aux
+        element,        // d = element b (a subscript register) of the array aux
+        store,          // field aux = a (its register set to what it now holds)
+        element_at,     // the element b of the array aux found (checked) for the store_element after it
+        store_element,  // the element found = a
+        copy,           // field aux's bytes copied from field b's (same stored form)
+        test_value,     // a != 0 ? x : y
+        compare,        // a <cmp> b ? x : y, the truth in the truth register
+        truth,          // the truth register ? x : y
+        jump,           // x
+        poll,           // a recorded signal acted on
+        mark,           // statement mark aux
+        generic,        // the op at aux through the executor, then x (its next)
+        condition,      // the condition chain aux through the executor ? x : y
+        do_unit,        // DO at aux, then x; its chain ended: y
+        switch_on,      // SWITCH at aux: the case's place found in the labels
+        leave,          // BREAK or CONTINUE in a body: the string work reset, then x
+        text_at,        // text register d = the text aux (an element: by the subscript register b)
+        compare_text,   // text registers a <cmp> b ? x : y, the truth in the truth register
+        switch_number,  // SWITCH on the value a: the case aux's place
+        end             // the region's loop has ended
+    };
+    uint8_t code = end;
+    uint8_t shift = 0;        // remainder_by: the magic number's shift
+    uint16_t flags = 0;       // compare: cmp_* flags; store, copy, store_element: after_* below
+    uint16_t d = 0, a = 0, b = 0;
+    uint32_t x = 0, y = 0;    // targets (code indexes)
+    uint32_t aux = 0;         // a field or array index, or an op's offset
+    uint32_t chain = 0;       // generic, do_unit: the index of the chain it is part of
+    uint64_t divisor = 0;     // remainder_by: the literal divisor (at least 1)
+    uint64_t magic = 0;       // remainder_by: ceil(2^shift / divisor)
+
+    static constexpr uint16_t after_reload = 1;  // every register loaded again (an overlap, a join)
+    static constexpr uint16_t after_join = 2;    // the field joined into the other records that hold it
+};
+
+// A field held in a register, or a text field whose length is read.
+struct region_field {
+    fast_operand o;
+    uint32_t field = 0;  // its op_field
+    uint16_t reg = 0;
+    double store_limit = -1;  // an integer field: whole numbers to this magnitude store as they are
+};
+
+// An OCCURS field whose elements are read or written by subscript.
+struct region_array {
+    uint8_t where = fast_operand::data_field;
+    uint16_t type_word = 0;
+    uint32_t field = 0;     // its op_field
+    uint32_t place = 0;     // its first element
+    uint32_t element = 0;   // element size
+    uint32_t occurs = 1;
+    bool linked = false;
+    fast_operand o;  // an element's stored form
+    double store_limit = -1;  // as region_field's
+};
+
+// A text operand of a comparison: a plain text field, an element of a
+// text OCCURS field by subscript, or a literal (its bytes kept here).
+struct region_text {
+    enum : uint8_t { field, element, literal };
+    uint8_t kind = field;
+    uint8_t where = fast_operand::data_field;
+    uint16_t length = 0;  // the text's length as a push gives it
+    uint32_t place = 0;   // field: its place
+    uint32_t array = 0;   // element: its array
+    std::string bytes;    // literal
+};
+
+// A SWITCH on a number: its numeric case values in order with the code
+// index of each one's statements, and the place without a match.
+struct region_switch {
+    std::vector<std::pair<double, uint32_t>> cases;
+    uint32_t no_match = 0;
+};
+
+// How a chain of a region ends: its end, a BREAK, a CONTINUE (code
+// indexes), and whether it is a body (run as the body's chain is: a
+// result handed back resets the string work) or a step (its result is
+// not looked at).
+struct region_chain {
+    bool body = true;
+    uint32_t end = 0, leave = 0, next_pass = 0;
+};
+
+struct fast_region {
+    static constexpr int max_registers = 256, first_temporary = 192, max_code = 8192, max_texts = 32;
+    fast_reach reach;
+    uint16_t register_count = 0;     // fields and literals
+    std::vector<double> initial;     // the literals' values (fields: loaded as the region starts)
+    std::vector<region_field> fields;
+    std::vector<region_array> arrays;
+    std::vector<region_text> texts;
+    std::vector<region_switch> switches;
+    std::vector<region_chain> chains;
+    std::vector<region_op> code;
+    // The code index of every statement's offset, sorted: a statement run
+    // through the executor that goes on elsewhere than its next (an ON
+    // ERROR block skipped) continues there.
+    std::vector<std::pair<uint32_t, uint32_t>> labels;
+};
+
+// Index + 1 of the region of a WHILE or REPEAT, decoded the first time it
+// is asked for; 0: none.
+uint32_t fast_region_at(uint32_t offset);
+
+// Runs a region's loop to its end: false when it cannot start (a hook
+// holds the fields elsewhere, a field out of reach), nothing having run;
+// else its result as the loop's case would return it.
+bool run_fast_region(uint32_t form, int32_t& result);
+
+// The operands of the fast forms, for the regions: a plain numeric field,
+// a push of one or of a numeric literal, string_length of a plain text
+// field (off moved to the built-in); the remainder of the operations.
+bool fast_field_operand(uint32_t field, fast_operand& o, fast_reach& reach);
+bool fast_push_operand(const uint8_t* op, fast_operand& o, fast_reach& reach);
+bool fast_text_length_operand(uint32_t& off, fast_operand& o, fast_reach& reach);
+double fast_remainder(double a, double divisor);
 
 struct op_slot;
 

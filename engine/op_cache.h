@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -143,6 +144,7 @@ struct op_cache {
     std::vector<fast_assign> assigns;
     std::vector<fast_loop> loops;
     std::vector<fast_register_loop> register_loops;
+    std::vector<std::shared_ptr<const fast_region>> regions;  // kept by a region while it runs
     std::unordered_map<uint32_t, uint32_t> fast_of;
     // The units called and the call sites run so far, by the unit's offset
     // and by the site's key (an entry stays where it is while its call runs).

@@ -278,6 +278,16 @@ int like_match(const char* text, const char* pattern, int tlen, int plen, bool n
     }
 }
 
+int compare_texts(int flags, const char* a, int alen, const char* b, int blen)
+{
+    int f = flags;
+    if (!(f & (cmp_collate | cmp_ascii))) f |= the_stack.default_compare_flags;
+    if (!blen) b = "";
+    if ((f & cmp_collate) && collation().state != 0) return collate_compare(a, alen, b, blen);
+    if (f & cmp_nocase) return compare_text_nocase(a, alen, b, blen);
+    return compare_text(a, alen, b, blen);
+}
+
 int compare_top(int flags)
 {
     const int i = need(2);
@@ -292,17 +302,8 @@ int compare_top(int flags)
         outcome = compare_values(the_stack.values[left], the_stack.type_words[left], the_stack.values[i],
                                  the_stack.type_words[i]);
     } else {
-        int f = flags;
-        if (!(f & (cmp_collate | cmp_ascii))) f |= the_stack.default_compare_flags;
-        const char* a = the_stack.values[left].text;
-        const char* b = text_length(i) ? the_stack.values[i].text : "";
-        if ((f & cmp_collate) && collation().state != 0) {
-            outcome = collate_compare(a, text_length(left), b, text_length(i));
-        } else if (f & cmp_nocase) {
-            outcome = compare_text_nocase(a, text_length(left), b, text_length(i));
-        } else {
-            outcome = compare_text(a, text_length(left), b, text_length(i));
-        }
+        outcome = compare_texts(flags, the_stack.values[left].text, text_length(left), the_stack.values[i].text,
+                                text_length(i));
     }
     const int bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
     const int truth = (flags & bit) ? 1 : 0;

@@ -71,6 +71,10 @@ void negate_top();
 // Comparison of the top two entries by the compare flags (cmp_* of
 // base/optable/ops.h); returns the truth 0 or 1.
 int compare_top(int flags);
+// The outcome (<0, 0, >0) of a comparison of two texts as compare_top
+// makes it: the collation, without case or byte by byte as the flags and
+// the default compare flags say.
+int compare_texts(int flags, const char* a, int alen, const char* b, int blen);
 
 int compare_numbers(double a, double b);  // equal within 2e-8 either way
 int compare_values(const ops_value& a, uint16_t tw_a, const ops_value& b, uint16_t tw_b);

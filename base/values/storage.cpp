@@ -105,6 +105,10 @@ void load_number(const uint8_t* p, uint16_t tw, double* value, bool big_endian)
     }
 }
 
+// 100 to the power k: exact from the table from 1 to 10^22, the last power
+// of ten a double holds exactly; pow beyond (a negative k among them).
+inline double hundred_to(int k) { return k >= 0 && k <= 11 ? powers_of_ten[2 * k] : std::pow(100.0, k); }
+
 void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
 {
     const uint32_t len = type_length(tw);
@@ -136,10 +140,10 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
         int x = (e + 1) / 2;
         double big = 0;
         if (x <= int(n)) {
-            big = round_magnitude(m * std::pow(100.0, int(n) - x));
-            if (big >= std::pow(100.0, int(n))) {
+            big = round_magnitude(m * hundred_to(int(n) - x));
+            if (big >= hundred_to(int(n))) {
                 ++x;
-                big = round_magnitude(m * std::pow(100.0, int(n) - x));
+                big = round_magnitude(m * hundred_to(int(n) - x));
             }
         }
         if (x > int(n)) {
@@ -148,7 +152,17 @@ void store_number(double value, uint16_t tw, uint8_t* p, bool big_endian)
             return;
         }
         const bool negative = value < 0;
-        for (uint32_t i = n; i >= 1; --i) {
+        // Below 2^53 the whole number's base-100 digits are those of its
+        // integer: floor(big / 100) of such a double is its exact quotient.
+        uint32_t i = n;
+        if (big < 9007199254740992.0) {
+            for (uint64_t whole = uint64_t(big); i >= 1; --i) {
+                const int digit = int(whole % 100);
+                whole /= 100;
+                p[i] = uint8_t(negative ? 99 - digit : digit);
+            }
+        }
+        for (; i >= 1; --i) {
             const int digit = int(std::fmod(big, 100.0));
             big = std::floor(big / 100);
             p[i] = uint8_t(negative ? 99 - digit : digit);

@@ -43,17 +43,17 @@ TEST(GenPrompts, FieldsAreLaidOutTwoRowsApartUntilTheLastRow)
     // The deselected field counts down too: the eleventh field would stand
     // on the last row when the count has run out, and is not placed.
     EXPECT_EQ(gen().fields[10].field_row, 0);
-    int row = 2;
+    int row = 2;  // the column of each field
     for (size_t i = 0; i < 10; ++i) {
         const gen_field& f = gen().fields[i];
         if (i == 3) {
-            EXPECT_EQ(f.prompt_row, 0);
+            EXPECT_EQ(f.field_row, 0);
             continue;
         }
-        EXPECT_EQ(f.prompt_row, row) << i;
-        EXPECT_EQ(f.field_row, row) << i;
-        EXPECT_EQ(f.prompt_column, 3) << i;
-        EXPECT_EQ(f.field_column, 4) << i;
+        EXPECT_EQ(f.prompt_column, row) << i;
+        EXPECT_EQ(f.field_column, row) << i;
+        EXPECT_EQ(f.prompt_row, 3) << i;
+        EXPECT_EQ(f.field_row, 4) << i;
         // The second pass cuts a prompt longer than the field's width.
         EXPECT_EQ(f.prompt, f.full_prompt.substr(0, 6)) << i;
         EXPECT_TRUE(f.flags & gen_flag::prompt_shortened) << i;
@@ -64,7 +64,7 @@ TEST(GenPrompts, FieldsAreLaidOutTwoRowsApartUntilTheLastRow)
     for (int i = 0; i < 11; ++i)
         gen().fields.push_back(gen_field{});
     layout_fields(2, 20, false);
-    EXPECT_EQ(gen().fields[9].field_row, 20);
+    EXPECT_EQ(gen().fields[9].field_column, 20);
     EXPECT_EQ(gen().fields[10].field_row, 0);
     reset_gen_state();
     messages_state().batch_mode = false;

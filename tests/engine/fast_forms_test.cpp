@@ -12,6 +12,8 @@
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
 #include "engine/code.h"
+#include "engine/debug/debugger.h"
+#include "platform/env.h"
 #include "platform/signals.h"
 
 #include <functional>
@@ -360,6 +362,317 @@ protected:
         copy_locals_out(local_copies);
     }
 
+    // Whole loops in regions: FOR, WHILE and REPEAT with IF / ELSE-IF /
+    // ELSE on compound conditions, nested loops, BREAK and CONTINUE under
+    // an IF, elements of OCCURS fields read and written by subscripts in
+    // and out of bounds, fields of every stored number kind, text
+    // statements and string_length, SWITCH and statements the registers
+    // do not take (a subscripted text copy, a DO of a unit that changes
+    // a field the loop holds).
+    std::vector<uint32_t> arrays;
+    uint32_t total_unit = 0, total_field = 0;
+    uint32_t words = 0;  // a text OCCURS field, compared by subscript
+
+    // A text operand of a comparison: a text field, an element of the
+    // text array (now and then out of bounds) or a literal with trailing
+    // blanks, a NUL, other case or none.
+    void text_operand(chain& c)
+    {
+        static const char* const literals[] = {"", "ab", "ab  ", "AB", "item 12", "b", "a\0z", "zz"};
+        const int k = pick(3);
+        if (k == 0 && !texts.empty()) {
+            b.push(c, texts[size_t(pick(int(texts.size())))]);
+        } else if (k == 1) {
+            b.push(c, words, random_subscript(4));
+        } else {
+            const char* l = literals[pick(int(std::size(literals)))];
+            b.string(c, std::string(l, l[0] == 'a' && l[1] == '\0' ? 3 : std::strlen(l)));
+        }
+    }
+
+    // SWITCH on a number: one to three CASEs of one or two values (whole,
+    // fractions, negative, now and then a text value that never matches),
+    // with or without ELSE, laid out as the compiler lays it out.
+    void region_switch(chain& c, int depth, bool in_loop)
+    {
+        static const double values[] = {0, 1, 2, 3, -1, 0.5, 2.00000001, 4};
+        chain value;
+        region_expression(value, 1);
+        const uint32_t sw = b.emit(c, op_switch);
+        set_u24(b.at(sw), op_args::switch_op::expression, value.first);
+        std::vector<uint32_t> jumps;
+        uint32_t previous = 0;
+        for (int n = 1 + pick(3); n > 0; --n) {
+            if (previous) jumps.push_back(b.emit(c, op_jump));
+            const uint32_t k = b.emit(c, op_case);
+            set_u24(b.at(previous ? previous : sw),
+                    previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
+            for (int m = 1 + pick(2); m > 0; --m) {
+                const uint32_t literal = pick(8) ? b.constant(values[pick(int(std::size(values)))]) : b.text_constant("1");
+                const uint32_t entry = b.alloc(8);
+                set_u24(b.at(entry), case_value::next, u24_at(b.at(k), op_args::case_op::values));
+                set_u24(b.at(entry), case_value::value, u24_at(b.at(literal), op_args::push_literal::value));
+                set_u16(b.at(entry), case_value::type_word, u16_at(b.at(literal), op_args::push_literal::type_word));
+                set_u24(b.at(k), op_args::case_op::values, entry);
+            }
+            for (int m = 1 + pick(2); m > 0; --m) region_statement(c, depth - 1, in_loop);
+            previous = k;
+        }
+        if (pick(2)) {
+            jumps.push_back(b.emit(c, op_jump));
+            set_u24(b.at(sw), op_args::switch_op::no_match, jumps.back());
+            region_statement(c, depth - 1, in_loop);
+        } else {
+            set_u24(b.at(sw), op_args::switch_op::no_match, b.emit(c, op_placeholder));
+        }
+        for (uint32_t j : jumps) b.else_after(j, c.last);
+    }
+
+    // An element of an array at a random subscript: mostly within the
+    // bounds, now and then 0 or past the end (an error that ends the run).
+    void element(chain& c)
+    {
+        b.push(c, arrays[size_t(pick(int(arrays.size())))], random_subscript(5));
+    }
+
+    // A subscript of an OCCURS n: mostly within the bounds (a literal, or
+    // a counter's remainder by n plus 1), now and then 0 or n + 1.
+    chain random_subscript(int occurs)
+    {
+        chain subscript;
+        if (pick(12) == 0) {
+            b.number(subscript, pick(2) ? 0 : occurs + 1);
+        } else if (!counters.empty() && pick(2)) {
+            b.push(subscript, counters[size_t(pick(int(counters.size())))]);
+            b.number(subscript, occurs);
+            b.emit(subscript, op_remainder);
+            b.number(subscript, 1);
+            b.emit(subscript, op_add);
+        } else {
+            b.number(subscript, 1 + pick(occurs));
+        }
+        return subscript;
+    }
+
+    void region_expression(chain& c, int depth)
+    {
+        if (depth == 0 || pick(3) == 0) {
+            const int k = pick(10);
+            if (k < 2)
+                literal(c);
+            else if (k < 4)
+                element(c);
+            else if (k == 4 && !texts.empty())
+                string_length(c, texts[size_t(pick(int(texts.size())))]);
+            else if (k == 5 && !counters.empty())
+                b.push(c, counters[size_t(pick(int(counters.size())))]);
+            else
+                b.push(c, fields[size_t(pick(int(fields.size())))]);
+            return;
+        }
+        if (pick(10) == 0) {
+            region_expression(c, depth - 1);
+            b.emit(c, op_negate);
+            return;
+        }
+        static const unsigned ops[] = {op_add, op_subtract, op_multiply, op_divide, op_remainder, op_add};
+        region_expression(c, depth - 1);
+        region_expression(c, depth - 1);
+        b.emit(c, ops[pick(int(std::size(ops)))]);
+    }
+
+    // A condition: one comparison, or two joined by AND or OR, or
+    // (now and then) a bare value.
+    chain region_condition()
+    {
+        static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater,
+                                            cmp_greater | cmp_equal, cmp_less | cmp_greater};
+        chain c;
+        const auto one = [&] {
+            if (pick(4) == 0) {  // two texts
+                text_operand(c);
+                text_operand(c);
+                return b.compare(c, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
+            }
+            region_expression(c, pick(2));
+            if (pick(3) == 0)
+                b.number(c, pick(7));
+            else
+                region_expression(c, pick(2));
+            return b.compare(c, compares[pick(int(std::size(compares)))]);
+        };
+        const int shape = pick(6);
+        if (shape == 0) {
+            region_expression(c, 1);
+            return c;
+        }
+        const uint32_t left = one();
+        if (shape < 3) return c;
+        const uint32_t right = one();
+        const uint32_t parent = b.emit(c, pick(2) ? op_and : op_or);
+        b.link_parent(left, parent);
+        b.link_parent(right, parent);
+        return c;
+    }
+
+    void region_statement(chain& c, int depth, bool in_loop)
+    {
+        if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
+        const int k = pick(depth > 0 ? 15 : 8);
+        if (k < 4) {  // dest = expression
+            uint32_t dest;
+            do
+                dest = fields[size_t(pick(int(fields.size())))];
+            while (std::find(counters.begin(), counters.end(), dest) != counters.end());
+            chain value;
+            region_expression(value, pick(3) ? 1 : 2);
+            b.assign(c, dest, value);
+        } else if (k < 6) {  // an element = expression
+            const uint32_t a = arrays[size_t(pick(int(arrays.size())))];
+            chain subscript, value;
+            if (pick(10) == 0)
+                b.number(subscript, pick(2) ? 0 : 6);
+            else
+                b.number(subscript, 1 + pick(5));
+            region_expression(value, 1);
+            b.assign(c, a, value, subscript);
+        } else if (k == 6) {  // a text statement and a copy: run by the executor
+            chain value;
+            if (pick(3) == 0) {
+                chain subscript;
+                b.number(subscript, 1 + pick(4));
+                b.assign(c, words, b.text_value(pick(2) ? "AB" : "zz"), subscript);
+            } else if (pick(2)) {
+                value = b.text_value(pick(2) ? "ab  " : "");
+                b.assign(c, texts[0], value);
+            } else {
+                b.push(value, fields[size_t(pick(int(fields.size())))]);
+                b.assign(c, fields[size_t(pick(int(fields.size())))], value);
+            }
+        } else if (k == 7) {
+            if (in_loop && pick(2)) {  // IF condition BREAK / CONTINUE
+                const uint32_t i = b.if_op(c, region_condition());
+                const uint32_t leave = b.emit(c, pick(3) ? op_continue : op_break);
+                b.else_after(i, leave);
+            } else if (total_unit) {  // DO a unit that adds to a field
+                b.do_op(c, total_unit);
+            } else {
+                region_statement(c, depth, in_loop);
+            }
+        } else if (k < 11) {  // IF / ELSE-IF / ELSE
+            const int arms = 1 + pick(3);
+            std::vector<uint32_t> jumps;
+            for (int n = 0; n < arms; ++n) {
+                const uint32_t i = b.if_op(c, region_condition());
+                for (int m = 1 + pick(2); m > 0; --m) region_statement(c, depth - 1, in_loop);
+                const bool last = n == arms - 1 && pick(2);
+                if (!last) jumps.push_back(b.emit(c, op_jump));
+                b.else_after(i, c.last);
+            }
+            if (pick(2)) region_statement(c, depth - 1, in_loop);  // ELSE
+            for (uint32_t j : jumps) b.else_after(j, c.last);
+        } else if (k == 11) {
+            region_switch(c, depth, in_loop);
+        } else {  // a nested loop
+            region_loop(c, depth - 1);
+        }
+    }
+
+    void region_loop(chain& c, int depth)
+    {
+        static const kind_of_number counter_kinds[] = {{make_type_word(tw_integer, 14, 4, true), 'N'},
+                                                      {make_type_word(tw_integer, 4, 0, true), 'N'},
+                                                      {make_type_word(tw_decimal, 9, 2, true), 'P'},
+                                                      {make_type_word(tw_text_digits, 6, 2, true), 'Z'}};
+        const kind_of_number& k = counter_kinds[pick(int(std::size(counter_kinds)))];
+        const uint32_t counter = b.field("c" + std::to_string(counters.size()), k.tw, k.letter);
+        b.assign(c, counter, b.value(0));
+        chain step_value;
+        b.push(step_value, counter);
+        b.number(step_value, pick(3) ? 1 : 0.5);
+        b.emit(step_value, op_add);
+        const bool repeat = pick(4) == 0;
+        chain body, step;
+        // REPEAT: the step first, so that a CONTINUE (to the UNTIL test)
+        // still moves the counter.
+        b.assign(repeat ? body : step, counter, step_value);
+        counters.push_back(counter);
+        for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
+        chain condition;
+        b.push(condition, counter);
+        b.number(condition, 1 + pick(8));
+        b.compare(condition, repeat ? cmp_greater | cmp_equal : pick(2) ? cmp_less : cmp_less | cmp_equal);
+        if (repeat) {
+            chain after;
+            if (pick(2)) region_statement(after, 0, true);
+            b.repeat_op(c, body, condition, after);
+        } else {
+            b.while_op(c, condition, body, step);
+        }
+        counters.pop_back();
+    }
+
+    void build_regions(unsigned seed)
+    {
+        rng.seed(seed);
+        fields.clear();
+        counters.clear();
+        arrays.clear();
+        const auto local_copies = number_fields(fields, false);
+        text_fields();
+        const kind_of_number& k = number_kinds[size_t(pick(int(std::size(number_kinds))))];
+        arrays.push_back(b.field("a", k.tw, k.letter, 5));
+        // Now and then two records holding global fields, one of them in
+        // both: an assignment to it is joined into the other record.
+        std::vector<uint32_t> globals;
+        for (uint32_t f : fields)
+            if (s16_at(b.at(f), op_field::origin) != op_field::origin_local) globals.push_back(f);
+        if (globals.size() >= 2 && pick(2)) {
+            b.object("r1", 'M', "r1", {globals[0], globals[1]});
+            b.object("r2", 'M', "r2", {globals[1], arrays[0]});
+        }
+        arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
+        words = b.field("w", 6, 'A', 4);
+        static const char* const contents[] = {"ab    ", "AB    ", "item 1", "b     ", "zz\0   ", "      "};
+        for (int n = 0; n < 4; ++n)
+            std::memcpy(b.data.data() + b.value_offset(words) + 6 * n, contents[pick(int(std::size(contents)))], 6);
+        total_field = fields[size_t(pick(int(fields.size())))];
+        total_unit = 0;
+        if (s16_at(b.at(total_field), op_field::origin) != op_field::origin_local) {
+            total_unit = b.unit("adds");
+            chain add, value;
+            b.push(value, total_field);
+            b.number(value, 3);
+            b.emit(value, op_add);
+            b.assign(add, total_field, value);
+            b.set_chain(total_unit, proc_header::detail_chain, add);
+        }
+        for (uint32_t f : fields) {
+            chain v;
+            const uint16_t tw = u16_at(b.at(f), op_field::type_word);
+            if ((tw & tw_integer) && pick(3) == 0) {
+                // A whole number next to the largest the field's bits hold:
+                // the loops' additions step over it.
+                const double top = std::min(std::ldexp(1.0, int(8 * type_length(tw)) - ((tw & tw_signed) ? 1 : 0)), 9e15);
+                const double near = std::floor(top / powers_of_ten[type_decimals(tw)]) - pick(3);
+                b.number(v, near);
+                if ((tw & tw_signed) && pick(2)) b.emit(v, op_negate);
+            } else {
+                literal(v);
+            }
+            b.assign(body, f, v);
+        }
+        for (uint32_t a : arrays)
+            for (int n = 1; n <= 5; ++n) {
+                chain v, subscript;
+                literal(v);
+                b.number(subscript, n);
+                b.assign(body, a, v, subscript);
+            }
+        for (int n = 0; n < 6; ++n) region_loop(body, 2);
+        copy_locals_out(local_copies);
+    }
+
     double number_at(const std::vector<uint8_t>& data, uint32_t field)
     {
         double v = 0;
@@ -453,6 +766,72 @@ TEST_F(FastForms, GeneratedRegisterLoopsStoreTheSameBytesBothWays)
         held += tops.back()->ops.register_loops.size();
     }
     EXPECT_GT(held, 300u);  // most loops took their register form
+}
+
+// Whole loops in regions against the reference path: every stored byte,
+// the end of the run, its status and its report the same, over branches,
+// compound conditions, nested loops, BREAK and CONTINUE, elements in and
+// out of bounds, every stored number kind, divisions by zero, text
+// statements and calls.
+TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
+{
+    // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
+    const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
+    const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
+    size_t regions = 0;
+    for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
+        expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
+        regions += tops.back()->ops.regions.size();
+    }
+    EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
+}
+
+// What a debugger stopped at each statement mark sees: the data area and
+// the current activation's local storage.
+std::vector<std::vector<uint8_t>>& stops()
+{
+    static std::vector<std::vector<uint8_t>> seen;
+    return seen;
+}
+
+void record_stop(uint32_t)
+{
+    std::vector<uint8_t> seen(rs().data, rs().data + rs().data_size);
+    if (const activation* a = rs().current_activation) seen.insert(seen.end(), a->locals.begin(), a->locals.end());
+    stops().push_back(std::move(seen));
+}
+
+// A debugger stopping inside a region sees, at every stop, the same field
+// values as the reference path shows it: regions keep storage up to date
+// before each statement mark.
+TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
+{
+    // The debugger's state of the program, kept by the test: the end of a
+    // run only lets go of it.
+    debug_env debugged;
+    run_hook = [&] { rs().current->debug_state = &debugged; };
+    engine().reset_debug_env = [](program_ctx* p) { p->debug_state = nullptr; };
+    engine().statement_mark = record_stop;
+    size_t compared = 0, regions = 0;
+    for (unsigned seed = 1; seed <= 60 && !HasFatalFailure(); ++seed) {
+        b = op_builder();
+        body = chain();
+        main_unit = b.unit("main");
+        build_regions(seed);
+        stops().clear();
+        run_with(false, false);
+        const std::vector<std::vector<uint8_t>> reference = std::move(stops());
+        stops().clear();
+        run_with(true, false);
+        ASSERT_EQ(stops().size(), reference.size()) << "seed " << seed;
+        for (size_t n = 0; n < reference.size(); ++n)
+            ASSERT_EQ(stops()[n], reference[n]) << "seed " << seed << ", stop " << n;
+        compared += reference.size();
+        regions += tops.back()->ops.regions.size();
+    }
+    EXPECT_GT(compared, 1000u);
+    EXPECT_GT(regions, 60u);  // the stops were inside regions
+    engine().statement_mark = nullptr;
 }
 
 // A signal recorded while a loop runs in registers: the fields are written

@@ -338,25 +338,6 @@ TEST_F(PaintEdits, AFailedMergeKeepsAndNamesTheNewCopy)
     EXPECT_EQ(read_all(root_ / "two.spl"), "menu m\n\toption 'a' @2,2\nend_menu\n" + one);
 }
 
-// The decoded lines of a text spool file's body.
-std::string spool_body(const std::string& bytes)
-{
-    size_t at = bytes.find('\f');
-    std::string out;
-    for (size_t i = at == std::string::npos ? 0 : at + 1; i < bytes.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == 0x01 || c == 0x02 || c == 0x03) {
-            if (c == 0x03 && i + 1 < bytes.size()) out += bytes[i + 1];
-            ++i;
-        } else if (c >= 0x80 && i + 1 < bytes.size()) {
-            out.append(size_t(c - 0x80), bytes[++i]);
-        } else if (c != '\f') {
-            out += char(c);
-        }
-    }
-    return out;
-}
-
 TEST_F(PaintRuns, ABlockIsSpooledWithItsTabsAsBlanks)
 {
     fs::create_directories(root_ / "reports");

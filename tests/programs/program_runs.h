@@ -15,6 +15,25 @@ using lines = std::vector<std::string>;
 
 inline const fs::path recorder = fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "tools" / "recorder";
 
+// The decoded lines of a text spool file's body.
+inline std::string spool_body(const std::string& bytes)
+{
+    size_t at = bytes.find('\f');
+    std::string out;
+    for (size_t i = at == std::string::npos ? 0 : at + 1; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c == 0x01 || c == 0x02 || c == 0x03) {
+            if (c == 0x03 && i + 1 < bytes.size()) out += bytes[i + 1];
+            ++i;
+        } else if (c >= 0x80 && i + 1 < bytes.size()) {
+            out.append(size_t(c - 0x80), bytes[++i]);
+        } else if (c != '\f') {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
 // The calls a stand-in of tests/programs/tools recorded in its file (each
 // call a line, each argument ended by a NUL), argument by argument.
 inline std::vector<std::vector<std::string>> recorded_calls(const fs::path& file)

@@ -1,5 +1,7 @@
 #include "base/values/storage.h"
 
+#include "base/helpers.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -147,6 +149,56 @@ TEST(Storage, DecimalsUseTheBase100Layout)
     EXPECT_EQ(stored(123456, d3), (std::vector<uint8_t>{0xC0, 0, 0}));
     // The empty (all-NUL) decimal reads as 0.
     EXPECT_EQ(loaded({0, 0, 0, 0}, d4), 0);
+}
+
+// The base-100 digits worked out digit by digit on doubles (pow, fmod and
+// floor), the way they were first written, against the stored bytes: the
+// same whatever the magnitude, below 2^53 and past it, for every length.
+TEST(Storage, DecimalDigitsAreTheSameAsDigitByDigitOnDoubles)
+{
+    const auto digit_by_digit = [](double value, uint16_t tw) {
+        const uint32_t n = type_length(tw) - 1;
+        std::vector<uint8_t> p(n + 1, 0);
+        const double m = std::fabs(value);
+        int e = 0;
+        for (double t = m; t >= 1.0 && e < 40; t /= 10) ++e;
+        int x = (e + 1) / 2;
+        double big = 0;
+        if (x <= int(n)) {
+            big = round_magnitude(m * std::pow(100.0, int(n) - x));
+            if (big >= std::pow(100.0, int(n))) big = round_magnitude(m * std::pow(100.0, int(n) - ++x));
+        }
+        if (x > int(n)) {
+            p[0] = 0xC0;
+            return p;
+        }
+        for (uint32_t i = n; i >= 1; --i) {
+            const int digit = int(std::fmod(big, 100.0));
+            big = std::floor(big / 100);
+            p[i] = uint8_t(value < 0 ? 99 - digit : digit);
+        }
+        p[0] = uint8_t(value < 0 ? 63 - x : 0xC0 + x);
+        return p;
+    };
+    uint64_t state = 88172645463325252ULL;  // xorshift: the same values every run
+    const auto next = [&] {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        return state;
+    };
+    for (int digits = 1; digits <= 30; digits += 3)
+        for (int decimals = 0; decimals <= 6; decimals += 2) {
+            const uint16_t tw = make_type_word(tw_decimal, digits, decimals, true);
+            for (int k = 0; k < 400; ++k) {
+                const double scale = std::pow(10.0, double(next() % 24) - 4);
+                double v = double(next() % 100000000) / 1e4 * scale;
+                if (k % 3 == 0) v = std::nearbyint(v * 100) / 100 + 0.005;  // halves of a cent
+                if (k % 2) v = -v;
+                EXPECT_EQ(stored(v, tw), digit_by_digit(v, tw)) << digits << "," << decimals << " " << v;
+            }
+            for (double v : {0.0, 1.0, 99.99, 100.0, 9999.995, 0.49999998, 4503599627370495.5, 9007199254740993.0,
+                             1e17, 123456789012345678.0, -1e20})
+                EXPECT_EQ(stored(v, tw), digit_by_digit(v, tw)) << digits << "," << decimals << " " << v;
+        }
 }
 
 TEST(Storage, FloatsAreNativeSingleOrDouble)

@@ -1,0 +1,1527 @@
+// Register regions: a loop with everything inside it decoded into one
+// threaded code over registers (engine/fast_forms.h).
+#include "base/fatal.h"
+#include "base/helpers.h"
+#include "engine/builtins/str_work.h"
+#include "engine/builtins/text_builtins.h"
+#include "engine/code.h"
+#include "engine/executor.h"
+#include "engine/fast_forms.h"
+#include "engine/fields.h"
+#include "engine/hooks.h"
+#include "engine/terminate.h"
+#include "platform/signals.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+
+namespace quo {
+
+namespace {
+
+constexpr uint32_t no_label = 0xFFFFFFFF;
+constexpr uint16_t truth_mark = 0xFFFF;  // a condition's stack: a compare's truth
+constexpr uint16_t text_mark = 0x8000;   // a stack entry: text register (entry & ~text_mark)
+
+// A stack entry that is a number's register (not a truth nor a text).
+inline bool number_entry(uint16_t entry) { return !(entry & text_mark); }
+constexpr double whole_limit = 9007199254740992.0;  // 2^53
+
+inline uint32_t next_op(uint32_t offset) { return offset ? u24_at(op_at(offset), op_record::next) : 0; }
+
+// The magnitude up to which a whole number stores into an integer field as
+// it is: within what scales exactly (scaled_limit) and, scaled, within the
+// field's bits; -1 for any other field.
+double store_limit_of(const fast_operand& o)
+{
+    if (!o.integer || !o.scale) return -1;
+    const int bits = 8 * o.length - ((o.type_word & tw_signed) ? 1 : 0);
+    double limit = double(o.scaled_limit);
+    if (bits < 63) limit = std::min(limit, double(((uint64_t(1) << bits) - 1) / uint64_t(o.scale)));
+    return limit;
+}
+
+// The decoder reads only what it has checked without a report: a damaged
+// record gets no region, and the executor reports it where it runs.
+bool sound_op(uint32_t offset)
+{
+    const run_state& r = rs();
+    if (offset == 0 || !code_fits(r.code_size, offset, op_record::min_size)) return false;
+    const int len = op_length(r.code[offset + op_record::opcode], r.debug_table);
+    return len <= 0 || code_fits(r.code_size, offset, uint32_t(len));
+}
+
+bool sound_field(uint32_t field)
+{
+    const run_state& r = rs();
+    if (!code_fits(r.code_size, field, op_field::size)) return false;
+    const uint8_t* f = r.code + field;
+    return type_length(u16_at(f, op_field::type_word)) <= u16_at(f, op_field::element_size);
+}
+
+// A chain whose ops are all sound as far as it goes (at most limit ops).
+bool sound_chain(uint32_t chain, int limit = 100000)
+{
+    for (uint32_t off = chain; off != 0; off = u24_at(op_at(off), op_record::next))
+        if (--limit < 0 || !sound_op(off)) return false;
+    return true;
+}
+
+// skip_condition without its report: false where it would make one.
+bool safe_skip(uint32_t offset, int truth, uint32_t& out)
+{
+    uint32_t cur = offset;
+    for (int guard = 0; guard < 100000; ++guard) {
+        if (!code_fits(rs().code_size, cur, 9)) return false;
+        const uint8_t* op = rs().code + cur;
+        const bool parent_or = (u16_at(op, op_args::logic::flags) & cmp_parent_or) != 0;
+        const uint32_t parent = u24_at(op, op_args::logic::parent);
+        if ((truth ? !parent_or : parent_or) || parent == 0) {
+            out = cur;
+            return true;
+        }
+        cur = parent;
+    }
+    return false;
+}
+
+// ---- decoding ----------------------------------------------------------------
+//
+// Targets are label numbers while the code is made, code indexes once
+// every label is placed. A statement's offset has one label; a chain's end
+// is the label its chain record names.
+
+struct region_decoder {
+    explicit region_decoder(fast_region& region) : g(region) {}
+    fast_region& g;
+    std::vector<uint32_t> label_at;                  // label -> code index
+    std::unordered_map<uint32_t, uint32_t> label_of;  // offset -> label
+    std::vector<std::pair<uint32_t, uint32_t>> pending;  // (offset, chain) referred to, not yet made
+    std::unordered_map<uint64_t, uint16_t> literal_of;  // a literal's bits -> its register
+    bool ok = true;
+    int nesting = 0;
+
+    uint32_t new_label()
+    {
+        label_at.push_back(no_label);
+        return uint32_t(label_at.size() - 1);
+    }
+    void place(uint32_t label) { label_at[label] = uint32_t(g.code.size()); }
+
+    // The label of a statement's place in a chain (its end when 0),
+    // made later when not yet made.
+    uint32_t target(uint32_t offset, uint32_t chain)
+    {
+        if (offset == 0) return g.chains[chain].end;
+        auto it = label_of.find(offset);
+        if (it != label_of.end()) return it->second;
+        const uint32_t l = new_label();
+        label_of[offset] = l;
+        pending.push_back({offset, chain});
+        return l;
+    }
+
+    region_op& emit(uint8_t code)
+    {
+        if (g.code.size() >= size_t(fast_region::max_code)) ok = false;
+        if (!ok) g.code.clear();  // a failed decode keeps nothing
+        g.code.push_back(region_op{});
+        region_op& op = g.code.back();
+        op.code = code;
+        return op;
+    }
+
+    uint32_t new_chain(bool body, uint32_t end, uint32_t leave, uint32_t next_pass)
+    {
+        g.chains.push_back({body, end, leave, next_pass});
+        return uint32_t(g.chains.size() - 1);
+    }
+
+    // ---- registers ----
+
+    // The register of a plain numeric field, given one the first time.
+    bool field_register(const fast_operand& o, uint32_t field, uint16_t& reg)
+    {
+        for (const region_field& f : g.fields)
+            if (!f.o.text_length && f.o.where == o.where && f.o.place == o.place && f.o.type_word == o.type_word) {
+                reg = f.reg;
+                return true;
+            }
+        if (g.register_count >= fast_region::first_temporary) return false;
+        region_field f;
+        f.o = o;
+        f.field = field;
+        f.reg = g.register_count++;
+        f.store_limit = store_limit_of(o);
+        g.initial.push_back(0);
+        g.fields.push_back(f);
+        reg = f.reg;
+        return true;
+    }
+
+    bool literal_register(double v, uint16_t& reg)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        if (auto it = literal_of.find(bits); it != literal_of.end()) {
+            reg = it->second;
+            return true;
+        }
+        if (g.register_count >= fast_region::first_temporary) return false;
+        reg = g.register_count++;
+        g.initial.push_back(v);
+        literal_of[bits] = reg;
+        return true;
+    }
+
+    static bool temporary(size_t depth, uint16_t& reg)
+    {
+        if (depth >= size_t(fast_region::max_registers - fast_region::first_temporary)) return false;
+        reg = uint16_t(fast_region::first_temporary + depth);
+        return true;
+    }
+
+    // Whether bytes of a place overlap a field held in a register other
+    // than the one at exactly that place: a store there must load them all
+    // again.
+    bool overlaps_held(uint8_t where, uint32_t place, uint32_t extent, const fast_operand* self)
+    {
+        for (const region_field& f : g.fields) {
+            if (f.o.text_length || f.o.where != where) continue;
+            if (self && f.o.place == self->place && f.o.type_word == self->type_word) continue;
+            if (f.o.place < place + extent && place < f.o.place + f.o.length) return true;
+        }
+        return false;
+    }
+
+    // An OCCURS field read or written by subscript: numeric, without
+    // object prefix.
+    bool array_of(uint32_t field, uint32_t& index)
+    {
+        const uint8_t* f = checked_field(field);
+        const uint16_t tw = u16_at(f, op_field::type_word);
+        if (!is_numeric_type(tw)) return false;
+        region_array a;
+        a.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
+                                                                         : fast_operand::data_field;
+        a.type_word = tw;
+        a.field = field;
+        a.place = u24_at(f, op_field::value);
+        a.element = u16_at(f, op_field::element_size);
+        a.occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+        a.linked = u24_at(f, op_field::first_link) != 0;
+        fast_reach ignored;
+        fast_field_operand(field, a.o, ignored);  // its stored form, for the stores
+        a.store_limit = store_limit_of(a.o);
+        uint32_t& r = a.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+        r = std::max(r, a.place + a.element * a.occurs);
+        for (uint32_t i = 0; i < g.arrays.size(); ++i)
+            if (g.arrays[i].field == field) {
+                index = i;
+                return true;
+            }
+        g.arrays.push_back(a);
+        index = uint32_t(g.arrays.size() - 1);
+        return true;
+    }
+
+    // ---- expressions ----
+
+    // The ops of a value chain on a stack of registers, each operation's
+    // result in the temporary of its depth. False for any op the
+    // registers do not take (nothing of it then runs in registers).
+    bool expression(uint32_t chain, std::vector<uint16_t>& st, int blocks, uint32_t stop = 0)
+    {
+        if (!sound_chain(chain)) return false;
+        for (uint32_t off = chain; off != 0 && off != stop && ok; off = next_op(off)) {
+            const uint8_t* op = op_at(off);
+            const uint8_t code = op[op_record::opcode];
+            if (rs().allowed_ops && !rs().allowed_ops->test(code)) return false;
+            if (code == op_push_field && !sound_field(u24_at(op, op_args::push_field::field))) return false;
+            if ((code == op_push_literal || code == op_push_field_name || code == op_push_mode ||
+                 code == op_push_object_name || code == op_push_dated) &&
+                !code_fits(rs().code_size, u24_at(op, op_args::push_literal::value),
+                           std::max<uint32_t>(1, type_length(u16_at(op, op_args::push_literal::type_word)))))
+                return false;
+            if (code == op_block && !sound_chain(u24_at(op, op_args::block::chain))) return false;
+            fast_operand o;
+            fast_reach reach;
+            uint32_t at = off;
+            if ((stop == 0 || next_op(off) != stop) && fast_text_length_operand(at, o, reach)) {
+                region_field f;
+                f.o = o;
+                g.fields.push_back(f);
+                uint16_t d;
+                if (!temporary(st.size(), d)) return false;
+                region_op& e = emit(region_op::text_length);
+                e.d = d;
+                e.aux = uint32_t(g.fields.size() - 1);
+                merge(reach);
+                st.push_back(d);
+                off = at;
+                continue;
+            }
+            if (text_operand(off, code, st)) continue;
+            if (!ok) return false;
+            switch (code) {
+            case op_block:
+                if (blocks == 4 || !expression(u24_at(op, op_args::block::chain), st, blocks + 1)) return false;
+                continue;
+            case op_push_field: {
+                using A = op_args::push_field;
+                if (u24_at(op, A::object)) return false;
+                const uint32_t field = u24_at(op, A::field);
+                if (const uint32_t subscript = u24_at(op, A::subscript)) {
+                    uint32_t array;
+                    if (!array_of(field, array)) return false;
+                    const size_t depth = st.size();
+                    if (!expression(subscript, st, 0) || st.size() != depth + 1 || !number_entry(st.back()))
+                        return false;
+                    uint16_t d;
+                    if (!temporary(depth, d)) return false;
+                    region_op& e = emit(region_op::element);
+                    e.d = d;
+                    e.b = st.back();
+                    e.aux = array;
+                    st.back() = d;
+                    continue;
+                }
+                if (!fast_field_operand(field, o, reach)) return false;
+                uint16_t reg;
+                if (!field_register(o, field, reg)) return false;
+                merge(reach);
+                st.push_back(reg);
+                continue;
+            }
+            case op_push_literal:
+            case op_push_field_name:
+            case op_push_mode:
+            case op_push_object_name:
+            case op_push_dated: {
+                uint16_t reg;
+                if (!fast_push_operand(op, o, reach) || !literal_register(o.value, reg)) return false;
+                st.push_back(reg);
+                continue;
+            }
+            case op_negate: {
+                if (st.empty() || !number_entry(st.back())) return false;
+                uint16_t d;
+                if (!temporary(st.size() - 1, d)) return false;
+                region_op& e = emit(region_op::negate);
+                e.d = d;
+                e.a = st.back();
+                st.back() = d;
+                continue;
+            }
+            case op_add:
+            case op_subtract:
+            case op_multiply:
+            case op_divide:
+            case op_remainder: {
+                if (st.size() < 2 || !number_entry(st.back()) || !number_entry(st[st.size() - 2])) return false;
+                const uint16_t b = st.back();
+                st.pop_back();
+                uint16_t d;
+                if (!temporary(st.size() - 1, d)) return false;
+                uint8_t c = code == op_add        ? region_op::add
+                            : code == op_subtract ? region_op::subtract
+                            : code == op_multiply ? region_op::multiply
+                            : code == op_divide   ? region_op::divide
+                                                  : region_op::remainder;
+                // A remainder by a whole literal: its quotient by a multiplication.
+                const bool literal = b < g.register_count && !is_field_register(b);
+                const double divisor = literal ? std::fabs(g.initial[b]) : 0;
+                if (c == region_op::remainder && divisor >= 1 && divisor < whole_limit &&
+                    divisor == std::trunc(divisor))
+                    c = region_op::remainder_by;
+                region_op& e = emit(c);
+                e.d = d;
+                e.a = st.back();
+                e.b = b;
+                if (c == region_op::remainder_by) {
+                    const divisor_magic m = magic_of(uint64_t(divisor));
+                    e.divisor = m.divisor;
+                    e.shift = m.shift;
+                    e.magic = m.magic;
+                }
+                st.back() = d;
+                continue;
+            }
+            default: return false;
+            }
+        }
+        return ok;
+    }
+
+    // A push of a text (a plain text field, an element of a text OCCURS
+    // field, a text literal) into the text register of its depth: true
+    // when taken; false with ok kept for any other op.
+    bool text_operand(uint32_t off, uint8_t code, std::vector<uint16_t>& st)
+    {
+        const uint8_t* op = op_at(off);
+        region_text t;
+        uint16_t subscript = 0;
+        if (code == op_push_literal) {
+            const uint16_t tw = u16_at(op, op_args::push_literal::type_word);
+            if (is_numeric_type(tw)) return false;
+            t.kind = region_text::literal;
+            t.length = tw;
+            if (tw) t.bytes.assign(reinterpret_cast<const char*>(rs().code + u24_at(op, op_args::push_literal::value)), tw);
+        } else if (code == op_push_field) {
+            using A = op_args::push_field;
+            if (u24_at(op, A::object)) return false;
+            const uint32_t field = u24_at(op, A::field);
+            const uint8_t* f = checked_field(field);
+            const uint16_t tw = u16_at(f, op_field::type_word);
+            if (is_numeric_type(tw)) return false;
+            const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+            t.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
+                                                                             : fast_operand::data_field;
+            t.length = tw;
+            t.place = u24_at(f, op_field::value);
+            uint32_t& reach = t.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+            reach = std::max(reach, t.place + u16_at(f, op_field::element_size) * occurs);
+            if (const uint32_t sub = u24_at(op, A::subscript)) {
+                if (!text_array_of(field, t.array)) return false;
+                const size_t depth = st.size();
+                if (!expression(sub, st, 0) || st.size() != depth + 1 || !number_entry(st.back())) return false;
+                subscript = st.back();
+                st.pop_back();
+                t.kind = region_text::element;
+            }
+        } else {
+            return false;
+        }
+        if (st.size() >= size_t(fast_region::max_texts) || g.texts.size() >= 0xFFFF) return false;
+        g.texts.push_back(std::move(t));
+        region_op& e = emit(region_op::text_at);
+        e.d = uint16_t(st.size());
+        e.b = subscript;
+        e.aux = uint32_t(g.texts.size() - 1);
+        st.push_back(uint16_t(text_mark | st.size()));
+        return ok;
+    }
+
+    // An OCCURS text field read by subscript (its elements' place and size).
+    bool text_array_of(uint32_t field, uint32_t& index)
+    {
+        for (uint32_t i = 0; i < g.arrays.size(); ++i)
+            if (g.arrays[i].field == field) {
+                index = i;
+                return true;
+            }
+        const uint8_t* f = checked_field(field);
+        region_array a;
+        a.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
+                                                                         : fast_operand::data_field;
+        a.type_word = u16_at(f, op_field::type_word);
+        a.field = field;
+        a.place = u24_at(f, op_field::value);
+        a.element = u16_at(f, op_field::element_size);
+        a.occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+        a.linked = u24_at(f, op_field::first_link) != 0;
+        g.arrays.push_back(a);
+        index = uint32_t(g.arrays.size() - 1);
+        return true;
+    }
+
+    bool is_field_register(uint16_t reg) const
+    {
+        for (const region_field& f : g.fields)
+            if (!f.o.text_length && f.reg == reg) return true;
+        return false;
+    }
+
+    void merge(const fast_reach& r)
+    {
+        g.reach.data = std::max(g.reach.data, r.data);
+        g.reach.locals = std::max(g.reach.locals, r.locals);
+    }
+
+    // A value chain leaving exactly one value; the code made is taken back
+    // when it does not.
+    bool value(uint32_t chain, uint16_t& out)
+    {
+        const size_t code = g.code.size();
+        std::vector<uint16_t> st;
+        if (!chain || !expression(chain, st, 0) || st.size() != 1 || !number_entry(st[0])) {
+            if (ok) g.code.resize(code);
+            return false;
+        }
+        out = st[0];
+        return true;
+    }
+
+    // ---- statements ----
+
+    // SET of a numeric field without object prefix (and its element by a
+    // subscript) from a numeric value; a single push of a field of the
+    // same stored form is its byte copy, as in the executor. False: the
+    // executor runs it.
+    bool assignment(uint32_t offset)
+    {
+        using A = op_args::assign;
+        const uint8_t* op = op_at(offset);
+        if (u24_at(op, A::object)) return false;
+        const uint32_t field = u24_at(op, A::field), chain = u24_at(op, A::value), subscript = u24_at(op, A::subscript);
+        if (!chain || !sound_field(field) || !sound_chain(chain) || (subscript && !sound_chain(subscript))) return false;
+        const uint8_t* f = checked_field(field);
+        const size_t code = g.code.size();
+        const uint8_t* v = op_at(chain);
+        if (v[op_record::opcode] == op_push_field && !u24_at(v, op_record::next)) {
+            if (!sound_field(u24_at(v, op_args::push_field::field))) return false;
+            const uint8_t* sf = checked_field(u24_at(v, op_args::push_field::field));
+            if (u16_at(sf, op_field::type_word) == u16_at(f, op_field::type_word) &&
+                sf[op_field::type_letter] == f[op_field::type_letter] &&
+                u16_at(sf, op_field::element_size) == u16_at(f, op_field::element_size))
+                return !subscript && copy(field, v);
+        }
+        if (subscript) {
+            uint32_t array;
+            uint16_t sub, value_reg;
+            if (!array_of(field, array)) return false;
+            // The subscript is worked out (and checked) before the value,
+            // as field_address is called first.
+            std::vector<uint16_t> st;
+            if (!expression(subscript, st, 0) || st.size() != 1 || !number_entry(st[0])) {
+                if (ok) g.code.resize(code);
+                return false;
+            }
+            sub = st[0];
+            // The element is found (and its subscript checked) before the
+            // value is worked out, as field_address is called first.
+            region_op& at = emit(region_op::element_at);
+            at.b = sub;
+            at.aux = array;
+            std::vector<uint16_t> vs{sub};
+            if (!expression(chain, vs, 0) || vs.size() != 2 || !number_entry(vs[1])) {
+                if (ok) g.code.resize(code);
+                return false;
+            }
+            value_reg = vs[1];
+            const region_array& a = g.arrays[array];
+            region_op& e = emit(region_op::store_element);
+            e.a = value_reg;
+            e.b = sub;
+            e.aux = array;
+            if (a.linked) e.flags |= region_op::after_join;
+            return ok;
+        }
+        fast_operand o;
+        fast_reach reach;
+        if (!fast_field_operand(field, o, reach)) return false;
+        uint16_t value_reg, dest;
+        if (!value(chain, value_reg)) return false;
+        if (!field_register(o, field, dest)) {
+            g.code.resize(code);
+            return false;
+        }
+        merge(reach);
+        region_op& e = emit(region_op::store);
+        e.a = value_reg;
+        e.d = dest;
+        e.aux = field_index(dest);
+        if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
+        return ok;
+    }
+
+    uint32_t field_index(uint16_t reg) const
+    {
+        for (uint32_t i = 0; i < g.fields.size(); ++i)
+            if (!g.fields[i].o.text_length && g.fields[i].reg == reg) return i;
+        return 0;
+    }
+
+    // A plain field of any kind as a copy's end: its register when
+    // numeric, else only its place (a text field).
+    bool plain_place(uint32_t field, uint32_t& index)
+    {
+        const uint8_t* f = checked_field(field);
+        fast_operand o;
+        fast_reach reach;
+        if (fast_field_operand(field, o, reach)) {
+            uint16_t reg;
+            if (!field_register(o, field, reg)) return false;
+            merge(reach);
+            index = field_index(reg);
+            return true;
+        }
+        const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+        region_field r;
+        r.o.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
+                                                                           : fast_operand::data_field;
+        r.o.text_length = true;  // not held: its bytes only
+        r.o.type_word = u16_at(f, op_field::type_word);
+        r.o.place = u24_at(f, op_field::value);
+        r.o.extent = u16_at(f, op_field::element_size) * occurs;
+        r.o.length = 0;
+        r.field = field;
+        uint32_t& reach_of = r.o.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+        reach_of = std::max(reach_of, r.o.place + r.o.extent);
+        g.fields.push_back(r);
+        index = uint32_t(g.fields.size() - 1);
+        return true;
+    }
+
+    bool copy(uint32_t field, const uint8_t* push)
+    {
+        using P = op_args::push_field;
+        if (u24_at(push, P::object) || u24_at(push, P::subscript)) return false;
+        uint32_t dest, source;
+        if (!plain_place(field, dest) || !plain_place(u24_at(push, P::field), source)) return false;
+        region_op& e = emit(region_op::copy);
+        e.aux = dest;
+        e.b = uint16_t(source);
+        if (source > 0xFFFF) return ok = false;
+        if (u24_at(checked_field(field), op_field::first_link)) e.flags |= region_op::after_join;
+        return ok;
+    }
+
+    // A condition: numeric comparisons with AND and OR as branches (each
+    // compare goes where skip_condition sends it), or a single numeric
+    // value; any other runs its chain through the executor.
+    // malformed: the message of a chain that does not leave one value (0
+    // IF, 1 WHILE, 2 UNTIL).
+    void condition(uint32_t chain, uint32_t when_true, uint32_t when_false, uint16_t malformed)
+    {
+        const size_t code = g.code.size();
+        const size_t labels = label_at.size();
+        if (!numeric_condition(chain, when_true, when_false)) {
+            if (!ok) return;
+            g.code.resize(code);
+            label_at.resize(labels);  // labels made only inside the condition
+            region_op& e = emit(region_op::condition);
+            e.aux = chain;
+            e.x = when_true;
+            e.y = when_false;
+            e.d = malformed;
+        }
+    }
+
+    bool ok_condition = true;
+    bool numeric_condition(uint32_t chain, uint32_t when_true, uint32_t when_false)
+    {
+        ok_condition = true;
+        if (!chain) return false;
+        // The places inside the condition that a compare or AND / OR goes
+        // on at, and the stack there (the truth of a compare alone).
+        std::unordered_map<uint32_t, uint32_t> inner;
+        const auto resolve = [&](uint32_t logic, int truth, uint32_t& label, bool& to_end) {
+            uint32_t skipped = 0;
+            if (!safe_skip(logic, truth, skipped) || !sound_op(skipped)) {
+                ok_condition = false;
+                to_end = true;
+                return;
+            }
+            const uint32_t at = next_op(skipped);
+            to_end = at == 0;
+            if (to_end) return;
+            auto it = inner.find(at);
+            if (it != inner.end()) {
+                label = it->second;
+            } else {
+                label = new_label();
+                inner[at] = label;
+            }
+        };
+        if (!sound_chain(chain)) return false;
+        std::vector<uint16_t> st;
+        const auto truth_only = [&] { return st.size() == 1 && st[0] == truth_mark; };
+        for (uint32_t off = chain; off != 0 && ok;) {
+            if (auto it = inner.find(off); it != inner.end()) {
+                // Reached by a short-circuit: the truth of a compare is all
+                // the stack holds, and in order too.
+                if (!truth_only()) return false;
+                place(it->second);
+            }
+            const uint8_t* op = op_at(off);
+            const uint8_t code = op[op_record::opcode];
+            if (code == op_compare) {
+                const uint16_t flags = u16_at(op, op_args::compare::code);
+                if (flags & (cmp_like | cmp_keep_left | cmp_value)) return false;
+                if (st.size() < 2 || st.back() == truth_mark || st[st.size() - 2] == truth_mark) return false;
+                // Two numbers, or two texts; a text beside a number is left
+                // to the chain.
+                const bool texts = !number_entry(st.back());
+                if (texts == number_entry(st[st.size() - 2])) return false;
+                region_op& e = emit(texts ? region_op::compare_text : region_op::compare);
+                e.a = uint16_t(st[st.size() - 2] & ~text_mark);
+                e.b = uint16_t(st.back() & ~text_mark);
+                e.flags = flags;
+                for (int t = 1; t >= 0; --t) {
+                    uint32_t label = 0;
+                    bool to_end = false;
+                    resolve(off, t, label, to_end);
+                    (t ? e.x : e.y) = to_end ? (t ? when_true : when_false) : label;
+                    if (!ok || !ok_condition) return false;
+                }
+                st.assign(1, truth_mark);  // the truth at the bottom, nothing else
+                off = next_op(off);
+                continue;
+            }
+            if (code == op_and || code == op_or) {
+                if (!truth_only()) return false;
+                uint32_t label = 0;
+                bool to_end = false;
+                resolve(off, code == op_and ? 1 : 0, label, to_end);
+                if (!ok_condition) return false;
+                region_op& e = emit(to_end ? region_op::truth : region_op::jump);
+                if (to_end) {
+                    e.x = when_true;
+                    e.y = when_false;
+                } else {
+                    e.x = label;
+                }
+                off = next_op(off);
+                continue;
+            }
+            // The pushes and arithmetic up to the next compare, AND or OR.
+            uint32_t run_end = off;
+            while (run_end && opcode_at(run_end) != op_compare && opcode_at(run_end) != op_and &&
+                   opcode_at(run_end) != op_or)
+                run_end = next_op(run_end);
+            const size_t before = g.code.size();
+            if (!expression(off, st, 0, run_end)) {
+                if (ok) g.code.resize(before);
+                return false;
+            }
+            off = run_end;
+        }
+        if (!ok) return false;
+        for (const auto& [at, label] : inner)
+            if (label_at[label] == no_label) return false;  // a place outside the chain
+        if (truth_only()) return true;  // every way out was a compare's or a logic op's
+        if (st.size() != 1 || !number_entry(st[0])) return false;
+        region_op& e = emit(region_op::test_value);
+        e.a = st[0];
+        e.x = when_true;
+        e.y = when_false;
+        return ok;
+    }
+
+    // The statements of a chain from offset on, in the chain record's
+    // context, until its end or a place already made.
+    void statements(uint32_t offset, uint32_t chain)
+    {
+        for (uint32_t off = offset; off != 0 && ok;) {
+            if (++guard > 100000) {
+                ok = false;
+                return;
+            }
+            auto it = label_of.find(off);
+            if (it != label_of.end()) {
+                if (label_at[it->second] != no_label) {
+                    emit(region_op::jump).x = it->second;
+                    return;
+                }
+            } else {
+                label_of[off] = new_label();
+            }
+            place(label_of[off]);
+            if (!sound_op(off)) {
+                ok = false;
+                return;
+            }
+            const uint8_t* op = op_at(off);
+            const uint8_t code = op[op_record::opcode];
+            if (rs().allowed_ops && !rs().allowed_ops->test(code)) {
+                ok = false;
+                return;
+            }
+            const uint32_t next = next_op(off);
+            switch (code) {
+            case op_nop:
+            case op_placeholder:
+            case 89:
+            case 90:
+            case 91:
+            case 92: break;
+            case op_statement: emit(region_op::mark).aux = off; break;
+            case op_assign:
+                if (!assignment(off)) generic(off, next, chain);
+                break;
+            case op_if: {
+                const uint32_t skip = u24_at(op, op_args::if_op::skip_to);
+                if (!sound_op(skip)) {
+                    ok = false;
+                    return;
+                }
+                const uint32_t when_false = target(next_op(skip), chain);
+                const uint32_t when_true = next ? target(next, chain) : g.chains[chain].end;
+                condition(u24_at(op, op_args::if_op::condition), when_true, when_false, 0);
+                break;
+            }
+            case op_jump: {
+                const uint32_t to = u24_at(op, op_args::jump::target);
+                if (!sound_op(to)) {
+                    ok = false;
+                    return;
+                }
+                emit(region_op::jump).x = target(next_op(to), chain);
+                return;
+            }
+            case op_while:
+            case op_repeat: {
+                const uint32_t exit = target(next, chain);
+                if (++nesting > 16) {
+                    ok = false;
+                    return;
+                }
+                if (code == op_while)
+                    loop_while(off, exit);
+                else
+                    loop_repeat(off, exit);
+                --nesting;
+                return;
+            }
+            case op_break:
+            case op_continue: {
+                const region_chain& c = g.chains[chain];
+                region_op& e = emit(c.body ? region_op::leave : region_op::jump);
+                e.x = !c.body ? c.end : code == op_break ? c.leave : c.next_pass;
+                return;
+            }
+            case op_do:
+            case op_do_args: {
+                region_op& e = emit(region_op::do_unit);
+                e.aux = off;
+                e.d = code == op_do_args;
+                e.x = target(next, chain);
+                e.y = g.chains[chain].end;
+                e.chain = chain;
+                break;
+            }
+            case op_switch: {
+                if (numeric_switch(off, chain)) return;
+                if (!ok) return;
+                region_op& e = emit(region_op::switch_on);
+                e.aux = off;
+                e.chain = chain;
+                // Every case's place and the place without a match get
+                // their labels (found by offset as the SWITCH runs).
+                using S = op_args::switch_op;
+                int n = 0;
+                for (uint32_t c = u24_at(op, S::first_case); c != 0 && n < 65536; ++n) {
+                    if (!sound_op(c)) {
+                        ok = false;
+                        return;
+                    }
+                    target(next_op(c), chain);
+                    c = u24_at(op_at(c), op_args::case_op::next_case);
+                }
+                const uint32_t no_match = u24_at(op, S::no_match);
+                if (no_match && !sound_op(no_match)) {
+                    ok = false;
+                    return;
+                }
+                target(next_op(no_match), chain);
+                return;
+            }
+            case op_case:
+            case op_accept:
+            case op_check_box:
+            case op_radio_button:
+            case op_continue_entry: ok = false; return;
+            default: generic(off, next, chain); break;
+            }
+            if (!ok) return;
+            if (next == 0) {
+                emit(region_op::jump).x = g.chains[chain].end;
+                return;
+            }
+            off = next;
+        }
+    }
+    int guard = 0;
+
+    // A SWITCH whose value is a number worked out in registers: its
+    // numeric case values read once (a text one never matches a number),
+    // compared in order as switch_case compares them. False, nothing
+    // made, for any other.
+    bool numeric_switch(uint32_t off, uint32_t chain)
+    {
+        using S = op_args::switch_op;
+        const uint8_t* op = op_at(off);
+        const size_t code = g.code.size();
+        uint16_t value_reg;
+        if (!value(u24_at(op, S::expression), value_reg)) return false;
+        region_switch sw;
+        int seen = 0;  // switch_case's guard, over cases and values together
+        for (uint32_t c = u24_at(op, S::first_case); c != 0; ++seen) {
+            if (seen >= 65536 || !sound_op(c)) {
+                g.code.resize(code);
+                return false;
+            }
+            const uint8_t* case_op = op_at(c);
+            const uint32_t statements_at = target(next_op(c), chain);
+            for (uint32_t v = u24_at(case_op, op_args::case_op::values); v != 0; ++seen) {
+                if (seen >= 65536 || !code_fits(rs().code_size, v, 8)) {
+                    g.code.resize(code);
+                    return false;
+                }
+                const uint8_t* cv = rs().code + v;
+                const uint16_t tw = u16_at(cv, case_value::type_word);
+                const uint32_t stored = u24_at(cv, case_value::value);
+                if (!code_fits(rs().code_size, stored, std::max<uint32_t>(1, type_length(tw)))) {
+                    g.code.resize(code);
+                    return false;
+                }
+                if (is_numeric_type(tw)) {
+                    double d;
+                    load_value_number(rs().code + stored, tw, &d);
+                    sw.cases.push_back({d, statements_at});
+                }
+                v = u24_at(cv, case_value::next);
+            }
+            c = u24_at(case_op, op_args::case_op::next_case);
+        }
+        const uint32_t no_match = u24_at(op, S::no_match);
+        if (no_match && !sound_op(no_match)) {
+            g.code.resize(code);
+            return false;
+        }
+        sw.no_match = target(next_op(no_match), chain);
+        g.switches.push_back(std::move(sw));
+        region_op& e = emit(region_op::switch_number);
+        e.a = value_reg;
+        e.aux = uint32_t(g.switches.size() - 1);
+        return ok;
+    }
+
+    void generic(uint32_t off, uint32_t next, uint32_t chain)
+    {
+        region_op& e = emit(region_op::generic);
+        e.aux = off;
+        e.x = next ? target(next, chain) : g.chains[chain].end;
+        e.chain = chain;
+    }
+
+    // The statements of a chain, or a jump to its end when it is empty.
+    void chain_or_jump(uint32_t start, uint32_t chain, uint32_t end)
+    {
+        if (start)
+            statements(start, chain);
+        else
+            emit(region_op::jump).x = end;
+    }
+
+    // WHILE and FOR: the signal poll and test, the body, the step.
+    void loop_while(uint32_t off, uint32_t exit)
+    {
+        if (!sound_op(off)) {
+            ok = false;
+            return;
+        }
+        using W = op_args::while_op;
+        const uint8_t* op = op_at(off);
+        const uint32_t cond = u24_at(op, W::condition), body = u24_at(op, W::body), step = u24_at(op, W::step);
+        const uint32_t test = new_label(), body_label = new_label(), step_label = new_label();
+        place(test);
+        emit(region_op::poll);
+        condition(cond, body_label, exit, 1);
+        place(body_label);
+        const uint32_t body_chain = new_chain(true, step_label, exit, step_label);
+        chain_or_jump(body, body_chain, step_label);
+        place(step_label);
+        chain_or_jump(step, new_chain(false, test, test, test), test);
+    }
+
+    // REPEAT: the statements before UNTIL, the test, the statements after
+    // it; a CONTINUE before UNTIL goes on to the test.
+    void loop_repeat(uint32_t off, uint32_t exit)
+    {
+        if (!sound_op(off)) {
+            ok = false;
+            return;
+        }
+        using R = op_args::repeat_op;
+        const uint8_t* op = op_at(off);
+        const uint32_t cond = u24_at(op, R::condition), before = u24_at(op, R::before), after = u24_at(op, R::after);
+        const uint32_t head = new_label(), test = new_label(), after_label = new_label();
+        place(head);
+        emit(region_op::poll);
+        const uint32_t before_chain = new_chain(true, test, exit, test);
+        chain_or_jump(before, before_chain, test);
+        place(test);
+        condition(cond, exit, after_label, 2);
+        place(after_label);
+        const uint32_t after_chain = new_chain(true, head, exit, head);
+        chain_or_jump(after, after_chain, head);
+    }
+
+    // The places referred to but not yet made, in their chains.
+    void drain()
+    {
+        while (ok && !pending.empty()) {
+            const auto [offset, chain] = pending.back();
+            pending.pop_back();
+            if (label_at[label_of[offset]] == no_label) statements(offset, chain);
+        }
+    }
+};
+
+// Patches every target from label to code index; false when one was never
+// placed.
+bool resolve_labels(region_decoder& d)
+{
+    const auto fix = [&](uint32_t& t) {
+        if (t >= d.label_at.size() || d.label_at[t] == no_label) return false;
+        t = d.label_at[t];
+        return true;
+    };
+    for (region_chain& c : d.g.chains)
+        if (!fix(c.end) || !fix(c.leave) || !fix(c.next_pass)) return false;
+    for (region_op& op : d.g.code) {
+        switch (op.code) {
+        case region_op::compare:
+        case region_op::compare_text:
+        case region_op::truth:
+        case region_op::test_value:
+        case region_op::condition:
+        case region_op::do_unit:
+            if (!fix(op.x) || !fix(op.y)) return false;
+            break;
+        case region_op::jump:
+        case region_op::leave:
+        case region_op::generic:
+            if (!fix(op.x)) return false;
+            break;
+        default: break;
+        }
+    }
+    for (region_switch& sw : d.g.switches) {
+        for (auto& c : sw.cases)
+            if (!fix(c.second)) return false;
+        if (!fix(sw.no_match)) return false;
+    }
+    for (const auto& [offset, label] : d.label_of)
+        if (d.label_at[label] != no_label) d.g.labels.push_back({offset, d.label_at[label]});
+    std::sort(d.g.labels.begin(), d.g.labels.end());
+    return true;
+}
+
+// The bytes a join of a field may write: each other record's copy of its
+// elements; true when one overlaps a field held in a register.
+bool join_overlaps_held(region_decoder& d, uint32_t field)
+{
+    const uint8_t* f = checked_field(field);
+    const uint32_t extent = u16_at(f, op_field::element_size) * (u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1);
+    const uint32_t value = u24_at(f, op_field::value);
+    int guard = 0;
+    for (uint32_t link = u24_at(f, op_field::first_link); link != 0 && guard < 65536; ++guard) {
+        if (!code_fits(rs().code_size, link, op_obj_field::size)) return true;
+        const uint8_t* l = rs().code + link;
+        const uint32_t object = u24_at(l, op_obj_field::object);
+        if (!code_fits(rs().code_size, object, op_object::size)) return true;
+        const uint32_t target = u24_at(rs().code + object, op_object::record) + u16_at(l, op_obj_field::offset);
+        // The field's own record is not written (own_join_field skips it).
+        if (target != value && d.overlaps_held(fast_operand::data_field, target, extent, nullptr)) return true;
+        link = u24_at(l, op_obj_field::next_of_field);
+    }
+    return guard == 65536;
+}
+
+// Once every field held is known: a store whose bytes overlap another
+// field held, or whose join writes over one, loads every register again.
+void mark_reloads(region_decoder& d)
+{
+    fast_region& g = d.g;
+    for (region_op& op : g.code) {
+        uint8_t where;
+        uint32_t place, extent, field;
+        const fast_operand* self = nullptr;
+        if (op.code == region_op::store || op.code == region_op::copy) {
+            const region_field& f = g.fields[op.aux];
+            where = f.o.where, place = f.o.place, extent = f.o.extent, field = f.field;
+            if (!f.o.text_length) self = &f.o;
+        } else if (op.code == region_op::store_element) {
+            const region_array& a = g.arrays[op.aux];
+            where = a.where, place = a.place, extent = a.element * a.occurs, field = a.field;
+        } else {
+            continue;
+        }
+        if (d.overlaps_held(where, place, extent, self)) op.flags |= region_op::after_reload;
+        if ((op.flags & region_op::after_join) && join_overlaps_held(d, field)) op.flags |= region_op::after_reload;
+    }
+}
+
+// The region of a WHILE or REPEAT at offset.
+bool decode_region(uint32_t offset, fast_region& g)
+{
+    if (rs().allowed_ops) return false;
+    region_decoder d(g);
+    const uint32_t done = d.new_label();
+    const uint32_t outer = d.new_chain(true, done, done, done);
+    (void)outer;
+    if (opcode_at(offset) == op_while)
+        d.loop_while(offset, done);
+    else
+        d.loop_repeat(offset, done);
+    d.drain();
+    d.place(done);
+    d.emit(region_op::end);
+    if (!d.ok || !resolve_labels(d)) return false;
+    mark_reloads(d);
+    // A region whose statements run mostly through the executor, each
+    // followed by a reload of the registers, is slower than the chains it
+    // would replace: it gets none.
+    size_t in_registers = 0, through_executor = 0;
+    for (const region_op& op : g.code) switch (op.code) {
+        case region_op::store:
+        case region_op::store_element:
+        case region_op::copy:
+        case region_op::compare:
+        case region_op::compare_text:
+        case region_op::test_value:
+        case region_op::switch_number: ++in_registers; break;
+        case region_op::generic:
+        case region_op::condition:
+        case region_op::switch_on: ++through_executor; break;
+        default: break;
+        }
+    return through_executor <= in_registers;
+}
+
+// ---- running -------------------------------------------------------------------
+
+struct region_bases {
+    uint8_t* data = nullptr;
+    uint8_t* locals = nullptr;
+};
+
+// The data area and the activation's storage, when the region's fields
+// lie within them.
+bool bases_of(const fast_region& g, region_bases& b)
+{
+    const run_state& s = rs();
+    if (g.reach.data > s.data_size) return false;
+    b.data = s.data;
+    b.locals = nullptr;
+    if (g.reach.locals) {
+        activation* a = s.current_activation;
+        if (!a || g.reach.locals > a->locals.size()) return false;
+        b.locals = a->locals.data();
+    }
+    return true;
+}
+
+inline uint8_t* place_in(const region_bases& b, uint8_t where, uint32_t place)
+{
+    return (where == fast_operand::local_field ? b.locals : b.data) + place;
+}
+
+// What a push of a field gives.
+inline double pushed_value(const fast_operand& o, const uint8_t* p)
+{
+    if (o.integer) return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
+    double v;
+    load_field_number(p, o.type_word, &v);
+    return v;
+}
+
+// Every field's register loaded from storage (as the region starts and
+// after whatever may have changed a field).
+[[gnu::noinline]] bool load_registers(const fast_region& g, region_bases& b, double* r)
+{
+    if (!bases_of(g, b)) return false;
+    for (const region_field& f : g.fields)
+        if (!f.o.text_length) r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    return true;
+}
+
+[[gnu::noinline]] void reload(const fast_region& g, region_bases& b, double* r)
+{
+    if (!load_registers(g, b, r)) ops_table_error();
+}
+
+// A value stored into a field as pop_to_field stores it; the value a push
+// of the field then gives. Whole numbers that an integer field holds as
+// they are (to limit, store_limit_of) take no rounding nor division.
+[[gnu::always_inline]] inline double store_value(const fast_operand& o, double limit, double v, uint8_t* p)
+{
+    if (o.integer) {
+        if (std::fabs(v) <= limit) {
+            const int64_t n = int64_t(v);
+            if (double(n) == v) {
+                const bool is_signed = (o.type_word & tw_signed) != 0;
+                const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(o.scale);
+                const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
+                write_be_integer(raw, p, o.length);
+                return n < 0 && !is_signed ? -v : v + 0.0;
+            }
+        }
+        write_be_integer(stored_integer_of(v, o.type_word), p, o.length);
+        return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
+    }
+    store_field_number(v, o.type_word, p);
+    double back;
+    load_field_number(p, o.type_word, &back);
+    return back;
+}
+
+// The element of an array at a subscript's value, checked as
+// field_address checks it; the current subscript set.
+[[gnu::noinline]] uint8_t* element_at(const region_array& a, const region_bases& b, double subscript)
+{
+    const int32_t index = round_to_long(subscript) - 1;
+    uint8_t* base = place_in(b, a.where, a.place);
+    if (index < 0 || uint32_t(index) >= a.occurs) {
+        if (!rs().subscript_check_off) subscript_error(code_text(u24_at(checked_field(a.field), op_field::name)), long(index) + 1);
+        rs().subscript = 0;
+        return base;
+    }
+    rs().subscript = int16_t(index);
+    return base + size_t(a.element) * uint32_t(index);
+}
+
+// The element of a subscript that is a whole number within the bounds
+// (round_to_long gives it as it is), else element_at's.
+[[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript)
+{
+    if (subscript >= 1 && subscript <= double(a.occurs)) {
+        const int32_t n = int32_t(subscript);
+        if (double(n) == subscript) {
+            rs().subscript = int16_t(n - 1);
+            return place_in(b, a.where, a.place) + size_t(a.element) * uint32_t(n - 1);
+        }
+    }
+    return element_at(a, b, subscript);
+}
+
+inline double element_value(const region_array& a, const uint8_t* p)
+{
+    if (a.type_word & tw_integer) return stored_integer_value(read_be_integer(p, a.o.length), a.o.length, a.type_word);
+    double v;
+    load_field_number(p, a.type_word, &v);
+    return v;
+}
+
+// The join of an assigned field into the other records that hold it, at
+// the current subscript, as an assignment makes it.
+[[gnu::noinline]] void join_assigned(uint32_t field, int16_t subscript)
+{
+    const int16_t saved = rs().subscript;
+    rs().subscript = subscript;
+    join_field(field, 0);
+    rs().subscript = saved;
+}
+
+// Where a statement run through the executor goes on: the code index, or
+// -1 with the result to hand back.
+struct resumed {
+    int64_t at;
+    int32_t result;
+};
+
+// What a chain's run handed back (BREAK, CONTINUE, another op, -1), as the
+// loop that runs it takes it.
+resumed handed_back(const fast_region& g, const region_chain& c, int32_t r)
+{
+    if (!c.body) return {c.end, 0};  // a step's result is not looked at
+    if (r == 0) return {c.end, 0};
+    if (r == -1) return {-1, -1};
+    reset_str_work();
+    const unsigned code = opcode_at(uint32_t(r));
+    if (code == op_break) return {c.leave, 0};
+    if (code == op_continue) return {c.next_pass, 0};
+    (void)g;
+    return {-1, r};
+}
+
+// A statement's place given by the executor: its label, or, for a place
+// the region did not decode, the rest of the chain through the executor.
+resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
+{
+    auto it = std::lower_bound(g.labels.begin(), g.labels.end(), std::pair<uint32_t, uint32_t>{offset, 0});
+    if (it != g.labels.end() && it->first == offset) return {it->second, 0};
+    return handed_back(g, c, c.body ? run_field_chain(rs().current_activation ? rs().current_activation->unit : 0, offset, 0)
+                                    : execute_ops(offset));
+}
+
+[[gnu::noinline]] resumed run_generic(const fast_region& g, const region_op& op, region_bases& b, double* r)
+{
+    uint32_t resume = 0;
+    const int32_t result = execute_ops(op.aux, &resume);
+    const region_chain& c = g.chains[op.chain];
+    reload(g, b, r);
+    if (result != 0) {
+        // As the body's chain run hands it back.
+        if (c.body && result > 0) {
+            const unsigned k = opcode_at(uint32_t(result));
+            if (k == op_accept || k == op_check_box || k == op_radio_button)
+                return resume_at(g, c, uint32_t(result));
+        }
+        return handed_back(g, c, result);
+    }
+    if (resume == 0) return {c.end, 0};
+    if (resume == next_op(op.aux)) return {op.x, 0};
+    const resumed at = resume_at(g, c, resume);
+    reload(g, b, r);
+    return at;
+}
+
+[[gnu::noinline]] resumed run_switch(const fast_region& g, const region_op& op, region_bases& b, double* r)
+{
+    const uint32_t c = switch_case(op.aux);
+    reload(g, b, r);
+    return resume_at(g, g.chains[op.chain], next_op(c));
+}
+
+[[gnu::noinline]] bool run_condition(const fast_region& g, const region_op& op, region_bases& b, double* r)
+{
+    static const char* const malformed[] = {"Internal error in op table for IF", "Internal op table error for WHILE",
+                                            "Internal op table error for UNTIL"};
+    const bool holds = [&] {
+        empty_stack();
+        execute_ops(op.aux);
+        if (stack().top != 0) misc_error("%s", malformed[op.d < 3 ? op.d : 0]);
+        const bool h = stack().values[0].number != 0.0;
+        empty_stack();
+        return h;
+    }();
+    reload(g, b, r);
+    return holds;
+}
+
+[[gnu::noinline]] void act_on_recorded_signal(const fast_region& g, region_bases& b, double* r)
+{
+    act_on_signal(platform::take_signal());
+    reload(g, b, r);
+}
+
+[[gnu::noinline]] void statement_mark(const fast_region& g, uint32_t offset, region_bases& b, double* r)
+{
+    engine().statement_mark(offset);
+    reload(g, b, r);
+}
+
+[[gnu::noinline]] bool run_region_do(const fast_region& g, const region_op& op, region_bases& b, double* r)
+{
+    if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+    const bool ended = run_do(op.aux, op.d != 0);
+    reload(g, b, r);
+    return ended;
+}
+
+[[gnu::noinline]] void divided_by_zero(double* r, const region_op& op, const fast_region& g, region_bases& b)
+{
+    r[op.d] = r[op.a];
+    if (stack().zero_divide_hook) stack().zero_divide_hook();
+    (void)g;
+    (void)b;
+}
+
+}  // namespace
+
+uint32_t fast_region_at(uint32_t offset)
+{
+    op_cache& c = *rs().ops;
+    fast_region g;
+    if (!decode_region(offset, g)) return 0;
+    c.regions.push_back(std::make_shared<const fast_region>(std::move(g)));
+    return uint32_t(c.regions.size());
+}
+
+bool run_fast_region(uint32_t form, int32_t& result)
+{
+    if (engine().field_address || engine().join_field) return false;
+    // Kept while it runs: a statement run through the executor may decode
+    // more regions, or give the program a new code area and cache.
+    const std::shared_ptr<const fast_region> kept = rs().ops->regions[form - 1];
+    const fast_region& g = *kept;
+    double r[fast_region::max_registers];
+    std::copy(g.initial.begin(), g.initial.end(), r);
+    region_bases b;
+    if (!load_registers(g, b, r)) return false;
+    const run_state& s = rs();
+    bool truth = false;
+    uint8_t* pending = nullptr;  // the element a store_element writes
+    int16_t pending_index = 0;
+    const region_op* const code = g.code.data();
+    const region_op* op = code;
+    static const void* const next_of_code[] = {
+        &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
+        &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
+        &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
+        &&switch_number, &&end};
+    static_assert(region_op::end == 28);
+    const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
+    int text_size[fast_region::max_texts];
+#define QUO_NEXT goto* next_of_code[(++op)->code]
+#define QUO_GO(t) goto* next_of_code[(op = code + (t))->code]
+    goto* next_of_code[op->code];
+add:
+    r[op->d] = r[op->a] + r[op->b];
+    QUO_NEXT;
+subtract:
+    r[op->d] = r[op->a] - r[op->b];
+    QUO_NEXT;
+multiply:
+    r[op->d] = r[op->a] * r[op->b];
+    QUO_NEXT;
+divide:
+    if (r[op->b] == 0.0)
+        divided_by_zero(r, *op, g, b);
+    else
+        r[op->d] = r[op->a] / r[op->b];
+    QUO_NEXT;
+remainder:
+    r[op->d] = fast_remainder(r[op->a], r[op->b]);
+    QUO_NEXT;
+remainder_by: {
+    // A whole number below 2^53 by a whole literal: the integer remainder,
+    // which fmod gives exactly (with the dividend's sign, -0 for a zero one
+    // of a negative dividend).
+    const double x = r[op->a];
+    if (std::fabs(x) < whole_limit) {
+        const int64_t n = int64_t(x);
+        if (double(n) == x) {
+            const uint64_t m = uint64_t(n < 0 ? -n : n);
+            const uint64_t q = quotient_by(m, op->magic, op->shift);
+            const double rem = double(m - q * op->divisor);
+            r[op->d] = std::signbit(x) ? -rem : rem;
+            QUO_NEXT;
+        }
+    }
+    r[op->d] = fast_remainder(x, r[op->b]);
+    QUO_NEXT;
+}
+negate:
+    r[op->d] = -r[op->a];
+    QUO_NEXT;
+move:
+    r[op->d] = r[op->a];
+    QUO_NEXT;
+text_length: {
+    const fast_operand& o = g.fields[op->aux].o;
+    r[op->d] = double(trimmed_length(reinterpret_cast<const char*>(place_in(b, o.where, o.place)), o.type_word));
+    QUO_NEXT;
+}
+element: {
+    const region_array& a = g.arrays[op->aux];
+    r[op->d] = element_value(a, element_of(a, b, r[op->b]));
+    QUO_NEXT;
+}
+store: {
+    const region_field& f = g.fields[op->aux];
+    r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
+    empty_stack();
+    if (op->flags) {
+        if (op->flags & region_op::after_join) join_assigned(f.field, 0);
+        if (op->flags & region_op::after_reload) reload(g, b, r);
+    }
+    QUO_NEXT;
+}
+element_at:
+    pending = element_of(g.arrays[op->aux], b, r[op->b]);
+    pending_index = rs().subscript;
+    QUO_NEXT;
+store_element: {
+    const region_array& a = g.arrays[op->aux];
+    const int16_t index = pending_index;
+    store_value(a.o, a.store_limit, r[op->a], pending);
+    empty_stack();
+    if (op->flags) {
+        if (op->flags & region_op::after_join) join_assigned(a.field, index);
+        if (op->flags & region_op::after_reload) reload(g, b, r);
+    }
+    QUO_NEXT;
+}
+copy: {
+    const region_field& to = g.fields[op->aux];
+    const region_field& from = g.fields[op->b];
+    std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place),
+                 u16_at(checked_field(to.field), op_field::element_size));
+    if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
+    empty_stack();
+    if (op->flags) {
+        if (op->flags & region_op::after_join) join_assigned(to.field, 0);
+        if (op->flags & region_op::after_reload) reload(g, b, r);
+    }
+    QUO_NEXT;
+}
+test_value:
+    if (r[op->a] != 0.0) QUO_GO(op->x);
+    QUO_GO(op->y);
+compare: {
+    const double diff = r[op->a] - r[op->b];
+    const uint16_t bit = diff < -2e-8 ? cmp_less : diff > 2e-8 ? cmp_greater : cmp_equal;
+    truth = (op->flags & bit) != 0;
+    if (truth) QUO_GO(op->x);
+    QUO_GO(op->y);
+}
+truth_of:
+    if (truth) QUO_GO(op->x);
+    QUO_GO(op->y);
+jump:
+    QUO_GO(op->x);
+poll:
+    if (platform::signal_recorded()) act_on_recorded_signal(g, b, r);
+    QUO_NEXT;
+mark:
+    if (s.current->debug_state && engine().statement_mark) statement_mark(g, op->aux, b, r);
+    rs().last_statement = op->aux;
+    QUO_NEXT;
+generic: {
+    const resumed at = run_generic(g, *op, b, r);
+    if (at.at < 0) {
+        result = at.result;
+        goto done;
+    }
+    QUO_GO(uint32_t(at.at));
+}
+condition:
+    if (run_condition(g, *op, b, r)) QUO_GO(op->x);
+    QUO_GO(op->y);
+do_unit:
+    if (run_region_do(g, *op, b, r)) QUO_GO(op->y);
+    QUO_GO(op->x);
+switch_on: {
+    const resumed at = run_switch(g, *op, b, r);
+    if (at.at < 0) {
+        result = at.result;
+        goto done;
+    }
+    QUO_GO(uint32_t(at.at));
+}
+leave:
+    reset_str_work();
+    QUO_GO(op->x);
+text_at: {
+    const region_text& t = g.texts[op->aux];
+    text_size[op->d] = t.length;
+    if (t.kind == region_text::literal)
+        text[op->d] = t.bytes.data();
+    else if (t.kind == region_text::field)
+        text[op->d] = reinterpret_cast<const char*>(place_in(b, t.where, t.place));
+    else
+        text[op->d] = reinterpret_cast<const char*>(element_of(g.arrays[t.array], b, r[op->b]));
+    QUO_NEXT;
+}
+compare_text: {
+    const int outcome = compare_texts(op->flags, text[op->a], text_size[op->a], text[op->b], text_size[op->b]);
+    const uint16_t bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
+    truth = (op->flags & bit) != 0;
+    if (truth) QUO_GO(op->x);
+    QUO_GO(op->y);
+}
+switch_number: {
+    const region_switch& sw = g.switches[op->aux];
+    const double x = r[op->a];
+    for (const auto& [value, at] : sw.cases)
+        if (compare_numbers(x, value) == 0) QUO_GO(at);
+    QUO_GO(sw.no_match);
+}
+end:
+    result = 0;
+#undef QUO_NEXT
+#undef QUO_GO
+done:
+    empty_stack();
+    return true;
+}
+
+}  // namespace quo
