@@ -357,4 +357,79 @@ bool move_to_click(int row, int column)
     return true;
 }
 
+namespace {
+
+std::string item_text(uint16_t ref)
+{
+    const canvas_state& c = canvas();
+    if (kind_of(ref) == item_kind::text) return c.texts[size_t(index_of(ref))].text;
+    return c.exprs[size_t(index_of(ref))].text;
+}
+
+shown_head* head_at(int row, int column)
+{
+    for (shown_head& h : canvas().heads)
+        if (h.row == row && h.col == column) return &h;
+    return nullptr;
+}
+
+}  // namespace
+
+bool rotate_stack(int row, int column)
+{
+    canvas_state& c = canvas();
+    item_queue& q = c.occupants[row][column];
+    if (q.count < 2) return false;
+    queue_rotate(q, 1);
+    const uint16_t head = uint16_t(q.head->code);
+    place_item(row + 1, column + 1, kind_of(head), index_of(head));
+    shown_head* h = head_at(row, column);
+    if (!h) {
+        c.heads.push_back({row, column, 0, {}});
+        h = &c.heads.back();
+    }
+    h->kind = kind_of(head);
+    h->text = item_text(head);
+    return true;
+}
+
+void restore_shown_heads()
+{
+    canvas_state& c = canvas();
+    std::vector<shown_head> kept;
+    for (const shown_head& h : c.heads) {
+        item_queue& q = c.occupants[h.row][h.col];
+        bool found = false;
+        for (int turn = 0; turn < q.count && !found; ++turn) {
+            const uint16_t ref = uint16_t(q.head->code);
+            if (kind_of(ref) == h.kind && item_text(ref) == h.text)
+                found = true;
+            else
+                queue_rotate(q, 1);
+        }
+        if (!found) continue;
+        const uint16_t head = uint16_t(q.head->code);
+        place_item(h.row + 1, h.col + 1, kind_of(head), index_of(head));
+        kept.push_back(h);
+    }
+    c.heads.swap(kept);
+}
+
+void follow_shown_head(uint16_t ref, const std::string& text)
+{
+    canvas_state& c = canvas();
+    for (shown_head& h : c.heads) {
+        item_queue& q = c.occupants[h.row][h.col];
+        if (q.count == 0 || uint16_t(q.head->code) != ref) continue;
+        if (!text.empty()) {
+            h.text = text;
+        } else if (q.count > 1) {
+            // The next of the stack takes the shown place.
+            const uint16_t next = uint16_t(q.head->next->code);
+            h.kind = kind_of(next);
+            h.text = item_text(next);
+        }
+    }
+}
+
 }  // namespace quo

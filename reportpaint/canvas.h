@@ -30,6 +30,16 @@ int run_length(int row, int column);
 // The first cell of the run that holds a cell.
 int run_start(int row, int column);
 
+// The stacks whose shown item the user chose (g): rotate_overlap turns the
+// stack at a cell one on and keeps its new head; restore_shown_heads shows
+// the kept heads again after the canvas was built anew. An edit that
+// changes the text of a kept head, or removes it, tells follow_shown_head
+// (the new text; empty when the item goes, the next in its stack being
+// kept in its place).
+bool rotate_stack(int row, int column);
+void restore_shown_heads();
+void follow_shown_head(uint16_t ref, const std::string& text);
+
 // The first free slot of a table (a deleted record, else a new one).
 int free_text_slot();
 int free_expr_slot();

@@ -161,6 +161,7 @@ bool remove_item(uint16_t ref)
     if (!locate(ref, at)) return false;
     const size_t before = rpaint().lines.size();
     const std::string stmt_line = rpaint().lines[size_t(at.stmt_line)].text;
+    follow_shown_head(ref, std::string());
     delete_print_item(at.line, at.col);
     if (last_on_row && !c.error) {
         // A line the deletion emptied went; the skip takes its place.
@@ -226,6 +227,7 @@ bool place_character(char ch)
         located at;
         if (!locate(ref, at)) return false;
         rewrite_text_literal(at.line, at.col, text);
+        follow_shown_head(ref, text);
         finish();
         return step();
     }
@@ -263,6 +265,7 @@ bool place_character(char ch)
             std::string joined = c.texts[size_t(index_of(left))].text + ch;
             if (R) joined += c.texts[size_t(index_of(right))].text;
             edits.push_back({la.line, la.col, [la, joined] { rewrite_text_literal(la.line, la.col, joined); }});
+            follow_shown_head(left, joined);
             if (R) edits.push_back({ra.line, ra.col, [ra] { delete_print_item(ra.line, ra.col); }});
         } else {
             const std::string text = std::string(1, ch) + c.texts[size_t(index_of(right))].text;
@@ -271,6 +274,7 @@ bool place_character(char ch)
                                  rewrite_text_literal(ra.line, ra.col, text);
                              }});
         }
+        if (!L) follow_shown_head(right, std::string(1, ch) + c.texts[size_t(index_of(right))].text);
         apply_all(edits);
         finish();
         return step();
@@ -419,6 +423,7 @@ bool delete_character()
     located at;
     if (!locate(ref, at)) return false;
     rewrite_text_literal(at.line, at.col, text);
+    follow_shown_head(ref, text);
     finish();
     return true;
 }

@@ -345,11 +345,26 @@ void insert_text_dialog(char mode)
     }
     loop.last_text = text;
     loop.last_mode = mode;
+    size_t k = 0;
     if (kind_of(ref) == item_kind::text) {
-        c.col = run_start(c.row, c.col);
-        delete_text_item();
+        const int start = run_start(c.row, c.col);
+        c.col = start;
+        if (c.occupants[c.row][start].count < 2) {
+            delete_text_item();
+        } else {
+            // Over a stack the item keeps its statement, and so its place
+            // in the stack: the first character goes in front of the old
+            // text, the old text goes character by character, and the
+            // rest of the entry follows.
+            clear_message_line();
+            if (!place_character(text[0])) k = text.size();
+            c.col = start + 1;
+            for (size_t n = 0; n < old.size() && k == 0; ++n)
+                if (!delete_character()) k = text.size();
+            if (k == 0) k = 1;
+        }
     }
-    for (size_t k = 0; k < text.size() && k < 80; ++k) {
+    for (; k < text.size() && k < 80; ++k) {
         clear_message_line();
         if (!place_character(text[k])) break;
     }
@@ -363,13 +378,7 @@ void rotate_overlap()
     canvas_state& c = canvas();
     const uint16_t ref = cursor_ref();
     if (!is_item(ref)) return;
-    const int start = run_start(c.row, c.col);
-    item_queue& q = c.occupants[c.row][start];
-    if (q.count < 2) return;
-    queue_rotate(q, 1);
-    const uint16_t head = uint16_t(q.head->code);
-    place_item(c.row + 1, start + 1, kind_of(head), index_of(head));
-    c.redraw = 1;
+    if (rotate_stack(c.row, run_start(c.row, c.col))) c.redraw = 1;
 }
 
 void show_item_section()
@@ -521,12 +530,18 @@ int report_paint_command()
             rewrite_row_positions(-count);
         break;
     case '.': {
+        loop.mode = loop.last_mode;
+        show_paint_status();
         for (char ch : loop.last_text)
             if (!place_character(ch)) break;
+        loop.mode = 'c';
         break;
     }
     case 'i': case 'I': case 'c': case 'C': case 'r':
+        // The same dialog; the status line says Insert or Change while
+        // it is open.
         loop.mode = key == 'i' || key == 'I' ? 'i' : 'x';
+        show_paint_status();
         insert_text_dialog(loop.mode);
         loop.mode = 'c';
         break;
@@ -677,6 +692,7 @@ int paint_group()
     loop.hints = true;
     loop.mode = 'c';
     loop.width_changed = false;
+    c.heads.clear();
     redraw_all();
     for (;;) {
         const int result = report_paint_command();
@@ -706,6 +722,8 @@ bool canvas_width_changed() { return loop.width_changed; }
 
 int show_rpaint_help()
 {
+    // The key goes on to the field chooser, where it shows the details.
+    if (rpaint_ui().help_off) return -1;
     const std::string path = rpaint().install_root + "bin/quor_pnt.hlp";
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {

@@ -20,6 +20,8 @@
 #include "base/textwin/windows.h"
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
+#include "reportpaint/body.h"
+#include "reportpaint/expr.h"
 #include "reportpaint/message_numbers.h"
 #include "reportpaint/model.h"
 #include "reportpaint/parser.h"
@@ -45,6 +47,7 @@ struct chooser_state {
     int16_t occurrence = -1;
     std::vector<std::string> keys;
     std::string other_name;
+    std::string find_prefix;  // Find's last answer, offered again
 };
 chooser_state chosen;
 
@@ -169,6 +172,7 @@ void draw_title(win_rec* w, int kind)
 void draw_panel(win_rec* w, int kind)
 {
     const rpaint_state& rp = rpaint();
+    clear_window_area(w, 14, 0, 9, 80, 0);
     draw_box(w, 0, 14, 0, 9, 80);
     print_at(w, 0x20010, 15, 3, message_text(RP_GLOBAL_DICT));
     print_at(w, 0, 15, 23, rp.global_dict.substr(0, 53).c_str());
@@ -180,6 +184,99 @@ void draw_panel(win_rec* w, int kind)
         print_at(w, 0, 21, 19, message_text(RP_POSITION_ON_OBJECT));
     else
         print_at(w, 0, 21, 20, message_text(RP_POSITION_ON_FIELD));
+}
+
+// The detail labels in the lower panel, in place of the dictionaries.
+void draw_detail_labels(win_rec* w, int kind)
+{
+    clear_window_area(w, 14, 0, 9, 80, 0);
+    draw_box(w, 0, 14, 0, 9, 80);
+    print_at(w, 0x20010, 15, 2, message_text(RP_DESCRIPTION_LABEL));
+    if (kind == 'o') return;
+    print_at(w, 0x20010, 16, 2, message_text(RP_PICTURE_DETAIL));
+    print_at(w, 0x20010, 16, 57, message_text(RP_TYPE_DETAIL));
+}
+
+const char* type_name(char letter)
+{
+    switch (letter) {
+    case 'N': return "Numeric";
+    case 'Z': return "Zoned numeric";
+    case 'F': return "Float numeric";
+    case 'A': return "Alpha numeric";
+    case 'S': return "String";
+    case 'D': return "Date";
+    case 'T': return "Time";
+    default: return "";
+    }
+}
+
+// The dictionary's details of the entry under the cursor: its description,
+// a field's picture and type, and the documentation lines on the rows
+// the buttons leave free.
+void draw_details(win_rec* w, int kind, const list_entry& e)
+{
+    clear_window_area(w, 15, 15, 1, 64, 0);
+    clear_window_area(w, 16, 1, 6, 78, 0);
+    if (kind != 'o') {
+        print_at(w, 0x20010, 16, 2, message_text(RP_PICTURE_DETAIL));
+        print_at(w, 0x20010, 16, 57, message_text(RP_TYPE_DETAIL));
+    }
+    std::string description;
+    int doc_kind = 1, id = 0;
+    if (kind == 'o') {
+        std::vector<uint8_t> rec;
+        if (!find_dict_object_named(e.name, rec)) {
+            canvas_message("%s '%s'", message_text(RP_CANT_ACCESS_OBJECT), e.name.c_str());
+            return;
+        }
+        description = dict_column_text(rec.data(), dict_column_offset(dict_object_table, "obj_doc"), 40);
+        id = get_be16(rec.data() + dict_column_offset(dict_object_table, "obj_id"));
+    } else {
+        dict_field_info info;
+        if (!dict_field(e.name, info)) {
+            canvas_message("%s '%s'", message_text(RP_CANT_ACCESS_FIELD), e.name.c_str());
+            return;
+        }
+        description = info.description;
+        doc_kind = 2;
+        id = info.id;
+        print_at(w, 0, 16, 12, type_to_picture(info.type, info.letter).c_str());
+        print_at(w, 0, 16, 63, type_name(info.letter));
+    }
+    print_at(w, 0, 15, 15, description.substr(0, 40).c_str());
+    std::vector<int> doc_rows = kind == 'o' ? std::vector<int>{16, 17, 19, 20, 21} : std::vector<int>{17, 19, 20, 21};
+    const std::vector<std::string> lines = dict_doc_lines(doc_kind, id, int(doc_rows.size()));
+    for (size_t n = 0; n < lines.size(); ++n) print_at(w, 0, doc_rows[n], 2, lines[n].substr(0, 75).c_str());
+}
+
+// Find: a name prefix asked for below the list; the view goes to the
+// column page of the first entry not below it (the last entry when all
+// are) with the cursor on it. 1 when the name was typed in full (the entry
+// is chosen at once), 0 when the list shows it, -1 cancelled or empty.
+int find_in_list(const std::vector<list_entry>& entries, paged_list& l, bool& redraw)
+{
+    win_rec* w = new_window(nullptr, 0, 5, 80, 18, 0);
+    if (!w) return -1;
+    open_window(w, nullptr);
+    print_at(w, 0x20010, 2, 2, message_text(RP_OBJECT_LABEL));
+    char answer[32];
+    std::snprintf(answer, sizeof answer, "%s", chosen.find_prefix.c_str());
+    const int r = accept_text(w, 0, 2, 11, answer, 30);
+    free_window(w);
+    redraw = true;  // the lower panel lay under the window
+    std::string prefix = r < 0 ? std::string() : std::string(answer);
+    while (!prefix.empty() && prefix.back() == ' ') prefix.pop_back();
+    if (prefix.empty() || entries.empty()) return -1;
+    chosen.find_prefix = prefix;
+    size_t at = 0;
+    while (at + 1 < entries.size() && entries[at].name.compare(0, prefix.size(), prefix) < 0) ++at;
+    l.first_shown = int(at) / 12 * 12;
+    l.row = l.first_row + int(at) - l.first_shown;
+    l.column = paged_list::left_column;
+    // Only the very name typed is taken at once: a longer name that
+    // merely follows the prefix, or a different one, is shown.
+    return entries[at].name == prefix ? 1 : 0;
 }
 
 // Shows a list and returns what the user chose (see choose_field).
@@ -212,7 +309,7 @@ int pick_from_list(int kind, const std::vector<list_entry>& entries)
         buttons[i].help = defs[i].help;
     }
     buttons[0].column = 2;
-    bool redraw = true;
+    bool redraw = true, details = false;
     int result = -1, start = 0;
     for (;;) {
         if (redraw) {
@@ -229,12 +326,17 @@ int pick_from_list(int kind, const std::vector<list_entry>& entries)
                 const bool key = kind == 'f' && std::find(chosen.keys.begin(), chosen.keys.end(), e.name) != chosen.keys.end();
                 print_at(w, key ? key_flag : 0, 2 + k % 12, k < 12 ? 2 : 42, entry_text(e).c_str());
             }
-            draw_panel(w, kind);
+            if (details)
+                draw_detail_labels(w, kind);
+            else
+                draw_panel(w, kind);
             redraw = false;
         }
         const int index = l.index();
-        if (l.holds(index))
+        if (l.holds(index)) {
             print_at(w, current_flag, l.row, l.in_right_column() ? 42 : 2, entry_text(entries[size_t(index)]).c_str());
+            if (details) draw_details(w, kind, entries[size_t(index)]);
+        }
         const int b = choose_button_key(w, buttons.data(), int(buttons.size()), start, 1, 0);
         if (l.holds(index)) print_at(w, 0, l.row, l.in_right_column() ? 42 : 2, entry_text(entries[size_t(index)]).c_str());
         const int first_column = l.first_shown + (l.in_right_column() ? 12 : 0);
@@ -267,6 +369,13 @@ int pick_from_list(int kind, const std::vector<list_entry>& entries)
             if (b == key::cell_click || b == -39)
                 if (!list_pick_at(l, events().clicked_row - w->row, events().clicked_column - w->column))
                     set_message_line(message_text(RP_INVALID_OPTION));
+            if (b == key::help) {
+                details = !details;
+                if (details)
+                    draw_detail_labels(w, kind);
+                else
+                    draw_panel(w, kind);
+            }
             if (b == key::home || b == key::page_up) {
                 result = b;
                 break;
@@ -291,10 +400,17 @@ int pick_from_list(int kind, const std::vector<list_entry>& entries)
             result = r;
             break;
         }
-        if (id == 2) {
-            result = kind == 'o' ? 5 : 4;
-            if (kind == 'o' && l.holds(l.index())) chosen.object = entries[size_t(l.index())].name;
+        if (id == 2 && kind != 'o') {
+            result = 4;
             break;
+        }
+        if (id == 2) {
+            if (find_in_list(entries, l, redraw) == 1) {
+                chosen.object = entries[size_t(l.index())].name;
+                result = 5;
+                break;
+            }
+            continue;
         }
         if (id == 3) {
             result = 2;
@@ -344,6 +460,7 @@ std::vector<list_entry> fields_from(const std::string& typed)
 
 bool choose_field(std::string& name)
 {
+    rpaint_ui().help_off = true;
     dict_choice().local = int16_t(dict_choice().local ? 0 : 1);
     toggle_dictionary();
     int list = chosen.object.empty() ? 'c' : 'f';
@@ -388,6 +505,7 @@ bool choose_field(std::string& name)
             list = 'o';
         }
     }
+    rpaint_ui().help_off = false;
     close_dictionaries();
     open_dictionaries(nullptr, 1);
     if (result != 1) return false;

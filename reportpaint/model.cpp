@@ -42,6 +42,7 @@ void reset_canvas_view()
     c.row = c.col = c.top = c.offset = 0;
     c.visible = c.screen_width = 80;
     c.margin = 0;
+    c.heads.clear();
     c.redraw = 0;
     c.transfer = c.swap = c.error = c.m_option = c.changed = false;
 }

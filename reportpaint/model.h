@@ -147,6 +147,16 @@ void reset_rpaint_state();
 int range_first_line();
 int range_end_line();  // 0: the end of the source
 
+// The item the user brought to the top of a stack (g): its start cell, its
+// kind and text. The canvas is built again from the statements after every
+// edit, in statement order; the item is then found by its text and shown
+// again, for as long as the group is painted.
+struct shown_head {
+    int row = 0, col = 0;
+    uint16_t kind = 0;
+    std::string text;
+};
+
 // The canvas: the item tables, the cell map with its occupant lists, the
 // background layer and the view.
 struct canvas_state {
@@ -156,6 +166,7 @@ struct canvas_state {
     uint16_t cells[canvas_rows][canvas_cols] = {};
     item_queue occupants[canvas_rows][canvas_cols] = {};
     char background[canvas_rows][canvas_cols] = {};
+    std::vector<shown_head> heads;
     int row = 0, col = 0;   // the cursor
     int top = 0;            // first visible row (22 shown)
     int offset = 0;         // first visible column

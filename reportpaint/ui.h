@@ -13,6 +13,7 @@ namespace quo::report {
 // The windows of the painter's screens.
 struct rpaint_ui_state {
     win_rec* canvas = nullptr;  // the painter's window while a section is painted
+    bool help_off = false;      // the field chooser runs: F2 toggles its details
 };
 rpaint_ui_state& rpaint_ui();
 

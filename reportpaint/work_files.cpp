@@ -15,6 +15,7 @@
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "reportpaint/body.h"
+#include "reportpaint/canvas.h"
 #include "reportpaint/message_numbers.h"
 #include "reportpaint/model.h"
 #include "reportpaint/painter.h"
@@ -257,6 +258,7 @@ int edit_lines_externally(bool reload_only, int first, int end, bool editor)
     const int16_t reporting = rp.reporting;
     rp.reporting = 2;
     parse_group_body();
+    restore_shown_heads();
     rp.reporting = reporting;
     canvas().redraw = std::max(canvas().redraw, 1);
     return 1;

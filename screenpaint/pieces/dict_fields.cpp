@@ -129,4 +129,23 @@ std::vector<std::string> dict_key_fields(const std::vector<uint8_t>& object)
     return keys;
 }
 
+std::vector<std::string> dict_doc_lines(int kind, int id, int max)
+{
+    std::vector<std::string> lines;
+    if (dictionaries().count == 0) return lines;
+    static const int c_type = column(dict_doc_table, "doc_type");
+    static const int c_id = column(dict_doc_table, "doc_id");
+    static const int c_no = column(dict_doc_table, "doc_line_no");
+    static const int c_line = column(dict_doc_table, "doc_line");
+    for (int n = 1; n <= max; ++n) {
+        std::vector<uint8_t> rec = dict_record_of(dict_doc_table);
+        put_be16(rec.data() + c_type, int16_t(kind));
+        put_be16(rec.data() + c_id, int16_t(id));
+        put_be16(rec.data() + c_no, int16_t(n));
+        if (find_dict_doc(-1, rec.data(), 1) < 0) break;
+        lines.push_back(dict_column_text(rec.data(), c_line, 80));
+    }
+    return lines;
+}
+
 }  // namespace quo

@@ -44,5 +44,8 @@ bool dict_field_by_id(int id, std::string& name, int& occurs);
 std::vector<std::pair<std::string, int>> dict_object_layout(const std::vector<uint8_t>& object);
 // The names of the key fields of an indexed (type I) object, at most 32.
 std::vector<std::string> dict_key_fields(const std::vector<uint8_t>& object);
+// The documentation lines of an object (kind 1) or a field (kind 2) by its
+// number, from line 1 up to the first missing one, at most max lines.
+std::vector<std::string> dict_doc_lines(int kind, int id, int max);
 
 }  // namespace quo

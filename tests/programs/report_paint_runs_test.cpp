@@ -251,6 +251,76 @@ TEST_F(ReportPaintRuns, TheEditorWorksOnASection)
     EXPECT_FALSE(leftovers());
 }
 
+// The field chooser on a 4GL source: Find on the objects list goes to the
+// column page of the first object not below the prefix, a name typed in
+// full is taken at once, and F2 shows the details of the entry under the
+// cursor.
+TEST_F(ReportPaintRuns, TheChooserFindsAndDescribes)
+{
+    std::vector<dict_row> rows{object_row("customer", 1, 34, 'T', "dcust").text("obj_doc", "Our customers"),
+                               field_row("custno", 1, 0x20C0, 'N', 4), field_row("custname", 2, 30, 'A', 30),
+                               record_row(1, 1, 0), record_row(1, 2, 4)};
+    rows[1].text("fld_doc", "Customer number");
+    dict_row doc(dict_doc_table);
+    doc.number("doc_type", 2).number("doc_id", 1).number("doc_line_no", 1).text("doc_line", "Given when the account opens");
+    rows.push_back(doc);
+    // Thirteen objects before it: customer stands first on the second
+    // column page.
+    for (int i = 1; i <= 13; ++i) {
+        const std::string name = "a" + std::string(i < 10 ? "0" : "") + std::to_string(i);
+        rows.push_back(object_row(name.c_str(), 10 + i, 2, 'T', "x"));
+    }
+    make_dictionary("dict", rows);
+    write_bytes("one.spl", "procedure p\n\tprint 'x'\nend\n");
+    const std::string to_objects = "key down\nkey 'f'\nclick Find\n";
+    // "cu": the list shows customer under the cursor; Select takes it;
+    // F2 on its fields shows the first one's details.
+    ASSERT_EQ(paint({"one.spl"}, to_objects + "click Find\nline cu\nsnap found\nclick Select\nkey help\nsnap details\n"
+                                 "click Select\nkey end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    const size_t found = transcript.find("found");
+    ASSERT_NE(found, std::string::npos) << transcript;
+    const std::string page = transcript.substr(found, transcript.find("details") - found);
+    EXPECT_NE(page.find("customer"), std::string::npos) << page;
+    EXPECT_EQ(page.find("a01"), std::string::npos) << page;
+    EXPECT_NE(page.find("a13"), std::string::npos) << page;
+    for (const char* text : {"Description :", "Customer number", "Picture :", "Numeric", "Given when the account opens"})
+        EXPECT_TRUE(shown(text)) << text << transcript;
+    EXPECT_EQ(read_all(root_ / "one.spl"), "procedure p\n\tprint 'x'\n\tprint custno in col 1\nend\n");
+    // The name in full is chosen at once; the answer is offered again.
+    ASSERT_EQ(paint({"one.spl"}, "key down\n" + to_objects + "click Find\nline customer\nclick Find\nclick Find\nsnap again\nkey enter\n"
+                                 "key down\nclick Select\nkey end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("Object : customer")) << transcript;
+    EXPECT_EQ(read_all(root_ / "one.spl"), "procedure p\n\tprint 'x'\n\tprint custno in col 1\n\tprint custname in col 1\nend\n");
+}
+
+// Two texts start in one cell: the first in statement order is shown. g
+// brings the other to the top, and it stays there through later edits; c
+// retypes the shown one in its own statement (its bold kept), leaving the
+// stack as it is.
+TEST_F(ReportPaintRuns, StackedItemsKeepTheirOrder)
+{
+    const std::string source = "procedure p\n\tprint 'AB' in col 5 bold 'XYZ' in col 5\nend\n";
+    write_bytes("s.spl", source);
+    // g, a text typed on another row, then x on the stack: it takes the
+    // first character of XYZ, the item g showed.
+    ASSERT_EQ(paint({"s.spl"}, "key right 4\nkey 'g'\nkey down 2\nkey 'i'\nsnap inserting\nline k\nkey up 2\nkey 'x'\n"
+                               "key 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_TRUE(shown("Insert")) << transcript;
+    EXPECT_EQ(read_all(root_ / "s.spl"), "procedure p\n\tprint 'AB' in col 5 bold 'YZ' in col 5\n\tskip\n\tprint \"k\" in col 5\nend\n");
+    // c on the shown item of a stack: its own literal becomes the text
+    // entered; the status line says Change meanwhile.
+    write_bytes("s.spl", source);
+    ASSERT_EQ(paint({"s.spl"}, "key right 4\nkey 'c'\nsnap changing\nline Q\nsnap changed\nkey 'Z'\nkey 'Z'\n"), 0) << transcript;
+    EXPECT_TRUE(shown("Change")) << transcript;
+    EXPECT_EQ(read_all(root_ / "s.spl"), "procedure p\n\tprint 'Q' in col 5 bold 'XYZ' in col 5\nend\n");
+}
+
 TEST_F(ReportPaintRuns, AnInterruptEndsTheRun)
 {
     write_bytes("r.enq", r_enq);
