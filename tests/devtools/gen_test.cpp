@@ -292,6 +292,28 @@ TEST_F(ProgramGenerator, AScreenOfTheChosenFieldsIsAppendedAndCompiles)
     EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
 }
 
+// A screen that is not full-screen asks for its window's corners: each
+// corner out of range or too close to the other is refused and asked
+// again; the answer is the window of the unit.
+TEST_F(ProgramGenerator, TheWindowCornersAreCheckedBeforeTheyAreTaken)
+{
+    table_dictionary();
+    write("app.spl", "");
+    EXPECT_EQ(quogen("line cust\nline Head\nkey enter\nkey enter\nkey enter\nkey enter\nline n\n"
+                     "line 0,1\nkey enter\nline 2,2\nline 24,80\nkey enter\nline 5,80\nkey enter\n"
+                     "line 20,5\nkey enter\nline 20,60\n"
+                     "key enter\nkey enter\nkey enter\nkey page_down\nkey page_down\n",
+                     {"-s", "app"}),
+              0)
+        << transcript;
+    // Each refusal is a message that is acknowledged.
+    for (const char* refused : {"Row/Column out of range", "To row not large enough", "To col not large enough"})
+        EXPECT_TRUE(has(refused)) << refused << transcript;
+    const std::string text = read_all(root_ / "app.spl");
+    EXPECT_NE(text.find("@2,2 to @20,60"), std::string::npos) << text << transcript;
+    EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
+}
+
 TEST_F(ProgramGenerator, AGeneratedScreenMaintainsItsTable)
 {
     table_dictionary();
