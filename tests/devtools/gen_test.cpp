@@ -32,6 +32,9 @@ protected:
     void fake_browser()
     {
         ASSERT_EQ(::mkfifo((root_ / "fifo").c_str(), 0600), 0);
+        // bin/quospl links to the built engine: the stand-in replaces the
+        // link, never writes through it.
+        fs::remove(root_ / "bin" / "quospl");
         std::ofstream(root_ / "bin" / "quospl") << "#!/bin/sh\nprintf '%s|' \"$@\" > \"$QUOLAN/fifo\"\n";
         fs::permissions(root_ / "bin" / "quospl", fs::perms(0755));
     }
@@ -452,7 +455,6 @@ TEST_F(ScreenUnits, EntriesAlignUnlessTheyWouldPassTheLastColumn)
 TEST_F(ProgramGenerator, ABrowseProgramIsCompiledAndStarted)
 {
     table_dictionary();
-    fs::remove(root_ / "bin" / "quospl");
     fake_browser();
     fs::create_directories(root_ / "tmp");
     extra_env_.push_back("TEMP=" + (root_ / "tmp").string());
@@ -468,7 +470,6 @@ TEST_F(ProgramGenerator, ABrowseProgramIsCompiledAndStarted)
 TEST_F(ProgramGenerator, ASelectiveBrowseKeepsTheWorkFilesItWasNamed)
 {
     table_dictionary();
-    fs::remove(root_ / "bin" / "quospl");
     fake_browser();
     // cust and its fields, no drill program, Enter on c_no with a
     // condition, End at the form; then back to the chooser and out.
