@@ -23,9 +23,9 @@
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
 #include "devtools/gen_message_numbers.h"
-#include "reportpaint/pieces/paged_list.h"
-#include "screenpaint/pieces/dict_choice.h"
-#include "screenpaint/pieces/list_cursor.h"
+#include "reportpaint/shared/paged_list.h"
+#include "screenpaint/shared/dict_choice.h"
+#include "screenpaint/shared/list_cursor.h"
 
 namespace quo {
 

@@ -38,9 +38,9 @@ void* g_bss_mark = nullptr;
 {
     const char* p = g_rpt.program.c_str();
     const char* u = rmsg(RPT_USAGE);
-    show_message_ack("%s: %s report-spec header-file [spool-file]", u, p);
-    show_message_ack("%s: %s -h|H report-spec header-file [output-file-name]", u, p);
-    show_message_ack("%s: %s -h|H report-spec header-file [output-file-name] [html_format_file]", u, p);
+    show_message_ack("%s: %s report-file header-file [spool-file]", u, p);
+    show_message_ack("%s: %s -h|H report-file header-file [output-file-name]", u, p);
+    show_message_ack("%s: %s -h|H report-file header-file [output-file-name] [html_format_file]", u, p);
     rpt_exit(-1);
 }
 

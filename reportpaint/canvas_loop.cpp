@@ -29,7 +29,7 @@
 #include "reportpaint/sections.h"
 #include "reportpaint/ui.h"
 #include "reportpaint/work_files.h"
-#include "screenpaint/pieces/cell_queue.h"
+#include "screenpaint/shared/cell_queue.h"
 
 namespace quo::report {
 

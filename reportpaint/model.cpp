@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/charset.h"
-#include "screenpaint/pieces/interrupt.h"
+#include "screenpaint/shared/interrupt.h"
 
 namespace quo::report {
 

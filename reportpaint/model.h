@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screenpaint/pieces/cell_queue.h"
+#include "screenpaint/shared/cell_queue.h"
 
 namespace quo::report {
 

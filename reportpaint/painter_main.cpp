@@ -28,12 +28,12 @@
 #include "reportpaint/model.h"
 #include "reportpaint/painter.h"
 #include "reportpaint/parser.h"
-#include "reportpaint/pieces/rpaint_exit.h"
+#include "reportpaint/shared/rpaint_exit.h"
 #include "reportpaint/scanner.h"
 #include "reportpaint/sections.h"
 #include "reportpaint/ui.h"
-#include "screenpaint/pieces/expr_analysis.h"
-#include "screenpaint/pieces/interrupt.h"
+#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/shared/interrupt.h"
 
 namespace quo::report {
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reportpaint/model.h"
-#include "screenpaint/pieces/scan.h"
+#include "screenpaint/shared/scan.h"
 
 namespace quo::report {
 

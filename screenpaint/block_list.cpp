@@ -21,9 +21,9 @@
 #include "screenpaint/message_numbers.h"
 #include "screenpaint/model.h"
 #include "screenpaint/painter.h"
-#include "screenpaint/pieces/dict_choice.h"
-#include "screenpaint/pieces/list_cursor.h"
-#include "screenpaint/pieces/text_helpers.h"
+#include "screenpaint/shared/dict_choice.h"
+#include "screenpaint/shared/list_cursor.h"
+#include "screenpaint/shared/text_helpers.h"
 #include "screenpaint/status.h"
 #include "screenpaint/work_files.h"
 
@@ -185,19 +185,19 @@ void draw_list(int kind)
 
 void buttons_of(int kind, std::vector<menu_button>& buttons, std::vector<int>& codes)
 {
-    struct spec {
+    struct button_def {
         int label, help, code;
     };
-    static const spec block_buttons[] = {
+    static const button_def block_buttons[] = {
         {SP_PAINT_BUTTON, SP_PAINT_HELP, 1},   {SP_EDIT_BUTTON, SP_EDIT_HELP, 2},     {SP_ORDER_BUTTON, SP_ORDER_HELP, 3},
         {SP_UNORDER_BUTTON, SP_UNORDER_HELP, 4}, {SP_SPOOL_BUTTON, SP_SPOOL_HELP, 5}, {SP_DISPLAY_BUTTON, 0, 6},
         {SP_LOCATE_BUTTON, SP_LOCATE_HELP, 7}, {SP_VERBOSE_BUTTON, SP_VERBOSE_HELP, 8},
     };
-    static const spec field_buttons[] = {{SP_FIND, SP_FIND_FIELD_HELP, 1}, {SP_OTHER_FIELD_BUTTON, 0, 3},
+    static const button_def field_buttons[] = {{SP_FIND, SP_FIND_FIELD_HELP, 1}, {SP_OTHER_FIELD_BUTTON, 0, 3},
                                          {SP_CODE_FIELDS_BUTTON, 0, 4}};
-    static const spec other_buttons[] = {{SP_FIND, SP_FIND_FIELD_HELP, 1}, {SP_NEXT_DICT_BUTTON, SP_NEXT_DICT_HELP, 2},
+    static const button_def other_buttons[] = {{SP_FIND, SP_FIND_FIELD_HELP, 1}, {SP_NEXT_DICT_BUTTON, SP_NEXT_DICT_HELP, 2},
                                          {SP_OTHER_FIELD_BUTTON, 0, 3}, {SP_CODE_FIELDS_BUTTON, 0, 4}};
-    const spec* table = kind == 's' ? block_buttons : kind == 'f' ? field_buttons : other_buttons;
+    const button_def* table = kind == 's' ? block_buttons : kind == 'f' ? field_buttons : other_buttons;
     const size_t n = kind == 's' ? std::size(block_buttons) : kind == 'f' ? std::size(field_buttons) : std::size(other_buttons);
     for (size_t i = 0; i < n; ++i) {
         menu_button b;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "screenpaint/pieces/cell_queue.h"
+#include "screenpaint/shared/cell_queue.h"
 
 namespace quo {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screenpaint/pieces/scan.h"
+#include "screenpaint/shared/scan.h"
 
 namespace quo {
 

@@ -97,7 +97,7 @@ const column_table& table_of(int code)
 {
     static const column_table tables = lay_out(tables_columns);
     static const column_table columns = lay_out(columns_columns);
-    static const column_table spec = lay_out(spec_columns_columns);
+    static const column_table special = lay_out(spec_columns_columns);
     static const column_table statistics = lay_out(statistics_columns);
     static const column_table primary = lay_out(primary_keys_columns);
     static const column_table foreign = lay_out(foreign_keys_columns);
@@ -105,7 +105,7 @@ const column_table& table_of(int code)
     switch (code) {
     case req_tables: return tables;
     case req_columns: return columns;
-    case req_spec_columns: return spec;
+    case req_spec_columns: return special;
     case req_statistics: return statistics;
     case req_primary_keys: return primary;
     case req_foreign_keys: return foreign;

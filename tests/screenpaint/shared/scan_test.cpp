@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "screenpaint/pieces/scan.h"
+#include "screenpaint/shared/scan.h"
 
 namespace quo {
 namespace {

@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/text_helpers.h"
+#include "screenpaint/shared/text_helpers.h"
 
 namespace quo {
 

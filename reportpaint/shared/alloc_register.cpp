@@ -1,10 +1,10 @@
-#include "reportpaint/pieces/alloc_register.h"
+#include "reportpaint/shared/alloc_register.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "base/textwin/screen.h"
-#include "reportpaint/pieces/rpaint_exit.h"
+#include "reportpaint/shared/rpaint_exit.h"
 
 namespace quo {
 

@@ -1,4 +1,4 @@
-#include "reportpaint/pieces/rpaint_exit.h"
+#include "reportpaint/shared/rpaint_exit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/cell_queue.h"
+#include "screenpaint/shared/cell_queue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "screenpaint/pieces/interrupt.h"
+#include "screenpaint/shared/interrupt.h"
 
 namespace quo {
 

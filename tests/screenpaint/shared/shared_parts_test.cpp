@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "screenpaint/pieces/cell_queue.h"
-#include "screenpaint/pieces/expr_analysis.h"
-#include "screenpaint/pieces/list_cursor.h"
-#include "screenpaint/pieces/scan.h"
-#include "screenpaint/pieces/text_helpers.h"
+#include "screenpaint/shared/cell_queue.h"
+#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/shared/list_cursor.h"
+#include "screenpaint/shared/scan.h"
+#include "screenpaint/shared/text_helpers.h"
 
 namespace quo {
 namespace {
@@ -246,7 +246,7 @@ TEST(DefaultFieldType, KindFromTypeOrTypeFromKind)
 
 #include "base/alarm.h"
 #include "platform/signals.h"
-#include "screenpaint/pieces/interrupt.h"
+#include "screenpaint/shared/interrupt.h"
 
 namespace quo {
 namespace {

@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/dict_fields.h"
+#include "screenpaint/shared/dict_fields.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/interrupt.h"
+#include "screenpaint/shared/interrupt.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "reportpaint/pieces/paged_list.h"
+#include "reportpaint/shared/paged_list.h"
 
 namespace quo {
 

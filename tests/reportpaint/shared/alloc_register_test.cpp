@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/textwin/screen.h"
-#include "reportpaint/pieces/alloc_register.h"
-#include "reportpaint/pieces/rpaint_exit.h"
+#include "reportpaint/shared/alloc_register.h"
+#include "reportpaint/shared/rpaint_exit.h"
 
 namespace quo {
 namespace {

@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/list_cursor.h"
+#include "screenpaint/shared/list_cursor.h"
 
 namespace quo {
 

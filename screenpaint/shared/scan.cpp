@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/scan.h"
+#include "screenpaint/shared/scan.h"
 
 #include <cstring>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "screenpaint/pieces/expr_analysis.h"
+#include "screenpaint/shared/expr_analysis.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "base/pictures.h"
 #include "base/textwin/popups.h"
 #include "base/verbs.h"
-#include "screenpaint/pieces/scan.h"
+#include "screenpaint/shared/scan.h"
 
 namespace quo {
 
