@@ -360,29 +360,7 @@ void lst_exit(int code)
 int lst_main(int argc, char** argv)
 {
     reset_lst_state();
-    reset_lexer_state();
-    reset_diag_state();
-    reset_expr_state();
-    reset_stack();
-    reset_report_output_state();
-    reset_writer_diag_lines();
-    reset_work_op_handles();
-    evaluator_hooks() = eval_hooks{};
-    if (!g_bss_mark)
-        g_bss_mark = bss_mark();
-    else
-        release_bss(g_bss_mark);
-    use_program_messages(std::span<msg_entry>(lst_messages));
-    use_writer_report(&g_lst.report);
-    int code;
-    try {
-        code = run(argc, argv);
-    } catch (const writer_end& end) {
-        code = end.code;
-    }
-    std::fflush(stdout);
-    use_writer_report(nullptr);
-    return writer_status(code);
+    return run_writer(lst_messages, g_lst.report, g_bss_mark, run, argc, argv);
 }
 
 }  // namespace quo

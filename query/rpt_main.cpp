@@ -329,29 +329,7 @@ int rpt_main(int argc, char** argv)
 {
     g_rpt.xtr.close();
     g_rpt = rpt_state{};
-    reset_lexer_state();
-    reset_diag_state();
-    reset_expr_state();
-    reset_stack();
-    reset_report_output_state();
-    reset_writer_diag_lines();
-    reset_work_op_handles();
-    evaluator_hooks() = eval_hooks{};
-    if (!g_bss_mark)
-        g_bss_mark = bss_mark();
-    else
-        release_bss(g_bss_mark);
-    use_program_messages(std::span<msg_entry>(rpt_messages));
-    use_writer_report(&g_rpt.report);
-    int code;
-    try {
-        code = run(argc, argv);
-    } catch (const writer_end& end) {
-        code = end.code;
-    }
-    std::fflush(stdout);
-    use_writer_report(nullptr);
-    return writer_status(code);
+    return run_writer(rpt_messages, g_rpt.report, g_bss_mark, run, argc, argv);
 }
 
 }  // namespace quo

@@ -22,6 +22,10 @@
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
 #include "platform/signals.h"
+#include "compiler/diagnostics.h"
+#include "compiler/expr.h"
+#include "query/work_compile.h"
+#include "query/work_ops.h"
 #include "query/record_sort.h"
 #include "query/sort_keys.h"
 #include "screens/report_output.h"
@@ -344,6 +348,34 @@ bool word_among(uint32_t code, std::initializer_list<const char*> words)
         if (find_verb(w) == code)
             return true;
     return false;
+}
+
+int run_writer(std::span<msg_entry> messages, report_desc& report, void*& bss_mark_at, int (*run)(int, char**),
+               int argc, char** argv)
+{
+    reset_lexer_state();
+    reset_diag_state();
+    reset_expr_state();
+    reset_stack();
+    reset_report_output_state();
+    reset_writer_diag_lines();
+    reset_work_op_handles();
+    evaluator_hooks() = eval_hooks{};
+    if (!bss_mark_at)
+        bss_mark_at = bss_mark();
+    else
+        release_bss(bss_mark_at);
+    use_program_messages(messages);
+    use_writer_report(&report);
+    int code;
+    try {
+        code = run(argc, argv);
+    } catch (const writer_end& end) {
+        code = end.code;
+    }
+    std::fflush(stdout);
+    use_writer_report(nullptr);
+    return writer_status(code);
 }
 
 }  // namespace quo

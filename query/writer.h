@@ -8,9 +8,11 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "base/messages.h"
 #include "query/sort_keys.h"
 #include "query/xtr_file.h"
 #include "screens/report_desc.h"
@@ -74,6 +76,14 @@ void reset_writer_diag_lines();
 
 // line_no and page_no answer from the writer's report (none: 0).
 void use_writer_report(report_desc* report);
+
+// One run of a writer's main: the compiler's and the value stack's state
+// reset, the work area given back to the mark taken at the process's first
+// run (bss_mark_at), the writer's messages and report in force while run
+// goes, and run's code (or the code its writer_end carries) as the exit
+// status.
+int run_writer(std::span<msg_entry> messages, report_desc& report, void*& bss_mark_at, int (*run)(int, char**),
+               int argc, char** argv);
 
 // Two values of one field's stored form differ: numbers compared as
 // numbers, texts with compare_values.
