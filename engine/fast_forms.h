@@ -278,6 +278,16 @@ struct region_field {
     uint32_t field = 0;  // its op_field
     uint16_t reg = 0;
     double store_limit = -1;  // an integer field: whole numbers to this magnitude store as they are
+    // A deferred field: its stores keep the value in the register and write
+    // the field only at the region's exits and before whatever may read it
+    // in storage, while the value is one its stored form gives back as it
+    // is (defer_kind below); slot: its bit among the fields not yet written.
+    int8_t slot = -1;
+    uint8_t defer = 0;
+    double defer_limit = 0;  // defer_whole: the largest magnitude kept
+    static constexpr uint8_t defer_whole = 1;   // whole numbers to defer_limit
+    static constexpr uint8_t defer_double = 2;  // any number but NaN (an 8-byte float)
+    static constexpr uint8_t defer_single = 3;  // any number but NaN, as a 4-byte float gives it back
 };
 
 // An OCCURS field whose elements are read or written by subscript.
@@ -332,6 +342,12 @@ struct fast_region {
     std::vector<region_switch> switches;
     std::vector<region_chain> chains;
     std::vector<region_op> code;
+    std::vector<uint16_t> deferred;  // the deferred fields (indexes in fields) by slot
+    // For each DO (its region_op's a): the fields loaded again after it
+    // when no debugger may have stopped inside the call: those of the data
+    // area and the call's returning targets (a called unit names no other
+    // local field of the caller).
+    std::vector<std::vector<uint16_t>> after_calls;
     // The code index of every statement's offset, sorted: a statement run
     // through the executor that goes on elsewhere than its next (an ON
     // ERROR block skipped) continues there.

@@ -1048,6 +1048,117 @@ void mark_reloads(region_decoder& d)
     }
 }
 
+// How a deferred store of a field keeps its value: the kinds whose stored
+// form gives back the value stored as it is (the rules of
+// base/values/storage.cpp): whole numbers an integer field holds without
+// rounding (store_limit_of); whole numbers below 10^(2n) in a decimal of n
+// base-100 digits, n at most 7, whose digits times the power of 100 of
+// their place stay below 2^53 and so are exact; whole numbers whose digits
+// with the decimals fit a text-digits field and 2^53; and any number but
+// NaN in a float (a 4-byte one rounding it to a float).
+void defer_kind(region_field& f)
+{
+    const uint16_t tw = f.o.type_word;
+    const uint32_t len = type_length(tw);
+    if (tw & tw_integer) {
+        if (f.store_limit >= 0) f.defer = region_field::defer_whole, f.defer_limit = f.store_limit;
+    } else if (tw & tw_decimal) {
+        if (len >= 2 && len - 1 <= 7) f.defer = region_field::defer_whole, f.defer_limit = powers_of_ten[2 * (len - 1)] - 1;
+    } else if (tw & tw_float) {
+        f.defer = len == 4 ? region_field::defer_single : region_field::defer_double;
+    } else if (tw & tw_text_digits) {
+        const int decimals = type_decimals(tw);
+        if (len >= 1 && decimals <= 15) {
+            const uint64_t top = len >= 16 ? uint64_t(1) << 53 : uint64_t(powers_of_ten[len]);
+            f.defer = region_field::defer_whole;
+            f.defer_limit = double((top - 1) / uint64_t(powers_of_ten[decimals]));
+        }
+    }
+}
+
+// The fields whose stores are deferred: plain numeric fields the region
+// stores into, held by no record (no join), whose bytes no other field,
+// element or text the region reads or writes in storage overlaps, at most
+// 64 of them.
+void choose_deferred(region_decoder& d)
+{
+    fast_region& g = d.g;
+    std::vector<bool> stored(g.fields.size());
+    for (const region_op& op : g.code)
+        if (op.code == region_op::store || (op.code == region_op::copy && !g.fields[op.aux].o.text_length))
+            stored[op.aux] = true;
+    const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
+    for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
+        region_field& f = g.fields[i];
+        if (!stored[i] || f.o.text_length || u24_at(checked_field(f.field), op_field::first_link)) continue;
+        defer_kind(f);
+        if (!f.defer) continue;
+        const uint32_t lo = f.o.place, hi = f.o.place + extent_of(f.o);
+        const auto overlaps = [&](uint8_t where, uint32_t place, uint32_t extent) {
+            return where == f.o.where && place < hi && lo < place + extent;
+        };
+        bool alone = true;
+        for (size_t j = 0; j < g.fields.size() && alone; ++j)
+            if (j != i && overlaps(g.fields[j].o.where, g.fields[j].o.place, extent_of(g.fields[j].o))) alone = false;
+        for (const region_array& a : g.arrays)
+            if (overlaps(a.where, a.place, a.element * a.occurs)) alone = false;
+        for (const region_text& t : g.texts)
+            if (t.kind == region_text::field && overlaps(t.where, t.place, t.length)) alone = false;
+        if (!alone) {
+            f.defer = 0;
+            continue;
+        }
+        f.slot = int8_t(g.deferred.size());
+        g.deferred.push_back(uint16_t(i));
+    }
+}
+
+// The fields each DO of the region loads again after it: every field of
+// the data area, and the local fields whose bytes a returning target of
+// the call overlaps (the call writes no other local of the caller).
+void plan_calls(region_decoder& d)
+{
+    fast_region& g = d.g;
+    for (region_op& op : g.code) {
+        if (op.code != region_op::do_unit) continue;
+        std::vector<std::pair<uint32_t, uint32_t>> targets;  // local places written, [from, to)
+        if (op.d) {
+            int guard = 0;
+            for (uint32_t link = u24_at(op_at(op.aux), op_args::do_unit::returning); link != 0 && guard < 65536; ++guard) {
+                if (!code_fits(rs().code_size, link, param_link::size)) {
+                    targets.push_back({0, 0xFFFFFFFF});
+                    break;
+                }
+                const uint8_t* l = rs().code + link;
+                const uint32_t field = u24_at(l, param_link::field);
+                if (!sound_field(field)) {
+                    targets.push_back({0, 0xFFFFFFFF});
+                    break;
+                }
+                const uint8_t* f = checked_field(field);
+                if (s16_at(f, op_field::origin) == op_field::origin_local) {
+                    const uint32_t place = u24_at(f, op_field::value);
+                    const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+                    targets.push_back({place, place + u16_at(f, op_field::element_size) * occurs});
+                }
+                link = u24_at(l, param_link::next);
+            }
+            if (guard == 65536) targets.push_back({0, 0xFFFFFFFF});
+        }
+        std::vector<uint16_t> again;
+        for (size_t i = 0; i < g.fields.size(); ++i) {
+            const fast_operand& o = g.fields[i].o;
+            if (o.text_length) continue;
+            bool written = o.where == fast_operand::data_field;
+            for (const auto& [from, to] : targets)
+                if (o.place < to && from < o.place + std::max<uint32_t>(o.extent, o.length)) written = true;
+            if (written) again.push_back(uint16_t(i));
+        }
+        op.a = uint16_t(g.after_calls.size());
+        g.after_calls.push_back(std::move(again));
+    }
+}
+
 // The region of a WHILE or REPEAT at offset.
 bool decode_region(uint32_t offset, fast_region& g)
 {
@@ -1065,6 +1176,8 @@ bool decode_region(uint32_t offset, fast_region& g)
     d.emit(region_op::end);
     if (!d.ok || !resolve_labels(d)) return false;
     mark_reloads(d);
+    choose_deferred(d);
+    plan_calls(d);
     // A region whose statements run mostly through the executor, each
     // followed by a reload of the registers, is slower than the chains it
     // would replace: it gets none.
@@ -1162,6 +1275,40 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
     return back;
 }
 
+// Whether a store of v into a deferred field may keep v in the register
+// without writing the field: then kept is what a push of the field would
+// give after the store (defer_kind).
+[[gnu::always_inline]] inline bool kept_value(const region_field& f, double v, double& kept)
+{
+    const bool is_signed = (f.o.type_word & tw_signed) != 0;
+    if (f.defer == region_field::defer_whole) {
+        if (!(std::fabs(v) <= f.defer_limit) || double(int64_t(v)) != v) return false;
+        kept = is_signed ? v + 0.0 : std::fabs(v);
+        return true;
+    }
+    if (v != v) return false;
+    const double u = !is_signed && v < 0 ? -v : v;
+    kept = f.defer == region_field::defer_single ? double(float(u)) : u;
+    return true;
+}
+
+// The deferred fields not yet written stored from their registers (the
+// same bytes as the stores they stand for: each register holds a value
+// its field gives back as it is).
+[[gnu::noinline]] void write_back(const fast_region& g, const region_bases& b, const double* r, uint64_t& dirty)
+{
+    for (uint64_t left = dirty; left; left &= left - 1) {
+        const region_field& f = g.fields[g.deferred[size_t(__builtin_ctzll(left))]];
+        store_value(f.o, f.store_limit, r[f.reg], place_in(b, f.o.where, f.o.place));
+    }
+    dirty = 0;
+}
+
+inline void write_back_if(const fast_region& g, const region_bases& b, const double* r, uint64_t& dirty)
+{
+    if (dirty) write_back(g, b, r, dirty);
+}
+
 // The element of an array at a subscript's value, checked as
 // field_address checks it; the current subscript set.
 [[gnu::noinline]] uint8_t* element_at(const region_array& a, const region_bases& b, double subscript)
@@ -1178,8 +1325,10 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 }
 
 // The element of a subscript that is a whole number within the bounds
-// (round_to_long gives it as it is), else element_at's.
-[[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript)
+// (round_to_long gives it as it is), else element_at's, the deferred
+// fields written first (its error report shows them).
+[[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript,
+                                                  const fast_region& g, const double* r, uint64_t& dirty)
 {
     if (subscript >= 1 && subscript <= double(a.occurs)) {
         const int32_t n = int32_t(subscript);
@@ -1188,6 +1337,7 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
             return place_in(b, a.where, a.place) + size_t(a.element) * uint32_t(n - 1);
         }
     }
+    write_back_if(g, b, r, dirty);
     return element_at(a, b, subscript);
 }
 
@@ -1302,16 +1452,26 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 {
     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
-    reload(g, b, r);
+    // A debugger stopped inside the call may have changed any field.
+    if (rs().current->debug_state) {
+        reload(g, b, r);
+        return ended;
+    }
+    if (!bases_of(g, b)) ops_table_error();
+    for (const uint16_t i : g.after_calls[op.a]) {
+        const region_field& f = g.fields[i];
+        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    }
     return ended;
 }
 
-[[gnu::noinline]] void divided_by_zero(double* r, const region_op& op, const fast_region& g, region_bases& b)
+[[gnu::noinline]] void divided_by_zero(double* r, const region_op& op, const fast_region& g, region_bases& b,
+                                       uint64_t& dirty)
 {
     r[op.d] = r[op.a];
+    // The hook may report the error, which shows the fields.
+    write_back_if(g, b, r, dirty);
     if (stack().zero_divide_hook) stack().zero_divide_hook();
-    (void)g;
-    (void)b;
 }
 
 }  // namespace
@@ -1340,6 +1500,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
     bool truth = false;
     uint8_t* pending = nullptr;  // the element a store_element writes
     int16_t pending_index = 0;
+    uint64_t dirty = 0;  // bit k: the deferred field of slot k is not yet written
     const region_op* const code = g.code.data();
     const region_op* op = code;
     static const void* const next_of_code[] = {
@@ -1364,7 +1525,7 @@ multiply:
     QUO_NEXT;
 divide:
     if (r[op->b] == 0.0)
-        divided_by_zero(r, *op, g, b);
+        divided_by_zero(r, *op, g, b, dirty);
     else
         r[op->d] = r[op->a] / r[op->b];
     QUO_NEXT;
@@ -1402,11 +1563,24 @@ text_length: {
 }
 element: {
     const region_array& a = g.arrays[op->aux];
-    r[op->d] = element_value(a, element_of(a, b, r[op->b]));
+    r[op->d] = element_value(a, element_of(a, b, r[op->b], g, r, dirty));
     QUO_NEXT;
 }
 store: {
     const region_field& f = g.fields[op->aux];
+    if (f.slot >= 0) {
+        double kept;
+        if (kept_value(f, r[op->a], kept)) {
+            r[f.reg] = kept;
+            dirty |= uint64_t(1) << f.slot;
+            empty_stack();
+            QUO_NEXT;
+        }
+        dirty &= ~(uint64_t(1) << f.slot);
+    }
+    // A store over other fields' bytes loads every register again after
+    // it: the deferred ones are written first.
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
     empty_stack();
     if (op->flags) {
@@ -1416,12 +1590,13 @@ store: {
     QUO_NEXT;
 }
 element_at:
-    pending = element_of(g.arrays[op->aux], b, r[op->b]);
+    pending = element_of(g.arrays[op->aux], b, r[op->b], g, r, dirty);
     pending_index = rs().subscript;
     QUO_NEXT;
 store_element: {
     const region_array& a = g.arrays[op->aux];
     const int16_t index = pending_index;
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     store_value(a.o, a.store_limit, r[op->a], pending);
     empty_stack();
     if (op->flags) {
@@ -1433,6 +1608,20 @@ store_element: {
 copy: {
     const region_field& to = g.fields[op->aux];
     const region_field& from = g.fields[op->b];
+    if (from.slot >= 0 && (dirty >> from.slot & 1)) {
+        // The source's bytes are those its register stores: a deferred
+        // target takes the register (the same stored form), any other the
+        // source written first.
+        if (to.slot >= 0) {
+            r[to.reg] = r[from.reg];
+            dirty |= uint64_t(1) << to.slot;
+            empty_stack();
+            QUO_NEXT;
+        }
+        write_back(g, b, r, dirty);
+    }
+    if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place),
                  u16_at(checked_field(to.field), op_field::element_size));
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
@@ -1459,13 +1648,20 @@ truth_of:
 jump:
     QUO_GO(op->x);
 poll:
-    if (platform::signal_recorded()) act_on_recorded_signal(g, b, r);
+    if (platform::signal_recorded()) {
+        write_back_if(g, b, r, dirty);
+        act_on_recorded_signal(g, b, r);
+    }
     QUO_NEXT;
 mark:
-    if (s.current->debug_state && engine().statement_mark) statement_mark(g, op->aux, b, r);
+    if (s.current->debug_state && engine().statement_mark) {
+        write_back_if(g, b, r, dirty);
+        statement_mark(g, op->aux, b, r);
+    }
     rs().last_statement = op->aux;
     QUO_NEXT;
 generic: {
+    write_back_if(g, b, r, dirty);
     const resumed at = run_generic(g, *op, b, r);
     if (at.at < 0) {
         result = at.result;
@@ -1474,12 +1670,15 @@ generic: {
     QUO_GO(uint32_t(at.at));
 }
 condition:
+    write_back_if(g, b, r, dirty);
     if (run_condition(g, *op, b, r)) QUO_GO(op->x);
     QUO_GO(op->y);
 do_unit:
+    write_back_if(g, b, r, dirty);
     if (run_region_do(g, *op, b, r)) QUO_GO(op->y);
     QUO_GO(op->x);
 switch_on: {
+    write_back_if(g, b, r, dirty);
     const resumed at = run_switch(g, *op, b, r);
     if (at.at < 0) {
         result = at.result;
@@ -1498,7 +1697,7 @@ text_at: {
     else if (t.kind == region_text::field)
         text[op->d] = reinterpret_cast<const char*>(place_in(b, t.where, t.place));
     else
-        text[op->d] = reinterpret_cast<const char*>(element_of(g.arrays[t.array], b, r[op->b]));
+        text[op->d] = reinterpret_cast<const char*>(element_of(g.arrays[t.array], b, r[op->b], g, r, dirty));
     QUO_NEXT;
 }
 compare_text: {
@@ -1520,6 +1719,7 @@ end:
 #undef QUO_NEXT
 #undef QUO_GO
 done:
+    write_back_if(g, b, r, dirty);
     empty_stack();
     return true;
 }
