@@ -88,6 +88,29 @@ bool safe_skip(uint32_t offset, int truth, uint32_t& out)
     return false;
 }
 
+// Whether the join of an assigned field may write anything: a local field
+// is never joined, and a record that holds the field at its own place, or
+// whose object makes no joins, gets no copy (own_join_field). A damaged
+// link is taken to write.
+bool joins_elsewhere(uint32_t field)
+{
+    const uint8_t* f = checked_field(field);
+    if (s16_at(f, op_field::origin) == op_field::origin_local) return false;
+    const uint32_t value = u24_at(f, op_field::value);
+    int guard = 0;
+    for (uint32_t link = u24_at(f, op_field::first_link); link != 0; ++guard) {
+        if (guard >= 65536 || !code_fits(rs().code_size, link, op_obj_field::size)) return true;
+        const uint8_t* l = rs().code + link;
+        const uint32_t object = u24_at(l, op_obj_field::object);
+        if (!code_fits(rs().code_size, object, op_object::size)) return true;
+        const uint8_t* o = rs().code + object;
+        const bool no_joins = u16_at(o, op_object::flags) & op_object::flag_no_field_joins;
+        if (!no_joins && u24_at(o, op_object::record) + u16_at(l, op_obj_field::offset) != value) return true;
+        link = u24_at(l, op_obj_field::next_of_field);
+    }
+    return false;
+}
+
 // ---- decoding ----------------------------------------------------------------
 //
 // Targets are label numbers while the code is made, code indexes once
@@ -507,7 +530,7 @@ struct region_decoder {
             e.a = value_reg;
             e.b = sub;
             e.aux = array;
-            if (a.linked) e.flags |= region_op::after_join;
+            if (a.linked && joins_elsewhere(field)) e.flags |= region_op::after_join;
             return ok;
         }
         fast_operand o;
@@ -524,7 +547,7 @@ struct region_decoder {
         e.a = value_reg;
         e.d = dest;
         e.aux = field_index(dest);
-        if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
+        if (u24_at(f, op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
         return ok;
     }
 
@@ -576,7 +599,7 @@ struct region_decoder {
         e.aux = dest;
         e.b = uint16_t(source);
         if (source > 0xFFFF) return ok = false;
-        if (u24_at(checked_field(field), op_field::first_link)) e.flags |= region_op::after_join;
+        if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
         return ok;
     }
 
@@ -1077,7 +1100,7 @@ void defer_kind(region_field& f)
 }
 
 // The fields whose stores are deferred: plain numeric fields the region
-// stores into, held by no record (no join), whose bytes no other field,
+// stores into, whose join writes nothing, whose bytes no other field,
 // element or text the region reads or writes in storage overlaps, at most
 // 64 of them.
 void choose_deferred(region_decoder& d)
@@ -1090,7 +1113,7 @@ void choose_deferred(region_decoder& d)
     const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
     for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
         region_field& f = g.fields[i];
-        if (!stored[i] || f.o.text_length || u24_at(checked_field(f.field), op_field::first_link)) continue;
+        if (!stored[i] || f.o.text_length || joins_elsewhere(f.field)) continue;
         defer_kind(f);
         if (!f.defer) continue;
         const uint32_t lo = f.o.place, hi = f.o.place + extent_of(f.o);
