@@ -371,6 +371,7 @@ protected:
     // a field the loop holds).
     std::vector<uint32_t> arrays;
     uint32_t total_unit = 0, total_field = 0;
+    uint32_t weigh_unit = 0, weighed_field = 0;  // y = x * w % 17 + a global field
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
 
     // A text operand of a comparison: a text field, an element of the
@@ -515,6 +516,29 @@ protected:
         return c;
     }
 
+    // DO weigh parameters a field or a literal, a literal returning a
+    // field (as often a local as a global one): what the call reads of the
+    // region's fields is written first, and its returning target is loaded
+    // again after it.
+    void weigh_call(chain& c)
+    {
+        chain x, w;
+        if (pick(2))
+            b.push(x, fields[size_t(pick(int(fields.size())))]);
+        else
+            literal(x);
+        literal(w);
+        std::vector<uint32_t> locals;
+        for (uint32_t f : fields)
+            if (s16_at(b.at(f), op_field::origin) == op_field::origin_local) locals.push_back(f);
+        uint32_t target;
+        do
+            target = !locals.empty() && pick(2) ? locals[size_t(pick(int(locals.size())))]
+                                                : fields[size_t(pick(int(fields.size())))];
+        while (std::find(counters.begin(), counters.end(), target) != counters.end());
+        b.do_op(c, weigh_unit, {x, w}, {target});
+    }
+
     void region_statement(chain& c, int depth, bool in_loop)
     {
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
@@ -550,10 +574,12 @@ protected:
                 b.assign(c, fields[size_t(pick(int(fields.size())))], value);
             }
         } else if (k == 7) {
-            if (in_loop && pick(2)) {  // IF condition BREAK / CONTINUE
+            if (in_loop && pick(3) == 0) {  // IF condition BREAK / CONTINUE
                 const uint32_t i = b.if_op(c, region_condition());
                 const uint32_t leave = b.emit(c, pick(3) ? op_continue : op_break);
                 b.else_after(i, leave);
+            } else if (weigh_unit && pick(3)) {
+                weigh_call(c);
             } else if (total_unit) {  // DO a unit that adds to a field
                 b.do_op(c, total_unit);
             } else {
@@ -597,6 +623,7 @@ protected:
         // still moves the counter.
         b.assign(repeat ? body : step, counter, step_value);
         counters.push_back(counter);
+        if (weigh_unit && pick(3) == 0) weigh_call(body);
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -646,6 +673,24 @@ protected:
             b.emit(value, op_add);
             b.assign(add, total_field, value);
             b.set_chain(total_unit, proc_header::detail_chain, add);
+        }
+        {
+            const kind_of_number& kx = number_kinds[size_t(pick(int(std::size(number_kinds))))];
+            const kind_of_number& ky = number_kinds[size_t(pick(int(std::size(number_kinds))))];
+            weigh_unit = b.unit("weigh");
+            const uint32_t x = b.local_field(weigh_unit, "x", kx.tw, kx.letter);
+            const uint32_t w = b.local_field(weigh_unit, "w", kx.tw, kx.letter);
+            const uint32_t y = b.local_field(weigh_unit, "y", ky.tw, ky.letter);
+            b.add_param(weigh_unit, x);
+            b.add_param(weigh_unit, w);
+            b.add_returning(weigh_unit, y);
+            weighed_field = globals.empty() ? 0 : globals[size_t(pick(int(globals.size())))];
+            chain value, weighs;
+            b.push(value, x), b.push(value, w), b.emit(value, op_multiply);
+            b.number(value, 17), b.emit(value, op_remainder);
+            if (weighed_field) b.push(value, weighed_field), b.emit(value, op_add);
+            b.assign(weighs, y, value);
+            b.set_chain(weigh_unit, proc_header::detail_chain, weighs);
         }
         for (uint32_t f : fields) {
             chain v;
