@@ -260,6 +260,7 @@ struct region_op {
     };
     uint8_t code = end;
     uint8_t shift = 0;        // remainder_by: the magic number's shift
+    bool polls = false;       // compare: a recorded signal acted on first (a loop's test)
     uint16_t flags = 0;       // compare: cmp_* flags; store, copy, store_element: after_* below
     uint16_t d = 0, a = 0, b = 0;
     uint32_t x = 0, y = 0;    // targets (code indexes)

@@ -1182,6 +1182,71 @@ void plan_calls(region_decoder& d)
     }
 }
 
+// Fewer dispatches for the same work, once every target is a code index:
+// a loop's signal poll goes into the compare of its test that follows it
+// (where nothing else goes to that compare), a jump to the next op is
+// dropped, and a jump to a compare becomes a copy of it (its two targets
+// are its own), so a loop's way back is its test.
+void tighten(fast_region& g)
+{
+    const size_t n = g.code.size();
+    const auto branches = [](uint8_t c) {
+        return c == region_op::compare || c == region_op::compare_text || c == region_op::truth ||
+               c == region_op::test_value || c == region_op::condition || c == region_op::do_unit;
+    };
+    const auto goes = [&](uint8_t c) { return c == region_op::jump || c == region_op::leave || c == region_op::generic; };
+    std::vector<uint32_t> aimed(n + 1, 0);  // how many targets name each index
+    const auto count = [&](uint32_t t) {
+        if (t <= n) ++aimed[t];
+    };
+    for (const region_op& op : g.code) {
+        if (branches(op.code)) count(op.x), count(op.y);
+        if (goes(op.code)) count(op.x);
+    }
+    for (const region_chain& c : g.chains) count(c.end), count(c.leave), count(c.next_pass);
+    for (const region_switch& sw : g.switches) {
+        for (const auto& c : sw.cases) count(c.second);
+        count(sw.no_match);
+    }
+    for (const auto& [offset, at] : g.labels) count(at);
+    std::vector<bool> drop(n, false);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        region_op& op = g.code[i];
+        if (op.code == region_op::poll && g.code[i + 1].code == region_op::compare && aimed[i + 1] == 0) {
+            g.code[i + 1].polls = true;
+            drop[i] = true;
+        } else if (op.code == region_op::jump && op.x == i + 1) {
+            drop[i] = true;
+        }
+    }
+    // Each index to the first op kept at or after it.
+    std::vector<uint32_t> to(n + 1);
+    uint32_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        to[i] = kept;
+        if (!drop[i]) ++kept;
+    }
+    to[n] = kept;
+    const auto fix = [&](uint32_t& t) { t = to[std::min<size_t>(t, n)]; };
+    std::vector<region_op> code;
+    code.reserve(kept);
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) code.push_back(g.code[i]);
+    for (region_op& op : code) {
+        if (branches(op.code)) fix(op.x), fix(op.y);
+        if (goes(op.code)) fix(op.x);
+    }
+    for (region_chain& c : g.chains) fix(c.end), fix(c.leave), fix(c.next_pass);
+    for (region_switch& sw : g.switches) {
+        for (auto& c : sw.cases) fix(c.second);
+        fix(sw.no_match);
+    }
+    for (auto& [offset, at] : g.labels) fix(at);
+    for (region_op& op : code)
+        if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
+    g.code = std::move(code);
+}
+
 // The region of a WHILE or REPEAT at offset.
 bool decode_region(uint32_t offset, fast_region& g)
 {
@@ -1198,6 +1263,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     d.place(done);
     d.emit(region_op::end);
     if (!d.ok || !resolve_labels(d)) return false;
+    tighten(g);
     mark_reloads(d);
     choose_deferred(d);
     plan_calls(d);
@@ -1659,6 +1725,10 @@ test_value:
     if (r[op->a] != 0.0) QUO_GO(op->x);
     QUO_GO(op->y);
 compare: {
+    if (op->polls && platform::signal_recorded()) {
+        write_back_if(g, b, r, dirty);
+        act_on_recorded_signal(g, b, r);
+    }
     const double diff = r[op->a] - r[op->b];
     const uint16_t bit = diff < -2e-8 ? cmp_less : diff > 2e-8 ? cmp_greater : cmp_equal;
     truth = (op->flags & bit) != 0;
