@@ -225,6 +225,9 @@ bool same_form(const call_field& a, const call_field& b)
                 store_field_number(o.value, fi.type_word, a.bytes.data());
             }
         }
+        if (!a.source.field && a.chain && !a.constant && !rs().allowed_ops && is_numeric_type(fi.type_word) &&
+            fi.occurs == 1)
+            a.value_form = fast_value_at(a.chain);
         s.args.push_back(a);
         args = u24_at(arg, list_entry::next);
     }
@@ -401,6 +404,14 @@ inline void load_decoded_params(const call_site& s, activation& a, bool kept = f
         } else if (arg.constant) {
             empty_stack();  // as the push and the pop leave it
             copy_bytes(place, arg.bytes.data(), arg.bytes.size());
+        } else if (double v; arg.value_form && !platform::signal_recorded() && run_fast_value(arg.value_form, v)) {
+            // The executor would act on a recorded signal first, and on a
+            // division by zero: both left to the chain's run.
+            empty_stack();
+            if (fi.type_word & tw_integer)  // store_field_number's way for an integer, inline
+                write_be_integer(stored_integer_of(v, fi.type_word), place, type_length(fi.type_word));
+            else
+                store_field_number(v, fi.type_word, place);
         } else
             pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
     }
@@ -859,7 +870,7 @@ inline void end_unit(activation& a, bool deferred)
         {
             f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
             f.leaf_site = std::all_of(f.site->args.begin(), f.site->args.end(),
-                                      [](const call_site::argument& a) { return a.source.field != 0 || a.constant; });
+                                      [](const call_site::argument& a) { return a.source.field != 0 || a.constant || a.value_form; });
         }
         it = c.do_forms.emplace(offset, f).first;
     }

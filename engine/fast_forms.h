@@ -378,6 +378,13 @@ struct op_slot;
 // fast form when it has one (slot.fast, slot.fast_loop), with fast forms on.
 void decode_fast_form(uint32_t offset, op_slot& slot);
 
+// A value chain of fast steps (an argument of a call): index + 1 of its
+// form among the assignments (without a destination), 0: none. Its value
+// in the current activation, as the operations give it; false for a
+// division by zero, which is left to the operations.
+uint32_t fast_value_at(uint32_t chain);
+bool run_fast_value(uint32_t form, double& v);
+
 // Carries out the fast assignment of index + 1 `form`; false when it must
 // be left to the operations (a division by zero), nothing having changed.
 bool run_fast_assign(uint32_t form);

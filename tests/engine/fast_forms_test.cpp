@@ -516,17 +516,20 @@ protected:
         return c;
     }
 
-    // DO weigh parameters a field or a literal, a literal returning a
+    // DO weigh parameters a field, a literal or an expression, a literal returning a
     // field (as often a local as a global one): what the call reads of the
     // region's fields is written first, and its returning target is loaded
     // again after it.
     void weigh_call(chain& c)
     {
         chain x, w;
-        if (pick(2))
+        const int shape = pick(3);
+        if (shape == 0)
             b.push(x, fields[size_t(pick(int(fields.size())))]);
-        else
+        else if (shape == 1)
             literal(x);
+        else  // an expression: its fast steps, or the chain on a division by zero
+            region_expression(x, 1);
         literal(w);
         std::vector<uint32_t> locals;
         for (uint32_t f : fields)
