@@ -826,12 +826,14 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0;
+    size_t regions = 0, deferred = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
+        for (const auto& g : tops.back()->ops.regions) deferred += g->deferred.size();
     }
     EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
+    EXPECT_GT(deferred, regions);  // and most of their stores were deferred
 }
 
 // What a debugger stopped at each statement mark sees: the data area and
@@ -850,8 +852,8 @@ void record_stop(uint32_t)
 }
 
 // A debugger stopping inside a region sees, at every stop, the same field
-// values as the reference path shows it: regions keep storage up to date
-// before each statement mark.
+// values as the reference path shows it: regions write their deferred
+// stores back before each statement mark.
 TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
 {
     // The debugger's state of the program, kept by the test: the end of a
@@ -860,7 +862,7 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
     run_hook = [&] { rs().current->debug_state = &debugged; };
     engine().reset_debug_env = [](program_ctx* p) { p->debug_state = nullptr; };
     engine().statement_mark = record_stop;
-    size_t compared = 0, regions = 0;
+    size_t compared = 0, regions = 0, deferred = 0;
     for (unsigned seed = 1; seed <= 60 && !HasFatalFailure(); ++seed) {
         b = op_builder();
         body = chain();
@@ -876,9 +878,11 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
             ASSERT_EQ(stops()[n], reference[n]) << "seed " << seed << ", stop " << n;
         compared += reference.size();
         regions += tops.back()->ops.regions.size();
+        for (const auto& g : tops.back()->ops.regions) deferred += g->deferred.size();
     }
     EXPECT_GT(compared, 1000u);
     EXPECT_GT(regions, 60u);  // the stops were inside regions
+    EXPECT_GT(deferred, regions);  // whose stores are deferred: written back before each stop
     engine().statement_mark = nullptr;
 }
 
