@@ -929,7 +929,8 @@ inline void light_call(const call_site& s, uint16_t flags)
 //
 // A leaf is a unit whose whole body is fast assignments (its plan's
 // leaf), without a BEFORE chain or a window of its own, called with
-// field arguments, no customisation and no debugging. Its call runs the
+// arguments that are fields, literals or fast steps (no chain to run), no
+// customisation and no debugging. Its call runs the
 // body on a kept storage, current for the fast forms while they run, in
 // place of an activation: a fast assignment reads and writes nothing else
 // of it, and such a call leaves nothing else of an activation to be seen

@@ -214,13 +214,19 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // push of it gives (a double, as on the operations stack); a literal has
 // one of its value; the operations are those of the stack on those
 // doubles, in the same order, so every value is the one the operations
-// give. A store writes the field's bytes at once by the storage rules and
-// sets its register to what a push of the field now gives (the stored
-// form read back), so storage always holds what the reference path
-// leaves and nothing is written back at an exit: a statement the
-// registers do not take (a text, a record statement, a DO, a built-in)
-// runs through the executor on its own (execute_ops with a resume
-// place), and the registers of the fields are loaded again after it. An
+// give. A store sets its register to what a push of the field then
+// gives. A deferred field (region_field::slot; one the region stores
+// into, whose join copies nothing and whose bytes nothing else of the
+// region overlaps) keeps a value its stored form gives back as it is in
+// the register only, and is written at the region's end and before
+// whatever may read it in storage (a DO, a statement through the
+// executor, a debugger stop, a signal, an error's report, the zero-divide
+// hook); any other store writes the field's bytes at once by the storage
+// rules, so storage holds what the reference path leaves wherever
+// anything looks. A statement the registers do not take (a text, a
+// record statement, a built-in) runs through the executor on its own
+// (execute_ops with a resume place), and the registers of the fields are
+// loaded again after it; after a DO only those the call can change. An
 // element of an OCCURS field is read and written in storage, its
 // subscript a register, checked as field_address checks it (the same
 // error). Conditions of numeric comparisons, with AND and OR, branch on

@@ -1111,9 +1111,18 @@ void choose_deferred(region_decoder& d)
         if (op.code == region_op::store || (op.code == region_op::copy && !g.fields[op.aux].o.text_length))
             stored[op.aux] = true;
     const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
+    // An integer field's store is a few instructions, less than its
+    // write-back: in a region that runs statements through the executor
+    // or calls units (each written back before) it is stored at once.
+    bool writes_back = false;
+    for (const region_op& op : g.code)
+        if (op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
+            op.code == region_op::do_unit)
+            writes_back = true;
     for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
         region_field& f = g.fields[i];
         if (!stored[i] || f.o.text_length || joins_elsewhere(f.field)) continue;
+        if (writes_back && (f.o.type_word & tw_integer)) continue;
         defer_kind(f);
         if (!f.defer) continue;
         const uint32_t lo = f.o.place, hi = f.o.place + extent_of(f.o);
