@@ -1099,6 +1099,46 @@ void defer_kind(region_field& f)
     }
 }
 
+// The ops that read fields in storage only through the region's fields,
+// arrays and texts (whose overlaps choose_deferred checks) or write the
+// deferred fields back first. An op not named here may read a field
+// without the write-back: a region holding one defers nothing.
+bool defers_around(uint8_t code)
+{
+    switch (code) {
+    case region_op::add:
+    case region_op::subtract:
+    case region_op::multiply:
+    case region_op::divide:
+    case region_op::remainder:
+    case region_op::remainder_by:
+    case region_op::negate:
+    case region_op::move:
+    case region_op::text_length:
+    case region_op::element:
+    case region_op::store:
+    case region_op::element_at:
+    case region_op::store_element:
+    case region_op::copy:
+    case region_op::test_value:
+    case region_op::compare:
+    case region_op::truth:
+    case region_op::jump:
+    case region_op::poll:
+    case region_op::mark:
+    case region_op::generic:
+    case region_op::condition:
+    case region_op::do_unit:
+    case region_op::switch_on:
+    case region_op::leave:
+    case region_op::text_at:
+    case region_op::compare_text:
+    case region_op::switch_number:
+    case region_op::end: return true;
+    default: return false;
+    }
+}
+
 // The fields whose stores are deferred: plain numeric fields the region
 // stores into, whose join writes nothing, whose bytes no other field,
 // element or text the region reads or writes in storage overlaps, at most
@@ -1115,10 +1155,12 @@ void choose_deferred(region_decoder& d)
     // write-back: in a region that runs statements through the executor
     // or calls units (each written back before) it is stored at once.
     bool writes_back = false;
-    for (const region_op& op : g.code)
+    for (const region_op& op : g.code) {
         if (op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
             op.code == region_op::do_unit)
             writes_back = true;
+        if (!defers_around(op.code)) return;
+    }
     for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
         region_field& f = g.fields[i];
         if (!stored[i] || f.o.text_length || joins_elsewhere(f.field)) continue;
