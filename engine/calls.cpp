@@ -667,15 +667,27 @@ void pop_activation(activation* a)
 
 namespace {
 
-// The fast assignments a body begins with, run as execute_ops would run
-// them, without its dispatch; a recorded signal, or an assignment left to
-// the operations, leaves the rest to it. The offset to go on from.
-inline uint32_t run_fast_head(uint32_t off)
+// The fast assignments and the loops with regions a body begins with,
+// run as execute_ops would run them, without its dispatch; a recorded
+// signal, an assignment left to the operations or a region that cannot
+// start leaves the rest to it. The offset to go on from; a loop's result
+// other than 0 (an op handed back, -1) in handed, with the loop's offset.
+inline uint32_t run_fast_head(uint32_t off, int32_t& handed)
 {
     while (off != 0 && !platform::signal_recorded()) {
         const op_slot& slot = decoded_op(off);
-        if (slot.opcode != op_assign || !slot.fast || !run_fast_assign(slot.fast)) break;
-        off = slot.next;
+        const uint32_t next = slot.next;  // the loop may decode more ops
+        if (slot.opcode == op_assign) {
+            if (!slot.fast || !run_fast_assign(slot.fast)) break;
+        } else if (int32_t r; run_loop_region(slot.opcode, slot.fast, r)) {
+            if (r != 0) {
+                handed = r;
+                break;
+            }
+        } else {
+            break;
+        }
+        off = next;
     }
     return off;
 }
@@ -692,12 +704,14 @@ inline int end_of_body(bool keep_escape)
     return 0;
 }
 
-// A procedure body from off on (run_procedure_body's results).
-inline int run_body_ops(uint32_t unit, uint32_t off)
+// A procedure body from off on (run_procedure_body's results); handed:
+// what its first statement handed back, when run_fast_head ran it.
+inline int run_body_ops(uint32_t unit, uint32_t off, int32_t handed = 0)
 {
     bool keep_escape = false;  // a CONFIRM answered No: the caller learns of it
     while (off != 0) {
-        const int32_t r = execute_ops(off);
+        const int32_t r = handed ? handed : execute_ops(off);
+        handed = 0;
         if (r == 0) break;
         if (r < 0) return -1;
         reset_str_work();
@@ -744,8 +758,9 @@ int run_procedure_body(uint32_t unit)
         }
     } on_exit{a};
     uint32_t off = u24_at(unit_record(unit), proc_header::detail_chain);
-    if (rs().fast_forms && rs().ops && !engine().field_address) off = run_fast_head(off);
-    return run_body_ops(unit, off);
+    int32_t handed = 0;
+    if (rs().fast_forms && rs().ops && !engine().field_address) off = run_fast_head(off, handed);
+    return run_body_ops(unit, off, handed);
 }
 
 namespace {
@@ -850,7 +865,10 @@ inline void end_unit(activation& a, bool deferred)
 // made. The rest of a body after its fast head is out of line, so that a
 // recursion adds about the frames call_procedure's calls add.
 
-[[gnu::noinline]] int run_body_rest(uint32_t unit, uint32_t off) { return run_body_ops(unit, off); }
+[[gnu::noinline]] int run_body_rest(uint32_t unit, uint32_t off, int32_t handed)
+{
+    return run_body_ops(unit, off, handed);
+}
 
 [[gnu::noinline]] const do_form& find_do_form(uint32_t offset, bool args)
 {
@@ -894,9 +912,10 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
     if (from || !up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
         // run_procedure_body, its flags on the activation made here.
         a.flags = (a.flags | act_row_pass) & ~(act_finish | act_ok_pressed);
-        const uint32_t off = from ? from : run_fast_head(up.detail_chain);
+        int32_t handed = 0;
+        const uint32_t off = from ? from : run_fast_head(up.detail_chain, handed);
         if (off)
-            run_body_rest(s.unit, off);
+            run_body_rest(s.unit, off, handed);
         else
             end_of_body(false);
         a.flags &= ~act_row_pass;
@@ -1014,7 +1033,8 @@ inline void leaf_call(const call_site& s, uint16_t flags)
         return;
     }
     rs().current_activation = &l;
-    const uint32_t off = run_fast_head(up.detail_chain);
+    int32_t handed = 0;  // a leaf's body holds assignments only
+    const uint32_t off = run_fast_head(up.detail_chain, handed);
     rs().current_activation = caller;
     if (off) {
         leaf_with_activation(s, flags, off);

@@ -293,8 +293,12 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
 {
     using A = op_args::while_op;
     const uint32_t body = u24_at(op, A::body), step = u24_at(op, A::step);
+    // A region is tried without copying the loop's form: it runs whole or
+    // not at all.
+    if (const uint32_t region = rs().ops->loops[form - 1].region) {
+        if (int32_t r; run_fast_region(region, r)) return r;
+    }
     const fast_loop loop = rs().ops->loops[form - 1];  // the body may decode more
-    if (int32_t r; loop.region && run_fast_region(loop.region, r)) return r;
     if (!loop.simple) return opcode_at(uint32_t(op - rs().code)) == op_repeat ? run_repeat(op) : run_while(op);
     // Registers that could not start, or stopped in their first pass, are
     // tried again after 1, 2, 4 ... 1024 passes.
@@ -388,6 +392,16 @@ void message_text(uint32_t chain, char* text, int size)
 }
 
 }  // namespace
+
+bool run_loop_region(unsigned opcode, uint32_t form, int32_t& result)
+{
+    if ((opcode != op_while && opcode != op_repeat) || !form || engine().field_address) return false;
+    const uint32_t region = rs().ops->loops[form - 1].region;
+    if (!region) return false;
+    // As execute_ops guards every nesting: a DO in the loop can call back here.
+    depth_guard guard;
+    return run_fast_region(region, result);
+}
 
 // DO (op_do, op_do_args): calls a unit of this program; true when the
 // chain it is part of ends there (an exit asked for in a sub-screen).

@@ -38,6 +38,13 @@ int32_t run_field_chain(uint32_t unit, uint32_t start, int mode);
 // there (an exit asked for in a sub-screen).
 bool run_do(uint32_t offset, bool args);
 
+// A WHILE or REPEAT (opcode) with a fast form (form, its op_slot's fast)
+// run by its region without the executor's dispatch, as execute_ops runs
+// it (a body's first statements, engine/calls.cpp): false when it has no
+// region or the region cannot start, nothing having run; else its result
+// as execute_ops would return it (0: go on after it).
+bool run_loop_region(unsigned opcode, uint32_t form, int32_t& result);
+
 // Pushes the value of one operand operation (a literal, a text item, a
 // field, a SELECT field or an aggregate) without following its next link.
 void push_operand(uint32_t op);

@@ -700,6 +700,7 @@ inline uint64_t raw_of_whole(int64_t x, const fast_operand& dest)
 // numbers is never within 2e-8 below the divisor.
 inline double remainder_of(double a, double divisor)
 {
+    if (double r; whole_remainder(a, divisor, r)) return r;
     const double b = std::fabs(divisor);
     if (b != 0.0 && a == std::trunc(a) && b == std::trunc(b) && std::fabs(a) < 9.2e18 && b < 9.2e18) {
         const int64_t r = int64_t(a) % int64_t(b);

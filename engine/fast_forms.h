@@ -29,6 +29,7 @@
 // run generated programs both ways and compare every stored byte.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -377,6 +378,24 @@ bool fast_field_operand(uint32_t field, fast_operand& o, fast_reach& reach);
 bool fast_push_operand(const uint8_t* op, fast_operand& o, fast_reach& reach);
 bool fast_text_length_operand(uint32_t& off, fast_operand& o, fast_reach& reach);
 double fast_remainder(double a, double divisor);
+
+// The remainder of two whole numbers below 2^53 (the divisor not 0) in
+// integers: what the operations' fmod gives exactly, the dividend's sign
+// kept (-0 for a zero remainder of a negative or -0 dividend). False for
+// any other operands, left to fast_remainder.
+inline bool whole_remainder(double a, double divisor, double& out)
+{
+    constexpr double limit = 9007199254740992.0;  // 2^53
+    const double b = divisor < 0 ? -divisor : divisor;
+    if (!(a < limit && a > -limit) || !(b >= 1 && b < limit)) return false;
+    const int64_t n = int64_t(a), d = int64_t(b);
+    if (double(n) != a || double(d) != b) return false;
+    // A 32-bit division where both fit: several times quicker than a 64-bit
+    // one. Either takes the dividend's sign.
+    const int64_t r = ((uint64_t(n) + 0x80000000u) | uint64_t(d)) >> 32 ? n % d : int64_t(int32_t(n) % int32_t(d));
+    out = r == 0 && std::signbit(a) ? -0.0 : double(r);
+    return true;
+}
 
 struct op_slot;
 

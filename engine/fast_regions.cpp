@@ -1628,10 +1628,17 @@ uint32_t fast_region_at(uint32_t offset)
 bool run_fast_region(uint32_t form, int32_t& result)
 {
     if (engine().field_address || engine().join_field) return false;
-    // Kept while it runs: a statement run through the executor may decode
-    // more regions, or give the program a new code area and cache.
-    const std::shared_ptr<const fast_region> kept = rs().ops->regions[form - 1];
-    const fast_region& g = *kept;
+    // Kept once anything runs outside the registers (hold below): a
+    // statement run through the executor, a signal's handler or a hook may
+    // decode more regions, or give the program a new code area and cache.
+    // Until then nothing can, and a loop that never leaves its registers
+    // takes no count.
+    const std::shared_ptr<const fast_region>& entry = rs().ops->regions[form - 1];
+    const fast_region& g = *entry;
+    std::shared_ptr<const fast_region> kept;
+    const auto hold = [&] {
+        if (!kept) kept = rs().ops->regions[form - 1];
+    };
     double r[fast_region::max_registers];
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
@@ -1664,13 +1671,14 @@ multiply:
     r[op->d] = r[op->a] * r[op->b];
     QUO_NEXT;
 divide:
-    if (r[op->b] == 0.0)
+    if (r[op->b] == 0.0) {
+        hold();
         divided_by_zero(r, *op, g, b, dirty);
-    else
+    } else
         r[op->d] = r[op->a] / r[op->b];
     QUO_NEXT;
 remainder:
-    r[op->d] = fast_remainder(r[op->a], r[op->b]);
+    if (!whole_remainder(r[op->a], r[op->b], r[op->d])) r[op->d] = fast_remainder(r[op->a], r[op->b]);
     QUO_NEXT;
 remainder_by: {
     // A whole number below 2^53 by a whole literal: the integer remainder,
@@ -1724,7 +1732,10 @@ store: {
     r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) join_assigned(f.field, 0);
+        if (op->flags & region_op::after_join) {
+            hold();
+            join_assigned(f.field, 0);
+        }
         if (op->flags & region_op::after_reload) reload(g, b, r);
     }
     QUO_NEXT;
@@ -1740,7 +1751,10 @@ store_element: {
     store_value(a.o, a.store_limit, r[op->a], pending);
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) join_assigned(a.field, index);
+        if (op->flags & region_op::after_join) {
+            hold();
+            join_assigned(a.field, index);
+        }
         if (op->flags & region_op::after_reload) reload(g, b, r);
     }
     QUO_NEXT;
@@ -1767,7 +1781,10 @@ copy: {
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) join_assigned(to.field, 0);
+        if (op->flags & region_op::after_join) {
+            hold();
+            join_assigned(to.field, 0);
+        }
         if (op->flags & region_op::after_reload) reload(g, b, r);
     }
     QUO_NEXT;
@@ -1778,6 +1795,7 @@ test_value:
 compare: {
     if (op->polls && platform::signal_recorded()) {
         write_back_if(g, b, r, dirty);
+        hold();
         act_on_recorded_signal(g, b, r);
     }
     const double diff = r[op->a] - r[op->b];
@@ -1794,18 +1812,21 @@ jump:
 poll:
     if (platform::signal_recorded()) {
         write_back_if(g, b, r, dirty);
+        hold();
         act_on_recorded_signal(g, b, r);
     }
     QUO_NEXT;
 mark:
     if (s.current->debug_state && engine().statement_mark) {
         write_back_if(g, b, r, dirty);
+        hold();
         statement_mark(g, op->aux, b, r);
     }
     rs().last_statement = op->aux;
     QUO_NEXT;
 generic: {
     write_back_if(g, b, r, dirty);
+    hold();
     const resumed at = run_generic(g, *op, b, r);
     if (at.at < 0) {
         result = at.result;
@@ -1815,14 +1836,17 @@ generic: {
 }
 condition:
     write_back_if(g, b, r, dirty);
+    hold();
     if (run_condition(g, *op, b, r)) QUO_GO(op->x);
     QUO_GO(op->y);
 do_unit:
     write_back_if(g, b, r, dirty);
+    hold();
     if (run_region_do(g, *op, b, r)) QUO_GO(op->y);
     QUO_GO(op->x);
 switch_on: {
     write_back_if(g, b, r, dirty);
+    hold();
     const resumed at = run_switch(g, *op, b, r);
     if (at.at < 0) {
         result = at.result;
