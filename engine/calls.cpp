@@ -667,19 +667,26 @@ void pop_activation(activation* a)
 
 namespace {
 
-// The fast assignments and the loops with regions a body begins with,
-// run as execute_ops would run them, without its dispatch; a recorded
-// signal, an assignment left to the operations or a region that cannot
-// start leaves the rest to it. The offset to go on from; a loop's result
-// other than 0 (an op handed back, -1) in handed, with the loop's offset.
-inline uint32_t run_fast_head(uint32_t off, int32_t& handed)
+// The assignments and the loops with regions a body begins with, run as
+// execute_ops would run them, without its dispatch (only fast assignments
+// for a leaf, which has no activation of its own to run anything else
+// in); a recorded signal, a statement of another kind or a region that
+// cannot start leaves the rest to it. The offset to go on from; a loop's
+// result other than 0 (an op handed back, -1) in handed, with the loop's
+// offset.
+inline uint32_t run_fast_head(uint32_t off, int32_t& handed, bool leaf = false)
 {
     while (off != 0 && !platform::signal_recorded()) {
         const op_slot& slot = decoded_op(off);
-        const uint32_t next = slot.next;  // the loop may decode more ops
-        if (slot.opcode == op_assign) {
-            if (!slot.fast || !run_fast_assign(slot.fast)) break;
-        } else if (int32_t r; run_loop_region(slot.opcode, slot.fast, r)) {
+        const uint32_t next = slot.next;  // a loop may decode more ops
+        if (leaf || slot.opcode == op_assign) {
+            // A fast assignment inline; any other through the executor's case.
+            if (slot.opcode != op_assign) break;
+            if (!(slot.fast && run_fast_assign(slot.fast))) {
+                int32_t r;
+                if (leaf || !run_head_statement(slot, r)) break;
+            }
+        } else if (int32_t r; run_head_statement(slot, r)) {
             if (r != 0) {
                 handed = r;
                 break;
@@ -1034,7 +1041,7 @@ inline void leaf_call(const call_site& s, uint16_t flags)
     }
     rs().current_activation = &l;
     int32_t handed = 0;  // a leaf's body holds assignments only
-    const uint32_t off = run_fast_head(up.detail_chain, handed);
+    const uint32_t off = run_fast_head(up.detail_chain, handed, true);
     rs().current_activation = caller;
     if (off) {
         leaf_with_activation(s, flags, off);

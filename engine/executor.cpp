@@ -393,10 +393,18 @@ void message_text(uint32_t chain, char* text, int size)
 
 }  // namespace
 
-bool run_loop_region(unsigned opcode, uint32_t form, int32_t& result)
+bool run_head_statement(const op_slot& slot, int32_t& result)
 {
-    if ((opcode != op_while && opcode != op_repeat) || !form || engine().field_address) return false;
-    const uint32_t region = rs().ops->loops[form - 1].region;
+    if (engine().field_address) return false;
+    result = 0;
+    if (slot.opcode == op_assign) {
+        if (slot.fast && run_fast_assign(slot.fast)) return true;
+        if (slot.form != op_form::assign_field) return false;
+        assign_field(rs().code + slot.offset, slot);
+        return true;
+    }
+    if ((slot.opcode != op_while && slot.opcode != op_repeat) || !slot.fast) return false;
+    const uint32_t region = rs().ops->loops[slot.fast - 1].region;
     if (!region) return false;
     // As execute_ops guards every nesting: a DO in the loop can call back here.
     depth_guard guard;

@@ -9,6 +9,8 @@
 
 namespace quo {
 
+struct op_slot;
+
 // 0 when the chain ran to its end; the offset of an operation the caller
 // must handle (ops 20, 21, 25, 35, 60, 61, 71, 72, 83, 84); -1 when a loop
 // body or a data loop asked to leave; or what a nested loop returned.
@@ -38,12 +40,12 @@ int32_t run_field_chain(uint32_t unit, uint32_t start, int mode);
 // there (an exit asked for in a sub-screen).
 bool run_do(uint32_t offset, bool args);
 
-// A WHILE or REPEAT (opcode) with a fast form (form, its op_slot's fast)
-// run by its region without the executor's dispatch, as execute_ops runs
-// it (a body's first statements, engine/calls.cpp): false when it has no
-// region or the region cannot start, nothing having run; else its result
-// as execute_ops would return it (0: go on after it).
-bool run_loop_region(unsigned opcode, uint32_t form, int32_t& result);
+// One of a body's first statements run without the executor's dispatch,
+// as execute_ops runs it (engine/calls.cpp): an assignment into a plain
+// field, or a WHILE or REPEAT by its region. False when it is neither, or
+// the region cannot start, nothing having run; else the result as
+// execute_ops would return it (0: go on after it).
+bool run_head_statement(const op_slot& slot, int32_t& result);
 
 // Pushes the value of one operand operation (a literal, a text item, a
 // field, a SELECT field or an aggregate) without following its next link.
