@@ -256,6 +256,8 @@ struct region_op {
         text_at,        // text register d = the text aux (an element: by the subscript register b)
         compare_text,   // text registers a <cmp> b ? x : y, the truth in the truth register
         switch_number,  // SWITCH on the value a: the case aux's place
+        text_call,      // a text built-in on the registers (engine/region_texts.h)
+        store_text,     // text field aux = text register a (shift 1: a kind S field)
         end             // the region's loop has ended
     };
     uint8_t code = end;

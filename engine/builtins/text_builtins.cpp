@@ -20,12 +20,7 @@ constexpr int joined_limit = std::min(max_joined_text, max_stack_text);
 
 inline bool blank_or_below(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-// Characters of t up to its first NUL.
-inline size_t up_to_nul(std::string_view t)
-{
-    const void* nul = t.empty() ? nullptr : std::memchr(t.data(), 0, t.size());
-    return nul ? size_t(static_cast<const char*>(nul) - t.data()) : t.size();
-}
+inline size_t up_to_nul(std::string_view t) { return quo::up_to_nul(t.data(), t.size()); }
 
 // The one-character text of a picture that cannot show the value.
 const char question_text[] = "?";
@@ -43,16 +38,50 @@ void fold_case(char from, char to)
     const int i = first_arg(1);
     const std::string_view t = text_arg(i);
     char* p = alloc_str_work(unsigned(t.size()));
-    // The copy runs forward: after a wrap the work area's start lies at or
-    // before a source inside it, so no byte is overwritten before it is read.
-    for (size_t k = 0; k < t.size(); ++k) {
-        const char c = t[k];
-        p[k] = (c >= from && c <= char(from + 25)) ? char(c - from + to) : c;
-    }
+    fold_case_into(p, t.data(), t.size(), from, to);
     give_text(i, p, int(t.size()), stack().kinds[i]);
 }
 
 }  // namespace
+
+size_t up_to_nul(const char* t, size_t n)
+{
+    const void* nul = n ? std::memchr(t, 0, n) : nullptr;
+    return nul ? size_t(static_cast<const char*>(nul) - t) : n;
+}
+
+void fold_case_into(char* p, const char* t, size_t n, char from, char to)
+{
+    // The copy runs forward: after a wrap the work area's start lies at or
+    // before a source inside it, so no byte is overwritten before it is read.
+    for (size_t k = 0; k < n; ++k) {
+        const char c = t[k];
+        p[k] = (c >= from && c <= char(from + 25)) ? char(c - from + to) : c;
+    }
+}
+
+int sub_string_window(int length, double start_at, double end_at, int& offset)
+{
+    int start = round_to_long(start_at);
+    int end = round_to_long(end_at);
+    if (start < 1) start = 1;
+    if (end > length) end = length;
+    const int n = end < 1 ? 0 : std::max(end - start + 1, 0);
+    offset = n ? start - 1 : 0;
+    return n;
+}
+
+int str_characters(char* out, double value) { return std::min(format_shortest_number(out, value), number_text_size); }
+
+double number_of_text(const char* t, size_t n, bool& valid, uint16_t& type_word)
+{
+    type_word = tw_stack_number;
+    double value = 0;
+    // The number is the text up to its first NUL (a kind S field is NUL-filled).
+    n = std::min(n, size_t(max_number_text));
+    valid = parse_number(std::string_view(t, up_to_nul(t, n)), type_word, value) == 0;
+    return valid ? value : 0;
+}
 
 void do_idx(int arg_count)
 {
@@ -159,11 +188,9 @@ void do_num(int valid_flag)
 {
     const int i = first_arg(1);
     const std::string_view t = text_arg(i);
-    uint16_t tw = tw_stack_number;
-    double value = 0;
-    // The number is the text up to its first NUL (a kind S field is NUL-filled).
-    const std::string_view number = t.substr(0, max_number_text);
-    const bool valid = parse_number(number.substr(0, up_to_nul(number)), tw, value) == 0;
+    uint16_t tw;
+    bool valid;
+    const double value = number_of_text(t.data(), t.size(), valid, tw);
     if (valid_flag)
         give_number(i, valid ? 1 : 0);
     else if (valid)
@@ -176,7 +203,7 @@ void do_str()
 {
     const int i = first_arg(1);
     char out[64];
-    const int n = std::min(format_shortest_number(out, number_arg(i)), number_text_size);
+    const int n = str_characters(out, number_arg(i));
     char* p = alloc_str_work(number_text_size);
     std::memcpy(p, out, size_t(n));
     give_text(i, p, n, 'A');
@@ -251,13 +278,9 @@ void do_sub_string()
 {
     const int i = first_arg(3);
     const std::string_view t = text_arg(i);
-    const int length = int(t.size());
-    int start = rounded_arg(i + 1);
-    int end = rounded_arg(i + 2);
-    if (start < 1) start = 1;
-    if (end > length) end = length;
-    const int n = end < 1 ? 0 : std::max(end - start + 1, 0);
-    give_text(i, n ? t.data() + start - 1 : t.data(), n, 'A');
+    int offset;
+    const int n = sub_string_window(int(t.size()), number_arg(i + 1), number_arg(i + 2), offset);
+    give_text(i, t.data() + offset, n, 'A');
 }
 
 void do_lower_case() { fold_case('A', 'a'); }
