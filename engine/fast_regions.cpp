@@ -1573,7 +1573,7 @@ switch_number: {
     QUO_GO(sw.no_match);
 }
 text_call:
-    run_region_text(*op, text, text_size, r);
+    run_region_text(*op, text, text_size, r, op->shift);
     QUO_NEXT;
 store_text: {
     const region_field& f = g.fields[op->aux];

@@ -2,6 +2,7 @@
 #include "engine/region_texts.h"
 
 #include "base/builtins.h"
+#include "base/helpers.h"
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
 #include "engine/builtins/str_work.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace quo {
 
@@ -34,10 +36,11 @@ constexpr text_function text_functions[] = {
     {builtin_code("val"), region_text_fn::val},
 };
 
-// The bytes of [p, p + n) and [q, q + m) overlap.
+// The bytes of [p, p + n) and [q, q + m) overlap (as addresses).
 inline bool overlap(const char* p, size_t n, const char* q, size_t m)
 {
-    return n && m && std::less<const char*>()(p, q + m) && std::less<const char*>()(q, p + n);
+    const uintptr_t a = reinterpret_cast<uintptr_t>(p), b = reinterpret_cast<uintptr_t>(q);
+    return (b - a < n) | (a - b < m);
 }
 
 // concat: the texts up to their first NULs, joined up to the limit, in a
@@ -58,12 +61,12 @@ void concat(const region_op& op, const char** text, int* text_size)
     }
     char* p = alloc_str_work(unsigned(total));
     bool over = false;
-    for (int k = 0; k < count && !over; ++k) over = overlap(p, size_t(total), text[first + k], size_t(lengths[k]));
+    for (int k = 0; k < count; ++k) over |= overlap(p, size_t(total), text[first + k], size_t(lengths[k]));
     char buffer[joined_limit];
     char* to = over ? buffer : p;
     int at = 0;
     for (int k = 0; k < count; ++k) {
-        if (lengths[k]) std::memcpy(to + at, text[first + k], size_t(lengths[k]));
+        move_bytes(to + at, text[first + k], size_t(lengths[k]));
         at += lengths[k];
     }
     if (over && total) std::memcpy(p, buffer, size_t(total));
@@ -98,44 +101,56 @@ bool region_text_argument(region_text_fn fn, int k)
 
 bool region_text_result(region_text_fn fn) { return fn != region_text_fn::string_length && fn != region_text_fn::val; }
 
-void run_region_text(const region_op& op, const char** text, int* text_size, double* r)
+namespace {
+
+void run_concat(const region_op& op, const char** text, int* text_size, double*) { concat(op, text, text_size); }
+
+void run_str(const region_op& op, const char** text, int* text_size, double* r)
 {
-    switch (region_text_fn(op.shift)) {
-    case region_text_fn::concat: concat(op, text, text_size); return;
-    case region_text_fn::str: {
-        char out[64];
-        const int n = str_characters(out, r[op.a]);
-        char* p = alloc_str_work(number_text_size);
-        std::memcpy(p, out, size_t(n));
-        text[op.d] = p;
-        text_size[op.d] = n;
-        return;
-    }
-    case region_text_fn::sub_string: {
-        int offset;
-        const int n = sub_string_window(text_size[op.a], r[op.b], r[op.x], offset);
-        text[op.d] = text[op.a] + offset;
-        text_size[op.d] = n;
-        return;
-    }
-    case region_text_fn::upper_case:
-    case region_text_fn::lower_case: {
-        const bool upper = region_text_fn(op.shift) == region_text_fn::upper_case;
-        const int n = text_size[op.a];
-        char* p = alloc_str_work(unsigned(n));
-        fold_case_into(p, text[op.a], size_t(n), upper ? 'a' : 'A', upper ? 'A' : 'a');
-        text[op.d] = p;
-        text_size[op.d] = n;
-        return;
-    }
-    case region_text_fn::string_length: r[op.d] = double(trimmed_length(text[op.a], size_t(text_size[op.a]))); return;
-    case region_text_fn::val: {
-        bool valid;
-        uint16_t tw;
-        r[op.d] = number_of_text(text[op.a], size_t(text_size[op.a]), valid, tw);
-        return;
-    }
-    }
+    char out[64];
+    const int n = str_characters(out, r[op.a]);
+    char* p = alloc_str_work(number_text_size);
+    move_bytes(p, out, size_t(n));
+    text[op.d] = p;
+    text_size[op.d] = n;
 }
+
+void run_sub_string(const region_op& op, const char** text, int* text_size, double* r)
+{
+    int offset;
+    const int n = sub_string_window(text_size[op.a], r[op.b], r[op.x], offset);
+    text[op.d] = text[op.a] + offset;
+    text_size[op.d] = n;
+}
+
+template <char from, char to>
+void run_fold_case(const region_op& op, const char** text, int* text_size, double*)
+{
+    const int n = text_size[op.a];
+    char* p = alloc_str_work(unsigned(n));
+    fold_case_into(p, text[op.a], size_t(n), from, to);
+    text[op.d] = p;
+    text_size[op.d] = n;
+}
+
+void run_string_length(const region_op& op, const char** text, int* text_size, double* r)
+{
+    r[op.d] = double(trimmed_length(text[op.a], size_t(text_size[op.a])));
+}
+
+void run_val(const region_op& op, const char** text, int* text_size, double* r)
+{
+    bool valid;
+    uint16_t tw;
+    r[op.d] = number_of_text(text[op.a], size_t(text_size[op.a]), valid, tw);
+}
+
+}  // namespace
+
+// In the order of region_text_fn.
+const region_text_routine region_text_routines[] = {
+    run_concat, run_str, run_sub_string, run_fold_case<'a', 'A'>, run_fold_case<'A', 'a'>, run_string_length, run_val,
+};
+static_assert(std::size(region_text_routines) == size_t(region_text_fn::val) + 1);
 
 }  // namespace quo

@@ -37,6 +37,14 @@ bool region_text_result(region_text_fn fn);
 // in op.a, op.b and op.x (text register indexes for texts, number
 // registers for numbers; concat's texts are the registers op.a to op.a +
 // op.y - 1), the result into op.d (a text register or a number register).
-void run_region_text(const region_op& op, const char** text, int* text_size, double* r);
+// Each function has a routine of its own, called through the table.
+using region_text_routine = void (*)(const region_op& op, const char** text, int* text_size, double* r);
+extern const region_text_routine region_text_routines[];
+
+// fn: the op's function (op.shift).
+inline void run_region_text(const region_op& op, const char** text, int* text_size, double* r, uint8_t fn)
+{
+    region_text_routines[fn](op, text, text_size, r);
+}
 
 }  // namespace quo

@@ -1,6 +1,7 @@
 #include "base/values/stack.h"
 
 #include "base/fatal.h"
+#include "base/helpers.h"
 #include "base/optable/ops.h"
 #include "base/values/storage.h"
 
@@ -118,7 +119,7 @@ void store_text(void* dest, uint16_t tw, uint16_t kind, const char* src, int n)
 {
     auto* d = static_cast<char*>(dest);
     if (n > tw) n = tw;
-    if (n > 0 && src != d) std::memmove(d, src, size_t(n));
+    if (n > 0 && src != d) move_bytes(d, src, size_t(n));
     if (kind == 'S') {
         while (n > 0 && d[n - 1] == ' ') --n;
         std::memset(d + n, 0, size_t(tw - n));
