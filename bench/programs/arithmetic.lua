@@ -1,6 +1,6 @@
--- 10,000,000 passes of s = s + i % 7.
+-- 30,000,000 passes of s = s + i % 7.
 local s = 0
-for i = 1, 10000000 do
+for i = 1, 30000000 do
     s = s + i % 7
 end
 print(s)

@@ -1,5 +1,5 @@
-# 10,000,000 passes of s = s + i % 7.
+# 30,000,000 passes of s = s + i % 7.
 s = 0
-for i in range(1, 10000001):
+for i in range(1, 30000001):
     s = s + i % 7
 print(s)

@@ -1,5 +1,5 @@
 s = 0
-for i in range(1, 5000001):
+for i in range(1, 15000001):
     if i % 3 == 0:
         s = s + 3
     elif i % 5 == 0:

@@ -5,7 +5,7 @@ local function store(v) -- as PIC 9(12)V99 stores: magnitude scaled and rounded 
   return w / 100
 end
 local b, r = 1000, 0.0003
-for i = 1, 2000000 do
+for i = 1, 5000000 do
   b = store(b * (1 + r))
   if b > 5000 then b = store(b - 4000) end
 end

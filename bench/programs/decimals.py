@@ -6,7 +6,7 @@ def store(v):
         w = w + 1
     return w / 100
 b, r = 1000.0, 0.0003
-for i in range(1, 2000001):
+for i in range(1, 5000001):
     b = store(b * (1 + r))
     if b > 5000:
         b = store(b - 4000)

@@ -1,4 +1,4 @@
-# 1,000,000 passes copying the fields of one record into another.
+# 3,000,000 passes copying the fields of one record into another.
 class Record:
     __slots__ = ("code", "name", "qty", "price")
 
@@ -8,7 +8,7 @@ class Record:
 src = Record(0, "widget", 12, 2.5)
 dst = Record(0, "", 0, 0)
 total = 0
-for i in range(1, 1000001):
+for i in range(1, 3000001):
     src.code = i
     dst.code = src.code
     dst.name = src.name

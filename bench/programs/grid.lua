@@ -1,6 +1,6 @@
 local g = {}
 for i = 1, 50 do g[i] = {} for j = 1, 50 do g[i][j] = 0 end end
-for k = 1, 400 do
+for k = 1, 4000 do
     for i = 1, 50 do
         local row = g[i]
         for j = 1, 50 do row[j] = row[j] + i * j - k end

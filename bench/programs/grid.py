@@ -1,5 +1,5 @@
 g = [[0] * 51 for _ in range(51)]
-for k in range(1, 401):
+for k in range(1, 4001):
     for i in range(1, 51):
         row = g[i]
         for j in range(1, 51):

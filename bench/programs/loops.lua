@@ -1,5 +1,5 @@
 local s, i = 0, 0
-while i < 1000000 and not (s < 0) do
+while i < 3000000 and not (s < 0) do
     i = i + 1
     if not (i % 7 == 0 or i % 11 == 0) then
         local j = 0

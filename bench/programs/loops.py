@@ -1,6 +1,6 @@
 s = 0
 i = 0
-while i < 1000000 and not (s < 0):
+while i < 3000000 and not (s < 0):
     i = i + 1
     if i % 7 == 0 or i % 11 == 0:
         continue

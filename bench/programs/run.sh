@@ -69,11 +69,11 @@ for spl in "${PROGRAMS:-$here}"/*.spl; do
   dir=$(dirname "$spl")
   name=$(basename "$spl" .spl)
   cp "$spl" .
-  "$root/bin/quocmp" -n "$name.spl" >/dev/null || { echo "$name: does not compile" >&2; exit 1; }
+  "$root/bin/quocmp" -l -n "$name.spl" >/dev/null || { echo "$name: does not compile" >&2; exit 1; }
   median_time quospl_run "$name"; t4gl=$elapsed r4gl=$result
   if [ -n "${BEFORE:-}" ]; then
     cp "$spl" "$root/before/work/"
-    (cd "$root/before/work" && QUOLAN=$root/before "$root/before/bin/quocmp" -n "$name.spl" >/dev/null) ||
+    (cd "$root/before/work" && QUOLAN=$root/before "$root/before/bin/quocmp" -l -n "$name.spl" >/dev/null) ||
       { echo "$name: does not compile with the earlier build" >&2; exit 1; }
     median_time before_run "$name"; tbefore=$elapsed rbefore=$result
   fi

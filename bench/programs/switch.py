@@ -1,5 +1,5 @@
 s = 0
-for i in range(1, 4000001):
+for i in range(1, 12000001):
     k = i % 4
     if k == 0:
         s = s + 1

@@ -1,7 +1,7 @@
 w = ['pear', 'apple', 'melon', 'kiwi', 'banana', 'plum', 'cherry', 'fig']
 k = 'grape'
 n = 0
-for i in range(1, 1000001):
+for i in range(1, 5000001):
     t = w[i % 8]
     if t > 'm':
         n = n + 1
