@@ -218,9 +218,11 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // sets its register to what a push of the field now gives (the stored
 // form read back), so storage always holds what the reference path
 // leaves and nothing is written back at an exit: a statement the
-// registers do not take (a text, a record statement, a DO, a built-in)
-// runs through the executor on its own (execute_ops with a resume
-// place), and the registers of the fields are loaded again after it. An
+// registers do not take (a record statement, a DO, a built-in other
+// than the text ones of engine/region_texts.h) runs through the
+// executor on its own (execute_ops with a resume place), and the
+// registers of the fields are loaded again after it. Texts have
+// registers of their own (a pointer and a length). An
 // element of an OCCURS field is read and written in storage, its
 // subscript a register, checked as field_address checks it (the same
 // error). Conditions of numeric comparisons, with AND and OR, branch on

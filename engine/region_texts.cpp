@@ -43,13 +43,27 @@ inline bool overlap(const char* p, size_t n, const char* q, size_t m)
     return (b - a < n) | (a - b < m);
 }
 
+// The texts of a join copied one after the other to p.
+inline void join_into(char* p, const char** text, int first, int count, const int* lengths)
+{
+    for (int k = 0, at = 0; k < count; at += lengths[k], ++k) move_bytes(p + at, text[first + k], size_t(lengths[k]));
+}
+
+// A join whose new bytes lie over one of its texts: through a buffer.
+[[gnu::noinline]] void join_through_buffer(char* p, int total, const char** text, int first, int count, const int* lengths)
+{
+    char buffer[joined_limit];
+    join_into(buffer, text, first, count, lengths);
+    if (total) std::memcpy(p, buffer, size_t(total));
+}
+
 // concat: the texts up to their first NULs, joined up to the limit, in a
 // new text of the work area. The routine joins them in a buffer first and
 // then takes the area; here they go straight into the area unless its new
 // bytes lie over one of them (after a wrap), where the buffer keeps them.
 void concat(const region_op& op, const char** text, int* text_size)
 {
-    const int first = op.a, count = op.y;
+    const int first = op.a, count = int(op.y);
     int lengths[fast_region::max_texts];
     int total = 0;
     for (int k = 0; k < count; ++k) {
@@ -62,14 +76,10 @@ void concat(const region_op& op, const char** text, int* text_size)
     char* p = alloc_str_work(unsigned(total));
     bool over = false;
     for (int k = 0; k < count; ++k) over |= overlap(p, size_t(total), text[first + k], size_t(lengths[k]));
-    char buffer[joined_limit];
-    char* to = over ? buffer : p;
-    int at = 0;
-    for (int k = 0; k < count; ++k) {
-        move_bytes(to + at, text[first + k], size_t(lengths[k]));
-        at += lengths[k];
-    }
-    if (over && total) std::memcpy(p, buffer, size_t(total));
+    if (over)
+        join_through_buffer(p, total, text, first, count, lengths);
+    else
+        join_into(p, text, first, count, lengths);
     text[op.d] = p;
     text_size[op.d] = total;
 }

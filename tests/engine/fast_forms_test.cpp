@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
+#include "engine/builtins/str_work.h"
 #include "engine/code.h"
 #include "engine/debug/debugger.h"
 #include "platform/env.h"
@@ -1073,6 +1074,55 @@ TEST_F(FastForms, TextBuiltInsInARegionTakeTheRoutineInForceAndTheAllowList)
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(t)), 8),
                   routine == own ? "AB3     " : "ab7     ");
     }
+}
+
+// A join whose new text is taken, after the string work area wraps, over
+// the bytes of one of its own arguments still joins what the arguments
+// held (as the routine does, through a buffer): concat('zz', upper_case of
+// three texts of 2000 bytes) takes its 2047 bytes at the area's start,
+// where the first upper-cased text lies.
+TEST_F(FastForms, AJoinOverItsOwnArgumentInTheWorkAreaKeepsTheArgument)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t t = b.field("t", 2047, 'A');
+    std::vector<uint32_t> sources;
+    std::string expected = "zz";
+    for (char c : {'b', 'k', 'q'}) {
+        sources.push_back(b.field(std::string(1, c), 2000, 'A'));
+        std::string bytes(2000, c);
+        for (size_t k = 0; k < bytes.size(); k += 7) bytes[k] = char('a' + k % 26);
+        std::memcpy(b.data.data() + b.value_offset(sources.back()), bytes.data(), bytes.size());
+        for (char& x : bytes) x = char(std::toupper(static_cast<unsigned char>(x)));
+        expected += bytes;
+    }
+    expected.resize(2047);
+    chain condition, loop_body, step, text, total, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 1), b.compare(condition, cmp_less | cmp_equal);
+    in_block(text, [&](chain& a) { b.string(a, "zz"); });
+    for (uint32_t f : sources)
+        in_block(text, [&](chain& a) {
+            in_block(a, [&](chain& v) { b.push(v, f); });
+            call_builtin(a, builtin_code("upper_case"), 1);
+        });
+    call_builtin(text, builtin_code("concat"), 4);
+    b.assign(loop_body, t, text);
+    b.push(total, n), b.push(total, i), b.emit(total, op_add);
+    b.assign(loop_body, n, total);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop_body, step);
+    // Each run from the area's start: the pass's join wraps to it.
+    reset_str_work();
+    const outcome reference = run_with(false, false);
+    reset_str_work();
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(fast.ended) << fast.report;
+    ASSERT_EQ(tops.back()->ops.regions.size(), 1u);
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(t)), 2047), expected);
 }
 
 // Whole numbers at the edge of what a double holds: odd values past 2^53
