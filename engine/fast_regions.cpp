@@ -372,7 +372,7 @@ struct region_decoder {
         for (int k = 0; k < n; ++k)
             if (number_entry(st[base + size_t(k)]) == region_text_argument(fn, k)) return false;
         uint16_t d = uint16_t(base);
-        if (!region_text_result(fn) && !temporary(base, d)) return false;
+        if (region_text_result(fn) ? base >= size_t(fast_region::max_texts) : !temporary(base, d)) return false;
         const auto reg = [&](int k) { return uint16_t(k < n ? st[base + size_t(k)] & ~text_mark : 0); };
         region_op& e = emit(region_op::text_call);
         e.shift = uint8_t(fn);

@@ -1125,6 +1125,38 @@ TEST_F(FastForms, AJoinOverItsOwnArgumentInTheWorkAreaKeepsTheArgument)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(t)), 2047), expected);
 }
 
+// A text built-in deep in an expression, past the text registers a
+// region has (40 numbers pending under str): the statement runs through
+// the executor, with the same result.
+TEST_F(FastForms, ATextCallPastTheTextRegistersRunsThroughTheExecutor)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    chain condition, loop_body, step, total, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 3), b.compare(condition, cmp_less | cmp_equal);
+    b.push(total, n);
+    for (int k = 0; k < 40; ++k) b.number(total, 1);
+    in_block(total, [&](chain& a) {
+        in_block(a, [&](chain& v) {
+            in_block(v, [&](chain& w) { b.push(w, i); });
+            call_builtin(v, builtin_code("str"), 1);
+        });
+        call_builtin(a, builtin_code("string_length"), 1);
+    });
+    for (int k = 0; k < 41; ++k) b.emit(total, op_add);
+    b.assign(loop_body, n, total);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop_body, step);
+    const outcome reference = run_with(false, false);
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(fast.ended) << fast.report;
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(number_at(fast.data, n), 3 * 41);
+}
+
 // Whole numbers at the edge of what a double holds: odd values past 2^53
 // read from the stored bytes, products past 2^53 in the middle of an
 // expression, remainders of negative dividends (a zero one is -0 for a
