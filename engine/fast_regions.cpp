@@ -370,7 +370,8 @@ struct region_decoder {
         if (!region_text_function(u16_at(op, op_args::builtin::function), n, fn) || st.size() < size_t(n)) return false;
         const size_t base = st.size() - size_t(n);
         for (int k = 0; k < n; ++k)
-            if (number_entry(st[base + size_t(k)]) == region_text_argument(fn, k)) return false;
+            if (st[base + size_t(k)] == truth_mark || number_entry(st[base + size_t(k)]) == region_text_argument(fn, k))
+                return false;
         uint16_t d = uint16_t(base);
         if (region_text_result(fn) ? base >= size_t(fast_region::max_texts) : !temporary(base, d)) return false;
         const auto reg = [&](int k) { return uint16_t(k < n ? st[base + size_t(k)] & ~text_mark : 0); };
