@@ -212,6 +212,22 @@ bool same_form(const call_field& a, const call_field& b)
         a.chain = u24_at(arg, list_entry::item);
         if (const uint32_t source = single_field_argument(a.chain)) a.source = call_field_of(source);
         a.direct = a.source.field && same_form(a.source, up.params[n]);
+        const call_field& fi = up.params[n];
+        if (!a.source.field && a.chain && !rs().allowed_ops && is_numeric_type(fi.type_word) && fi.occurs == 1 &&
+            opcode_at(a.chain) == op_push_literal && u24_at(op_at(a.chain), op_record::next) == 0) {
+            // What pass_argument's push and pop_to_field store: the
+            // literal's number by the parameter's stored form.
+            fast_operand o;
+            fast_reach reach;
+            if (fast_push_operand(op_at(a.chain), o, reach)) {
+                a.constant = true;
+                a.bytes.assign(type_length(fi.type_word), 0);
+                store_field_number(o.value, fi.type_word, a.bytes.data());
+            }
+        }
+        if (!a.source.field && a.chain && !a.constant && !rs().allowed_ops && is_numeric_type(fi.type_word) &&
+            fi.occurs == 1)
+            a.value_form = fast_value_at(a.chain);
         s.args.push_back(a);
         args = u24_at(arg, list_entry::next);
     }
@@ -383,9 +399,20 @@ inline void load_decoded_params(const call_site& s, activation& a, bool kept = f
         const call_site::argument& arg = s.args[k];
         const call_field& fi = up.params[k];
         uint8_t* place = planned_place(a, fi);
-        if (arg.direct)
+        if (arg.direct) {
             copy_bytes(place, plain_field_place(arg.source), size_t(fi.elem) * fi.occurs);
-        else
+        } else if (arg.constant) {
+            empty_stack();  // as the push and the pop leave it
+            copy_bytes(place, arg.bytes.data(), arg.bytes.size());
+        } else if (double v; arg.value_form && !platform::signal_recorded() && run_fast_value(arg.value_form, v)) {
+            // The executor would act on a recorded signal first, and on a
+            // division by zero: both left to the chain's run.
+            empty_stack();
+            if (fi.type_word & tw_integer)  // store_field_number's way for an integer, inline
+                write_be_integer(stored_integer_of(v, fi.type_word), place, type_length(fi.type_word));
+            else
+                store_field_number(v, fi.type_word, place);
+        } else
             pass_argument(place, fi, arg.source.field ? plain_field_place(arg.source) : nullptr, arg.source, arg.chain);
     }
 }
@@ -843,7 +870,7 @@ inline void end_unit(activation& a, bool deferred)
         {
             f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
             f.leaf_site = std::all_of(f.site->args.begin(), f.site->args.end(),
-                                      [](const call_site::argument& a) { return a.source.field != 0; });
+                                      [](const call_site::argument& a) { return a.source.field != 0 || a.constant || a.value_form; });
         }
         it = c.do_forms.emplace(offset, f).first;
     }
@@ -902,7 +929,8 @@ inline void light_call(const call_site& s, uint16_t flags)
 //
 // A leaf is a unit whose whole body is fast assignments (its plan's
 // leaf), without a BEFORE chain or a window of its own, called with
-// field arguments, no customisation and no debugging. Its call runs the
+// arguments that are fields, literals or fast steps (no chain to run), no
+// customisation and no debugging. Its call runs the
 // body on a kept storage, current for the fast forms while they run, in
 // place of an activation: a fast assignment reads and writes nothing else
 // of it, and such a call leaves nothing else of an activation to be seen

@@ -772,6 +772,30 @@ namespace {
     return v;
 }
 
+// The doubles of a form's steps, as the operations stack makes them;
+// false for a division by zero (left to the operations).
+[[gnu::always_inline]] inline bool eval_doubles(const fast_assign& a, const fast_bases& b, double& out)
+{
+    double r[fast_assign::max_steps];
+    int top = -1;
+    for (int i = 0; i < a.count; ++i) {
+        switch (a.ops[i]) {
+        case fast_op::push: r[++top] = value_of(a.operands[i], b); break;
+        case fast_op::add: r[top - 1] = r[top - 1] + r[top], --top; break;
+        case fast_op::subtract: r[top - 1] = r[top - 1] - r[top], --top; break;
+        case fast_op::multiply: r[top - 1] = r[top - 1] * r[top], --top; break;
+        case fast_op::divide:
+            if (r[top] == 0.0) return false;  // the operations call the zero-divide hook
+            r[top - 1] = r[top - 1] / r[top], --top;
+            break;
+        case fast_op::remainder: r[top - 1] = remainder_of(r[top - 1], r[top]), --top; break;
+        case fast_op::negate: r[top] = -r[top]; break;
+        }
+    }
+    out = r[0];
+    return true;
+}
+
 // Every other form: the whole numbers, then the doubles.
 [[gnu::noinline]] bool run_other_assign(const fast_assign& a)
 {
@@ -789,26 +813,12 @@ namespace {
         write_be_integer(raw_of_whole(whole, a.dest), dest, a.dest.length);
         return finish_assign(a);
     }
-    double r[fast_assign::max_steps];
-    int top = -1;
-    for (int i = 0; i < a.count; ++i) {
-        switch (a.ops[i]) {
-        case fast_op::push: r[++top] = value_of(a.operands[i], b); break;
-        case fast_op::add: r[top - 1] = r[top - 1] + r[top], --top; break;
-        case fast_op::subtract: r[top - 1] = r[top - 1] - r[top], --top; break;
-        case fast_op::multiply: r[top - 1] = r[top - 1] * r[top], --top; break;
-        case fast_op::divide:
-            if (r[top] == 0.0) return false;  // the operations call the zero-divide hook
-            r[top - 1] = r[top - 1] / r[top], --top;
-            break;
-        case fast_op::remainder: r[top - 1] = remainder_of(r[top - 1], r[top]), --top; break;
-        case fast_op::negate: r[top] = -r[top]; break;
-        }
-    }
+    double v;
+    if (!eval_doubles(a, b, v)) return false;
     if (a.dest.integer)
-        write_be_integer(stored_integer_of(r[0], a.dest.type_word), dest, a.dest.length);
+        write_be_integer(stored_integer_of(v, a.dest.type_word), dest, a.dest.length);
     else
-        store_field_number(r[0], a.dest.type_word, dest);
+        store_field_number(v, a.dest.type_word, dest);
     return finish_assign(a);
 }
 
@@ -891,6 +901,21 @@ raw_runner raw_runner_of(const fast_assign& a)
 }
 
 }  // namespace
+
+uint32_t fast_value_at(uint32_t chain)
+{
+    op_cache& c = *rs().ops;
+    fast_assign a;
+    if (!decode_value(chain, a)) return 0;
+    c.assigns.push_back(a);
+    return uint32_t(c.assigns.size());
+}
+
+bool run_fast_value(uint32_t form, double& v)
+{
+    const fast_assign& a = rs().ops->assigns[form - 1];
+    return eval_doubles(a, bases_for(a.reach), v);
+}
 
 bool run_fast_assign(uint32_t form)
 {

@@ -214,15 +214,21 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // push of it gives (a double, as on the operations stack); a literal has
 // one of its value; the operations are those of the stack on those
 // doubles, in the same order, so every value is the one the operations
-// give. A store writes the field's bytes at once by the storage rules and
-// sets its register to what a push of the field now gives (the stored
-// form read back), so storage always holds what the reference path
-// leaves and nothing is written back at an exit: a statement the
-// registers do not take (a record statement, a DO, a built-in other
-// than the text ones of engine/region_texts.h) runs through the
-// executor on its own (execute_ops with a resume place), and the
-// registers of the fields are loaded again after it. Texts have
-// registers of their own (a pointer and a length). An
+// give. A store sets its register to what a push of the field then
+// gives. A deferred field (region_field::slot; one the region stores
+// into, whose join copies nothing and whose bytes nothing else of the
+// region overlaps) keeps a value its stored form gives back as it is in
+// the register only, and is written at the region's end and before
+// whatever may read it in storage (a DO, a statement through the
+// executor, a debugger stop, a signal, an error's report, the zero-divide
+// hook); any other store writes the field's bytes at once by the storage
+// rules, so storage holds what the reference path leaves wherever
+// anything looks. A statement the registers do not take (a record
+// statement, a built-in other than the text ones of engine/region_texts.h)
+// runs through the executor on its own (execute_ops with a resume place),
+// and the registers of the fields are loaded again after it; after a DO
+// only those the call can change. Texts have registers of their own (a
+// pointer and a length). An
 // element of an OCCURS field is read and written in storage, its
 // subscript a register, checked as field_address checks it (the same
 // error). Conditions of numeric comparisons, with AND and OR, branch on
@@ -264,6 +270,7 @@ struct region_op {
     };
     uint8_t code = end;
     uint8_t shift = 0;        // remainder_by: the magic number's shift
+    bool polls = false;       // compare: a recorded signal acted on first (a loop's test)
     uint16_t flags = 0;       // compare: cmp_* flags; store, copy, store_element: after_* below
     uint16_t d = 0, a = 0, b = 0;
     uint32_t x = 0, y = 0;    // targets (code indexes)
@@ -282,6 +289,16 @@ struct region_field {
     uint32_t field = 0;  // its op_field
     uint16_t reg = 0;
     double store_limit = -1;  // an integer field: whole numbers to this magnitude store as they are
+    // A deferred field: its stores keep the value in the register and write
+    // the field only at the region's exits and before whatever may read it
+    // in storage, while the value is one its stored form gives back as it
+    // is (defer_kind below); slot: its bit among the fields not yet written.
+    int8_t slot = -1;
+    uint8_t defer = 0;
+    double defer_limit = 0;  // defer_whole: the largest magnitude kept
+    static constexpr uint8_t defer_whole = 1;   // whole numbers to defer_limit
+    static constexpr uint8_t defer_double = 2;  // any number but NaN (an 8-byte float)
+    static constexpr uint8_t defer_single = 3;  // any number but NaN, as a 4-byte float gives it back
 };
 
 // An OCCURS field whose elements are read or written by subscript.
@@ -336,6 +353,12 @@ struct fast_region {
     std::vector<region_switch> switches;
     std::vector<region_chain> chains;
     std::vector<region_op> code;
+    std::vector<uint16_t> deferred;  // the deferred fields (indexes in fields) by slot
+    // For each DO (its region_op's a): the fields loaded again after it
+    // when no debugger may have stopped inside the call: those of the data
+    // area and the call's returning targets (a called unit names no other
+    // local field of the caller).
+    std::vector<std::vector<uint16_t>> after_calls;
     // The code index of every statement's offset, sorted: a statement run
     // through the executor that goes on elsewhere than its next (an ON
     // ERROR block skipped) continues there.
@@ -364,6 +387,13 @@ struct op_slot;
 // Called as an operation is decoded: gives an assignment or a WHILE its
 // fast form when it has one (slot.fast, slot.fast_loop), with fast forms on.
 void decode_fast_form(uint32_t offset, op_slot& slot);
+
+// A value chain of fast steps (an argument of a call): index + 1 of its
+// form among the assignments (without a destination), 0: none. Its value
+// in the current activation, as the operations give it; false for a
+// division by zero, which is left to the operations.
+uint32_t fast_value_at(uint32_t chain);
+bool run_fast_value(uint32_t form, double& v);
 
 // Carries out the fast assignment of index + 1 `form`; false when it must
 // be left to the operations (a division by zero), nothing having changed.

@@ -89,6 +89,29 @@ bool safe_skip(uint32_t offset, int truth, uint32_t& out)
     return false;
 }
 
+// Whether the join of an assigned field may write anything: a local field
+// is never joined, and a record that holds the field at its own place, or
+// whose object makes no joins, gets no copy (own_join_field). A damaged
+// link is taken to write.
+bool joins_elsewhere(uint32_t field)
+{
+    const uint8_t* f = checked_field(field);
+    if (s16_at(f, op_field::origin) == op_field::origin_local) return false;
+    const uint32_t value = u24_at(f, op_field::value);
+    int guard = 0;
+    for (uint32_t link = u24_at(f, op_field::first_link); link != 0; ++guard) {
+        if (guard >= 65536 || !code_fits(rs().code_size, link, op_obj_field::size)) return true;
+        const uint8_t* l = rs().code + link;
+        const uint32_t object = u24_at(l, op_obj_field::object);
+        if (!code_fits(rs().code_size, object, op_object::size)) return true;
+        const uint8_t* o = rs().code + object;
+        const bool no_joins = u16_at(o, op_object::flags) & op_object::flag_no_field_joins;
+        if (!no_joins && u24_at(o, op_object::record) + u16_at(l, op_obj_field::offset) != value) return true;
+        link = u24_at(l, op_obj_field::next_of_field);
+    }
+    return false;
+}
+
 // ---- decoding ----------------------------------------------------------------
 //
 // Targets are label numbers while the code is made, code indexes once
@@ -538,7 +561,7 @@ struct region_decoder {
             e.a = value_reg;
             e.b = sub;
             e.aux = array;
-            if (a.linked) e.flags |= region_op::after_join;
+            if (a.linked && joins_elsewhere(field)) e.flags |= region_op::after_join;
             return ok;
         }
         fast_operand o;
@@ -555,7 +578,7 @@ struct region_decoder {
         e.a = value_reg;
         e.d = dest;
         e.aux = field_index(dest);
-        if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
+        if (u24_at(f, op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
         return ok;
     }
 
@@ -633,7 +656,7 @@ struct region_decoder {
         e.aux = dest;
         e.b = uint16_t(source);
         if (source > 0xFFFF) return ok = false;
-        if (u24_at(checked_field(field), op_field::first_link)) e.flags |= region_op::after_join;
+        if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
         return ok;
     }
 
@@ -1105,6 +1128,235 @@ void mark_reloads(region_decoder& d)
     }
 }
 
+// How a deferred store of a field keeps its value: the kinds whose stored
+// form gives back the value stored as it is (the rules of
+// base/values/storage.cpp): whole numbers an integer field holds without
+// rounding (store_limit_of); whole numbers below 10^(2n) in a decimal of n
+// base-100 digits, n at most 7, whose digits times the power of 100 of
+// their place stay below 2^53 and so are exact; whole numbers whose digits
+// with the decimals fit a text-digits field and 2^53; and any number but
+// NaN in a float (a 4-byte one rounding it to a float).
+void defer_kind(region_field& f)
+{
+    const uint16_t tw = f.o.type_word;
+    const uint32_t len = type_length(tw);
+    if (tw & tw_integer) {
+        if (f.store_limit >= 0) f.defer = region_field::defer_whole, f.defer_limit = f.store_limit;
+    } else if (tw & tw_decimal) {
+        if (len >= 2 && len - 1 <= 7) f.defer = region_field::defer_whole, f.defer_limit = powers_of_ten[2 * (len - 1)] - 1;
+    } else if (tw & tw_float) {
+        f.defer = len == 4 ? region_field::defer_single : region_field::defer_double;
+    } else if (tw & tw_text_digits) {
+        const int decimals = type_decimals(tw);
+        if (len >= 1 && decimals <= 15) {
+            const uint64_t top = len >= 16 ? uint64_t(1) << 53 : uint64_t(powers_of_ten[len]);
+            f.defer = region_field::defer_whole;
+            f.defer_limit = double((top - 1) / uint64_t(powers_of_ten[decimals]));
+        }
+    }
+}
+
+// The ops that read fields in storage only through the region's fields,
+// arrays and texts (whose overlaps choose_deferred checks) or write the
+// deferred fields back first. An op not named here may read a field
+// without the write-back: a region holding one defers nothing.
+bool defers_around(uint8_t code)
+{
+    switch (code) {
+    case region_op::add:
+    case region_op::subtract:
+    case region_op::multiply:
+    case region_op::divide:
+    case region_op::remainder:
+    case region_op::remainder_by:
+    case region_op::negate:
+    case region_op::move:
+    case region_op::text_length:
+    case region_op::element:
+    case region_op::store:
+    case region_op::element_at:
+    case region_op::store_element:
+    case region_op::copy:
+    case region_op::test_value:
+    case region_op::compare:
+    case region_op::truth:
+    case region_op::jump:
+    case region_op::poll:
+    case region_op::mark:
+    case region_op::generic:
+    case region_op::condition:
+    case region_op::do_unit:
+    case region_op::switch_on:
+    case region_op::leave:
+    case region_op::text_at:
+    case region_op::compare_text:
+    case region_op::switch_number:
+    case region_op::text_call:   // reads registers only
+    case region_op::store_text:  // into a field of the region's own
+    case region_op::end: return true;
+    default: return false;
+    }
+}
+
+// The fields whose stores are deferred: plain numeric fields the region
+// stores into, whose join writes nothing, whose bytes no other field,
+// element or text the region reads or writes in storage overlaps, at most
+// 64 of them.
+void choose_deferred(region_decoder& d)
+{
+    fast_region& g = d.g;
+    std::vector<bool> stored(g.fields.size());
+    for (const region_op& op : g.code)
+        if (op.code == region_op::store || (op.code == region_op::copy && !g.fields[op.aux].o.text_length))
+            stored[op.aux] = true;
+    const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
+    // An integer field's store is a few instructions, less than its
+    // write-back: in a region that runs statements through the executor
+    // or calls units (each written back before) it is stored at once.
+    bool writes_back = false;
+    for (const region_op& op : g.code) {
+        if (op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
+            op.code == region_op::do_unit)
+            writes_back = true;
+        if (!defers_around(op.code)) return;
+    }
+    for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
+        region_field& f = g.fields[i];
+        if (!stored[i] || f.o.text_length || joins_elsewhere(f.field)) continue;
+        if (writes_back && (f.o.type_word & tw_integer)) continue;
+        defer_kind(f);
+        if (!f.defer) continue;
+        const uint32_t lo = f.o.place, hi = f.o.place + extent_of(f.o);
+        const auto overlaps = [&](uint8_t where, uint32_t place, uint32_t extent) {
+            return where == f.o.where && place < hi && lo < place + extent;
+        };
+        bool alone = true;
+        for (size_t j = 0; j < g.fields.size() && alone; ++j)
+            if (j != i && overlaps(g.fields[j].o.where, g.fields[j].o.place, extent_of(g.fields[j].o))) alone = false;
+        for (const region_array& a : g.arrays)
+            if (overlaps(a.where, a.place, a.element * a.occurs)) alone = false;
+        for (const region_text& t : g.texts)
+            if (t.kind == region_text::field && overlaps(t.where, t.place, t.length)) alone = false;
+        if (!alone) {
+            f.defer = 0;
+            continue;
+        }
+        f.slot = int8_t(g.deferred.size());
+        g.deferred.push_back(uint16_t(i));
+    }
+}
+
+// The fields each DO of the region loads again after it: every field of
+// the data area, and the local fields whose bytes a returning target of
+// the call overlaps (the call writes no other local of the caller).
+void plan_calls(region_decoder& d)
+{
+    fast_region& g = d.g;
+    for (region_op& op : g.code) {
+        if (op.code != region_op::do_unit) continue;
+        std::vector<std::pair<uint32_t, uint32_t>> targets;  // local places written, [from, to)
+        if (op.d) {
+            int guard = 0;
+            for (uint32_t link = u24_at(op_at(op.aux), op_args::do_unit::returning); link != 0 && guard < 65536; ++guard) {
+                if (!code_fits(rs().code_size, link, param_link::size)) {
+                    targets.push_back({0, 0xFFFFFFFF});
+                    break;
+                }
+                const uint8_t* l = rs().code + link;
+                const uint32_t field = u24_at(l, param_link::field);
+                if (!sound_field(field)) {
+                    targets.push_back({0, 0xFFFFFFFF});
+                    break;
+                }
+                const uint8_t* f = checked_field(field);
+                if (s16_at(f, op_field::origin) == op_field::origin_local) {
+                    const uint32_t place = u24_at(f, op_field::value);
+                    const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+                    targets.push_back({place, place + u16_at(f, op_field::element_size) * occurs});
+                }
+                link = u24_at(l, param_link::next);
+            }
+            if (guard == 65536) targets.push_back({0, 0xFFFFFFFF});
+        }
+        std::vector<uint16_t> again;
+        for (size_t i = 0; i < g.fields.size(); ++i) {
+            const fast_operand& o = g.fields[i].o;
+            if (o.text_length) continue;
+            bool written = o.where == fast_operand::data_field;
+            for (const auto& [from, to] : targets)
+                if (o.place < to && from < o.place + std::max<uint32_t>(o.extent, o.length)) written = true;
+            if (written) again.push_back(uint16_t(i));
+        }
+        op.a = uint16_t(g.after_calls.size());
+        g.after_calls.push_back(std::move(again));
+    }
+}
+
+// Fewer dispatches for the same work, once every target is a code index:
+// a loop's signal poll goes into the compare of its test that follows it
+// (where nothing else goes to that compare), a jump to the next op is
+// dropped, and a jump to a compare becomes a copy of it (its two targets
+// are its own), so a loop's way back is its test.
+void tighten(fast_region& g)
+{
+    const size_t n = g.code.size();
+    const auto branches = [](uint8_t c) {
+        return c == region_op::compare || c == region_op::compare_text || c == region_op::truth ||
+               c == region_op::test_value || c == region_op::condition || c == region_op::do_unit;
+    };
+    const auto goes = [&](uint8_t c) { return c == region_op::jump || c == region_op::leave || c == region_op::generic; };
+    std::vector<uint32_t> aimed(n + 1, 0);  // how many targets name each index
+    const auto count = [&](uint32_t t) {
+        if (t <= n) ++aimed[t];
+    };
+    for (const region_op& op : g.code) {
+        if (branches(op.code)) count(op.x), count(op.y);
+        if (goes(op.code)) count(op.x);
+    }
+    for (const region_chain& c : g.chains) count(c.end), count(c.leave), count(c.next_pass);
+    for (const region_switch& sw : g.switches) {
+        for (const auto& c : sw.cases) count(c.second);
+        count(sw.no_match);
+    }
+    for (const auto& [offset, at] : g.labels) count(at);
+    std::vector<bool> drop(n, false);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        region_op& op = g.code[i];
+        if (op.code == region_op::poll && g.code[i + 1].code == region_op::compare && aimed[i + 1] == 0) {
+            g.code[i + 1].polls = true;
+            drop[i] = true;
+        } else if (op.code == region_op::jump && op.x == i + 1) {
+            drop[i] = true;
+        }
+    }
+    // Each index to the first op kept at or after it.
+    std::vector<uint32_t> to(n + 1);
+    uint32_t kept = 0;
+    for (size_t i = 0; i < n; ++i) {
+        to[i] = kept;
+        if (!drop[i]) ++kept;
+    }
+    to[n] = kept;
+    const auto fix = [&](uint32_t& t) { t = to[std::min<size_t>(t, n)]; };
+    std::vector<region_op> code;
+    code.reserve(kept);
+    for (size_t i = 0; i < n; ++i)
+        if (!drop[i]) code.push_back(g.code[i]);
+    for (region_op& op : code) {
+        if (branches(op.code)) fix(op.x), fix(op.y);
+        if (goes(op.code)) fix(op.x);
+    }
+    for (region_chain& c : g.chains) fix(c.end), fix(c.leave), fix(c.next_pass);
+    for (region_switch& sw : g.switches) {
+        for (auto& c : sw.cases) fix(c.second);
+        fix(sw.no_match);
+    }
+    for (auto& [offset, at] : g.labels) fix(at);
+    for (region_op& op : code)
+        if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
+    g.code = std::move(code);
+}
+
 // The region of a WHILE or REPEAT at offset.
 bool decode_region(uint32_t offset, fast_region& g)
 {
@@ -1121,7 +1373,10 @@ bool decode_region(uint32_t offset, fast_region& g)
     d.place(done);
     d.emit(region_op::end);
     if (!d.ok || !resolve_labels(d)) return false;
+    tighten(g);
     mark_reloads(d);
+    choose_deferred(d);
+    plan_calls(d);
     // A region whose statements run mostly through the executor, each
     // followed by a reload of the registers, is slower than the chains it
     // would replace: it gets none.
@@ -1220,6 +1475,40 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
     return back;
 }
 
+// Whether a store of v into a deferred field may keep v in the register
+// without writing the field: then kept is what a push of the field would
+// give after the store (defer_kind).
+[[gnu::always_inline]] inline bool kept_value(const region_field& f, double v, double& kept)
+{
+    const bool is_signed = (f.o.type_word & tw_signed) != 0;
+    if (f.defer == region_field::defer_whole) {
+        if (!(std::fabs(v) <= f.defer_limit) || double(int64_t(v)) != v) return false;
+        kept = is_signed ? v + 0.0 : std::fabs(v);
+        return true;
+    }
+    if (v != v) return false;
+    const double u = !is_signed && v < 0 ? -v : v;
+    kept = f.defer == region_field::defer_single ? double(float(u)) : u;
+    return true;
+}
+
+// The deferred fields not yet written stored from their registers (the
+// same bytes as the stores they stand for: each register holds a value
+// its field gives back as it is).
+[[gnu::noinline]] void write_back(const fast_region& g, const region_bases& b, const double* r, uint64_t& dirty)
+{
+    for (uint64_t left = dirty; left; left &= left - 1) {
+        const region_field& f = g.fields[g.deferred[size_t(__builtin_ctzll(left))]];
+        store_value(f.o, f.store_limit, r[f.reg], place_in(b, f.o.where, f.o.place));
+    }
+    dirty = 0;
+}
+
+inline void write_back_if(const fast_region& g, const region_bases& b, const double* r, uint64_t& dirty)
+{
+    if (dirty) write_back(g, b, r, dirty);
+}
+
 // The element of an array at a subscript's value, checked as
 // field_address checks it; the current subscript set.
 [[gnu::noinline]] uint8_t* element_at(const region_array& a, const region_bases& b, double subscript)
@@ -1236,8 +1525,10 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 }
 
 // The element of a subscript that is a whole number within the bounds
-// (round_to_long gives it as it is), else element_at's.
-[[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript)
+// (round_to_long gives it as it is), else element_at's, the deferred
+// fields written first (its error report shows them).
+[[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript,
+                                                  const fast_region& g, const double* r, uint64_t& dirty)
 {
     if (subscript >= 1 && subscript <= double(a.occurs)) {
         const int32_t n = int32_t(subscript);
@@ -1246,6 +1537,7 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
             return place_in(b, a.where, a.place) + size_t(a.element) * uint32_t(n - 1);
         }
     }
+    write_back_if(g, b, r, dirty);
     return element_at(a, b, subscript);
 }
 
@@ -1360,16 +1652,26 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 {
     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
-    reload(g, b, r);
+    // A debugger stopped inside the call may have changed any field.
+    if (rs().current->debug_state) {
+        reload(g, b, r);
+        return ended;
+    }
+    if (!bases_of(g, b)) ops_table_error();
+    for (const uint16_t i : g.after_calls[op.a]) {
+        const region_field& f = g.fields[i];
+        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    }
     return ended;
 }
 
-[[gnu::noinline]] void divided_by_zero(double* r, const region_op& op, const fast_region& g, region_bases& b)
+[[gnu::noinline]] void divided_by_zero(double* r, const region_op& op, const fast_region& g, region_bases& b,
+                                       uint64_t& dirty)
 {
     r[op.d] = r[op.a];
+    // The hook may report the error, which shows the fields.
+    write_back_if(g, b, r, dirty);
     if (stack().zero_divide_hook) stack().zero_divide_hook();
-    (void)g;
-    (void)b;
 }
 
 }  // namespace
@@ -1398,6 +1700,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
     bool truth = false;
     uint8_t* pending = nullptr;  // the element a store_element writes
     int16_t pending_index = 0;
+    uint64_t dirty = 0;  // bit k: the deferred field of slot k is not yet written
     const region_op* const code = g.code.data();
     const region_op* op = code;
     static const void* const next_of_code[] = {
@@ -1422,7 +1725,7 @@ multiply:
     QUO_NEXT;
 divide:
     if (r[op->b] == 0.0)
-        divided_by_zero(r, *op, g, b);
+        divided_by_zero(r, *op, g, b, dirty);
     else
         r[op->d] = r[op->a] / r[op->b];
     QUO_NEXT;
@@ -1460,11 +1763,24 @@ text_length: {
 }
 element: {
     const region_array& a = g.arrays[op->aux];
-    r[op->d] = element_value(a, element_of(a, b, r[op->b]));
+    r[op->d] = element_value(a, element_of(a, b, r[op->b], g, r, dirty));
     QUO_NEXT;
 }
 store: {
     const region_field& f = g.fields[op->aux];
+    if (f.slot >= 0) {
+        double kept;
+        if (kept_value(f, r[op->a], kept)) {
+            r[f.reg] = kept;
+            dirty |= uint64_t(1) << f.slot;
+            empty_stack();
+            QUO_NEXT;
+        }
+        dirty &= ~(uint64_t(1) << f.slot);
+    }
+    // A store over other fields' bytes loads every register again after
+    // it: the deferred ones are written first.
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
     empty_stack();
     if (op->flags) {
@@ -1474,12 +1790,13 @@ store: {
     QUO_NEXT;
 }
 element_at:
-    pending = element_of(g.arrays[op->aux], b, r[op->b]);
+    pending = element_of(g.arrays[op->aux], b, r[op->b], g, r, dirty);
     pending_index = rs().subscript;
     QUO_NEXT;
 store_element: {
     const region_array& a = g.arrays[op->aux];
     const int16_t index = pending_index;
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     store_value(a.o, a.store_limit, r[op->a], pending);
     empty_stack();
     if (op->flags) {
@@ -1491,6 +1808,20 @@ store_element: {
 copy: {
     const region_field& to = g.fields[op->aux];
     const region_field& from = g.fields[op->b];
+    if (from.slot >= 0 && (dirty >> from.slot & 1)) {
+        // The source's bytes are those its register stores: a deferred
+        // target takes the register (the same stored form), any other the
+        // source written first.
+        if (to.slot >= 0) {
+            r[to.reg] = r[from.reg];
+            dirty |= uint64_t(1) << to.slot;
+            empty_stack();
+            QUO_NEXT;
+        }
+        write_back(g, b, r, dirty);
+    }
+    if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place),
                  u16_at(checked_field(to.field), op_field::element_size));
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
@@ -1505,6 +1836,10 @@ test_value:
     if (r[op->a] != 0.0) QUO_GO(op->x);
     QUO_GO(op->y);
 compare: {
+    if (op->polls && platform::signal_recorded()) {
+        write_back_if(g, b, r, dirty);
+        act_on_recorded_signal(g, b, r);
+    }
     const double diff = r[op->a] - r[op->b];
     const uint16_t bit = diff < -2e-8 ? cmp_less : diff > 2e-8 ? cmp_greater : cmp_equal;
     truth = (op->flags & bit) != 0;
@@ -1517,13 +1852,20 @@ truth_of:
 jump:
     QUO_GO(op->x);
 poll:
-    if (platform::signal_recorded()) act_on_recorded_signal(g, b, r);
+    if (platform::signal_recorded()) {
+        write_back_if(g, b, r, dirty);
+        act_on_recorded_signal(g, b, r);
+    }
     QUO_NEXT;
 mark:
-    if (s.current->debug_state && engine().statement_mark) statement_mark(g, op->aux, b, r);
+    if (s.current->debug_state && engine().statement_mark) {
+        write_back_if(g, b, r, dirty);
+        statement_mark(g, op->aux, b, r);
+    }
     rs().last_statement = op->aux;
     QUO_NEXT;
 generic: {
+    write_back_if(g, b, r, dirty);
     const resumed at = run_generic(g, *op, b, r);
     if (at.at < 0) {
         result = at.result;
@@ -1532,12 +1874,15 @@ generic: {
     QUO_GO(uint32_t(at.at));
 }
 condition:
+    write_back_if(g, b, r, dirty);
     if (run_condition(g, *op, b, r)) QUO_GO(op->x);
     QUO_GO(op->y);
 do_unit:
+    write_back_if(g, b, r, dirty);
     if (run_region_do(g, *op, b, r)) QUO_GO(op->y);
     QUO_GO(op->x);
 switch_on: {
+    write_back_if(g, b, r, dirty);
     const resumed at = run_switch(g, *op, b, r);
     if (at.at < 0) {
         result = at.result;
@@ -1556,7 +1901,7 @@ text_at: {
     else if (t.kind == region_text::field)
         text[op->d] = reinterpret_cast<const char*>(place_in(b, t.where, t.place));
     else
-        text[op->d] = reinterpret_cast<const char*>(element_of(g.arrays[t.array], b, r[op->b]));
+        text[op->d] = reinterpret_cast<const char*>(element_of(g.arrays[t.array], b, r[op->b], g, r, dirty));
     QUO_NEXT;
 }
 compare_text: {
@@ -1578,6 +1923,7 @@ text_call:
     QUO_NEXT;
 store_text: {
     const region_field& f = g.fields[op->aux];
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     store_text(place_in(b, f.o.where, f.o.place), f.o.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
     empty_stack();
     if (op->flags) {
@@ -1591,6 +1937,7 @@ end:
 #undef QUO_NEXT
 #undef QUO_GO
 done:
+    write_back_if(g, b, r, dirty);
     empty_stack();
     return true;
 }

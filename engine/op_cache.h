@@ -101,6 +101,13 @@ struct call_site {
         uint32_t chain = 0;
         call_field source;
         bool direct = false;
+        // A numeric literal alone into a numeric parameter: the bytes its
+        // push and store give, worked out once.
+        bool constant = false;
+        std::vector<uint8_t> bytes;
+        // Any other numeric value into a numeric parameter: its fast steps
+        // (index + 1 of their form, 0: none), stored as pop_to_field stores.
+        uint32_t value_form = 0;
     };
     struct target {
         call_field field;
@@ -117,7 +124,7 @@ struct call_site {
 struct do_form {
     const call_site* site = nullptr;
     uint16_t flags = 0;
-    bool leaf_site = false;  // a site whose arguments are fields (no chain to run): a leaf's call may take it
+    bool leaf_site = false;  // a site whose arguments are fields, constants or fast values: a leaf's call may take it
 };
 
 // A call site is known by its unit and its argument and returning lists.

@@ -372,6 +372,7 @@ protected:
     // a field the loop holds).
     std::vector<uint32_t> arrays;
     uint32_t total_unit = 0, total_field = 0;
+    uint32_t weigh_unit = 0, weighed_field = 0;  // y = x * w % 17 + a global field
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
     std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
 
@@ -581,6 +582,32 @@ protected:
         return c;
     }
 
+    // DO weigh parameters a field, a literal or an expression, a literal returning a
+    // field (as often a local as a global one): what the call reads of the
+    // region's fields is written first, and its returning target is loaded
+    // again after it.
+    void weigh_call(chain& c)
+    {
+        chain x, w;
+        const int shape = pick(3);
+        if (shape == 0)
+            b.push(x, fields[size_t(pick(int(fields.size())))]);
+        else if (shape == 1)
+            literal(x);
+        else  // an expression: its fast steps, or the chain on a division by zero
+            region_expression(x, 1);
+        literal(w);
+        std::vector<uint32_t> locals;
+        for (uint32_t f : fields)
+            if (s16_at(b.at(f), op_field::origin) == op_field::origin_local) locals.push_back(f);
+        uint32_t target;
+        do
+            target = !locals.empty() && pick(2) ? locals[size_t(pick(int(locals.size())))]
+                                                : fields[size_t(pick(int(fields.size())))];
+        while (std::find(counters.begin(), counters.end(), target) != counters.end());
+        b.do_op(c, weigh_unit, {x, w}, {target});
+    }
+
     void region_statement(chain& c, int depth, bool in_loop)
     {
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
@@ -619,10 +646,12 @@ protected:
                 b.assign(c, fields[size_t(pick(int(fields.size())))], value);
             }
         } else if (k == 7) {
-            if (in_loop && pick(2)) {  // IF condition BREAK / CONTINUE
+            if (in_loop && pick(3) == 0) {  // IF condition BREAK / CONTINUE
                 const uint32_t i = b.if_op(c, region_condition());
                 const uint32_t leave = b.emit(c, pick(3) ? op_continue : op_break);
                 b.else_after(i, leave);
+            } else if (weigh_unit && pick(3)) {
+                weigh_call(c);
             } else if (total_unit) {  // DO a unit that adds to a field
                 b.do_op(c, total_unit);
             } else {
@@ -666,6 +695,7 @@ protected:
         // still moves the counter.
         b.assign(repeat ? body : step, counter, step_value);
         counters.push_back(counter);
+        if (weigh_unit && pick(3) == 0) weigh_call(body);
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -718,6 +748,24 @@ protected:
             b.emit(value, op_add);
             b.assign(add, total_field, value);
             b.set_chain(total_unit, proc_header::detail_chain, add);
+        }
+        {
+            const kind_of_number& kx = number_kinds[size_t(pick(int(std::size(number_kinds))))];
+            const kind_of_number& ky = number_kinds[size_t(pick(int(std::size(number_kinds))))];
+            weigh_unit = b.unit("weigh");
+            const uint32_t x = b.local_field(weigh_unit, "x", kx.tw, kx.letter);
+            const uint32_t w = b.local_field(weigh_unit, "w", kx.tw, kx.letter);
+            const uint32_t y = b.local_field(weigh_unit, "y", ky.tw, ky.letter);
+            b.add_param(weigh_unit, x);
+            b.add_param(weigh_unit, w);
+            b.add_returning(weigh_unit, y);
+            weighed_field = globals.empty() ? 0 : globals[size_t(pick(int(globals.size())))];
+            chain value, weighs;
+            b.push(value, x), b.push(value, w), b.emit(value, op_multiply);
+            b.number(value, 17), b.emit(value, op_remainder);
+            if (weighed_field) b.push(value, weighed_field), b.emit(value, op_add);
+            b.assign(weighs, y, value);
+            b.set_chain(weigh_unit, proc_header::detail_chain, weighs);
         }
         for (uint32_t f : fields) {
             chain v;
@@ -850,17 +898,20 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0, text_calls = 0, text_stores = 0;
+    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
-        for (const auto& region : tops.back()->ops.regions)
-            for (const region_op& op : region->code) {
+        for (const auto& g : tops.back()->ops.regions) {
+            deferred += g->deferred.size();
+            for (const region_op& op : g->code) {
                 text_calls += op.code == region_op::text_call;
                 text_stores += op.code == region_op::store_text;
             }
+        }
     }
     EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
+    EXPECT_GT(deferred, regions);  // and most of their stores were deferred
     // The text built-ins ran on the registers.
     EXPECT_GT(text_calls, 300u);
     EXPECT_GT(text_stores, 75u);
@@ -882,8 +933,8 @@ void record_stop(uint32_t)
 }
 
 // A debugger stopping inside a region sees, at every stop, the same field
-// values as the reference path shows it: regions keep storage up to date
-// before each statement mark.
+// values as the reference path shows it: regions write their deferred
+// stores back before each statement mark.
 TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
 {
     // The debugger's state of the program, kept by the test: the end of a
@@ -892,8 +943,8 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
     run_hook = [&] { rs().current->debug_state = &debugged; };
     engine().reset_debug_env = [](program_ctx* p) { p->debug_state = nullptr; };
     engine().statement_mark = record_stop;
-    size_t compared = 0, regions = 0;
-    for (unsigned seed = 1; seed <= 60 && !HasFatalFailure(); ++seed) {
+    size_t compared = 0, regions = 0, deferred = 0;
+    for (unsigned seed = 1; seed <= 70 && !HasFatalFailure(); ++seed) {
         b = op_builder();
         body = chain();
         main_unit = b.unit("main");
@@ -908,9 +959,11 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
             ASSERT_EQ(stops()[n], reference[n]) << "seed " << seed << ", stop " << n;
         compared += reference.size();
         regions += tops.back()->ops.regions.size();
+        for (const auto& g : tops.back()->ops.regions) deferred += g->deferred.size();
     }
     EXPECT_GT(compared, 1000u);
     EXPECT_GT(regions, 60u);  // the stops were inside regions
+    EXPECT_GT(deferred, regions);  // whose stores are deferred: written back before each stop
     engine().statement_mark = nullptr;
 }
 
