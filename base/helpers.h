@@ -5,9 +5,40 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace quo {
+
+// The n bytes (a word's size to twice that) as two words that may
+// overlap, both read before either is written.
+template <class word>
+inline void move_head_and_tail(char* d, const char* s, size_t n)
+{
+    word head, tail;
+    std::memcpy(&head, s, sizeof head);
+    std::memcpy(&tail, s + n - sizeof tail, sizeof tail);
+    std::memcpy(d, &head, sizeof head);
+    std::memcpy(d + n - sizeof tail, &tail, sizeof tail);
+}
+
+// memmove of n bytes, with the short texts of expressions (under 16
+// bytes) moved inline: every byte is read before any is written.
+inline void move_bytes(void* to, const void* from, size_t n)
+{
+    auto* d = static_cast<char*>(to);
+    const auto* s = static_cast<const char*>(from);
+    if (n >= 16)
+        std::memmove(d, s, n);
+    else if (n >= 8)
+        move_head_and_tail<uint64_t>(d, s, n);
+    else if (n >= 4)
+        move_head_and_tail<uint32_t>(d, s, n);
+    else if (n >= 2)
+        move_head_and_tail<uint16_t>(d, s, n);
+    else if (n == 1)
+        *d = *s;
+}
 
 // The system's rounding of a magnitude (not negative): a fraction of
 // 0.49999998 or more counts as a half and rounds up (so values that lost a

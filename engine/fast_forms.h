@@ -224,10 +224,12 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // executor, a debugger stop, a signal, an error's report, the zero-divide
 // hook); any other store writes the field's bytes at once by the storage
 // rules, so storage holds what the reference path leaves wherever
-// anything looks. A statement the registers do not take (a text, a
-// record statement, a built-in) runs through the executor on its own
-// (execute_ops with a resume place), and the registers of the fields are
-// loaded again after it; after a DO only those the call can change. An
+// anything looks. A statement the registers do not take (a record
+// statement, a built-in other than the text ones of engine/region_texts.h)
+// runs through the executor on its own (execute_ops with a resume place),
+// and the registers of the fields are loaded again after it; after a DO
+// only those the call can change. Texts have registers of their own (a
+// pointer and a length). An
 // element of an OCCURS field is read and written in storage, its
 // subscript a register, checked as field_address checks it (the same
 // error). Conditions of numeric comparisons, with AND and OR, branch on
@@ -263,6 +265,8 @@ struct region_op {
         text_at,        // text register d = the text aux (an element: by the subscript register b)
         compare_text,   // text registers a <cmp> b ? x : y, the truth in the truth register
         switch_number,  // SWITCH on the value a: the case aux's place
+        text_call,      // a text built-in on the registers (engine/region_texts.h)
+        store_text,     // text field aux = text register a (shift 1: a kind S field)
         end             // the region's loop has ended
     };
     uint8_t code = end;

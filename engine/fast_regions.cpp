@@ -9,6 +9,7 @@
 #include "engine/fast_forms.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
+#include "engine/region_texts.h"
 #include "engine/terminate.h"
 #include "platform/signals.h"
 
@@ -373,9 +374,39 @@ struct region_decoder {
                 st.back() = d;
                 continue;
             }
+            case op_builtin:
+                if (!text_call(op, st)) return false;
+                continue;
             default: return false;
             }
         }
+        return ok;
+    }
+
+    // A call of a text built-in on the registers of its arguments (texts
+    // and numbers where the function takes them), its result in the
+    // register of the first one's depth.
+    bool text_call(const uint8_t* op, std::vector<uint16_t>& st)
+    {
+        const int n = op[op_args::builtin::arg_count];
+        region_text_fn fn;
+        if (!region_text_function(u16_at(op, op_args::builtin::function), n, fn) || st.size() < size_t(n)) return false;
+        const size_t base = st.size() - size_t(n);
+        for (int k = 0; k < n; ++k)
+            if (st[base + size_t(k)] == truth_mark || number_entry(st[base + size_t(k)]) == region_text_argument(fn, k))
+                return false;
+        uint16_t d = uint16_t(base);
+        if (region_text_result(fn) ? base >= size_t(fast_region::max_texts) : !temporary(base, d)) return false;
+        const auto reg = [&](int k) { return uint16_t(k < n ? st[base + size_t(k)] & ~text_mark : 0); };
+        region_op& e = emit(region_op::text_call);
+        e.shift = uint8_t(fn);
+        e.d = d;
+        e.a = reg(0);
+        e.b = reg(1);
+        e.x = reg(2);
+        e.y = uint32_t(n);
+        st.resize(base);
+        st.push_back(region_text_result(fn) ? uint16_t(text_mark | base) : d);
         return ok;
     }
 
@@ -535,7 +566,7 @@ struct region_decoder {
         }
         fast_operand o;
         fast_reach reach;
-        if (!fast_field_operand(field, o, reach)) return false;
+        if (!fast_field_operand(field, o, reach)) return !subscript && text_assignment(field, chain);
         uint16_t value_reg, dest;
         if (!value(chain, value_reg)) return false;
         if (!field_register(o, field, dest)) {
@@ -548,6 +579,32 @@ struct region_decoder {
         e.d = dest;
         e.aux = field_index(dest);
         if (u24_at(f, op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+        return ok;
+    }
+
+    // SET of a plain text field from a text worked out in the registers,
+    // stored as pop_to_field stores it.
+    bool text_assignment(uint32_t field, uint32_t chain)
+    {
+        const uint8_t* f = checked_field(field);
+        const uint16_t tw = u16_at(f, op_field::type_word);
+        if (is_numeric_type(tw) || tw == 0 || tw > u16_at(f, op_field::element_size)) return false;
+        const size_t code = g.code.size();
+        std::vector<uint16_t> st;
+        if (!expression(chain, st, 0) || st.size() != 1 || number_entry(st[0])) {
+            if (ok) g.code.resize(code);
+            return false;
+        }
+        uint32_t dest;
+        if (!plain_place(field, dest)) {
+            g.code.resize(code);
+            return false;
+        }
+        region_op& e = emit(region_op::store_text);
+        e.a = uint16_t(st[0] & ~text_mark);
+        e.aux = dest;
+        e.shift = f[op_field::type_letter] == 'S';
+        if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
         return ok;
     }
 
@@ -1056,7 +1113,7 @@ void mark_reloads(region_decoder& d)
         uint8_t where;
         uint32_t place, extent, field;
         const fast_operand* self = nullptr;
-        if (op.code == region_op::store || op.code == region_op::copy) {
+        if (op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_text) {
             const region_field& f = g.fields[op.aux];
             where = f.o.where, place = f.o.place, extent = f.o.extent, field = f.field;
             if (!f.o.text_length) self = &f.o;
@@ -1134,6 +1191,8 @@ bool defers_around(uint8_t code)
     case region_op::text_at:
     case region_op::compare_text:
     case region_op::switch_number:
+    case region_op::text_call:   // reads registers only
+    case region_op::store_text:  // into a field of the region's own
     case region_op::end: return true;
     default: return false;
     }
@@ -1325,6 +1384,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     for (const region_op& op : g.code) switch (op.code) {
         case region_op::store:
         case region_op::store_element:
+        case region_op::store_text:
         case region_op::copy:
         case region_op::compare:
         case region_op::compare_text:
@@ -1654,8 +1714,8 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&end};
-    static_assert(region_op::end == 28);
+        &&switch_number, &&text_call, &&store_text, &&end};
+    static_assert(region_op::end == 30);
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -1881,6 +1941,20 @@ switch_number: {
     for (const auto& [value, at] : sw.cases)
         if (compare_numbers(x, value) == 0) QUO_GO(at);
     QUO_GO(sw.no_match);
+}
+text_call:
+    run_region_text(*op, text, text_size, r, op->shift);
+    QUO_NEXT;
+store_text: {
+    const region_field& f = g.fields[op->aux];
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+    store_text(place_in(b, f.o.where, f.o.place), f.o.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
+    empty_stack();
+    if (op->flags) {
+        if (op->flags & region_op::after_join) join_assigned(f.field, 0);
+        if (op->flags & region_op::after_reload) reload(g, b, r);
+    }
+    QUO_NEXT;
 }
 end:
     result = 0;

@@ -1,6 +1,7 @@
 #include "base/values/stack.h"
 
 #include "base/fatal.h"
+#include "base/helpers.h"
 #include "base/optable/ops.h"
 #include "base/values/storage.h"
 
@@ -109,20 +110,23 @@ void pop_to_field(void* dest, uint16_t tw, uint16_t kind)
         // before it assigns them, and a mismatch must not read the text.
         store_field_number(is_numeric_type(etw) ? the_stack.values[0].number : 0.0, tw, dest);
     } else {
-        auto* d = static_cast<char*>(dest);
-        const char* src = is_numeric_type(etw) ? "" : the_stack.values[0].text;
-        int n = is_numeric_type(etw) ? 0 : etw;
-        if (n > tw) n = tw;
-        if (n > 0 && src != d) std::memmove(d, src, size_t(n));
-        if (kind == 'S') {
-            while (n > 0 && d[n - 1] == ' ') --n;
-            std::memset(d + n, 0, size_t(tw - n));
-        } else {
-            while (n > 0 && d[n - 1] == '\0') --n;
-            std::memset(d + n, ' ', size_t(tw - n));
-        }
+        store_text(dest, tw, kind, is_numeric_type(etw) ? "" : the_stack.values[0].text, is_numeric_type(etw) ? 0 : etw);
     }
     the_stack.top = -1;
+}
+
+void store_text(void* dest, uint16_t tw, uint16_t kind, const char* src, int n)
+{
+    auto* d = static_cast<char*>(dest);
+    if (n > tw) n = tw;
+    if (n > 0 && src != d) move_bytes(d, src, size_t(n));
+    if (kind == 'S') {
+        while (n > 0 && d[n - 1] == ' ') --n;
+        std::memset(d + n, 0, size_t(tw - n));
+    } else {
+        while (n > 0 && d[n - 1] == '\0') --n;
+        std::memset(d + n, ' ', size_t(tw - n));
+    }
 }
 
 #define BINARY_OP(name, expr)                              \

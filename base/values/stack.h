@@ -59,6 +59,10 @@ void push_text(const char* text, uint16_t length, uint16_t kind = 'A');
 // Stores the top into a destination and pops it; the stack must then be
 // empty (an entry left behind is the operations-table error).
 void pop_to_field(void* dest, uint16_t tw, uint16_t kind);
+// A text of n bytes stored into a text field of type word (length) tw as
+// pop_to_field stores it: cut to the field, then padded with blanks (NULs
+// for kind S) after its own trailing NULs (blanks) are taken off.
+void store_text(void* dest, uint16_t tw, uint16_t kind, const char* src, int n);
 
 // Arithmetic on the top two entries (negate_top: the top one).
 void add_top();

@@ -260,4 +260,9 @@ void reset_builtin_handlers() { table = default_rows; }
 
 void set_builtin_allow_list(const std::bitset<last_builtin_code + 1>* codes) { allowed = codes; }
 
+bool builtin_allowed(int code)
+{
+    return unsigned(code) <= unsigned(last_builtin_code) && (!allowed || allowed->test(size_t(code)));
+}
+
 }  // namespace quo

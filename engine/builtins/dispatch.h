@@ -72,6 +72,8 @@ void reset_builtin_handlers();
 // Only the codes of the set are carried out; any other is reported as an
 // unknown function (the ODBC back end's queries). Null: every code.
 void set_builtin_allow_list(const std::bitset<last_builtin_code + 1>* codes);
+// Whether a code is within the allow list in force (every code without one).
+bool builtin_allowed(int code);
 
 // The report for a code that has no function; ends the run.
 [[noreturn]] void unknown_builtin(int code);

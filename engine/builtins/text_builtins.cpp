@@ -8,6 +8,7 @@
 #include "engine/builtins/str_work.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace quo {
@@ -20,12 +21,7 @@ constexpr int joined_limit = std::min(max_joined_text, max_stack_text);
 
 inline bool blank_or_below(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-// Characters of t up to its first NUL.
-inline size_t up_to_nul(std::string_view t)
-{
-    const void* nul = t.empty() ? nullptr : std::memchr(t.data(), 0, t.size());
-    return nul ? size_t(static_cast<const char*>(nul) - t.data()) : t.size();
-}
+inline size_t up_to_nul(std::string_view t) { return quo::up_to_nul(t.data(), t.size()); }
 
 // The one-character text of a picture that cannot show the value.
 const char question_text[] = "?";
@@ -43,16 +39,105 @@ void fold_case(char from, char to)
     const int i = first_arg(1);
     const std::string_view t = text_arg(i);
     char* p = alloc_str_work(unsigned(t.size()));
-    // The copy runs forward: after a wrap the work area's start lies at or
-    // before a source inside it, so no byte is overwritten before it is read.
-    for (size_t k = 0; k < t.size(); ++k) {
-        const char c = t[k];
-        p[k] = (c >= from && c <= char(from + 25)) ? char(c - from + to) : c;
-    }
+    fold_case_into(p, t.data(), t.size(), from, to);
     give_text(i, p, int(t.size()), stack().kinds[i]);
 }
 
 }  // namespace
+
+size_t up_to_nul(const char* t, size_t n)
+{
+    // A text without a NUL is its length, found eight (or four) bytes at a
+    // time with overlapping reads of its head and tail (a byte of 0 gives
+    // a top bit in (w - ones) & ~w): the call of memchr costs more for the
+    // short texts of expressions. A NUL is then found byte by byte.
+    constexpr uint64_t ones = 0x0101010101010101, tops = ones * 0x80;
+    if (n < 4) {
+    } else if (n < 8) {
+        uint32_t head, tail;
+        std::memcpy(&head, t, 4);
+        std::memcpy(&tail, t + n - 4, 4);
+        if (!((((head - uint32_t(ones)) & ~head) | ((tail - uint32_t(ones)) & ~tail)) & uint32_t(tops))) return n;
+    } else if (n < 64) {
+        uint64_t w, zeros = 0;
+        for (size_t k = 0; k + 8 <= n; k += 8) {
+            std::memcpy(&w, t + k, 8);
+            zeros |= (w - ones) & ~w;
+        }
+        std::memcpy(&w, t + n - 8, 8);
+        zeros |= (w - ones) & ~w;
+        if (!(zeros & tops)) return n;
+    } else {
+        const void* nul = std::memchr(t, 0, n);
+        return nul ? size_t(static_cast<const char*>(nul) - t) : n;
+    }
+    for (size_t k = 0; k < n; ++k)
+        if (t[k] == '\0') return k;
+    return n;
+}
+
+void fold_case_into(char* p, const char* t, size_t n, char from, char to)
+{
+    // The copy runs forward: after a wrap the work area's start lies at or
+    // before a source inside it, so no byte is overwritten before it is read
+    // (eight bytes are read before the eight at the same offset are written).
+    // The letters of from..from+25 differ from those of to..to+25 in the
+    // bit 0x20 alone; eight bytes at a time, a byte whose low seven bits
+    // lie in the range and whose top bit is clear gets it flipped. The sums
+    // below stay within each byte (at most 0x7F + 0x80 - from).
+    constexpr uint64_t ones = 0x0101010101010101, tops = ones * 0x80;
+    const uint64_t at_least = ones * uint64_t(0x80 - static_cast<unsigned char>(from));
+    const uint64_t past = ones * uint64_t(0x80 - static_cast<unsigned char>(from) - 26);
+    size_t k = 0;
+    if ((from ^ to) == 0x20) {
+        for (; k + 8 <= n; k += 8) {
+            uint64_t word;
+            std::memcpy(&word, t + k, 8);
+            const uint64_t low = word & ~tops;
+            const uint64_t in_range = ((low + at_least) ^ (low + past)) & ~word & tops;
+            word ^= in_range >> 2;
+            std::memcpy(p + k, &word, 8);
+        }
+    }
+    for (; k < n; ++k) {
+        const char c = t[k];
+        p[k] = (c >= from && c <= char(from + 25)) ? char(c - from + to) : c;
+    }
+}
+
+// A position as round_to_long gives it: a whole number within its range
+// as it is, without the rounding.
+inline int32_t position_of(double v)
+{
+    if (v >= -2147483647.0 && v <= 2147483647.0) {
+        const int32_t n = int32_t(v);
+        if (double(n) == v) return n;
+    }
+    return round_to_long(v);
+}
+
+int sub_string_window(int length, double start_at, double end_at, int& offset)
+{
+    int start = position_of(start_at);
+    int end = position_of(end_at);
+    if (start < 1) start = 1;
+    if (end > length) end = length;
+    const int n = end < 1 ? 0 : std::max(end - start + 1, 0);
+    offset = n ? start - 1 : 0;
+    return n;
+}
+
+int str_characters(char* out, double value) { return std::min(format_shortest_number(out, value), number_text_size); }
+
+double number_of_text(const char* t, size_t n, bool& valid, uint16_t& type_word)
+{
+    type_word = tw_stack_number;
+    double value = 0;
+    // The number is the text up to its first NUL (a kind S field is NUL-filled).
+    n = std::min(n, size_t(max_number_text));
+    valid = parse_number(std::string_view(t, up_to_nul(t, n)), type_word, value) == 0;
+    return valid ? value : 0;
+}
 
 void do_idx(int arg_count)
 {
@@ -92,8 +177,20 @@ void do_r_shift()
 
 size_t trimmed_length(const char* t, size_t n)
 {
-    static constexpr char blanks[8] = {' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
-    while (n >= 8 && std::memcmp(t + n - 8, blanks, 8) == 0) n -= 8;
+    // Eight bytes at a time from the end: a byte is a blank or below when
+    // its top bit is clear and its low seven bits are at most 0x20 (0xA0
+    // less them keeps its top bit; nothing borrows from the next byte).
+    constexpr uint64_t ones = 0x0101010101010101, tops = ones * 0x80;
+    if constexpr (std::endian::native == std::endian::little) {
+        while (n >= 8) {
+            uint64_t word;
+            std::memcpy(&word, t + n - 8, 8);
+            const uint64_t blank = ((ones * 0xA0) - (word & ~tops)) & ~word & tops;
+            const uint64_t kept = ~blank & tops;
+            if (kept) return n - 8 + size_t((63 - std::countl_zero(kept)) / 8) + 1;
+            n -= 8;
+        }
+    }
     while (n > 0 && blank_or_below(t[n - 1])) --n;
     return n;
 }
@@ -159,11 +256,9 @@ void do_num(int valid_flag)
 {
     const int i = first_arg(1);
     const std::string_view t = text_arg(i);
-    uint16_t tw = tw_stack_number;
-    double value = 0;
-    // The number is the text up to its first NUL (a kind S field is NUL-filled).
-    const std::string_view number = t.substr(0, max_number_text);
-    const bool valid = parse_number(number.substr(0, up_to_nul(number)), tw, value) == 0;
+    uint16_t tw;
+    bool valid;
+    const double value = number_of_text(t.data(), t.size(), valid, tw);
     if (valid_flag)
         give_number(i, valid ? 1 : 0);
     else if (valid)
@@ -176,7 +271,7 @@ void do_str()
 {
     const int i = first_arg(1);
     char out[64];
-    const int n = std::min(format_shortest_number(out, number_arg(i)), number_text_size);
+    const int n = str_characters(out, number_arg(i));
     char* p = alloc_str_work(number_text_size);
     std::memcpy(p, out, size_t(n));
     give_text(i, p, n, 'A');
@@ -251,13 +346,9 @@ void do_sub_string()
 {
     const int i = first_arg(3);
     const std::string_view t = text_arg(i);
-    const int length = int(t.size());
-    int start = rounded_arg(i + 1);
-    int end = rounded_arg(i + 2);
-    if (start < 1) start = 1;
-    if (end > length) end = length;
-    const int n = end < 1 ? 0 : std::max(end - start + 1, 0);
-    give_text(i, n ? t.data() + start - 1 : t.data(), n, 'A');
+    int offset;
+    const int n = sub_string_window(int(t.size()), number_arg(i + 1), number_arg(i + 2), offset);
+    give_text(i, t.data() + offset, n, 'A');
 }
 
 void do_lower_case() { fold_case('A', 'a'); }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace quo {
 
@@ -25,6 +26,24 @@ inline constexpr int number_text_size = 30;    // str, fstr, zstr
 // (string_length, right_justify): a padding of blanks goes eight bytes at
 // a time.
 size_t trimmed_length(const char* t, size_t n);
+
+// The pieces of the routines below that the register regions
+// (engine/region_texts.cpp) carry out too, so that both give the same.
+// The characters of a text up to its first NUL.
+size_t up_to_nul(const char* t, size_t n);
+// A text's bytes with the letters from..from+25 turned into to..to+25
+// (upper_case, lower_case), copied forward into p.
+void fold_case_into(char* p, const char* t, size_t n, char from, char to);
+// sub_string's window of a text of length characters from start to end
+// (rounded): its length, the first character at offset.
+int sub_string_window(int length, double start, double end, int& offset);
+// str's characters of a number, at most number_text_size, into out (of
+// at least 64 bytes): their count.
+int str_characters(char* out, double value);
+// num's value of a text: the number it holds up to its first NUL (within
+// max_number_text characters), 0 when it holds none; valid set, and the
+// number's type word.
+double number_of_text(const char* t, size_t n, bool& valid, uint16_t& type_word);
 
 void do_idx(int arg_count);
 void do_l_shift();

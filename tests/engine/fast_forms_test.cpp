@@ -11,6 +11,7 @@
 #include "base/fatal.h"
 #include "engine/builtins/calling.h"
 #include "engine/builtins/dispatch.h"
+#include "engine/builtins/str_work.h"
 #include "engine/code.h"
 #include "engine/debug/debugger.h"
 #include "platform/env.h"
@@ -373,6 +374,64 @@ protected:
     uint32_t total_unit = 0, total_field = 0;
     uint32_t weigh_unit = 0, weighed_field = 0;  // y = x * w % 17 + a global field
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
+    std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
+
+    void call_builtin(chain& c, uint16_t code, int args)
+    {
+        const uint32_t op = b.emit(c, op_builtin);
+        set_u16(b.at(op), op_args::builtin::function, code);
+        b.at(op)[op_args::builtin::arg_count] = uint8_t(args);
+    }
+
+    // A text worked out by the text built-ins, each argument in a block as
+    // the compiler puts it: concat of two to four texts, str of any number
+    // (every stored kind, fractions, -0, past 2^53), sub_string at
+    // positions and lengths in and out of the text, upper_case and
+    // lower_case; or a text operand, a stored result or a text that val
+    // reads (well formed or not).
+    void region_text(chain& c, int depth)
+    {
+        static const char* const numbers[] = {"12", " 3.5 ", "-7", "1e5", "12abc", "", "1,000", "0.0001",
+                                              "-0", "abc", "99999999999999999999", "+4", "3.", ".5", "1 2", "  -12.75"};
+        static const double positions[] = {-3, 0, 1, 2, 3, 5, 8, 13, 40, 2.5, 1.4999, 0.5, -0.5};
+        const auto arg = [&](const std::function<void(chain&)>& fill) { in_block(c, fill); };
+        const auto position = [&](chain& a) {
+            if (pick(4) == 0)
+                region_expression(a, 0);
+            else
+                b.number(a, positions[pick(int(std::size(positions)))]);
+        };
+        switch (depth > 0 ? pick(10) : pick(4)) {
+        case 0: text_operand(c); return;
+        case 1: b.push(c, outs[size_t(pick(int(outs.size())))]); return;
+        case 2:
+        case 3: b.string(c, numbers[pick(int(std::size(numbers)))]); return;
+        case 4:
+        case 5: {
+            const int n = 2 + pick(3);
+            for (int k = 0; k < n; ++k) arg([&](chain& a) { region_text(a, depth - 1); });
+            return call_builtin(c, builtin_code("concat"), n);
+        }
+        case 6:
+            arg([&](chain& a) { region_expression(a, pick(2)); });
+            return call_builtin(c, builtin_code("str"), 1);
+        case 7:
+            arg([&](chain& a) { region_text(a, depth - 1); });
+            arg(position);
+            arg(position);
+            return call_builtin(c, builtin_code("sub_string"), 3);
+        default:
+            arg([&](chain& a) { region_text(a, depth - 1); });
+            return call_builtin(c, pick(2) ? builtin_code("upper_case") : builtin_code("lower_case"), 1);
+        }
+    }
+
+    // string_length or val of a text worked out by the text built-ins.
+    void text_number(chain& c)
+    {
+        in_block(c, [&](chain& a) { region_text(a, 2); });
+        call_builtin(c, pick(2) ? builtin_code("string_length") : builtin_code("val"), 1);
+    }
 
     // A text operand of a comparison: a text field, an element of the
     // text array (now and then out of bounds) or a literal with trailing
@@ -463,6 +522,8 @@ protected:
                 literal(c);
             else if (k < 4)
                 element(c);
+            else if (k == 4 && !outs.empty() && pick(2))
+                text_number(c);
             else if (k == 4 && !texts.empty())
                 string_length(c, texts[size_t(pick(int(texts.size())))]);
             else if (k == 5 && !counters.empty())
@@ -491,8 +552,13 @@ protected:
         chain c;
         const auto one = [&] {
             if (pick(4) == 0) {  // two texts
-                text_operand(c);
-                text_operand(c);
+                if (outs.empty() || pick(2)) {
+                    text_operand(c);
+                    text_operand(c);
+                } else {
+                    region_text(c, 1);
+                    region_text(c, 1);
+                }
                 return b.compare(c, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
             }
             region_expression(c, pick(2));
@@ -563,9 +629,12 @@ protected:
                 b.number(subscript, 1 + pick(5));
             region_expression(value, 1);
             b.assign(c, a, value, subscript);
-        } else if (k == 6) {  // a text statement and a copy: run by the executor
+        } else if (k == 6) {  // text statements and a copy
             chain value;
-            if (pick(3) == 0) {
+            if (!outs.empty() && pick(2)) {  // a text worked out, stored into a field that may be shorter
+                region_text(value, 2);
+                b.assign(c, pick(4) ? outs[size_t(pick(int(outs.size())))] : texts[0], value);
+            } else if (pick(3) == 0) {
                 chain subscript;
                 b.number(subscript, 1 + pick(4));
                 b.assign(c, words, b.text_value(pick(2) ? "AB" : "zz"), subscript);
@@ -663,6 +732,9 @@ protected:
         }
         arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
         words = b.field("w", 6, 'A', 4);
+        outs.clear();
+        for (int n = 0; n < 3; ++n)
+            outs.push_back(b.field("o" + std::to_string(n), uint16_t(1 + pick(24)), pick(3) ? 'A' : 'S'));
         static const char* const contents[] = {"ab    ", "AB    ", "item 1", "b     ", "zz\0   ", "      "};
         for (int n = 0; n < 4; ++n)
             std::memcpy(b.data.data() + b.value_offset(words) + 6 * n, contents[pick(int(std::size(contents)))], 6);
@@ -826,14 +898,23 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0, deferred = 0;
+    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
-        for (const auto& g : tops.back()->ops.regions) deferred += g->deferred.size();
+        for (const auto& g : tops.back()->ops.regions) {
+            deferred += g->deferred.size();
+            for (const region_op& op : g->code) {
+                text_calls += op.code == region_op::text_call;
+                text_stores += op.code == region_op::store_text;
+            }
+        }
     }
     EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
     EXPECT_GT(deferred, regions);  // and most of their stores were deferred
+    // The text built-ins ran on the registers.
+    EXPECT_GT(text_calls, 300u);
+    EXPECT_GT(text_stores, 75u);
 }
 
 // What a debugger stopped at each statement mark sees: the data area and
@@ -863,7 +944,7 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
     engine().reset_debug_env = [](program_ctx* p) { p->debug_state = nullptr; };
     engine().statement_mark = record_stop;
     size_t compared = 0, regions = 0, deferred = 0;
-    for (unsigned seed = 1; seed <= 60 && !HasFatalFailure(); ++seed) {
+    for (unsigned seed = 1; seed <= 70 && !HasFatalFailure(); ++seed) {
         b = op_builder();
         body = chain();
         main_unit = b.unit("main");
@@ -975,6 +1056,158 @@ TEST_F(FastForms, StringLengthOfATextFieldTakesTheRoutineInForce)
         EXPECT_EQ(number_at(fast.data, n), own ? 7 : 41);
         EXPECT_EQ(tops.back()->ops.assigns.size(), own ? 1u : 0u);
     }
+}
+
+// The text built-ins of a region take the register form only while the
+// engine's own routine is in force and the allow list lets the code run:
+// a routine put in its place is called, and a refused code ends the run
+// as the executor ends it ("Function unknown").
+TEST_F(FastForms, TextBuiltInsInARegionTakeTheRoutineInForceAndTheAllowList)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t t = b.field("t", 8, 'A');
+    // for i = 1 to 3: t = upper_case(concat('ab', str(i))); n = n + val(sub_string(t, 3, 3))
+    chain condition, loop_body, step, text, total, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 3), b.compare(condition, cmp_less | cmp_equal);
+    in_block(text, [&](chain& joined) {
+        in_block(joined, [&](chain& a) { b.string(a, "ab"); });
+        in_block(joined, [&](chain& a) {
+            in_block(a, [&](chain& v) { b.push(v, i); });
+            call_builtin(a, builtin_code("str"), 1);
+        });
+        call_builtin(joined, builtin_code("concat"), 2);
+    });
+    call_builtin(text, builtin_code("upper_case"), 1);
+    b.assign(loop_body, t, text);
+    b.push(total, n);
+    in_block(total, [&](chain& a) {
+        in_block(a, [&](chain& v) { b.push(v, t); });
+        in_block(a, [&](chain& v) { b.number(v, 3); });
+        in_block(a, [&](chain& v) { b.number(v, 3); });
+        call_builtin(a, builtin_code("sub_string"), 3);
+    });
+    call_builtin(total, builtin_code("val"), 1);
+    b.emit(total, op_add);
+    b.assign(loop_body, n, total);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop_body, step);
+
+    std::bitset<last_builtin_code + 1> all_but_upper_case;
+    all_but_upper_case.set().reset(builtin_code("upper_case"));
+    enum { own, replaced, refused };
+    for (int routine : {own, replaced, refused}) {
+        if (routine == replaced)
+            set_builtin_handler(builtin_code("upper_case"), [](int) { give_text(first_arg(1), "ab7", 3, 'A'); });
+        if (routine == refused) set_builtin_allow_list(&all_but_upper_case);
+        const outcome reference = run_with(false, false);
+        const outcome fast = run_with(true, false);
+        size_t calls = 0;
+        for (const auto& region : tops.back()->ops.regions)
+            for (const region_op& op : region->code) calls += op.code == region_op::text_call;
+        reset_builtin_handlers();
+        set_builtin_allow_list(nullptr);
+        EXPECT_EQ(fast.data, reference.data) << routine;
+        EXPECT_EQ(fast.report, reference.report) << routine;
+        EXPECT_EQ(fast.ended, routine == refused) << fast.report;
+        if (routine == refused) {
+            EXPECT_NE(fast.report.find("Function unknown - code = " + std::to_string(builtin_code("upper_case"))),
+                      std::string::npos)
+                << fast.report;
+            continue;
+        }
+        ASSERT_EQ(tops.back()->ops.regions.size(), 1u) << routine;
+        // Own routines: str, concat, upper_case, sub_string and val; with
+        // upper_case replaced its statement runs through the executor.
+        EXPECT_EQ(calls, routine == own ? 5u : 2u) << routine;
+        EXPECT_EQ(number_at(fast.data, n), routine == own ? 6 : 21) << routine;
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(t)), 8),
+                  routine == own ? "AB3     " : "ab7     ");
+    }
+}
+
+// A join whose new text is taken, after the string work area wraps, over
+// the bytes of one of its own arguments still joins what the arguments
+// held (as the routine does, through a buffer): concat('zz', upper_case of
+// three texts of 2000 bytes) takes its 2047 bytes at the area's start,
+// where the first upper-cased text lies.
+TEST_F(FastForms, AJoinOverItsOwnArgumentInTheWorkAreaKeepsTheArgument)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    const uint32_t t = b.field("t", 2047, 'A');
+    std::vector<uint32_t> sources;
+    std::string expected = "zz";
+    for (char c : {'b', 'k', 'q'}) {
+        sources.push_back(b.field(std::string(1, c), 2000, 'A'));
+        std::string bytes(2000, c);
+        for (size_t k = 0; k < bytes.size(); k += 7) bytes[k] = char('a' + k % 26);
+        std::memcpy(b.data.data() + b.value_offset(sources.back()), bytes.data(), bytes.size());
+        for (char& x : bytes) x = char(std::toupper(static_cast<unsigned char>(x)));
+        expected += bytes;
+    }
+    expected.resize(2047);
+    chain condition, loop_body, step, text, total, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 1), b.compare(condition, cmp_less | cmp_equal);
+    in_block(text, [&](chain& a) { b.string(a, "zz"); });
+    for (uint32_t f : sources)
+        in_block(text, [&](chain& a) {
+            in_block(a, [&](chain& v) { b.push(v, f); });
+            call_builtin(a, builtin_code("upper_case"), 1);
+        });
+    call_builtin(text, builtin_code("concat"), 4);
+    b.assign(loop_body, t, text);
+    b.push(total, n), b.push(total, i), b.emit(total, op_add);
+    b.assign(loop_body, n, total);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop_body, step);
+    // Each run from the area's start: the pass's join wraps to it.
+    reset_str_work();
+    const outcome reference = run_with(false, false);
+    reset_str_work();
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(fast.ended) << fast.report;
+    ASSERT_EQ(tops.back()->ops.regions.size(), 1u);
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(t)), 2047), expected);
+}
+
+// A text built-in deep in an expression, past the text registers a
+// region has (40 numbers pending under str): the statement runs through
+// the executor, with the same result.
+TEST_F(FastForms, ATextCallPastTheTextRegistersRunsThroughTheExecutor)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t n = b.field("n", number, 'N');
+    const uint32_t i = b.field("i", number, 'N');
+    chain condition, loop_body, step, total, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 3), b.compare(condition, cmp_less | cmp_equal);
+    b.push(total, n);
+    for (int k = 0; k < 40; ++k) b.number(total, 1);
+    in_block(total, [&](chain& a) {
+        in_block(a, [&](chain& v) {
+            in_block(v, [&](chain& w) { b.push(w, i); });
+            call_builtin(v, builtin_code("str"), 1);
+        });
+        call_builtin(a, builtin_code("string_length"), 1);
+    });
+    for (int k = 0; k < 41; ++k) b.emit(total, op_add);
+    b.assign(loop_body, n, total);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop_body, step);
+    const outcome reference = run_with(false, false);
+    const outcome fast = run_with(true, false);
+    ASSERT_FALSE(fast.ended) << fast.report;
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(number_at(fast.data, n), 3 * 41);
 }
 
 // Whole numbers at the edge of what a double holds: odd values past 2^53

@@ -51,6 +51,11 @@ TEST_F(TextBuiltins, LengthsAndJustification)
         {"string_length drops blanks and NULs at the end", c_string_length, {A("ab  " + nul)}, N(2, 0x4080)},
         {"string_length of an empty text", c_string_length, {A("")}, N(0, 0x4080)},
         {"string_length keeps inner blanks", c_string_length, {A(" a b\t")}, N(4, 0x4080)},
+        {"string_length past blanks eight at a time", c_string_length, {A("a b" + string(29, ' '))}, N(3, 0x4080)},
+        {"string_length past a NUL among blanks", c_string_length, {A("ab" + string(9, ' ') + nul + string(16, ' '))},
+         N(2, 0x4080)},
+        {"string_length keeps a byte above 0x7F", c_string_length, {A("ab\xa0" + string(13, ' '))}, N(3, 0x4080)},
+        {"string_length of blanks alone", c_string_length, {A(string(19, ' '))}, N(0, 0x4080)},
         {"right_justify to 5", c_right_justify, {A("abc  "), N(5)}, S("  abc")},
         {"right_justify to 2 cuts on the left", c_right_justify, {A("abc  "), N(2)}, S("bc")},
         {"right_justify to -4 is empty", c_right_justify, {A("abc"), N(-4)}, S("")},
@@ -173,6 +178,9 @@ TEST_F(TextBuiltins, SubStringIsAWindowOntoTheText)
         {"an end below 1", c_sub_string, {A("abcdef"), N(3), N(0)}, A("")},
         {"a start beyond the text", c_sub_string, {A("abc"), N(7), N(9)}, A("")},
         {"the result is kind A", c_sub_string, {S("abcdef"), N(1), N(3)}, A("abc")},
+        {"positions are rounded half away from zero", c_sub_string, {A("abcdef"), N(1.5), N(3.49)}, A("bc")},
+        {"negative positions rounded", c_sub_string, {A("abcdef"), N(-0.5), N(2.5)}, A("abc")},
+        {"a position past what a long holds is 0", c_sub_string, {A("abcdef"), N(1), N(3e9)}, A("")},
     });
     const string source = "abcdef";
     empty_stack();
@@ -191,6 +199,26 @@ TEST_F(TextBuiltins, CaseFoldsOnlyAsciiLettersAndKeepsTheKind)
         {"the full length, NULs included", c_upper_case, {A("a" + nul + "b  ")}, A("A" + nul + "B  ")},
         {"kind S stays", c_lower_case, {S("XY")}, S("xy")},
     });
+    // concat stops each text at its first NUL, wherever it lies.
+    for (size_t length : {1, 3, 4, 6, 7, 8, 12, 15, 16, 40, 70})
+        for (size_t at = 0; at <= length; at += (length > 16 ? 7 : 1)) {
+            string text(length, 'q');
+            if (at < length) text[at] = '\0';
+            check_cases({{"a NUL in a text", c_concat, {A(text), A("z")}, A(string(at, 'q') + "z")}});
+        }
+    // Every byte, in texts long enough to be folded eight bytes at a time,
+    // at every alignment.
+    for (size_t skew = 0; skew < 8; ++skew) {
+        string all(skew, '@');
+        for (int c = 0; c < 256; ++c) all += char(c);
+        string upper = all, lower = all;
+        for (char& c : upper) c = (c >= 'a' && c <= 'z') ? char(c - 32) : c;
+        for (char& c : lower) c = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        check_cases({
+            {"every byte upper-cased", c_upper_case, {A(all)}, A(upper)},
+            {"every byte lower-cased", c_lower_case, {A(all)}, A(lower)},
+        });
+    }
 }
 
 TEST_F(TextBuiltins, PatternSearchesTheTextWithANewLineAppended)
