@@ -1951,7 +1951,10 @@ store_text: {
     store_text(place_in(b, f.o.where, f.o.place), f.o.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) join_assigned(f.field, 0);
+        if (op->flags & region_op::after_join) {
+            hold();
+            join_assigned(f.field, 0);
+        }
         if (op->flags & region_op::after_reload) reload(g, b, r);
     }
     QUO_NEXT;
