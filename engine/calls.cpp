@@ -686,7 +686,8 @@ inline uint32_t run_fast_head(uint32_t off, int32_t& handed, bool leaf = false)
                 int32_t r;
                 if (leaf || !run_head_statement(slot, r)) break;
             }
-        } else if (int32_t r; run_head_statement(slot, r)) {
+        } else if (int32_t r; (slot.opcode == op_while || slot.opcode == op_repeat) && slot.fast &&
+                              rs().ops->loops[slot.fast - 1].region && run_head_statement(slot, r)) {
             if (r != 0) {
                 handed = r;
                 break;
