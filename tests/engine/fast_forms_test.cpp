@@ -14,6 +14,7 @@
 #include "engine/builtins/str_work.h"
 #include "engine/code.h"
 #include "engine/debug/debugger.h"
+#include "engine/fast_forms.h"
 #include "platform/env.h"
 #include "platform/signals.h"
 
@@ -537,6 +538,23 @@ protected:
             b.emit(c, op_negate);
             return;
         }
+        if (pick(12) == 0) {
+            // A remainder by a divisor worked out in a register (not a
+            // literal's), at the edges of the integer remainder: negative,
+            // fractional and -0 operands, by 0, past 32 bits and at 2^53.
+            static const double edges[] = {0,  -0.0, 7,  -7, 7.5, -2.25, 2147483647, -2147483648.0, 4294967296.0,
+                                           9007199254740991.0, 9007199254740992.0, 1e17, -36};
+            const auto edge = [&] {
+                if (pick(3) == 0) return region_expression(c, 0);
+                b.number(c, edges[pick(int(std::size(edges)))]);
+                b.number(c, 1);
+                b.emit(c, op_multiply);
+            };
+            edge();
+            edge();
+            b.emit(c, op_remainder);
+            return;
+        }
         static const unsigned ops[] = {op_add, op_subtract, op_multiply, op_divide, op_remainder, op_add};
         region_expression(c, depth - 1);
         region_expression(c, depth - 1);
@@ -869,6 +887,31 @@ protected:
     }
 };
 
+// The integer remainder of whole numbers gives fmod's result bit for bit
+// (the dividend's sign, -0 for a zero remainder of a negative or -0
+// dividend, 32-bit and 64-bit divisions alike) and declines everything
+// else: fractions, a divisor of 0, magnitudes from 2^53 on, NaN.
+TEST(WholeRemainder, IsFmodBitForBitAndDeclinesTheRest)
+{
+    const double taken[][2] = {{7, 3}, {-7, 3}, {7, -3}, {-7, -3}, {6, 3}, {-6, 3}, {-0.0, 5}, {0, -5},
+                               {2147483647, 2}, {-2147483648.0, 7}, {2147483648.0, 7}, {4294967296.0, 4294967295.0},
+                               {9007199254740991.0, 10}, {-9007199254740991.0, 9007199254740991.0}, {5, 9007199254740991.0}};
+    for (const auto& [a, d] : taken) {
+        double got = 1234;
+        ASSERT_TRUE(whole_remainder(a, d, got)) << a << " % " << d;
+        const double want = std::fmod(a, std::fabs(d));
+        EXPECT_EQ(got, want) << a << " % " << d;
+        EXPECT_EQ(std::signbit(got), std::signbit(want)) << a << " % " << d;
+    }
+    const double declined[][2] = {{7.5, 2}, {7, 2.5}, {7, 0}, {7, -0.0}, {9007199254740992.0, 3}, {3, 9007199254740992.0},
+                                  {-1e18, 7}, {std::nan(""), 3}, {3, std::nan("")}, {7, 0.5}};
+    for (const auto& [a, d] : declined) {
+        double got = 1234;
+        EXPECT_FALSE(whole_remainder(a, d, got)) << a << " % " << d;
+        EXPECT_EQ(got, 1234);
+    }
+}
+
 TEST_F(FastForms, GeneratedProgramsStoreTheSameBytesBothWays)
 {
     for (unsigned seed = 1; seed <= 250 && !HasFatalFailure(); ++seed) expect_the_same_both_ways(seed, [this](unsigned n) { build(n); });
@@ -944,7 +987,7 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
     engine().reset_debug_env = [](program_ctx* p) { p->debug_state = nullptr; };
     engine().statement_mark = record_stop;
     size_t compared = 0, regions = 0, deferred = 0;
-    for (unsigned seed = 1; seed <= 70 && !HasFatalFailure(); ++seed) {
+    for (unsigned seed = 1; seed <= 80 && !HasFatalFailure(); ++seed) {
         b = op_builder();
         body = chain();
         main_unit = b.unit("main");
