@@ -679,21 +679,15 @@ inline uint32_t run_fast_head(uint32_t off, int32_t& handed, bool leaf = false)
     while (off != 0 && !platform::signal_recorded()) {
         const op_slot& slot = decoded_op(off);
         const uint32_t next = slot.next;  // a loop may decode more ops
-        if (leaf || slot.opcode == op_assign) {
-            // A fast assignment inline; any other through the executor's case.
-            if (slot.opcode != op_assign) break;
-            if (!(slot.fast && run_fast_assign(slot.fast))) {
-                int32_t r;
-                if (leaf || !run_head_statement(slot, r)) break;
-            }
-        } else if (int32_t r; (slot.opcode == op_while || slot.opcode == op_repeat) && slot.fast &&
-                              rs().ops->loops[slot.fast - 1].region && run_head_statement(slot, r)) {
+        // A fast assignment inline; any other assignment, or a loop, through
+        // the executor's own case.
+        if (!(slot.opcode == op_assign && slot.fast && run_fast_assign(slot.fast))) {
+            int32_t r;
+            if (leaf || !run_head_statement(slot, r)) break;
             if (r != 0) {
                 handed = r;
                 break;
             }
-        } else {
-            break;
         }
         off = next;
     }

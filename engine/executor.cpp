@@ -398,7 +398,7 @@ bool run_head_statement(const op_slot& slot, int32_t& result)
     if (engine().field_address) return false;
     result = 0;
     if (slot.opcode == op_assign) {
-        if (slot.fast && run_fast_assign(slot.fast)) return true;
+        // A fast assignment's own form has been tried by the caller.
         if (slot.form != op_form::assign_field) return false;
         assign_field(rs().code + slot.offset, slot);
         return true;
