@@ -1292,6 +1292,125 @@ void plan_calls(region_decoder& d)
     }
 }
 
+// The fields loaded as the region starts (fast_region::entry_loads): a
+// forward pass over the code finds, for each op, the field registers set
+// on every way to it from the start (a store or copy sets its field's, a
+// reload after a statement run through the executor, a condition or
+// SWITCH run as a chain or a store over other fields sets all of them, a
+// DO those it loads again); a field whose register an op may read without
+// its being so set is loaded. A register not loaded holds 0 until set.
+void plan_entry(region_decoder& d)
+{
+    fast_region& g = d.g;
+    const size_t n = g.code.size();
+    std::vector<int> field_of(fast_region::max_registers, -1);
+    for (size_t i = 0; i < g.fields.size(); ++i)
+        if (!g.fields[i].o.text_length) field_of[g.fields[i].reg] = int(i);
+    const size_t words = std::max<size_t>(1, (g.fields.size() + 63) / 64);
+    // in[i]: the fields set on every way to op i found so far (all of them
+    // until it is reached).
+    std::vector<uint64_t> in(n * words, ~uint64_t(0));
+    std::vector<bool> reached(n, false);
+    std::vector<uint64_t> out(words);
+    const auto set = [&](uint16_t reg) {
+        if (const int f = field_of[reg]; f >= 0) out[size_t(f) / 64] |= uint64_t(1) << (f % 64);
+    };
+    const auto sets_all = [](const region_op& op) {
+        return op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
+               ((op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_element ||
+                 op.code == region_op::store_text) &&
+                (op.flags & region_op::after_reload));
+    };
+    std::vector<uint32_t> work;
+    const auto flow = [&](uint32_t to) {
+        if (to >= n) return;
+        bool changed = !reached[to];
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t v = reached[to] ? in[to * words + w] & out[w] : out[w];
+            changed |= v != in[to * words + w];
+            in[to * words + w] = v;
+        }
+        if (changed) {
+            reached[to] = true;
+            work.push_back(to);
+        }
+    };
+    if (n) {
+        std::fill(in.begin(), in.begin() + ptrdiff_t(words), 0);
+        reached[0] = true;
+        work.push_back(0);
+    }
+    while (!work.empty()) {
+        const uint32_t i = work.back();
+        work.pop_back();
+        const region_op& op = g.code[i];
+        std::copy(in.begin() + ptrdiff_t(i * words), in.begin() + ptrdiff_t((i + 1) * words), out.begin());
+        if (sets_all(op)) std::fill(out.begin(), out.end(), ~uint64_t(0));
+        // The ops from add to element set d (their order in region_op).
+        static_assert(region_op::move == 7 && region_op::text_length == 8 && region_op::element == 9);
+        if (op.code <= region_op::element) set(op.d);
+        switch (op.code) {
+        case region_op::store: set(g.fields[op.aux].reg); break;
+        case region_op::copy:
+            if (!g.fields[op.aux].o.text_length) set(g.fields[op.aux].reg);
+            break;
+        case region_op::do_unit:
+            for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
+            break;
+        default: break;
+        }
+        switch (op.code) {
+        case region_op::test_value:
+        case region_op::compare:
+        case region_op::compare_text:
+        case region_op::truth:
+        case region_op::condition:
+        case region_op::do_unit: flow(op.x), flow(op.y); break;
+        case region_op::jump:
+        case region_op::leave:
+        case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
+        case region_op::switch_number:
+            for (const auto& c : g.switches[op.aux].cases) flow(c.second);
+            flow(g.switches[op.aux].no_match);
+            break;
+        case region_op::switch_on:  // goes on after a reload only
+        case region_op::end: break;
+        default: flow(i + 1); break;
+        }
+    }
+    std::vector<bool> load(g.fields.size(), false);
+    const auto read = [&](size_t i, uint32_t reg) {
+        if (reg >= uint32_t(fast_region::max_registers)) return;
+        const int f = field_of[reg];
+        if (f >= 0 && !(in[i * words + size_t(f) / 64] >> (f % 64) & 1)) load[size_t(f)] = true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!reached[i]) continue;
+        const region_op& op = g.code[i];
+        // The arithmetic from add to remainder_by reads a and b.
+        static_assert(region_op::remainder_by == 5);
+        if (op.code <= region_op::remainder_by) read(i, op.a), read(i, op.b);
+        switch (op.code) {
+        case region_op::compare: read(i, op.a), read(i, op.b); break;
+        case region_op::negate:
+        case region_op::move:
+        case region_op::store:
+        case region_op::store_element:
+        case region_op::test_value:
+        case region_op::switch_number: read(i, op.a); break;
+        case region_op::element:
+        case region_op::element_at: read(i, op.b); break;
+        case region_op::text_at:
+            if (g.texts[op.aux].kind == region_text::element) read(i, op.b);
+            break;
+        case region_op::text_call: read(i, op.a), read(i, op.b), read(i, op.x); break;
+        default: break;  // a copy reads a register only where its store set it
+        }
+    }
+    for (size_t i = 0; i < g.fields.size(); ++i)
+        if (load[i]) g.entry_loads.push_back(uint16_t(i));
+}
+
 // Fewer dispatches for the same work, once every target is a code index:
 // a loop's signal poll goes into the compare of its test that follows it
 // (where nothing else goes to that compare), a jump to the next op is
@@ -1377,6 +1496,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     mark_reloads(d);
     choose_deferred(d);
     plan_calls(d);
+    plan_entry(d);
     // A region whose statements run mostly through the executor, each
     // followed by a reload of the registers, is slower than the chains it
     // would replace: it gets none.
@@ -1431,6 +1551,10 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 {
     if (o.integer) return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
     double v;
+    if ((o.type_word & tw_float) && type_length(o.type_word) != 4) {  // its bytes, as load_field_number reads them
+        std::memcpy(&v, p, 8);
+        return v;
+    }
     load_field_number(p, o.type_word, &v);
     return v;
 }
@@ -1442,6 +1566,18 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
     if (!bases_of(g, b)) return false;
     for (const region_field& f : g.fields)
         if (!f.o.text_length) r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    return true;
+}
+
+// The registers of the fields the region may read before it sets them
+// (entry_loads), as it starts.
+bool load_entry(const fast_region& g, region_bases& b, double* r)
+{
+    if (!bases_of(g, b)) return false;
+    for (const uint16_t i : g.entry_loads) {
+        const region_field& f = g.fields[i];
+        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    }
     return true;
 }
 
@@ -1499,7 +1635,26 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 {
     for (uint64_t left = dirty; left; left &= left - 1) {
         const region_field& f = g.fields[g.deferred[size_t(__builtin_ctzll(left))]];
-        store_value(f.o, f.store_limit, r[f.reg], place_in(b, f.o.where, f.o.place));
+        uint8_t* p = place_in(b, f.o.where, f.o.place);
+        const double v = r[f.reg];
+        // A float's register holds what the field gives back, so its bytes
+        // are those the store writes; an integer's takes the store's whole
+        // number path; any other is stored by the storage rules.
+        if (f.defer == region_field::defer_double) {
+            std::memcpy(p, &v, 8);
+        } else if (f.defer == region_field::defer_single) {
+            const float single = float(v);
+            std::memcpy(p, &single, 4);
+        } else if (f.o.integer) {
+            // kept_value held it to a whole number within what the field
+            // stores as it is (non-negative for an unsigned field): the
+            // bytes of store_value's whole number path.
+            const int64_t n = int64_t(v);
+            const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(f.o.scale);
+            write_be_integer(n < 0 ? ~magnitude + 1 : magnitude, p, f.o.length);
+        } else {
+            store_field_number(v, f.o.type_word, p);
+        }
     }
     dirty = 0;
 }
@@ -1702,7 +1857,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
     double r[fast_region::max_registers];
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
-    if (!load_registers(g, b, r)) return false;
+    if (!load_entry(g, b, r)) return false;
     const run_state& s = rs();
     bool truth = false;
     uint8_t* pending = nullptr;  // the element a store_element writes
