@@ -88,6 +88,9 @@ struct unit_plan {
     // its statements have been decoded by running them.
     enum : uint8_t { leaf_unknown, leaf_yes, leaf_no };
     mutable uint8_t leaf = leaf_unknown;
+    // A leaf's statements in order: each one's offset and the index + 1 of
+    // its fast assignment, so that its calls run them without their slots.
+    mutable std::vector<std::pair<uint32_t, uint32_t>> leaf_body;
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,
