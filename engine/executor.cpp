@@ -429,11 +429,12 @@ bool run_head_statement(const op_slot& slot, int32_t& result)
         return true;
     }
     if ((slot.opcode != op_while && slot.opcode != op_repeat) || !slot.fast) return false;
-    const uint32_t region = rs().ops->loops[slot.fast - 1].region;
-    if (!region) return false;
-    // As execute_ops guards every nesting: a DO in the loop can call back here.
+    // The loop's case of execute_ops (its region, its registers or its fast
+    // body), under the guard execute_ops puts on every nesting: a DO in the
+    // loop can call back here.
     depth_guard guard;
-    return run_fast_region(region, result);
+    result = run_fast_while(rs().code + slot.offset, slot.fast);
+    return true;
 }
 
 // DO (op_do, op_do_args): calls a unit of this program; true when the
