@@ -894,8 +894,7 @@ inline void end_unit(activation& a, bool deferred)
         }
         it = c.do_forms.emplace(offset, f).first;
     }
-    c.last_do = offset;
-    c.last_do_form = &it->second;
+    c.recent_dos[op_cache::recent_do_of(offset)] = {offset, &it->second};
     return it->second;
 }
 
@@ -1062,7 +1061,8 @@ bool call_decoded_do(uint32_t offset, bool args)
 {
     if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return false;
     const op_cache& c = *rs().ops;
-    const do_form& f = c.last_do == offset && c.last_do_form ? *c.last_do_form : find_do_form(offset, args);
+    const op_cache::recent_do& recent = c.recent_dos[op_cache::recent_do_of(offset)];
+    const do_form& f = recent.offset == offset && recent.form ? *recent.form : find_do_form(offset, args);
     if (!f.site) return false;
     const unit_plan& up = *f.site->plan;
     if (up.leaf == unit_plan::leaf_yes && f.leaf_site && rs().current && !rs().current->debug_state) {
