@@ -418,6 +418,14 @@ void message_text(uint32_t chain, char* text, int size)
 
 }  // namespace
 
+namespace {
+
+// A loop's fast form out of line: its frame (the loop's form is copied
+// into it) is not taken for every statement of a body's head.
+[[gnu::noinline]] int32_t run_head_loop(const uint8_t* op, uint32_t form) { return run_fast_while(op, form); }
+
+}  // namespace
+
 bool run_head_statement(const op_slot& slot, int32_t& result)
 {
     if (engine().field_address) return false;
@@ -433,7 +441,9 @@ bool run_head_statement(const op_slot& slot, int32_t& result)
     // body), under the guard execute_ops puts on every nesting: a DO in the
     // loop can call back here.
     depth_guard guard;
-    result = run_fast_while(rs().code + slot.offset, slot.fast);
+    // A region directly: the loop's case would try it first.
+    if (const uint32_t region = rs().ops->loops[slot.fast - 1].region; region && run_fast_region(region, result)) return true;
+    result = run_head_loop(rs().code + slot.offset, slot.fast);
     return true;
 }
 
