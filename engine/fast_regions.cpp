@@ -1246,9 +1246,136 @@ void choose_deferred(region_decoder& d)
     }
 }
 
-// The fields each DO of the region loads again after it: every field of
-// the data area, and the local fields whose bytes a returning target of
-// the call overlaps (the call writes no other local of the caller).
+// The data-area bytes a call may write, found at decode from the called
+// unit's statements and those of the units it calls in turn, while each
+// is one whose writes are known: a SET of a field (its whole extent with
+// a subscript) whose join copies nothing, IF, WHILE, REPEAT, jumps, BREAK,
+// CONTINUE, EXIT, statement marks, a DO of such a PROCEDURE of the
+// program (its arguments stored into its parameters, its returned values
+// into the targets) and values of pushes, arithmetic and blocks; any
+// other statement (a built-in, a screen or record statement, a SWITCH)
+// may write anything. A debugger stopped inside the call, or a
+// customisation's triggers at a unit's entry, may write any field too:
+// the region reloads every register then (run_region_do).
+struct call_writes {
+    std::vector<std::pair<uint32_t, uint32_t>> data;  // [from, to) in the data area
+    std::vector<uint32_t> units;                      // the units taken so far
+    int budget = 20000;                               // ops looked at, at most
+
+    bool field(uint32_t field)
+    {
+        if (!sound_field(field) || joins_elsewhere(field)) return false;  // a join writes other records' fields
+        const uint8_t* f = checked_field(field);
+        if (s16_at(f, op_field::origin) == op_field::origin_local) return true;  // the unit's own storage
+        const uint32_t place = u24_at(f, op_field::value);
+        const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+        data.push_back({place, place + uint32_t(u16_at(f, op_field::element_size)) * occurs});
+        return true;
+    }
+
+    bool chain(uint32_t off)
+    {
+        for (; off != 0; off = next_op(off)) {
+            if (--budget < 0 || !sound_op(off)) return false;
+            const uint8_t* op = op_at(off);
+            switch (op[op_record::opcode]) {
+            case op_compare:
+            case op_and:
+            case op_or:
+            case op_multiply:
+            case op_divide:
+            case op_add:
+            case op_subtract:
+            case op_remainder:
+            case op_negate:
+            case op_push_literal:
+            case op_jump:
+            case op_placeholder:
+            case op_break:
+            case op_continue:
+            case op_exit:
+            case op_statement: break;
+            case op_push_field:
+                if (!chain(u24_at(op, op_args::push_field::subscript))) return false;
+                break;
+            case op_block:
+                if (!chain(u24_at(op, op_args::block::chain))) return false;
+                break;
+            case op_assign: {
+                using A = op_args::assign;
+                if (u24_at(op, A::object) || !field(u24_at(op, A::field)) || !chain(u24_at(op, A::subscript)) ||
+                    !chain(u24_at(op, A::value)))
+                    return false;
+                break;
+            }
+            case op_if:
+                if (!chain(u24_at(op, op_args::if_op::condition))) return false;
+                break;
+            case op_while: {
+                using A = op_args::while_op;
+                if (!chain(u24_at(op, A::condition)) || !chain(u24_at(op, A::body)) || !chain(u24_at(op, A::step)))
+                    return false;
+                break;
+            }
+            case op_repeat: {
+                using A = op_args::repeat_op;
+                if (!chain(u24_at(op, A::before)) || !chain(u24_at(op, A::condition)) || !chain(u24_at(op, A::after)))
+                    return false;
+                break;
+            }
+            case op_do:
+            case op_do_args:
+                if (!call(off, op[op_record::opcode] == op_do_args)) return false;
+                break;
+            default: return false;
+            }
+        }
+        return true;
+    }
+
+    // A DO: its arguments worked out, its unit's parameters and body, its
+    // targets.
+    bool call(uint32_t off, bool args)
+    {
+        using A = op_args::do_unit;
+        const uint8_t* op = op_at(off);
+        const uint32_t unit = u24_at(op, A::unit);
+        const uint16_t flags = u16_at(op, A::flags);
+        if (!code_fits(rs().code_size, unit, proc_header::size) || (flags & do_next) || u24_at(op, A::modes) ||
+            u24_at(op, A::initial_mode))
+            return false;
+        const uint8_t* u = rs().code + unit;
+        if ((u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) != proc_header::kind_procedure ||
+            ((u16_at(u, proc_header::entry_flags) & proc_header::entry_export) && !(flags & do_local)) ||
+            u24_at(u, proc_header::before_chain))
+            return false;
+        if (args) {
+            int guard = 0;
+            for (uint32_t link = u24_at(op, A::params); link != 0; link = u24_at(rs().code + link, list_entry::next))
+                if (++guard > 4096 || !code_fits(rs().code_size, link, list_entry::size) ||
+                    !chain(u24_at(rs().code + link, list_entry::item)))
+                    return false;
+            for (uint32_t link = u24_at(op, A::returning); link != 0; link = u24_at(rs().code + link, param_link::next))
+                if (++guard > 4096 || !code_fits(rs().code_size, link, param_link::size) ||
+                    !field(u24_at(rs().code + link, param_link::field)))
+                    return false;
+        }
+        if (std::find(units.begin(), units.end(), unit) != units.end()) return true;  // taken already (a recursion)
+        units.push_back(unit);
+        int guard = 0;
+        for (const int list : {proc_header::params, proc_header::returning})
+            for (uint32_t link = u24_at(u, list); link != 0; link = u24_at(rs().code + link, param_link::next))
+                if (++guard > 4096 || !code_fits(rs().code_size, link, param_link::size) ||
+                    !field(u24_at(rs().code + link, param_link::field)))
+                    return false;
+        return chain(u24_at(u, proc_header::detail_chain));
+    }
+};
+
+// The fields each DO of the region loads again after it: the fields of
+// the data area the call may write (every one when that is not known),
+// and the local fields whose bytes a returning target of the call
+// overlaps (the call writes no other local of the caller).
 void plan_calls(region_decoder& d)
 {
     fast_region& g = d.g;
@@ -1278,11 +1405,17 @@ void plan_calls(region_decoder& d)
             }
             if (guard == 65536) targets.push_back({0, 0xFFFFFFFF});
         }
+        call_writes writes;
+        const bool known = writes.call(op.aux, op.d != 0);
         std::vector<uint16_t> again;
         for (size_t i = 0; i < g.fields.size(); ++i) {
             const fast_operand& o = g.fields[i].o;
             if (o.text_length) continue;
-            bool written = o.where == fast_operand::data_field;
+            const uint32_t extent = std::max<uint32_t>(o.extent, o.length);
+            bool written = o.where == fast_operand::data_field && !known;
+            if (o.where == fast_operand::data_field)
+                for (const auto& [from, to] : writes.data)
+                    if (o.place < to && from < o.place + extent) written = true;
             for (const auto& [from, to] : targets)
                 if (o.place < to && from < o.place + std::max<uint32_t>(o.extent, o.length)) written = true;
             if (written) again.push_back(uint16_t(i));
@@ -1807,8 +1940,9 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 {
     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
-    // A debugger stopped inside the call may have changed any field.
-    if (rs().current->debug_state) {
+    // A debugger stopped inside the call, or a customisation's triggers as
+    // a unit started, may have changed any field.
+    if (rs().current->debug_state || rs().current->customisation) {
         reload(g, b, r);
         return ended;
     }

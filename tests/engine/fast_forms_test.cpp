@@ -630,11 +630,12 @@ protected:
     // The unit steps parameters n returning y, its body a loop of its own
     // region: while n >= 1, t = n % 3 (set before it is read), y = y + t
     // (read before it is set, unless the body sets it first), IF t > 0 a
-    // global field changed by t (a field of its caller's data area), now
-    // and then DO weigh parameters t, 2 returning t (a call from the
-    // callee), and IF n > 2 DO steps parameters n - 2 returning t (a
-    // recursion, at most three deep); n = n - 1. After the loop, now and
-    // then y = t (a copy when the two have one stored form).
+    // global field changed by t (a field of its caller's data area, now
+    // and then with a built-in's value added), now and then DO weigh
+    // parameters t, 2 returning t (a call from the callee), and IF n > 2
+    // DO steps parameters n - 2 returning t (a recursion, at most three
+    // deep); n = n - 1. After the loop, now and then y = t (a copy when
+    // the two have one stored form).
     void steps_of(const std::vector<uint32_t>& globals)
     {
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
@@ -657,9 +658,12 @@ protected:
         b.push(positive, t), b.number(positive, 0), b.compare(positive, cmp_greater);
         const uint32_t i = b.if_op(loop_body, positive);
         if (!globals.empty()) {
+            // Now and then through a built-in, a statement whose writes
+            // the caller's region does not work out at decode.
             const uint32_t g = globals[size_t(pick(int(globals.size())))];
             v = chain();
             b.push(v, g), b.push(v, t), b.emit(v, op_add);
+            if (pick(3) == 0) string_length(v, texts[0]), b.emit(v, op_add);
             b.assign(loop_body, g, v);
         } else {
             b.assign(loop_body, y, b.value(2));
