@@ -667,8 +667,8 @@ void pop_activation(activation* a)
 
 namespace {
 
-// The assignments and the loops with regions a body begins with, run as
-// execute_ops would run them, without its dispatch (a leaf, which has no
+// The assignments and the loops with fast forms a body begins with, run
+// as execute_ops would run them, without its dispatch (a leaf, which has no
 // activation of its own to run anything else in, runs only its fast
 // assignments, from its plan's list); a recorded signal, a statement of
 // another kind or a region that cannot start leaves the rest to it. The
