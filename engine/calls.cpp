@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <unistd.h>
 
 namespace quo {
@@ -898,10 +899,10 @@ inline void end_unit(activation& a, bool deferred)
     return it->second;
 }
 
-// The light call from its activation made current on, the arguments in
-// its storage and the use counted: the body from its start (from 0), or
-// from the statement at from on, where a leaf's run stopped.
-inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32_t from)
+// The light call's entry on its activation, made current, with the
+// arguments in its storage and the use counted: the screens' entry
+// (deferred when the caller's window and the program allow it: then true).
+inline bool light_enter(activation& a, const call_site& s, uint16_t flags)
 {
     const unit_plan& up = *s.plan;
     make_current(&a);
@@ -910,17 +911,25 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
     if (!deferred) enter_whole(a, s.unit, flags, 0, 0);
     rs().child_status = 0;
     a.counters[0] = 0;
-    if (from || !up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
-        // run_procedure_body, its flags on the activation made here.
-        a.flags = (a.flags | act_row_pass) & ~(act_finish | act_ok_pressed);
-        int32_t handed = 0;
-        const uint32_t off = from ? from : run_fast_head(up.detail_chain, handed);
-        if (off)
-            run_body_rest(s.unit, off, handed);
-        else
-            end_of_body(false);
-        a.flags &= ~act_row_pass;
-    }
+    return deferred;
+}
+
+// The body from the statement at off on (0: none left; handed: what that
+// statement handed back, when it has run), the row pass ended.
+inline void light_rest(activation& a, uint32_t unit, uint32_t off, int32_t handed)
+{
+    if (off)
+        run_body_rest(unit, off, handed);
+    else
+        end_of_body(false);
+    a.flags &= ~act_row_pass;
+}
+
+// The light call's end: the unit's end, the activation popped and the
+// returned values copied.
+inline void light_leave(activation& a, const call_site& s, bool deferred)
+{
+    const unit_plan& up = *s.plan;
     end_unit(a, deferred);
     const pop_at_end pop{a};
     if (up.returns.size() != 0 && a.locals.size() != 0) {
@@ -929,6 +938,25 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
         else
             return_decoded_params<true>(s, a);
     }
+}
+
+// run_procedure_body's flags on the activation of a light call.
+inline void begin_row_pass(activation& a) { a.flags = (a.flags | act_row_pass) & ~(act_finish | act_ok_pressed); }
+
+// The light call from its activation made current on, the arguments in
+// its storage and the use counted: the body from its start (from 0), or
+// from the statement at from on, where a leaf's run stopped.
+inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32_t from)
+{
+    const unit_plan& up = *s.plan;
+    const bool deferred = light_enter(a, s, flags);
+    if (from || !up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
+        begin_row_pass(a);
+        int32_t handed = 0;
+        const uint32_t off = from ? from : run_fast_head(up.detail_chain, handed);
+        light_rest(a, s.unit, off, handed);
+    }
+    light_leave(a, s, deferred);
 }
 
 // The light call itself. Its tests of sizes leave out the iterators
@@ -947,26 +975,67 @@ inline void light_call(const call_site& s, uint16_t flags)
 
 // ---- leaf calls ------------------------------------------------------------------
 //
-// A leaf is a unit whose whole body is fast assignments (its plan's
-// leaf), without a BEFORE chain or a window of its own, called with
-// arguments that are fields, literals or fast steps (no chain to run), no
-// customisation and no debugging. Its call runs the
-// body on a kept storage, current for the fast forms while they run, in
-// place of an activation: a fast assignment reads and writes nothing else
+// A leaf is a unit whose whole body is fast assignments and loops that run
+// alone (its plan's leaf), without a BEFORE chain or a window of its own,
+// called with arguments that are fields, literals or fast steps (no chain
+// to run), no customisation and no debugging. Its call runs the body on a
+// kept storage, current for the fast forms while they run, in place of an
+// activation: a fast assignment, and a loop that runs nothing through the
+// executor, calls nothing and joins nothing, read and write nothing else
 // of it, and such a call leaves nothing else of an activation to be seen
 // but the use count, the caller's window lent (enter_leaf), what closing
 // the unit's window does in the caller (leave_leaf), the escape state and
-// the child status. Where the run leaves the fast forms (a recorded
-// signal, an assignment left to the operations) the activation is made
-// then, with the storage as it is, and the light call goes on from that
-// statement: errors, their trace back and signals are as there. A leaf
-// makes no call, so one kept storage serves every leaf.
+// the child status. Where the run leaves the fast forms before a statement
+// (a recorded signal, an assignment left to the operations) the activation
+// is made then, with the storage as it is, and the light call goes on from
+// that statement; where a loop leaves them inside its run (a signal acted
+// on, a subscript out of bounds, the zero-divide hook, a pass left to the
+// executor) it calls hand_over_leaf first, which makes the activation
+// there, and the light call goes on after the loop. Errors, their trace
+// back and signals are as on the light call. A leaf makes no call, so one
+// kept storage serves every leaf.
 
 activation leaf_storage;
 
+// A leaf's run with loops: its call, and the activation made for it while
+// a loop runs (hand_over_leaf), in which the call then goes on.
+struct leaf_run;
+leaf_run* running_leaf = nullptr;
+
+struct leaf_run {
+    const call_site& site;
+    uint16_t flags;
+    bool deferred = false;
+    std::unique_ptr<activation> made;
+    ~leaf_run()
+    {
+        if (running_leaf == this) running_leaf = nullptr;
+    }
+};
+
+// Whether the loop at offset runs alone within the unit's storage (locals
+// bytes) and the data area: its region, or (none) registers or a body of
+// fast assignments, with a step of one or none. Each way out of those to
+// the executor or a signal's handler hands over first (hand_over_leaf).
+bool loop_runs_alone(const op_cache& c, uint32_t offset, const fast_loop& loop, size_t locals)
+{
+    const auto within = [&](const fast_reach& r) { return r.locals <= locals && r.data <= rs().data_size; };
+    if (loop.region) {
+        fast_reach reach;
+        return region_runs_alone(loop.region, reach) && within(reach);
+    }
+    const auto fast = [&](uint32_t form) { return form && form <= c.assigns.size() && within(c.assigns[form - 1].reach); };
+    if (!loop.simple || !within(loop.reach) || (loop.body_count == 0 && !loop.registers)) return false;
+    if (loop.registers && !within(c.register_loops[loop.registers - 1].reach)) return false;
+    for (int k = 0; k < loop.body_count; ++k)
+        if (!fast(loop.body_forms[k])) return false;
+    return opcode_at(offset) == op_while && (u24_at(op_at(offset), op_args::while_op::step) == 0 || fast(loop.step_assign));
+}
+
 // The statements of a plan's body, after its first call: a leaf when every
-// one is a fast assignment into a field held by no other record, whose
-// places lie within the unit's storage and the data area.
+// one is a fast assignment into a field held by no other record, or a
+// loop that runs alone, whose places lie within the unit's storage and the
+// data area.
 [[gnu::noinline]] void decide_leaf(const unit_plan& up, uint32_t unit)
 {
     up.leaf = unit_plan::leaf_no;
@@ -977,15 +1046,39 @@ activation leaf_storage;
         return;
     const op_cache& c = *rs().ops;
     std::vector<std::pair<uint32_t, uint32_t>> body;
+    // A plain field's place within the unit's storage or the data area.
+    const auto within = [&](const op_slot& f) {
+        const size_t size = f.local ? up.initial_locals.size() : rs().data_size;
+        return f.place <= size && f.extent <= size - f.place;
+    };
     int guard = 0;
     for (uint32_t off = up.detail_chain; off != 0; off = decoded_op(off).next) {
-        if (++guard > 4096 || opcode_at(off) != op_assign) return;
+        if (++guard > 4096) return;
+        const unsigned code = opcode_at(off);
         const op_slot& slot = decoded_op(off);
-        if (slot.opcode != op_assign || slot.fast == 0 || slot.fast > c.assigns.size()) return;
+        if (code == op_while || code == op_repeat) {
+            if (slot.opcode != code || slot.fast == 0 || slot.fast > c.loops.size() ||
+                !loop_runs_alone(c, off, c.loops[slot.fast - 1], up.initial_locals.size()))
+                return;
+            body.push_back({off, 0});
+            continue;
+        }
+        if (code != op_assign || slot.opcode != op_assign) return;
+        if (slot.fast == 0) {
+            // A copy of a plain field of the same stored form, as
+            // run_head_statement makes it (copy_plain_field).
+            if (slot.form != op_form::assign_field || !slot.chain || slot.linked || !within(slot)) return;
+            const op_slot& v = decoded_op(slot.chain);
+            if (v.opcode != op_push_field || v.next != 0 || v.form != op_form::field || !within(v)) return;
+            body.push_back({off, 0});
+            continue;
+        }
+        if (slot.fast > c.assigns.size()) return;
         const fast_assign& a = c.assigns[slot.fast - 1];
         if (a.linked || a.reach.locals > up.initial_locals.size() || a.reach.data > rs().data_size) return;
         body.push_back({off, slot.fast});
     }
+    up.leaf_slots = std::any_of(body.begin(), body.end(), [](const auto& b) { return b.second == 0; });
     up.leaf_body = std::move(body);
     up.leaf = unit_plan::leaf_yes;
 }
@@ -1013,6 +1106,90 @@ inline bool leaf_entered(const unit_plan& up, activation* caller, uint16_t flags
     light_from(a, s, flags, from);
 }
 
+// A leaf's call as it starts: the kept storage with the arguments, the use
+// counted and the screens' entry; false when that entry needs an
+// activation, with which the whole call has then been made.
+inline bool leaf_begin(const call_site& s, uint16_t flags, activation* caller)
+{
+    const unit_plan& up = *s.plan;
+    activation& l = leaf_storage;
+    l.unit = s.unit;
+    l.previous = caller;
+    l.program = rs().current;
+    ++rs().ops->leaf_calls;
+    // A unit without local storage takes no arguments (as the light call):
+    // its body reads none of the kept storage.
+    if (up.initial_locals.size() != 0) load_decoded_params(s, l, true);
+    count_use(up.use_slot);
+    if (!leaf_entered(up, caller, flags)) {
+        leaf_with_activation(s, flags, 0);
+        return false;
+    }
+    return true;
+}
+
+// A leaf's call at its end, its body run on the kept storage up to the
+// statement at off (0: all of it): from there on with its activation.
+inline void leaf_end(const call_site& s, uint16_t flags, activation* caller, uint32_t off)
+{
+    rs().current_activation = caller;
+    if (off) {
+        leaf_with_activation(s, flags, off);
+        return;
+    }
+    end_of_body(false);
+    rs().child_status = 0;
+    if (engine().leave_leaf) engine().leave_leaf(caller);
+    if (s.plan->initial_locals.size() != 0 && s.plan->returns.size() != 0) return_decoded_params<false>(s, leaf_storage);
+}
+
+// A leaf whose body holds loops or copies: each as run_fast_head runs it
+// (run_head_statement), with hand_over_leaf in force while it runs. Out of
+// line: a leaf of fast assignments only keeps its short call.
+[[gnu::noinline]] void leaf_call_of_slots(const call_site& s, uint16_t flags, activation* caller)
+{
+    if (!leaf_begin(s, flags, caller)) return;
+    leaf_run run{s, flags, false, nullptr};
+    rs().current_activation = &leaf_storage;
+    running_leaf = &run;
+    uint32_t off = 0;   // where the light call goes on
+    int32_t handed = 0;  // what the statement at off handed back, when it ran
+    for (const auto& [at, form] : s.plan->leaf_body) {
+        if (platform::signal_recorded()) {
+            off = at;
+            break;
+        }
+        if (form) {
+            if (!run_fast_assign(form)) {
+                off = at;
+                break;
+            }
+            continue;
+        }
+        const op_slot& slot = decoded_op(at);
+        const uint32_t next = slot.next;  // a loop may decode more ops
+        int32_t r = 0;
+        if (!run_head_statement(slot, r)) {
+            off = at;
+            break;
+        }
+        if (r != 0 && !run.made) hand_over_leaf();  // as run_fast_head hands it on
+        if (run.made) {
+            off = r != 0 ? at : next;
+            handed = r;
+            break;
+        }
+    }
+    running_leaf = nullptr;
+    if (run.made) {
+        activation& a = *run.made;
+        light_rest(a, s.unit, off, handed);
+        light_leave(a, s, run.deferred);
+        return;
+    }
+    leaf_end(s, flags, caller, off);
+}
+
 // Out of line under the address sanitizer, which would give its locals
 // room in the frame every nested call adds.
 #if defined(__SANITIZE_ADDRESS__)
@@ -1022,21 +1199,12 @@ inline void leaf_call(const call_site& s, uint16_t flags)
 {
     const unit_plan& up = *s.plan;
     activation* caller = rs().current_activation;
-    activation& l = leaf_storage;
-    l.unit = s.unit;
-    l.previous = caller;
-    l.program = rs().current;
-    ++rs().ops->leaf_calls;
-    // A unit without local storage takes no arguments (as the light call):
-    // its body reads none of the kept storage.
-    const bool locals = up.initial_locals.size() != 0;
-    if (locals) load_decoded_params(s, l, true);
-    count_use(up.use_slot);
-    if (!leaf_entered(up, caller, flags)) {
-        leaf_with_activation(s, flags, 0);
+    if (up.leaf_slots) {
+        leaf_call_of_slots(s, flags, caller);
         return;
     }
-    rs().current_activation = &l;
+    if (!leaf_begin(s, flags, caller)) return;
+    rs().current_activation = &leaf_storage;
     // Its statements as run_fast_head runs a leaf's, from the plan's list.
     uint32_t off = 0;
     for (const auto& [at, form] : up.leaf_body)
@@ -1044,18 +1212,27 @@ inline void leaf_call(const call_site& s, uint16_t flags)
             off = at;
             break;
         }
-    rs().current_activation = caller;
-    if (off) {
-        leaf_with_activation(s, flags, off);
-        return;
-    }
-    end_of_body(false);
-    rs().child_status = 0;
-    if (engine().leave_leaf) engine().leave_leaf(caller);
-    if (locals && up.returns.size() != 0) return_decoded_params<false>(s, l);
+    leaf_end(s, flags, caller, off);
 }
 
 }  // namespace
+
+void hand_over_leaf()
+{
+    leaf_run* l = running_leaf;
+    if (!l) return;
+    running_leaf = nullptr;
+    l->made = std::make_unique<activation>();
+    activation& a = *l->made;
+    a.unit = l->site.unit;
+    a.previous = leaf_storage.previous;
+    a.program = leaf_storage.program;
+    // The storage's bytes stay where they are: a loop running reads them
+    // at the same place.
+    if (l->site.plan->initial_locals.size() != 0) a.locals.swap(leaf_storage.locals);
+    l->deferred = light_enter(a, l->site, l->flags);
+    begin_row_pass(a);
+}
 
 bool call_decoded_do(uint32_t offset, bool args)
 {

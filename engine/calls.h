@@ -27,6 +27,12 @@ void call_procedure(uint32_t unit, uint16_t flags, uint32_t modes, uint32_t init
 // such a call: nothing was done, call_procedure runs it.
 bool call_decoded_do(uint32_t offset, bool args);
 
+// Called before anything that needs the running unit's activation (a
+// signal acted on, an error's report, a statement through the executor):
+// a unit running as a leaf, on kept storage without an activation, gets
+// its activation then, from that storage. Nothing otherwise.
+void hand_over_leaf();
+
 // The current program's main unit, with the debugger's help and prompt
 // before it and its prompt after it when the table was compiled for
 // debugging.

@@ -324,13 +324,21 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
         if (int32_t r; run_fast_region(region, r)) return r;
     }
     const fast_loop loop = rs().ops->loops[form - 1];  // the body may decode more
-    if (!loop.simple) return opcode_at(uint32_t(op - rs().code)) == op_repeat ? run_repeat(op) : run_while(op);
+    // Whatever runs through the executor, or acts on a signal, runs in the
+    // unit's activation (a leaf gets its own first: hand_over_leaf).
+    if (!loop.simple) {
+        hand_over_leaf();
+        return opcode_at(uint32_t(op - rs().code)) == op_repeat ? run_repeat(op) : run_while(op);
+    }
     // Registers that could not start, or stopped in their first pass, are
     // tried again after 1, 2, 4 ... 1024 passes.
     uint32_t wait = 0, next_wait = 1;
     for (;;) {
         int from = 0;  // the statement the pass starts at: 0 the test
-        if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+        if (platform::signal_recorded()) {
+            hand_over_leaf();
+            act_on_signal(platform::take_signal());
+        }
         empty_stack();
         if (wait) {
             --wait;
@@ -358,11 +366,13 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
                         if (platform::signal_recorded()) act_on_signal(platform::take_signal());
                         if (run_do(loop.body_ops[k], (loop.body_args >> k) & 1)) break;
                     } else if (!run_fast_assign(loop.body_forms[k])) {
+                        hand_over_leaf();
                         r = loop_outcome(run_field_chain(current_unit(), loop.body_ops[k], 0));
                         break;
                     }
                 }
             } else {
+                hand_over_leaf();
                 r = loop_outcome(run_field_chain(current_unit(), body, 0));
             }
             if (r == loop_leave) return 0;
@@ -372,7 +382,10 @@ int32_t run_fast_while(const uint8_t* op, uint32_t form)
             if (holds == 0) return 0;
             if (holds < 0) break;
         }
-        if (step && !run_fast_assign(loop.step_assign)) execute_ops(step);
+        if (step && !run_fast_assign(loop.step_assign)) {
+            hand_over_leaf();
+            execute_ops(step);
+        }
     }
 }
 
@@ -433,7 +446,10 @@ bool run_head_statement(const op_slot& slot, int32_t& result)
     if (slot.opcode == op_assign) {
         // A fast assignment's own form has been tried by the caller.
         if (slot.form != op_form::assign_field) return false;
-        if (!copy_plain_field(slot)) assign_field(rs().code + slot.offset, decoded_op(slot.offset));
+        if (!copy_plain_field(slot)) {
+            hand_over_leaf();
+            assign_field(rs().code + slot.offset, decoded_op(slot.offset));
+        }
         return true;
     }
     if ((slot.opcode != op_while && slot.opcode != op_repeat) || !slot.fast) return false;

@@ -378,6 +378,12 @@ uint32_t fast_region_at(uint32_t offset);
 // else its result as the loop's case would return it.
 bool run_fast_region(uint32_t form, int32_t& result);
 
+// Whether a region runs all its code on its registers and storage: no
+// statement, condition or SWITCH through the executor, no DO, no join into
+// other records (so it reads nothing of the current activation but its
+// local storage); reach: how far its fields reach.
+bool region_runs_alone(uint32_t form, fast_reach& reach);
+
 // The operands of the fast forms, for the regions: a plain numeric field,
 // a push of one or of a numeric literal, string_length of a plain text
 // field (off moved to the built-in); the remainder of the operations.

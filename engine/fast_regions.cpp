@@ -4,6 +4,7 @@
 #include "base/helpers.h"
 #include "engine/builtins/str_work.h"
 #include "engine/builtins/text_builtins.h"
+#include "engine/calls.h"
 #include "engine/code.h"
 #include "engine/executor.h"
 #include "engine/fast_forms.h"
@@ -1804,7 +1805,10 @@ inline void write_back_if(const fast_region& g, const region_bases& b, const dou
     const int32_t index = round_to_long(subscript) - 1;
     uint8_t* base = place_in(b, a.where, a.place);
     if (index < 0 || uint32_t(index) >= a.occurs) {
-        if (!rs().subscript_check_off) subscript_error(code_text(u24_at(checked_field(a.field), op_field::name)), long(index) + 1);
+        if (!rs().subscript_check_off) {
+            hand_over_leaf();  // the report shows the unit's activation
+            subscript_error(code_text(u24_at(checked_field(a.field), op_field::name)), long(index) + 1);
+        }
         rs().subscript = 0;
         return base;
     }
@@ -1926,12 +1930,14 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 
 [[gnu::noinline]] void act_on_recorded_signal(const fast_region& g, region_bases& b, double* r)
 {
+    hand_over_leaf();
     act_on_signal(platform::take_signal());
     reload(g, b, r);
 }
 
 [[gnu::noinline]] void statement_mark(const fast_region& g, uint32_t offset, region_bases& b, double* r)
 {
+    hand_over_leaf();
     engine().statement_mark(offset);
     reload(g, b, r);
 }
@@ -1958,8 +1964,9 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
                                        uint64_t& dirty)
 {
     r[op.d] = r[op.a];
-    // The hook may report the error, which shows the fields.
+    // The hook may report the error, which shows the fields and the unit.
     write_back_if(g, b, r, dirty);
+    hand_over_leaf();
     if (stack().zero_divide_hook) stack().zero_divide_hook();
 }
 
@@ -1972,6 +1979,28 @@ uint32_t fast_region_at(uint32_t offset)
     if (!decode_region(offset, g)) return 0;
     c.regions.push_back(std::make_shared<const fast_region>(std::move(g)));
     return uint32_t(c.regions.size());
+}
+
+bool region_runs_alone(uint32_t form, fast_reach& reach)
+{
+    const fast_region& g = *rs().ops->regions[form - 1];
+    for (const region_op& op : g.code) {
+        switch (op.code) {
+        case region_op::generic:
+        case region_op::condition:
+        case region_op::do_unit:
+        case region_op::switch_on: return false;
+        case region_op::store:
+        case region_op::store_element:
+        case region_op::copy:
+        case region_op::store_text:
+            if (op.flags & region_op::after_join) return false;
+            break;
+        default: break;
+        }
+    }
+    reach = g.reach;
+    return true;
 }
 
 bool run_fast_region(uint32_t form, int32_t& result)

@@ -83,13 +83,16 @@ struct unit_plan {
     uint32_t window_flags = 0;  // 0: its calls take the whole entry
     bool deferrable() const { return window_flags != 0; }
     bool unit_modes = false;  // its allowed-mode list is not empty
-    // A leaf: a body of fast assignments only, run by a light call without
-    // an activation (engine/calls.cpp). Decided after its first call, when
-    // its statements have been decoded by running them.
+    // A leaf: a body of fast assignments, copies of plain fields and loops
+    // that run alone (without the executor, a call or a join), run by a
+    // light call without an activation (engine/calls.cpp). Decided after
+    // its first call, when its statements have been decoded by running them.
     enum : uint8_t { leaf_unknown, leaf_yes, leaf_no };
     mutable uint8_t leaf = leaf_unknown;
+    mutable bool leaf_slots = false;  // its body holds a loop or a copy (run from its slot)
     // A leaf's statements in order: each one's offset and the index + 1 of
-    // its fast assignment, so that its calls run them without their slots.
+    // its fast assignment (0: a loop or a copy), so that its calls run its
+    // fast assignments without their slots.
     mutable std::vector<std::pair<uint32_t, uint32_t>> leaf_body;
 };
 
