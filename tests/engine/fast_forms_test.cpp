@@ -631,11 +631,14 @@ protected:
     // region: while n >= 1, t = n % 3 (set before it is read), y = y + t
     // (read before it is set, unless the body sets it first), IF t > 0 a
     // global field changed by t (a field of its caller's data area, now
-    // and then with a built-in's value added), now and then DO weigh
+    // and then with a built-in's value added), now and then y plus an
+    // element by n (out of bounds past 5) or plus 6 / (n % 3) (a division
+    // by zero), now and then DO weigh
     // parameters t, 2 returning t (a call from the callee), and IF n > 2
     // DO steps parameters n - 2 returning t (a recursion, at most three
     // deep); n = n - 1. After the loop, now and then y = t (a copy when
-    // the two have one stored form).
+    // the two have one stored form). Without a DO, and without a join of
+    // the global field, steps is a leaf.
     void steps_of(const std::vector<uint32_t>& globals)
     {
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
@@ -669,12 +672,28 @@ protected:
             b.assign(loop_body, y, b.value(2));
         }
         b.else_after(i, loop_body.last);
-        if (pick(2)) {
+        if (pick(4) == 0) {
+            // An element by n (from 1 to 7: past the end of 5 now and then,
+            // an error in the callee's loop).
+            chain subscript;
+            v = chain();
+            b.push(subscript, n);
+            b.push(v, y), b.push(v, arrays[size_t(pick(int(arrays.size())))], subscript), b.emit(v, op_add);
+            b.assign(loop_body, y, v);
+        }
+        if (pick(4) == 0) {
+            // y + 6 / (n % 3): a division by zero in the callee's loop.
+            v = chain();
+            b.push(v, y), b.number(v, 6), b.push(v, n), b.number(v, 3), b.emit(v, op_remainder);
+            b.emit(v, op_divide), b.emit(v, op_add);
+            b.assign(loop_body, y, v);
+        }
+        if (pick(3) == 0) {
             chain x, w;
             b.push(x, t), b.number(w, 2);
             b.do_op(loop_body, weigh_unit, {x, w}, {t});
         }
-        if (pick(2)) {
+        if (pick(3) == 0) {
             chain deeper, arg;
             b.push(deeper, n), b.number(deeper, 2), b.compare(deeper, cmp_greater);
             const uint32_t j = b.if_op(loop_body, deeper);
@@ -797,6 +816,7 @@ protected:
         b.assign(repeat ? body : step, counter, step_value);
         counters.push_back(counter);
         if (weigh_unit && pick(3) == 0) weigh_call(body);
+        if (steps_unit && pick(4) == 0) steps_call(body);  // a unit of a loop, called in a loop
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -909,13 +929,15 @@ protected:
         std::string report;
     };
 
+    void (*zero_divide_hook)() = check_zero_divide;
+
     // A run of the program built, with the fast forms or without; with an
     // interrupt recorded as it starts.
     outcome run_with(bool fast, bool zero_divide_fatal, bool interrupt = false)
     {
         reset_for_next_run(fast);
         fatal().zero_divide_check = zero_divide_fatal ? 1 : 0;
-        stack().zero_divide_hook = check_zero_divide;
+        stack().zero_divide_hook = zero_divide_hook;
         if (interrupt) platform::record_signal(SIGINT);
         run();
         return {tops.back()->data, ended, status, captured()};
@@ -1025,10 +1047,16 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0;
+    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
+        // steps called as a leaf, its loop on the kept storage.
+        if (const auto it = tops.back()->ops.units.find(steps_unit);
+            it != tops.back()->ops.units.end() && it->second.leaf == unit_plan::leaf_yes && it->second.leaf_slots) {
+            ++loop_leaves;
+            leaf_calls += tops.back()->ops.leaf_calls;
+        }
         for (const auto& g : tops.back()->ops.regions) {
             deferred += g->deferred.size();
             for (const region_op& op : g->code) {
@@ -1042,6 +1070,9 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // The text built-ins ran on the registers.
     EXPECT_GT(text_calls, 300u);
     EXPECT_GT(text_stores, 75u);
+    // Units with loops took the leaf's call.
+    EXPECT_GT(loop_leaves, 10u);
+    EXPECT_GT(leaf_calls, 100u);
 }
 
 // What a debugger stopped at each statement mark sees: the data area and
@@ -1791,6 +1822,110 @@ TEST_F(FastForms, ASignalInACalledUnitLeavesTheRestOfItsBodyToRun)
     double sum = 0;
     load_field_number(outcomes[1].data.data() + b.value_offset(total), number, &sum);
     EXPECT_EQ(sum, 3 * 50 * 51 / 2);
+}
+
+// A leaf with a loop, called in a loop: a region over float fields (with
+// y + 6 / (x - j) in its body, a division by zero at the last pass of
+// every call), registers over integer ones. Interrupts the user declines
+// (each records the next) are acted on before its statements; each
+// division by zero finds the unit's activation made and current (the leaf
+// hands over first) and records an interrupt, acted on in the loop's next
+// test. The same bytes, status and report both ways, the zero-divide
+// check on and off.
+TEST_F(FastForms, ALeafsLoopHandsOverToTheUnitsActivation)
+{
+    struct kind {
+        uint16_t type;
+        char letter;
+        bool registers;
+    };
+    static int declined, in_callee, without_activation, zero_divides;
+    static uint32_t callee;
+    const auto current_is_made = [] {
+        const activation* a = rs().current_activation;
+        if (!a || a->unit != callee) return;
+        ++in_callee;
+        // A made activation is the run's current one too.
+        if (!rs().top || rs().top->current_activation != a) ++without_activation;
+    };
+    static void (*check)() = nullptr;
+    check = +current_is_made;
+    const fatal_hooks saved = hooks();
+    hooks().batch_mode = [] { return false; };
+    hooks().window.ask_abort = [] {
+        check();
+        if (++declined < 100) platform::record_signal(SIGINT);
+        return false;
+    };
+    zero_divide_hook = [] {
+        check();
+        ++zero_divides;
+        platform::record_signal(SIGINT);
+        check_zero_divide();
+    };
+    for (const kind k : {kind{make_type_word(tw_float, 10, 4, true), 'F', false},
+                         kind{make_type_word(tw_integer, 14, 0, true), 'N', true}})
+        for (const bool fatal_zero_divide : {false, true}) {
+            b = op_builder();
+            body = chain();
+            main_unit = b.unit("main");
+            const uint32_t i = b.field("i", k.type, k.letter);
+            const uint32_t total = b.field("total", k.type, k.letter);
+            const uint32_t got = b.field("got", k.type, k.letter);
+            // sum(x) returning y: y = 0, j = 1, while j <= x: y = y + j * 3
+            // (+ 6 / (x - j)), j = j + 1; then y = y + 1.
+            const uint32_t sum = b.unit("sum");
+            const uint32_t x = b.local_field(sum, "x", k.type, k.letter);
+            const uint32_t y = b.local_field(sum, "y", k.type, k.letter);
+            const uint32_t j = b.local_field(sum, "j", k.type, k.letter);
+            b.add_param(sum, x);
+            b.add_returning(sum, y);
+            chain sb, condition, loop_body, step, v, w, u;
+            b.assign(sb, y, b.value(0));
+            b.assign(sb, j, b.value(1));
+            b.push(condition, j), b.push(condition, x), b.compare(condition, cmp_less | cmp_equal);
+            b.push(v, y), b.push(v, j), b.number(v, 3), b.emit(v, op_multiply), b.emit(v, op_add);
+            if (!k.registers)
+                b.number(v, 6), b.push(v, x), b.push(v, j), b.emit(v, op_subtract), b.emit(v, op_divide), b.emit(v, op_add);
+            b.assign(loop_body, y, v);
+            b.push(w, j), b.number(w, 1), b.emit(w, op_add);
+            b.assign(step, j, w);
+            b.while_op(sb, condition, loop_body, step);
+            b.push(u, y), b.number(u, 1), b.emit(u, op_add);
+            b.assign(sb, y, u);
+            b.set_chain(sum, proc_header::detail_chain, sb);
+            callee = sum;
+            call_in_a_loop(sum, i, total, 30, {got});
+
+            std::vector<outcome> outcomes;
+            std::vector<int> inside;
+            for (bool fast : {false, true}) {
+                declined = in_callee = without_activation = zero_divides = 0;
+                outcomes.push_back(run_with(fast, fatal_zero_divide, true));
+                inside.push_back(in_callee);
+            }
+            platform::clear_recorded_signals();
+            const std::string what = std::string(1, k.letter) + (fatal_zero_divide ? " fatal" : "");
+            ASSERT_EQ(outcomes[1].ended, outcomes[0].ended) << what << outcomes[1].report;
+            EXPECT_EQ(outcomes[1].status, outcomes[0].status) << what;
+            EXPECT_EQ(outcomes[1].report, outcomes[0].report) << what;
+            EXPECT_EQ(outcomes[1].data, outcomes[0].data) << what;
+            EXPECT_GT(inside[1], 0) << what;  // some acted on inside the called unit
+            EXPECT_EQ(without_activation, 0) << what;
+            if (outcomes[1].ended) {
+                EXPECT_EQ(zero_divides, 1) << what;  // the first call's, which found the unit out
+                continue;
+            }
+            EXPECT_EQ(zero_divides, k.registers ? 0 : 30) << what;
+            const op_cache& c = tops.back()->ops;
+            ASSERT_EQ(c.units.count(sum), 1u);
+            EXPECT_EQ(c.units.at(sum).leaf, unit_plan::leaf_yes) << what;
+            EXPECT_TRUE(c.units.at(sum).leaf_slots) << what;
+            EXPECT_EQ(c.leaf_calls, 29u) << what;  // all but the first
+            EXPECT_EQ(c.register_loops.empty(), !k.registers) << what;
+        }
+    hooks() = saved;
+    zero_divide_hook = check_zero_divide;
 }
 
 // A leaf called in a loop whose second statement divides by zero at its
