@@ -1521,11 +1521,24 @@ void plan_entry(region_decoder& d)
     for (size_t i = 0; i < n; ++i) {
         if (!reached[i]) continue;
         const region_op& op = g.code[i];
-        // The arithmetic from add to remainder_by reads a and b.
-        static_assert(region_op::remainder_by == 5);
-        if (op.code <= region_op::remainder_by) read(i, op.a), read(i, op.b);
+        // The ops that read no number register are named; any other is taken
+        // to read a and b, so that an op added later loads too much rather
+        // than too little.
         switch (op.code) {
-        case region_op::compare: read(i, op.a), read(i, op.b); break;
+        case region_op::text_length:
+        case region_op::truth:
+        case region_op::jump:
+        case region_op::poll:
+        case region_op::mark:
+        case region_op::generic:
+        case region_op::condition:
+        case region_op::do_unit:
+        case region_op::switch_on:
+        case region_op::leave:
+        case region_op::compare_text:
+        case region_op::store_text:
+        case region_op::end: break;
+        case region_op::copy: break;  // reads a register only where its store set it
         case region_op::negate:
         case region_op::move:
         case region_op::store:
@@ -1538,7 +1551,7 @@ void plan_entry(region_decoder& d)
             if (g.texts[op.aux].kind == region_text::element) read(i, op.b);
             break;
         case region_op::text_call: read(i, op.a), read(i, op.b), read(i, op.x); break;
-        default: break;  // a copy reads a register only where its store set it
+        default: read(i, op.a), read(i, op.b); break;
         }
     }
     for (size_t i = 0; i < g.fields.size(); ++i)
