@@ -1109,6 +1109,9 @@ inline bool leaf_entered(const unit_plan& up, activation* caller, uint16_t flags
 // A leaf's call as it starts: the kept storage with the arguments, the use
 // counted and the screens' entry; false when that entry needs an
 // activation, with which the whole call has then been made.
+#if !defined(__SANITIZE_ADDRESS__)
+[[gnu::always_inline]]
+#endif
 inline bool leaf_begin(const call_site& s, uint16_t flags, activation* caller)
 {
     const unit_plan& up = *s.plan;
@@ -1130,6 +1133,9 @@ inline bool leaf_begin(const call_site& s, uint16_t flags, activation* caller)
 
 // A leaf's call at its end, its body run on the kept storage up to the
 // statement at off (0: all of it): from there on with its activation.
+#if !defined(__SANITIZE_ADDRESS__)
+[[gnu::always_inline]]
+#endif
 inline void leaf_end(const call_site& s, uint16_t flags, activation* caller, uint32_t off)
 {
     rs().current_activation = caller;
