@@ -1975,14 +1975,14 @@ TEST_F(FastForms, AnErrorInACalledUnitEndsTheRunAsTheWholeCallDoes)
 }
 
 // A unit called in a loop is a leaf only when its whole body is fast
-// assignments: one statement more of another kind (a text assignment, a
-// BEFORE chain) takes the light call with its activation. The same bytes
-// both ways in each case.
+// assignments and loops that run alone: one statement more of another
+// kind (a text assignment, a BEFORE chain) or a DO in its loop takes the
+// light call with its activation. The same bytes both ways in each case.
 TEST_F(FastForms, AUnitIsALeafOnlyWhenItsWholeBodyIsFast)
 {
-    enum { fast_only = 1, text_too, before_too };
+    enum { fast_only = 1, text_too, before_too, loop_alone, loop_calling };
     uint32_t unit = 0;
-    for (unsigned kind : {fast_only, text_too, before_too}) {
+    for (unsigned kind : {fast_only, text_too, before_too, loop_alone, loop_calling}) {
         expect_the_same_both_ways(kind, [&](unsigned k) {
             const uint16_t number = make_type_word(tw_integer, 14, 4, true);
             const uint32_t i = b.field("i", number, 'N');
@@ -1996,6 +1996,25 @@ TEST_F(FastForms, AUnitIsALeafOnlyWhenItsWholeBodyIsFast)
             b.push(v, x), b.number(v, 2), b.emit(v, op_multiply);
             b.assign(ub, y, v);
             if (k == text_too) b.assign(ub, label, b.text_value("ab"));
+            if (k == loop_alone || k == loop_calling) {
+                // while w < 3: y = y + x (DO adds), w = w + 1
+                const uint32_t w = b.local_field(unit, "w", number, 'N');
+                chain condition, loop_body, step, add, next;
+                b.push(condition, w), b.number(condition, 3), b.compare(condition, cmp_less);
+                b.push(add, y), b.push(add, x), b.emit(add, op_add);
+                b.assign(loop_body, y, add);
+                if (k == loop_calling) {
+                    const uint32_t adds = b.unit("adds");
+                    chain ab, one;
+                    b.push(one, total), b.number(one, 1), b.emit(one, op_add);
+                    b.assign(ab, total, one);
+                    b.set_chain(adds, proc_header::detail_chain, ab);
+                    b.do_op(loop_body, adds);
+                }
+                b.push(next, w), b.number(next, 1), b.emit(next, op_add);
+                b.assign(step, w, next);
+                b.while_op(ub, condition, loop_body, step);
+            }
             b.set_chain(unit, proc_header::detail_chain, ub);
             if (k == before_too) {
                 b.push(more, total), b.number(more, 1), b.emit(more, op_add);
@@ -2005,9 +2024,10 @@ TEST_F(FastForms, AUnitIsALeafOnlyWhenItsWholeBodyIsFast)
             call_in_a_loop(unit, i, total, 20, {got});
         });
         const op_cache& c = tops.back()->ops;
+        const bool leaf = kind == fast_only || kind == loop_alone;
         ASSERT_EQ(c.units.count(unit), 1u) << kind;
-        EXPECT_EQ(c.units.at(unit).leaf, kind == fast_only ? unit_plan::leaf_yes : unit_plan::leaf_no) << kind;
-        EXPECT_EQ(c.leaf_calls, kind == fast_only ? 19u : 0u) << kind;
+        EXPECT_EQ(c.units.at(unit).leaf, leaf ? unit_plan::leaf_yes : unit_plan::leaf_no) << kind;
+        if (kind != loop_calling) EXPECT_EQ(c.leaf_calls, leaf ? 19u : 0u) << kind;  // adds is a leaf itself
     }
 }
 
