@@ -394,9 +394,10 @@ inline bool whole_remainder(double a, double divisor, double& out)
     if (!(a < limit && a > -limit) || !(b >= 1 && b < limit)) return false;
     const int64_t n = int64_t(a), d = int64_t(b);
     if (double(n) != a || double(d) != b) return false;
-    // A 32-bit division where both fit: several times quicker than a 64-bit
-    // one. Either takes the dividend's sign.
-    const int64_t r = ((uint64_t(n) + 0x80000000u) | uint64_t(d)) >> 32 ? n % d : int64_t(int32_t(n) % int32_t(d));
+    // A 32-bit division where both fit a signed 32-bit integer (a divisor of
+    // 2^31 or more does not): several times quicker than a 64-bit one.
+    // Either takes the dividend's sign.
+    const int64_t r = ((uint64_t(n) + 0x80000000u) | (uint64_t(d) << 1)) >> 32 ? n % d : int64_t(int32_t(n) % int32_t(d));
     out = r == 0 && std::signbit(a) ? -0.0 : double(r);
     return true;
 }

@@ -541,9 +541,9 @@ protected:
         if (pick(12) == 0) {
             // A remainder by a divisor worked out in a register (not a
             // literal's), at the edges of the integer remainder: negative,
-            // fractional and -0 operands, by 0, past 32 bits and at 2^53.
+            // fractional and -0 operands, by 0, past 31 and 32 bits and at 2^53.
             static const double edges[] = {0,  -0.0, 7,  -7, 7.5, -2.25, 2147483647, -2147483648.0, 4294967296.0,
-                                           9007199254740991.0, 9007199254740992.0, 1e17, -36};
+                                           9007199254740991.0, 9007199254740992.0, 1e17, -3000000000.0};
             const auto edge = [&] {
                 if (pick(3) == 0) return region_expression(c, 0);
                 b.number(c, edges[pick(int(std::size(edges)))]);
@@ -895,7 +895,8 @@ TEST(WholeRemainder, IsFmodBitForBitAndDeclinesTheRest)
 {
     const double taken[][2] = {{7, 3}, {-7, 3}, {7, -3}, {-7, -3}, {6, 3}, {-6, 3}, {-0.0, 5}, {0, -5},
                                {2147483647, 2}, {-2147483648.0, 7}, {2147483648.0, 7}, {4294967296.0, 4294967295.0},
-                               {9007199254740991.0, 10}, {-9007199254740991.0, 9007199254740991.0}, {5, 9007199254740991.0}};
+                               {9007199254740991.0, 10}, {-9007199254740991.0, 9007199254740991.0}, {5, 9007199254740991.0},
+                               {2147483647, 3000000000.0}, {-2147483648.0, 2147483648.0}, {-5, -4294967295.0}};
     for (const auto& [a, d] : taken) {
         double got = 1234;
         ASSERT_TRUE(whole_remainder(a, d, got)) << a << " % " << d;
