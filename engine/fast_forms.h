@@ -281,6 +281,9 @@ struct region_op {
         store_kept_within,   // the same, a proved within limit
         store_whole,         // integer field aux = a (a whole number), stored at once while within limit
         copy_kept,           // deferred integer field register d = register a, a whole within its limit
+        element_whole,       // element: the subscript a whole number
+        element_at_whole,    // element_at: the subscript a whole number
+        store_element_whole, // store_element of a whole number into an integer array, while within its limit
         end                  // the region's loop has ended
     };
     uint8_t code = end;

@@ -1417,7 +1417,8 @@ bool reads_a(uint8_t c)
     case region_op::negate:
     case region_op::move:
     case region_op::compare:
-    case region_op::store: return true;
+    case region_op::store:
+    case region_op::store_element: return true;
     default: return false;
     }
 }
@@ -1425,7 +1426,7 @@ bool reads_a(uint8_t c)
 bool reads_b(uint8_t c)
 {
     return c == region_op::add || c == region_op::subtract || c == region_op::multiply || c == region_op::remainder ||
-           c == region_op::compare;
+           c == region_op::compare || c == region_op::element || c == region_op::element_at;
 }
 
 // Gives the region its whole-number code where some op has a form there.
@@ -1508,8 +1509,26 @@ void type_whole_numbers(fast_region& g)
                 form[i] = region_op::remainder_by_whole, result = std::min(ba, double(op.divisor - 1));
             break;
         case region_op::text_length: result = 65535; break;
-        case region_op::divide:
-        case region_op::element: break;
+        case region_op::divide: break;
+        case region_op::element: {
+            // A whole subscript needs no test that it is one; an element of
+            // an integer array without decimals is a whole number.
+            const region_array& a = g.arrays[op.aux];
+            if (bb >= 0) form[i] = region_op::element_whole;
+            if (a.o.integer && a.o.scale == 1 && a.o.length <= 7) result = std::ldexp(1.0, 8 * a.o.length);
+            break;
+        }
+        case region_op::element_at:
+            writes = false;
+            if (bb >= 0) form[i] = region_op::element_at_whole;
+            break;
+        case region_op::store_element: {
+            writes = false;
+            const region_array& a = g.arrays[op.aux];
+            if (ba >= 0 && a.o.integer && a.store_limit >= 0 && !(op.flags & region_op::after_reload))
+                form[i] = region_op::store_element_whole;
+            break;
+        }
         case region_op::text_call:
             writes = !region_text_result(region_text_fn(op.shift));
             if (region_text_fn(op.shift) == region_text_fn::string_length) result = 65535;
@@ -1568,7 +1587,7 @@ void type_whole_numbers(fast_region& g)
             needed[g.code[i].b] = true;
             continue;
         }
-        work.push_back({int32_t(i), false});
+        if (reads_a(g.code[i].code)) work.push_back({int32_t(i), false});
         if (reads_b(g.code[i].code)) work.push_back({int32_t(i), true});
         while (!work.empty()) {
             const auto [at, second] = work.back();
@@ -1791,13 +1810,15 @@ inline void write_back_if(const fast_region& g, const region_bases& b, const dou
 
 // The element of a subscript that is a whole number within the bounds
 // (round_to_long gives it as it is), else element_at's, the deferred
-// fields written first (its error report shows them).
+// fields written first (its error report shows them); whole: the
+// subscript is known to be a whole number.
+template <bool whole = false>
 [[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript,
                                                   const fast_region& g, const double* r, uint64_t& dirty)
 {
     if (subscript >= 1 && subscript <= double(a.occurs)) {
         const int32_t n = int32_t(subscript);
-        if (double(n) == subscript) {
+        if (whole || double(n) == subscript) {
             rs().subscript = int16_t(n - 1);
             return place_in(b, a.where, a.place) + size_t(a.element) * uint32_t(n - 1);
         }
@@ -1984,8 +2005,9 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
         &&switch_number, &&text_call, &&store_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
-        &&store_kept_within, &&store_whole, &&copy_kept, &&end};
-    static_assert(region_op::end == 42);
+        &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
+        &&end};
+    static_assert(region_op::end == 45);
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2339,6 +2361,27 @@ copy_kept:
     dirty |= op->bit;
     empty_stack();
     QUO_NEXT;
+element_whole: {
+    const region_array& a = g.arrays[op->aux];
+    r[op->d] = element_value(a, element_of<true>(a, b, r[op->b], g, r, dirty));
+    QUO_NEXT;
+}
+element_at_whole:
+    pending = element_of<true>(g.arrays[op->aux], b, r[op->b], g, r, dirty);
+    pending_index = rs().subscript;
+    QUO_NEXT;
+store_element_whole: {
+    const region_array& a = g.arrays[op->aux];
+    const double v = r[op->a];
+    if (!(std::fabs(v) <= a.store_limit)) goto store_element;
+    store_whole_number(a.o, v, pending);
+    empty_stack();
+    if (op->flags & region_op::after_join) {
+        hold();
+        join_assigned(a.field, pending_index);
+    }
+    QUO_NEXT;
+}
 end:
     result = 0;
 #undef QUO_NEXT

@@ -1018,8 +1018,9 @@ TEST_F(FastForms, GeneratedRegionsOfWholeNumbersStoreTheSameBytesBothWays)
 // operands past 31 bits; sums and products at the bound within which a
 // field keeps a whole number (900719925474 for TYPE NUMBER) and past it,
 // and past 2^53; negative results into unsigned fields. Each result is
-// stored into a field of its own, and at each pass into elements of
-// float arrays (which keep -0) with what a push of that field then gives
+// stored into a field of its own and an element of an array of that kind,
+// and at each pass into elements of float arrays (which keep -0) with
+// what a push of that field then gives
 // and its remainder by 4 (which a fraction let in would change); it is
 // compared with the operands and copied on. Each case also runs with a DO
 // in the loop, so that integer fields are stored at once and loaded again
@@ -1057,6 +1058,7 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
         {number, number, 900719925474.0, 1, sub, cmp_less},
         {number, number, -900719925474.0, -1, add, cmp_less},
         {number, number, 900719925474.0, 900719925474.0, mul, cmp_greater},
+        {number, number, 900719925474.0, 100000, mul, cmp_greater},
         {number, number, -30011, 30013, mul, cmp_less | cmp_greater},
         {whole8, whole8, 9007199254740991.0, 1, add, cmp_equal},
         {whole8, whole8, 4503599627370496.0, 3, mul, cmp_greater},
@@ -1085,7 +1087,7 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
             const uint32_t x = b.field("x", e.operands, letter(e.operands)), z = b.field("z", e.operands, letter(e.operands));
             const uint32_t y = b.field("y", e.result, letter(e.result)), f = b.field("f", float8, 'F');
             const uint32_t each = b.field("each", float8, 'F', 3), kept = b.field("kept", float8, 'F', 3);
-            const uint32_t rest = b.field("rest", float8, 'F', 3);
+            const uint32_t rest = b.field("rest", float8, 'F', 3), held = b.field("held", e.result, letter(e.result), 3);
             const uint32_t w = b.field("w", number, 'N'), c = b.field("c", whole8, 'N');
             b.assign(body, x, b.value(e.x + (fractions ? 0.25 : 0)));
             b.assign(body, z, b.value(e.z));
@@ -1120,6 +1122,7 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
             b.assign(loop_body, y, value());
             b.assign(loop_body, f, value());
             b.assign(loop_body, each, value(), pass());
+            b.assign(loop_body, held, value(), pass());
             b.push(from_y, y);
             b.assign(loop_body, kept, from_y, pass());
             chain y_by_4;
