@@ -284,6 +284,7 @@ struct region_op {
         element_whole,       // element: the subscript a whole number
         element_at_whole,    // element_at: the subscript a whole number
         store_element_whole, // store_element of a whole number into an integer array, while within its limit
+        switch_number_whole, // switch_number on a whole number: its case's whole_keys compared exactly
         end                  // the region's loop has ended
     };
     uint8_t code = end;
@@ -355,6 +356,10 @@ struct region_text {
 struct region_switch {
     std::vector<std::pair<double, uint32_t>> cases;
     uint32_t no_match = 0;
+    // For a whole-number value (switch_number_whole): the one whole number
+    // each case value matches (within the 2e-8 of the operations), NaN
+    // where none does.
+    std::vector<double> whole_keys;
 };
 
 // How a chain of a region ends: its end, a BREAK, a CONTINUE (code

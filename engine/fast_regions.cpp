@@ -1418,7 +1418,8 @@ bool reads_a(uint8_t c)
     case region_op::move:
     case region_op::compare:
     case region_op::store:
-    case region_op::store_element: return true;
+    case region_op::store_element:
+    case region_op::switch_number: return true;
     default: return false;
     }
 }
@@ -1522,6 +1523,10 @@ void type_whole_numbers(fast_region& g)
             writes = false;
             if (bb >= 0) form[i] = region_op::element_at_whole;
             break;
+        case region_op::switch_number:
+            writes = false;
+            if (ba >= 0) form[i] = region_op::switch_number_whole;
+            break;
         case region_op::store_element: {
             writes = false;
             const region_array& a = g.arrays[op.aux];
@@ -1600,6 +1605,13 @@ void type_whole_numbers(fast_region& g)
         for (const region_op& op : g.code)
             if (op.code == region_op::copy && needed[op.aux] && !needed[op.b]) needed[op.b] = changed = true;
     }
+    // A whole number x matches a case value v when x - v is within 2e-8:
+    // only the nearest whole number to v can, and does when it is.
+    for (region_switch& sw : g.switches)
+        for (const auto& [v, at] : sw.cases) {
+            const double k = std::nearbyint(v);
+            sw.whole_keys.push_back(compare_numbers(k, v) == 0 ? k : std::nan(""));
+        }
     // The code again with the forms; a store into a field of whole_fields
     // checks what its slow way leaves there.
     g.whole_code = g.code;
@@ -2006,8 +2018,8 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&switch_number, &&text_call, &&store_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
-        &&end};
-    static_assert(region_op::end == 45);
+        &&switch_number_whole, &&end};
+    static_assert(region_op::end == 46);
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2370,6 +2382,13 @@ element_at_whole:
     pending = element_of<true>(g.arrays[op->aux], b, r[op->b], g, r, dirty);
     pending_index = rs().subscript;
     QUO_NEXT;
+switch_number_whole: {
+    const region_switch& sw = g.switches[op->aux];
+    const double x = r[op->a];
+    for (size_t k = 0; k < sw.whole_keys.size(); ++k)
+        if (x == sw.whole_keys[k]) QUO_GO(sw.cases[k].second);
+    QUO_GO(sw.no_match);
+}
 store_element_whole: {
     const region_array& a = g.arrays[op->aux];
     const double v = r[op->a];

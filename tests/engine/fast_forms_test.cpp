@@ -1142,6 +1142,34 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
             value_against_z = value();
             b.push(value_against_z, z), b.compare(value_against_z, e.compare);
             count_if(loop_body, value_against_z, 10);
+            // SWITCH y % 5 + c, its case values matched within 2e-8 of a
+            // whole number or never.
+            chain on;
+            b.push(on, y), b.number(on, 5), b.emit(on, op_remainder), b.push(on, c), b.emit(on, op_add);
+            const uint32_t sw = b.emit(loop_body, op_switch);
+            set_u24(b.at(sw), op_args::switch_op::expression, on.first);
+            uint32_t previous = 0;
+            std::vector<uint32_t> jumps;
+            const std::vector<std::vector<double>> cases = {{2.00000001, 0.5}, {-1.0, 3.0, -4.0}, {-0.0}};
+            for (const std::vector<double>& values : cases) {
+                if (previous) jumps.push_back(b.emit(loop_body, op_jump));
+                const uint32_t k = b.emit(loop_body, op_case);
+                set_u24(b.at(previous ? previous : sw),
+                        previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
+                for (const double v : values) {  // as float values, which hold them exactly
+                    const uint32_t entry = b.alloc(8);
+                    set_u24(b.at(entry), case_value::next, u24_at(b.at(k), op_args::case_op::values));
+                    set_u24(b.at(entry), case_value::value, b.bytes_in_code(&v, 8));
+                    set_u16(b.at(entry), case_value::type_word, float8);
+                    set_u24(b.at(k), op_args::case_op::values, entry);
+                }
+                chain more;
+                b.push(more, w), b.number(more, 1000 * (jumps.size() + 1)), b.emit(more, op_add);
+                b.assign(loop_body, w, more);
+                previous = k;
+            }
+            set_u24(b.at(sw), op_args::switch_op::no_match, b.emit(loop_body, op_placeholder));
+            for (uint32_t j : jumps) b.else_after(j, loop_body.last);
             chain copy;
             b.push(copy, y);
             b.assign(loop_body, z, copy);  // a copy where the two have one stored form
