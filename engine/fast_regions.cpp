@@ -1486,9 +1486,10 @@ void type_whole_numbers(fast_region& g)
             std::fill(writer.begin() + temporaries, writer.end(), -1);
         }
         const region_op& op = g.code[i];
-        made_by[i] = {op.a >= temporaries ? writer[op.a] : -1, op.b >= temporaries ? writer[op.b] : -1};
-        const double ba = reads_a(op.code) ? bound_of(op.a) : not_whole;
-        const double bb = reads_b(op.code) ? bound_of(op.b) : not_whole;
+        const bool has_a = reads_a(op.code), has_b = reads_b(op.code);  // else a and b are no number registers
+        made_by[i] = {has_a && op.a >= temporaries ? writer[op.a] : -1, has_b && op.b >= temporaries ? writer[op.b] : -1};
+        const double ba = has_a ? bound_of(op.a) : not_whole;
+        const double bb = has_b ? bound_of(op.b) : not_whole;
         const bool both = ba >= 0 && bb >= 0;
         bool writes = true;
         double result = not_whole;
