@@ -667,14 +667,14 @@ void pop_activation(activation* a)
 
 namespace {
 
-// The assignments and the loops with regions a body begins with, run as
-// execute_ops would run them, without its dispatch (only fast assignments
-// for a leaf, which has no activation of its own to run anything else
-// in); a recorded signal, a statement of another kind or a region that
-// cannot start leaves the rest to it. The offset to go on from; a loop's
-// result other than 0 (an op handed back, -1) in handed, with the loop's
-// offset.
-inline uint32_t run_fast_head(uint32_t off, int32_t& handed, bool leaf = false)
+// The assignments and the loops with fast forms a body begins with, run
+// as execute_ops would run them, without its dispatch (a leaf, which has no
+// activation of its own to run anything else in, runs only its fast
+// assignments, from its plan's list); a recorded signal, a statement of
+// another kind or a region that cannot start leaves the rest to it. The
+// offset to go on from; a loop's result other than 0 (an op handed back,
+// -1) in handed, with the loop's offset.
+inline uint32_t run_fast_head(uint32_t off, int32_t& handed)
 {
     while (off != 0 && !platform::signal_recorded()) {
         const op_slot& slot = decoded_op(off);
@@ -683,7 +683,7 @@ inline uint32_t run_fast_head(uint32_t off, int32_t& handed, bool leaf = false)
         // the executor's own case.
         if (!(slot.opcode == op_assign && slot.fast && run_fast_assign(slot.fast))) {
             int32_t r;
-            if (leaf || !run_head_statement(slot, r)) break;
+            if (!run_head_statement(slot, r)) break;
             if (r != 0) {
                 handed = r;
                 break;
@@ -894,8 +894,7 @@ inline void end_unit(activation& a, bool deferred)
         }
         it = c.do_forms.emplace(offset, f).first;
     }
-    c.last_do = offset;
-    c.last_do_form = &it->second;
+    c.recent_dos[op_cache::recent_do_of(offset)] = {offset, &it->second};
     return it->second;
 }
 
@@ -977,6 +976,7 @@ activation leaf_storage;
         (engine().entry_deferrable && !up.deferrable()))
         return;
     const op_cache& c = *rs().ops;
+    std::vector<std::pair<uint32_t, uint32_t>> body;
     int guard = 0;
     for (uint32_t off = up.detail_chain; off != 0; off = decoded_op(off).next) {
         if (++guard > 4096 || opcode_at(off) != op_assign) return;
@@ -984,7 +984,9 @@ activation leaf_storage;
         if (slot.opcode != op_assign || slot.fast == 0 || slot.fast > c.assigns.size()) return;
         const fast_assign& a = c.assigns[slot.fast - 1];
         if (a.linked || a.reach.locals > up.initial_locals.size() || a.reach.data > rs().data_size) return;
+        body.push_back({off, slot.fast});
     }
+    up.leaf_body = std::move(body);
     up.leaf = unit_plan::leaf_yes;
 }
 
@@ -1035,8 +1037,13 @@ inline void leaf_call(const call_site& s, uint16_t flags)
         return;
     }
     rs().current_activation = &l;
-    int32_t handed = 0;  // a leaf's body holds assignments only
-    const uint32_t off = run_fast_head(up.detail_chain, handed, true);
+    // Its statements as run_fast_head runs a leaf's, from the plan's list.
+    uint32_t off = 0;
+    for (const auto& [at, form] : up.leaf_body)
+        if (platform::signal_recorded() || !run_fast_assign(form)) {
+            off = at;
+            break;
+        }
     rs().current_activation = caller;
     if (off) {
         leaf_with_activation(s, flags, off);
@@ -1054,7 +1061,8 @@ bool call_decoded_do(uint32_t offset, bool args)
 {
     if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return false;
     const op_cache& c = *rs().ops;
-    const do_form& f = c.last_do == offset && c.last_do_form ? *c.last_do_form : find_do_form(offset, args);
+    const op_cache::recent_do& recent = c.recent_dos[op_cache::recent_do_of(offset)];
+    const do_form& f = recent.offset == offset && recent.form ? *recent.form : find_do_form(offset, args);
     if (!f.site) return false;
     const unit_plan& up = *f.site->plan;
     if (up.leaf == unit_plan::leaf_yes && f.leaf_site && rs().current && !rs().current->debug_state) {

@@ -89,19 +89,21 @@ void push_literal(const uint8_t* op, uint16_t kind)
 
 // The value place of a field decoded without object prefix or subscript,
 // as own_field_address gives it.
-uint8_t* plain_place(const op_slot& s)
+inline uint8_t* plain_place_at(bool local, uint32_t place, uint32_t extent)
 {
     uint8_t* base;
-    if (s.local) {
+    if (local) {
         activation* a = rs().current_activation;
-        if (!a || s.place > a->locals.size() || s.extent > a->locals.size() - s.place) ops_table_error();
-        base = a->locals.data() + s.place;
+        if (!a || place > a->locals.size() || extent > a->locals.size() - place) ops_table_error();
+        base = a->locals.data() + place;
     } else {
-        base = data_at(s.place, s.extent);
+        base = data_at(place, extent);
     }
     rs().subscript = 0;
     return base;
 }
+
+uint8_t* plain_place(const op_slot& s) { return plain_place_at(s.local, s.place, s.extent); }
 
 // The value of a SELECT field or an aggregate (ops 76, 24): 0 without the
 // SELECT engine.
@@ -205,6 +207,29 @@ void assign_field(const uint8_t* op, const op_slot& slot)
     // A field that no other record holds has nothing to join.
     if (s.linked || engine().join_field) join_field(s.field, 0);
     rs().subscript = saved;
+}
+
+// SET of a plain field from a plain field of its stored form, held by no
+// other record, without a join hook (as a unit's `set r = a` after its
+// loop): assign_field's byte copy, without its copy of the slot, which
+// only the value's decoding may take over (nothing runs in between).
+// False, nothing done, for any other assignment.
+bool copy_plain_field(const op_slot& slot)
+{
+    if (!slot.chain || slot.linked || engine().join_field) return false;
+    const bool local = slot.local;
+    const uint32_t place = slot.place, extent = slot.extent;
+    const uint16_t type_word = slot.type_word, kind = slot.kind, size = slot.element_size;
+    const op_slot& v = decoded_op(slot.chain);
+    if (v.opcode != op_push_field || v.next != 0 || v.form != op_form::field || v.type_word != type_word ||
+        v.kind != kind || v.element_size != size)
+        return false;
+    const int16_t saved = rs().subscript;
+    uint8_t* to = plain_place_at(local, place, extent);
+    empty_stack();
+    std::memmove(to, plain_place(v), size);
+    rs().subscript = saved;
+    return true;
 }
 
 // SET of every element of an array (op 78): the value is worked out once.
@@ -393,6 +418,14 @@ void message_text(uint32_t chain, char* text, int size)
 
 }  // namespace
 
+namespace {
+
+// A loop's fast form out of line: its frame (the loop's form is copied
+// into it) is not taken for every statement of a body's head.
+[[gnu::noinline]] int32_t run_head_loop(const uint8_t* op, uint32_t form) { return run_fast_while(op, form); }
+
+}  // namespace
+
 bool run_head_statement(const op_slot& slot, int32_t& result)
 {
     if (engine().field_address) return false;
@@ -400,15 +433,18 @@ bool run_head_statement(const op_slot& slot, int32_t& result)
     if (slot.opcode == op_assign) {
         // A fast assignment's own form has been tried by the caller.
         if (slot.form != op_form::assign_field) return false;
-        assign_field(rs().code + slot.offset, slot);
+        if (!copy_plain_field(slot)) assign_field(rs().code + slot.offset, decoded_op(slot.offset));
         return true;
     }
     if ((slot.opcode != op_while && slot.opcode != op_repeat) || !slot.fast) return false;
-    const uint32_t region = rs().ops->loops[slot.fast - 1].region;
-    if (!region) return false;
-    // As execute_ops guards every nesting: a DO in the loop can call back here.
+    // The loop's case of execute_ops (its region, its registers or its fast
+    // body), under the guard execute_ops puts on every nesting: a DO in the
+    // loop can call back here.
     depth_guard guard;
-    return run_fast_region(region, result);
+    // A region directly: the loop's case would try it first.
+    if (const uint32_t region = rs().ops->loops[slot.fast - 1].region; region && run_fast_region(region, result)) return true;
+    result = run_head_loop(rs().code + slot.offset, slot.fast);
+    return true;
 }
 
 // DO (op_do, op_do_args): calls a unit of this program; true when the

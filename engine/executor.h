@@ -43,9 +43,10 @@ bool run_do(uint32_t offset, bool args);
 // One of a body's first statements run without the executor's dispatch,
 // as execute_ops runs it (engine/calls.cpp): an assignment into a plain
 // field (one whose fast form, if any, was tried first and declined), or a
-// WHILE or REPEAT by its region. False when it is neither, or
-// the region cannot start, nothing having run; else the result as
-// execute_ops would return it (0: go on after it).
+// WHILE or REPEAT with a fast form (its region, its registers or its fast
+// body, as the loop's case runs it). False when it is neither, nothing
+// having run; else the result as execute_ops would return it (0: go on
+// after it).
 bool run_head_statement(const op_slot& slot, int32_t& result);
 
 // Pushes the value of one operand operation (a literal, a text item, a

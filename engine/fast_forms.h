@@ -388,6 +388,9 @@ struct fast_region {
     // area and the call's returning targets (a called unit names no other
     // local field of the caller).
     std::vector<std::vector<uint16_t>> after_calls;
+    // The fields loaded as the region starts: those whose register an op
+    // may read before the region has set it on some way from its start.
+    std::vector<uint16_t> entry_loads;
     // The code index of every statement's offset, sorted: a statement run
     // through the executor that goes on elsewhere than its next (an ON
     // ERROR block skipped) continues there.

@@ -1246,9 +1246,136 @@ void choose_deferred(region_decoder& d)
     }
 }
 
-// The fields each DO of the region loads again after it: every field of
-// the data area, and the local fields whose bytes a returning target of
-// the call overlaps (the call writes no other local of the caller).
+// The data-area bytes a call may write, found at decode from the called
+// unit's statements and those of the units it calls in turn, while each
+// is one whose writes are known: a SET of a field (its whole extent with
+// a subscript) whose join copies nothing, IF, WHILE, REPEAT, jumps, BREAK,
+// CONTINUE, EXIT, statement marks, a DO of such a PROCEDURE of the
+// program (its arguments stored into its parameters, its returned values
+// into the targets) and values of pushes, arithmetic and blocks; any
+// other statement (a built-in, a screen or record statement, a SWITCH)
+// may write anything. A debugger stopped inside the call, or a
+// customisation's triggers at a unit's entry, may write any field too:
+// the region reloads every register then (run_region_do).
+struct call_writes {
+    std::vector<std::pair<uint32_t, uint32_t>> data;  // [from, to) in the data area
+    std::vector<uint32_t> units;                      // the units taken so far
+    int budget = 20000;                               // ops looked at, at most
+
+    bool field(uint32_t field)
+    {
+        if (!sound_field(field) || joins_elsewhere(field)) return false;  // a join writes other records' fields
+        const uint8_t* f = checked_field(field);
+        if (s16_at(f, op_field::origin) == op_field::origin_local) return true;  // the unit's own storage
+        const uint32_t place = u24_at(f, op_field::value);
+        const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
+        data.push_back({place, place + uint32_t(u16_at(f, op_field::element_size)) * occurs});
+        return true;
+    }
+
+    bool chain(uint32_t off)
+    {
+        for (; off != 0; off = next_op(off)) {
+            if (--budget < 0 || !sound_op(off)) return false;
+            const uint8_t* op = op_at(off);
+            switch (op[op_record::opcode]) {
+            case op_compare:
+            case op_and:
+            case op_or:
+            case op_multiply:
+            case op_divide:
+            case op_add:
+            case op_subtract:
+            case op_remainder:
+            case op_negate:
+            case op_push_literal:
+            case op_jump:
+            case op_placeholder:
+            case op_break:
+            case op_continue:
+            case op_exit:
+            case op_statement: break;
+            case op_push_field:
+                if (!chain(u24_at(op, op_args::push_field::subscript))) return false;
+                break;
+            case op_block:
+                if (!chain(u24_at(op, op_args::block::chain))) return false;
+                break;
+            case op_assign: {
+                using A = op_args::assign;
+                if (u24_at(op, A::object) || !field(u24_at(op, A::field)) || !chain(u24_at(op, A::subscript)) ||
+                    !chain(u24_at(op, A::value)))
+                    return false;
+                break;
+            }
+            case op_if:
+                if (!chain(u24_at(op, op_args::if_op::condition))) return false;
+                break;
+            case op_while: {
+                using A = op_args::while_op;
+                if (!chain(u24_at(op, A::condition)) || !chain(u24_at(op, A::body)) || !chain(u24_at(op, A::step)))
+                    return false;
+                break;
+            }
+            case op_repeat: {
+                using A = op_args::repeat_op;
+                if (!chain(u24_at(op, A::before)) || !chain(u24_at(op, A::condition)) || !chain(u24_at(op, A::after)))
+                    return false;
+                break;
+            }
+            case op_do:
+            case op_do_args:
+                if (!call(off, op[op_record::opcode] == op_do_args)) return false;
+                break;
+            default: return false;
+            }
+        }
+        return true;
+    }
+
+    // A DO: its arguments worked out, its unit's parameters and body, its
+    // targets.
+    bool call(uint32_t off, bool args)
+    {
+        using A = op_args::do_unit;
+        const uint8_t* op = op_at(off);
+        const uint32_t unit = u24_at(op, A::unit);
+        const uint16_t flags = u16_at(op, A::flags);
+        if (!code_fits(rs().code_size, unit, proc_header::size) || (flags & do_next) || u24_at(op, A::modes) ||
+            u24_at(op, A::initial_mode))
+            return false;
+        const uint8_t* u = rs().code + unit;
+        if ((u16_at(u, proc_header::unit_flags) & proc_header::kind_mask) != proc_header::kind_procedure ||
+            ((u16_at(u, proc_header::entry_flags) & proc_header::entry_export) && !(flags & do_local)) ||
+            u24_at(u, proc_header::before_chain))
+            return false;
+        if (args) {
+            int guard = 0;
+            for (uint32_t link = u24_at(op, A::params); link != 0; link = u24_at(rs().code + link, list_entry::next))
+                if (++guard > 4096 || !code_fits(rs().code_size, link, list_entry::size) ||
+                    !chain(u24_at(rs().code + link, list_entry::item)))
+                    return false;
+            for (uint32_t link = u24_at(op, A::returning); link != 0; link = u24_at(rs().code + link, param_link::next))
+                if (++guard > 4096 || !code_fits(rs().code_size, link, param_link::size) ||
+                    !field(u24_at(rs().code + link, param_link::field)))
+                    return false;
+        }
+        if (std::find(units.begin(), units.end(), unit) != units.end()) return true;  // taken already (a recursion)
+        units.push_back(unit);
+        int guard = 0;
+        for (const int list : {proc_header::params, proc_header::returning})
+            for (uint32_t link = u24_at(u, list); link != 0; link = u24_at(rs().code + link, param_link::next))
+                if (++guard > 4096 || !code_fits(rs().code_size, link, param_link::size) ||
+                    !field(u24_at(rs().code + link, param_link::field)))
+                    return false;
+        return chain(u24_at(u, proc_header::detail_chain));
+    }
+};
+
+// The fields each DO of the region loads again after it: the fields of
+// the data area the call may write (every one when that is not known),
+// and the local fields whose bytes a returning target of the call
+// overlaps (the call writes no other local of the caller).
 void plan_calls(region_decoder& d)
 {
     fast_region& g = d.g;
@@ -1278,11 +1405,17 @@ void plan_calls(region_decoder& d)
             }
             if (guard == 65536) targets.push_back({0, 0xFFFFFFFF});
         }
+        call_writes writes;
+        const bool known = writes.call(op.aux, op.d != 0);
         std::vector<uint16_t> again;
         for (size_t i = 0; i < g.fields.size(); ++i) {
             const fast_operand& o = g.fields[i].o;
             if (o.text_length) continue;
-            bool written = o.where == fast_operand::data_field;
+            const uint32_t extent = std::max<uint32_t>(o.extent, o.length);
+            bool written = o.where == fast_operand::data_field && !known;
+            if (o.where == fast_operand::data_field)
+                for (const auto& [from, to] : writes.data)
+                    if (o.place < to && from < o.place + extent) written = true;
             for (const auto& [from, to] : targets)
                 if (o.place < to && from < o.place + std::max<uint32_t>(o.extent, o.length)) written = true;
             if (written) again.push_back(uint16_t(i));
@@ -1320,6 +1453,138 @@ std::vector<uint32_t> aimed_counts(const fast_region& g)
     }
     for (const auto& [offset, at] : g.labels) count(at);
     return aimed;
+}
+
+// The fields loaded as the region starts (fast_region::entry_loads): a
+// forward pass over the code finds, for each op, the field registers set
+// on every way to it from the start (a store or copy sets its field's, a
+// reload after a statement run through the executor, a condition or
+// SWITCH run as a chain or a store over other fields sets all of them, a
+// DO those it loads again); a field whose register an op may read without
+// its being so set is loaded. A register not loaded holds 0 until set.
+void plan_entry(region_decoder& d)
+{
+    fast_region& g = d.g;
+    const size_t n = g.code.size();
+    std::vector<int> field_of(fast_region::max_registers, -1);
+    for (size_t i = 0; i < g.fields.size(); ++i)
+        if (!g.fields[i].o.text_length) field_of[g.fields[i].reg] = int(i);
+    const size_t words = std::max<size_t>(1, (g.fields.size() + 63) / 64);
+    // in[i]: the fields set on every way to op i found so far (all of them
+    // until it is reached).
+    std::vector<uint64_t> in(n * words, ~uint64_t(0));
+    std::vector<bool> reached(n, false);
+    std::vector<uint64_t> out(words);
+    const auto set = [&](uint16_t reg) {
+        if (const int f = field_of[reg]; f >= 0) out[size_t(f) / 64] |= uint64_t(1) << (f % 64);
+    };
+    const auto sets_all = [](const region_op& op) {
+        return op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
+               ((op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_element ||
+                 op.code == region_op::store_text) &&
+                (op.flags & region_op::after_reload));
+    };
+    std::vector<uint32_t> work;
+    const auto flow = [&](uint32_t to) {
+        if (to >= n) return;
+        bool changed = !reached[to];
+        for (size_t w = 0; w < words; ++w) {
+            const uint64_t v = reached[to] ? in[to * words + w] & out[w] : out[w];
+            changed |= v != in[to * words + w];
+            in[to * words + w] = v;
+        }
+        if (changed) {
+            reached[to] = true;
+            work.push_back(to);
+        }
+    };
+    if (n) {
+        std::fill(in.begin(), in.begin() + ptrdiff_t(words), 0);
+        reached[0] = true;
+        work.push_back(0);
+    }
+    while (!work.empty()) {
+        const uint32_t i = work.back();
+        work.pop_back();
+        const region_op& op = g.code[i];
+        std::copy(in.begin() + ptrdiff_t(i * words), in.begin() + ptrdiff_t((i + 1) * words), out.begin());
+        if (sets_all(op)) std::fill(out.begin(), out.end(), ~uint64_t(0));
+        // The ops from add to element set d (their order in region_op).
+        static_assert(region_op::move == 7 && region_op::text_length == 8 && region_op::element == 9);
+        if (op.code <= region_op::element) set(op.d);
+        switch (op.code) {
+        case region_op::store: set(g.fields[op.aux].reg); break;
+        case region_op::copy:
+            if (!g.fields[op.aux].o.text_length) set(g.fields[op.aux].reg);
+            break;
+        case region_op::do_unit:
+            for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
+            break;
+        default: break;
+        }
+        switch (op.code) {
+        case region_op::test_value:
+        case region_op::compare:
+        case region_op::compare_text:
+        case region_op::truth:
+        case region_op::condition:
+        case region_op::do_unit: flow(op.x), flow(op.y); break;
+        case region_op::jump:
+        case region_op::leave:
+        case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
+        case region_op::switch_number:
+            for (const auto& c : g.switches[op.aux].cases) flow(c.second);
+            flow(g.switches[op.aux].no_match);
+            break;
+        case region_op::switch_on:  // goes on after a reload only
+        case region_op::end: break;
+        default: flow(i + 1); break;
+        }
+    }
+    std::vector<bool> load(g.fields.size(), false);
+    const auto read = [&](size_t i, uint32_t reg) {
+        if (reg >= uint32_t(fast_region::max_registers)) return;
+        const int f = field_of[reg];
+        if (f >= 0 && !(in[i * words + size_t(f) / 64] >> (f % 64) & 1)) load[size_t(f)] = true;
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!reached[i]) continue;
+        const region_op& op = g.code[i];
+        // The ops that read no number register are named; any other is taken
+        // to read a and b, so that an op added later loads too much rather
+        // than too little.
+        switch (op.code) {
+        case region_op::text_length:
+        case region_op::truth:
+        case region_op::jump:
+        case region_op::poll:
+        case region_op::mark:
+        case region_op::generic:
+        case region_op::condition:
+        case region_op::do_unit:
+        case region_op::switch_on:
+        case region_op::leave:
+        case region_op::compare_text:
+        case region_op::store_text:
+        case region_op::end: break;
+        case region_op::copy: break;  // reads a register only where its store set it
+        case region_op::negate:
+        case region_op::move:
+        case region_op::store:
+        case region_op::store_element:
+        case region_op::test_value:
+        case region_op::switch_number: read(i, op.a); break;
+        case region_op::element:
+        case region_op::element_at: read(i, op.b); break;
+        case region_op::text_at:
+            if (g.texts[op.aux].kind == region_text::element) read(i, op.b);
+            break;
+        case region_op::text_call: read(i, op.a), read(i, op.b), read(i, op.x); break;
+        default: read(i, op.a), read(i, op.b); break;
+        }
+    }
+    for (size_t i = 0; i < g.fields.size(); ++i)
+        if (load[i]) g.entry_loads.push_back(uint16_t(i));
 }
 
 // Fewer dispatches for the same work, once every target is a code index:
@@ -1620,10 +1885,15 @@ void type_whole_numbers(fast_region& g)
         region_op& op = g.whole_code[i];
         if (form[i]) op.code = form[i];
         if (form[i] == region_op::copy_kept) {
+            // It reads the source's register, which the plain copy reads
+            // only once a store has set it: the source is loaded as the
+            // region starts.
             const region_field& to = g.fields[op.aux];
             op.d = to.reg;
             op.a = g.fields[op.b].reg;
             op.bit = uint64_t(1) << to.slot;
+            if (std::find(g.entry_loads.begin(), g.entry_loads.end(), op.b) == g.entry_loads.end())
+                g.entry_loads.push_back(op.b);
         } else if (g.code[i].code == region_op::store) {
             const region_field& f = g.fields[op.aux];
             op.limit = f.slot >= 0 ? f.defer_limit : f.store_limit;
@@ -1656,6 +1926,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     mark_reloads(d);
     choose_deferred(d);
     plan_calls(d);
+    plan_entry(d);
     // A region whose statements run mostly through the executor, each
     // followed by a reload of the registers, is slower than the chains it
     // would replace: it gets none.
@@ -1712,6 +1983,10 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 {
     if (o.integer) return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
     double v;
+    if ((o.type_word & tw_float) && type_length(o.type_word) != 4) {  // its bytes, as load_field_number reads them
+        std::memcpy(&v, p, 8);
+        return v;
+    }
     load_field_number(p, o.type_word, &v);
     return v;
 }
@@ -1726,14 +2001,23 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
     return true;
 }
 
+// The registers of the fields the region may read before it sets them
+// (entry_loads), as it starts.
+bool load_entry(const fast_region& g, region_bases& b, double* r)
+{
+    if (!bases_of(g, b)) return false;
+    for (const uint16_t i : g.entry_loads) {
+        const region_field& f = g.fields[i];
+        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    }
+    return true;
+}
+
 [[gnu::noinline]] void reload(const fast_region& g, region_bases& b, double* r)
 {
     if (!load_registers(g, b, r)) ops_table_error();
 }
 
-// A value stored into a field as pop_to_field stores it; the value a push
-// of the field then gives. Whole numbers that an integer field holds as
-// they are (to limit, store_limit_of) take no rounding nor division.
 // A whole number within an integer field's store limit stored as it is;
 // the value a push of the field then gives.
 [[gnu::always_inline]] inline double store_whole_number(const fast_operand& o, double v, uint8_t* p)
@@ -1746,6 +2030,9 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
     return n < 0 && !is_signed ? -v : v + 0.0;
 }
 
+// A value stored into a field as pop_to_field stores it; the value a push
+// of the field then gives. Whole numbers that an integer field holds as
+// they are (to limit, store_limit_of) take no rounding nor division.
 [[gnu::always_inline]] inline double store_value(const fast_operand& o, double limit, double v, uint8_t* p)
 {
     if (o.integer) {
@@ -1796,7 +2083,26 @@ inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit 
 {
     for (uint64_t left = dirty; left; left &= left - 1) {
         const region_field& f = g.fields[g.deferred[size_t(__builtin_ctzll(left))]];
-        store_value(f.o, f.store_limit, r[f.reg], place_in(b, f.o.where, f.o.place));
+        uint8_t* p = place_in(b, f.o.where, f.o.place);
+        const double v = r[f.reg];
+        // A float's register holds what the field gives back, so its bytes
+        // are those the store writes; an integer's takes the store's whole
+        // number path; any other is stored by the storage rules.
+        if (f.defer == region_field::defer_double) {
+            std::memcpy(p, &v, 8);
+        } else if (f.defer == region_field::defer_single) {
+            const float single = float(v);
+            std::memcpy(p, &single, 4);
+        } else if (f.o.integer) {
+            // kept_value held it to a whole number within what the field
+            // stores as it is (non-negative for an unsigned field): the
+            // bytes of store_value's whole number path.
+            const int64_t n = int64_t(v);
+            const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(f.o.scale);
+            write_be_integer(n < 0 ? ~magnitude + 1 : magnitude, p, f.o.length);
+        } else {
+            store_field_number(v, f.o.type_word, p);
+        }
     }
     dirty = 0;
 }
@@ -1951,8 +2257,9 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 {
     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
-    // A debugger stopped inside the call may have changed any field.
-    if (rs().current->debug_state) {
+    // A debugger stopped inside the call, or a customisation's triggers as
+    // a unit started, may have changed any field.
+    if (rs().current->debug_state || rs().current->customisation) {
         reload(g, b, r);
         return ended;
     }
@@ -2001,7 +2308,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
     double r[fast_region::max_registers];
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
-    if (!load_registers(g, b, r)) return false;
+    if (!load_entry(g, b, r)) return false;
     const run_state& s = rs();
     bool truth = false;
     uint8_t* pending = nullptr;  // the element a store_element writes

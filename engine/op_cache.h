@@ -88,6 +88,9 @@ struct unit_plan {
     // its statements have been decoded by running them.
     enum : uint8_t { leaf_unknown, leaf_yes, leaf_no };
     mutable uint8_t leaf = leaf_unknown;
+    // A leaf's statements in order: each one's offset and the index + 1 of
+    // its fast assignment, so that its calls run them without their slots.
+    mutable std::vector<std::pair<uint32_t, uint32_t>> leaf_body;
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,
@@ -164,10 +167,17 @@ struct op_cache {
     const unit_plan* last_plan = nullptr;
     call_site_key last_site_key;
     const call_site* last_site = nullptr;
-    // The DO ops run so far by their offset, and the last one.
+    // The DO ops run so far by their offset, and the last ones, by the low
+    // bits of their offsets: a loop calling several units finds each
+    // without hashing.
     std::unordered_map<uint32_t, do_form> do_forms;
-    uint32_t last_do = 0;
-    const do_form* last_do_form = nullptr;
+    static constexpr size_t recent_do_count = 8;
+    struct recent_do {
+        uint32_t offset = 0;
+        const do_form* form = nullptr;
+    };
+    recent_do recent_dos[recent_do_count];
+    static size_t recent_do_of(uint32_t offset) { return (offset >> 2) & (recent_do_count - 1); }
     uint64_t leaf_calls = 0;  // calls begun as a leaf's
 };
 

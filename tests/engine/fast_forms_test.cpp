@@ -395,6 +395,7 @@ protected:
     std::vector<uint32_t> arrays;
     uint32_t total_unit = 0, total_field = 0;
     uint32_t weigh_unit = 0, weighed_field = 0;  // y = x * w % 17 + a global field
+    uint32_t steps_unit = 0;  // a unit of a loop (below)
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
     std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
 
@@ -647,6 +648,86 @@ protected:
         b.do_op(c, weigh_unit, {x, w}, {target});
     }
 
+    // The unit steps parameters n returning y, its body a loop of its own
+    // region: while n >= 1, t = n % 3 (set before it is read), y = y + t
+    // (read before it is set, unless the body sets it first), IF t > 0 a
+    // global field changed by t (a field of its caller's data area, now
+    // and then with a built-in's value added), now and then DO weigh
+    // parameters t, 2 returning t (a call from the callee), and IF n > 2
+    // DO steps parameters n - 2 returning t (a recursion, at most three
+    // deep); n = n - 1. After the loop, now and then y = t (a copy when
+    // the two have one stored form).
+    void steps_of(const std::vector<uint32_t>& globals)
+    {
+        const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
+        const kind_of_number kn = kind(), ky = kind(), kt = pick(2) ? ky : kind();
+        steps_unit = b.unit("steps");
+        const uint32_t n = b.local_field(steps_unit, "n", kn.tw, kn.letter);
+        const uint32_t y = b.local_field(steps_unit, "y", ky.tw, ky.letter);
+        const uint32_t t = b.local_field(steps_unit, "t", kt.tw, kt.letter);
+        b.add_param(steps_unit, n);
+        b.add_returning(steps_unit, y);
+        chain unit_body, condition, loop_body, step, v;
+        if (pick(2)) b.assign(unit_body, y, b.value(1));
+        b.push(condition, n), b.number(condition, 1), b.compare(condition, cmp_greater | cmp_equal);
+        b.push(v, n), b.number(v, 3), b.emit(v, op_remainder);
+        b.assign(loop_body, t, v);
+        v = chain();
+        b.push(v, y), b.push(v, t), b.emit(v, op_add);
+        b.assign(loop_body, y, v);
+        chain positive;
+        b.push(positive, t), b.number(positive, 0), b.compare(positive, cmp_greater);
+        const uint32_t i = b.if_op(loop_body, positive);
+        if (!globals.empty()) {
+            // Now and then through a built-in, a statement whose writes
+            // the caller's region does not work out at decode.
+            const uint32_t g = globals[size_t(pick(int(globals.size())))];
+            v = chain();
+            b.push(v, g), b.push(v, t), b.emit(v, op_add);
+            if (pick(3) == 0) string_length(v, texts[0]), b.emit(v, op_add);
+            b.assign(loop_body, g, v);
+        } else {
+            b.assign(loop_body, y, b.value(2));
+        }
+        b.else_after(i, loop_body.last);
+        if (pick(2)) {
+            chain x, w;
+            b.push(x, t), b.number(w, 2);
+            b.do_op(loop_body, weigh_unit, {x, w}, {t});
+        }
+        if (pick(2)) {
+            chain deeper, arg;
+            b.push(deeper, n), b.number(deeper, 2), b.compare(deeper, cmp_greater);
+            const uint32_t j = b.if_op(loop_body, deeper);
+            b.push(arg, n), b.number(arg, 2), b.emit(arg, op_subtract);
+            b.do_op(loop_body, steps_unit, {arg}, {t});
+            b.else_after(j, loop_body.last);
+        }
+        v = chain();
+        b.push(v, n), b.number(v, 1), b.emit(v, op_subtract);
+        b.assign(step, n, v);
+        b.while_op(unit_body, condition, loop_body, step);
+        if (pick(2)) {
+            chain copy;
+            b.push(copy, t);
+            b.assign(unit_body, y, copy);
+        }
+        b.set_chain(steps_unit, proc_header::detail_chain, unit_body);
+    }
+
+    // DO steps parameters field % 7 (from -7 to 7: a few passes) returning
+    // a field that is no loop's counter.
+    void steps_call(chain& c)
+    {
+        chain n;
+        b.push(n, fields[size_t(pick(int(fields.size())))]), b.number(n, 7), b.emit(n, op_remainder);
+        uint32_t target;
+        do
+            target = fields[size_t(pick(int(fields.size())))];
+        while (std::find(counters.begin(), counters.end(), target) != counters.end());
+        b.do_op(c, steps_unit, {n}, {target});
+    }
+
     void region_statement(chain& c, int depth, bool in_loop)
     {
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
@@ -699,6 +780,8 @@ protected:
                 b.else_after(i, leave);
             } else if (weigh_unit && pick(3)) {
                 weigh_call(c);
+            } else if (steps_unit && pick(2)) {
+                steps_call(c);
             } else if (total_unit) {  // DO a unit that adds to a field
                 b.do_op(c, total_unit);
             } else {
@@ -814,6 +897,7 @@ protected:
             b.assign(weighs, y, value);
             b.set_chain(weigh_unit, proc_header::detail_chain, weighs);
         }
+        steps_of(globals);
         for (uint32_t f : fields) {
             chain v;
             const uint16_t tw = u16_at(b.at(f), op_field::type_word);
