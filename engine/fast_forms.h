@@ -409,6 +409,9 @@ struct fast_region {
         double limit = 0;
     };
     std::vector<whole_field> whole_fields;
+    // For each DO (after_calls' index): the fields of whole_fields it
+    // loads again, the only ones the call can have changed.
+    std::vector<std::vector<whole_field>> whole_after_calls;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it

@@ -1904,6 +1904,12 @@ void type_whole_numbers(fast_region& g)
     }
     for (size_t i = 0; i < fields; ++i)
         if (needed[i]) g.whole_fields.push_back({g.fields[i].reg, bound[i]});
+    for (const std::vector<uint16_t>& again : g.after_calls) {
+        std::vector<fast_region::whole_field> checked;
+        for (const uint16_t i : again)
+            if (needed[i]) checked.push_back({g.fields[i].reg, bound[i]});
+        g.whole_after_calls.push_back(std::move(checked));
+    }
 }
 
 // The region of a WHILE or REPEAT at offset.
@@ -2069,12 +2075,14 @@ inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit 
 
 // Whether every field of whole_fields holds a whole number within its
 // limit, so that the whole-number code can run.
-[[gnu::noinline]] bool fields_whole(const fast_region& g, const double* r)
+[[gnu::noinline]] bool fields_whole(const std::vector<fast_region::whole_field>& fields, const double* r)
 {
-    for (const fast_region::whole_field& w : g.whole_fields)
+    for (const fast_region::whole_field& w : fields)
         if (!whole_within(r[w.reg], w.limit)) return false;
     return true;
 }
+
+bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g.whole_fields, r); }
 
 // The deferred fields not yet written stored from their registers (the
 // same bytes as the stores they stand for: each register holds a value
@@ -2253,13 +2261,15 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
     reload(g, b, r);
 }
 
-[[gnu::noinline]] bool run_region_do(const fast_region& g, const region_op& op, region_bases& b, double* r)
+[[gnu::noinline]] bool run_region_do(const fast_region& g, const region_op& op, region_bases& b, double* r,
+                                    bool& all)
 {
     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
     // A debugger stopped inside the call, or a customisation's triggers as
     // a unit started, may have changed any field.
-    if (rs().current->debug_state || rs().current->customisation) {
+    all = rs().current->debug_state || rs().current->customisation;
+    if (all) {
         reload(g, b, r);
         return ended;
     }
@@ -2537,8 +2547,10 @@ condition: {
 do_unit: {
     write_back_if(g, b, r, dirty);
     hold();
-    const bool ended = run_region_do(g, *op, b, r);
-    QUO_RECHECK;
+    bool all = false;
+    const bool ended = run_region_do(g, *op, b, r, all);
+    // Only the fields the call loaded again can have changed.
+    if (code != plain && !fields_whole(all ? g.whole_fields : g.whole_after_calls[op->a], r)) QUO_TO_PLAIN;
     if (ended) QUO_GO(op->y);
     QUO_GO(op->x);
 }
