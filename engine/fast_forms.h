@@ -267,7 +267,25 @@ struct region_op {
         switch_number,  // SWITCH on the value a: the case aux's place
         text_call,      // a text built-in on the registers (engine/region_texts.h)
         store_text,     // text field aux = text register a (shift 1: a kind S field)
-        end             // the region's loop has ended
+        // The whole-number forms (fast_region::whole_code), for operands the
+        // decoder has proved whole numbers within the bounds each names:
+        remainder_whole,     // d = a % b, both whole below 2^63 in magnitude
+        remainder_by_whole,  // d = a % the literal divisor, a whole below 2^53
+        less_whole,          // a < b ? x : y (whole numbers), the truth in the truth register
+        not_greater_whole,   // a <= b
+        equal_whole,         // a = b
+        unequal_whole,       // a <> b
+        greater_whole,       // a > b
+        not_less_whole,      // a >= b
+        store_kept,          // deferred field aux = a (a whole number) kept while within limit
+        store_kept_within,   // the same, a proved within limit
+        store_whole,         // integer field aux = a (a whole number), stored at once while within limit
+        copy_kept,           // deferred integer field register d = register a, a whole within its limit
+        element_whole,       // element: the subscript a whole number
+        element_at_whole,    // element_at: the subscript a whole number
+        store_element_whole, // store_element of a whole number into an integer array, while within its limit
+        switch_number_whole, // switch_number on a whole number: its case's whole_keys compared exactly
+        end                  // the region's loop has ended
     };
     uint8_t code = end;
     uint8_t shift = 0;        // remainder_by: the magic number's shift
@@ -279,9 +297,15 @@ struct region_op {
     uint32_t chain = 0;       // generic, do_unit: the index of the chain it is part of
     uint64_t divisor = 0;     // remainder_by: the literal divisor (at least 1)
     uint64_t magic = 0;       // remainder_by: ceil(2^shift / divisor)
+    double limit = 0;         // store_kept, store_whole: the largest magnitude taken so; after_check: the field's bound
+    uint64_t bit = 0;         // store_kept, copy_kept: the deferred field's bit
 
     static constexpr uint16_t after_reload = 1;  // every register loaded again (an overlap, a join)
     static constexpr uint16_t after_join = 2;    // the field joined into the other records that hold it
+    // Whole-number code: the field is one the code takes as a whole number
+    // within limit; a store that gives it anything else goes on in the
+    // plain code.
+    static constexpr uint16_t after_check = 4;
 };
 
 // A field held in a register, or a text field whose length is read.
@@ -332,6 +356,10 @@ struct region_text {
 struct region_switch {
     std::vector<std::pair<double, uint32_t>> cases;
     uint32_t no_match = 0;
+    // For a whole-number value (switch_number_whole): the one whole number
+    // each case value matches (within the 2e-8 of the operations), NaN
+    // where none does.
+    std::vector<double> whole_keys;
 };
 
 // How a chain of a region ends: its end, a BREAK, a CONTINUE (code
@@ -367,6 +395,23 @@ struct fast_region {
     // through the executor that goes on elsewhere than its next (an ON
     // ERROR block skipped) continues there.
     std::vector<std::pair<uint32_t, uint32_t>> labels;
+    // Whole numbers: the code again, op for op at the same indexes, with
+    // the whole-number forms where the decoder proved their operands whole
+    // numbers (empty: none). It runs while each field of whole_fields holds
+    // a whole number within its limit, checked as the region starts and
+    // after anything that loads registers again; a store that gives one of
+    // them anything else, or a check that fails, goes on at the same index
+    // in the plain code. Every value of a register is the same double in
+    // both, so the run can leave it at any op.
+    std::vector<region_op> whole_code;
+    struct whole_field {
+        uint16_t reg = 0;
+        double limit = 0;
+    };
+    std::vector<whole_field> whole_fields;
+    // For each DO (after_calls' index): the fields of whole_fields it
+    // loads again, the only ones the call can have changed.
+    std::vector<std::vector<whole_field>> whole_after_calls;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it
@@ -403,9 +448,10 @@ inline bool whole_remainder(double a, double divisor, double& out)
     if (!(a < limit && a > -limit) || !(b >= 1 && b < limit)) return false;
     const int64_t n = int64_t(a), d = int64_t(b);
     if (double(n) != a || double(d) != b) return false;
-    // A 32-bit division where both fit: several times quicker than a 64-bit
-    // one. Either takes the dividend's sign.
-    const int64_t r = ((uint64_t(n) + 0x80000000u) | uint64_t(d)) >> 32 ? n % d : int64_t(int32_t(n) % int32_t(d));
+    // A 32-bit division where both fit a signed 32-bit integer (a divisor of
+    // 2^31 or more does not): several times quicker than a 64-bit one.
+    // Either takes the dividend's sign.
+    const int64_t r = ((uint64_t(n) + 0x80000000u) | (uint64_t(d) << 1)) >> 32 ? n % d : int64_t(int32_t(n) % int32_t(d));
     out = r == 0 && std::signbit(a) ? -0.0 : double(r);
     return true;
 }

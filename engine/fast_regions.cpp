@@ -1426,6 +1426,36 @@ void plan_calls(region_decoder& d)
     }
 }
 
+// The ops that go on at x or y, and those that go on at x.
+bool branches(uint8_t c)
+{
+    return c == region_op::compare || c == region_op::compare_text || c == region_op::truth ||
+           c == region_op::test_value || c == region_op::condition || c == region_op::do_unit;
+}
+
+bool goes(uint8_t c) { return c == region_op::jump || c == region_op::leave || c == region_op::generic; }
+
+// How many targets name each code index (the last: the end of the code).
+std::vector<uint32_t> aimed_counts(const fast_region& g)
+{
+    const size_t n = g.code.size();
+    std::vector<uint32_t> aimed(n + 1, 0);
+    const auto count = [&](uint32_t t) {
+        if (t <= n) ++aimed[t];
+    };
+    for (const region_op& op : g.code) {
+        if (branches(op.code)) count(op.x), count(op.y);
+        if (goes(op.code)) count(op.x);
+    }
+    for (const region_chain& c : g.chains) count(c.end), count(c.leave), count(c.next_pass);
+    for (const region_switch& sw : g.switches) {
+        for (const auto& c : sw.cases) count(c.second);
+        count(sw.no_match);
+    }
+    for (const auto& [offset, at] : g.labels) count(at);
+    return aimed;
+}
+
 // The fields loaded as the region starts (fast_region::entry_loads): a
 // forward pass over the code finds, for each op, the field registers set
 // on every way to it from the start (a store or copy sets its field's, a
@@ -1566,25 +1596,7 @@ void plan_entry(region_decoder& d)
 void tighten(fast_region& g)
 {
     const size_t n = g.code.size();
-    const auto branches = [](uint8_t c) {
-        return c == region_op::compare || c == region_op::compare_text || c == region_op::truth ||
-               c == region_op::test_value || c == region_op::condition || c == region_op::do_unit;
-    };
-    const auto goes = [&](uint8_t c) { return c == region_op::jump || c == region_op::leave || c == region_op::generic; };
-    std::vector<uint32_t> aimed(n + 1, 0);  // how many targets name each index
-    const auto count = [&](uint32_t t) {
-        if (t <= n) ++aimed[t];
-    };
-    for (const region_op& op : g.code) {
-        if (branches(op.code)) count(op.x), count(op.y);
-        if (goes(op.code)) count(op.x);
-    }
-    for (const region_chain& c : g.chains) count(c.end), count(c.leave), count(c.next_pass);
-    for (const region_switch& sw : g.switches) {
-        for (const auto& c : sw.cases) count(c.second);
-        count(sw.no_match);
-    }
-    for (const auto& [offset, at] : g.labels) count(at);
+    const std::vector<uint32_t> aimed = aimed_counts(g);
     std::vector<bool> drop(n, false);
     for (size_t i = 0; i + 1 < n; ++i) {
         region_op& op = g.code[i];
@@ -1621,6 +1633,284 @@ void tighten(fast_region& g)
     for (region_op& op : code)
         if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
     g.code = std::move(code);
+}
+
+// ---- whole numbers -----------------------------------------------------------
+//
+// What the decoder proves of the number registers, for the whole-number
+// code (fast_region::whole_code): at each op, whether a register holds a
+// whole number (a finite double without a fraction, -0 among them) of at
+// most a bound in magnitude. A field of whole_fields does wherever that
+// code runs (checked as it starts and after anything that loads it again;
+// a store that gives it anything else leaves that code); a literal does
+// when its value is one; a temporary when the op that wrote it makes one
+// of its operands': a sum, difference or product of whole numbers is a
+// whole number, rounded or not (a double from 2^53 on has no fraction),
+// within the sum or product of their bounds (rounding is monotonic), a
+// negation keeps its operand's bound, a remainder its dividend's, a
+// length is at most 65535. A temporary is written before it is read in
+// the same straight run of code, so the scan forgets them where a target
+// lands.
+
+constexpr double not_whole = -1;
+constexpr double int64_span = 9223372036854775808.0;  // 2^63
+
+// The whole-number form of a numeric compare's relation (cmp_* flags), 0
+// for none.
+uint8_t whole_compare(uint16_t flags)
+{
+    switch (flags & (cmp_less | cmp_equal | cmp_greater)) {
+    case cmp_less: return region_op::less_whole;
+    case cmp_less | cmp_equal: return region_op::not_greater_whole;
+    case cmp_equal: return region_op::equal_whole;
+    case cmp_less | cmp_greater: return region_op::unequal_whole;
+    case cmp_greater: return region_op::greater_whole;
+    case cmp_greater | cmp_equal: return region_op::not_less_whole;
+    default: return 0;
+    }
+}
+
+// The number registers an op reads as operands of its result (a and b;
+// false: none).
+bool reads_a(uint8_t c)
+{
+    switch (c) {
+    case region_op::add:
+    case region_op::subtract:
+    case region_op::multiply:
+    case region_op::remainder:
+    case region_op::remainder_by:
+    case region_op::negate:
+    case region_op::move:
+    case region_op::compare:
+    case region_op::store:
+    case region_op::store_element:
+    case region_op::switch_number: return true;
+    default: return false;
+    }
+}
+
+bool reads_b(uint8_t c)
+{
+    return c == region_op::add || c == region_op::subtract || c == region_op::multiply || c == region_op::remainder ||
+           c == region_op::compare || c == region_op::element || c == region_op::element_at;
+}
+
+// Gives the region its whole-number code where some op has a form there.
+void type_whole_numbers(fast_region& g)
+{
+    const size_t n = g.code.size(), fields = g.fields.size();
+    constexpr uint16_t temporaries = fast_region::first_temporary;
+    std::vector<int32_t> field_of(fast_region::max_registers, -1);
+    for (size_t i = 0; i < fields; ++i)
+        if (!g.fields[i].o.text_length) field_of[g.fields[i].reg] = int32_t(i);
+    // Each field's bound: the magnitude within which a store keeps a whole
+    // number as it is (a deferred field's, an integer field's stored at
+    // once); for a field the region never stores into, any whole number
+    // below 2^53. A copy into a field keeps it only from a field within it.
+    std::vector<bool> stored(fields);
+    for (const region_op& op : g.code)
+        if (op.code == region_op::store || op.code == region_op::copy) stored[op.aux] = true;
+    std::vector<double> bound(fields, not_whole);
+    for (size_t i = 0; i < fields; ++i) {
+        const region_field& f = g.fields[i];
+        if (f.o.text_length) continue;
+        if (!stored[i])
+            bound[i] = whole_limit - 1;
+        else if (f.slot >= 0 && f.defer == region_field::defer_whole)
+            bound[i] = f.defer_limit;
+        else if (f.slot < 0 && f.store_limit >= 0)
+            bound[i] = f.store_limit;
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const region_op& op : g.code)
+            if (op.code == region_op::copy && bound[op.aux] >= 0 && !(bound[op.b] >= 0 && bound[op.b] <= bound[op.aux])) {
+                bound[op.aux] = not_whole;
+                changed = true;
+            }
+    }
+    const auto literal_bound = [&](uint16_t reg) {
+        const double v = g.initial[reg];
+        return std::isfinite(v) && v == std::trunc(v) ? std::fabs(v) : not_whole;
+    };
+    // The scan: each op's form, and for its operands the ops whose results
+    // they are (temporaries).
+    const std::vector<uint32_t> aimed = aimed_counts(g);
+    std::vector<double> temporary(fast_region::max_registers, not_whole);
+    std::vector<int32_t> writer(fast_region::max_registers, -1);
+    std::vector<std::pair<int32_t, int32_t>> made_by(n, {-1, -1});
+    std::vector<uint8_t> form(n, 0);
+    const auto bound_of = [&](uint16_t reg) {
+        if (reg >= temporaries) return temporary[reg];
+        return field_of[reg] >= 0 ? bound[size_t(field_of[reg])] : literal_bound(reg);
+    };
+    bool any = false;
+    for (size_t i = 0; i < n; ++i) {
+        if (aimed[i]) {
+            std::fill(temporary.begin() + temporaries, temporary.end(), not_whole);
+            std::fill(writer.begin() + temporaries, writer.end(), -1);
+        }
+        const region_op& op = g.code[i];
+        const bool has_a = reads_a(op.code), has_b = reads_b(op.code);  // else a and b are no number registers
+        made_by[i] = {has_a && op.a >= temporaries ? writer[op.a] : -1, has_b && op.b >= temporaries ? writer[op.b] : -1};
+        const double ba = has_a ? bound_of(op.a) : not_whole;
+        const double bb = has_b ? bound_of(op.b) : not_whole;
+        const bool both = ba >= 0 && bb >= 0;
+        bool writes = true;
+        double result = not_whole;
+        switch (op.code) {
+        case region_op::add:
+        case region_op::subtract:
+            if (both) result = ba + bb;
+            break;
+        case region_op::multiply:
+            if (both) result = ba * bb;
+            break;
+        case region_op::negate:
+        case region_op::move: result = ba; break;
+        case region_op::remainder:
+            if (both && ba < int64_span && bb < int64_span) form[i] = region_op::remainder_whole, result = ba;
+            break;
+        case region_op::remainder_by:
+            if (ba >= 0 && ba < whole_limit)
+                form[i] = region_op::remainder_by_whole, result = std::min(ba, double(op.divisor - 1));
+            break;
+        case region_op::text_length: result = 65535; break;
+        case region_op::divide: break;
+        case region_op::element: {
+            // A whole subscript needs no test that it is one; an element of
+            // an integer array without decimals is a whole number.
+            const region_array& a = g.arrays[op.aux];
+            if (bb >= 0) form[i] = region_op::element_whole;
+            if (a.o.integer && a.o.scale == 1 && a.o.length <= 7) result = std::ldexp(1.0, 8 * a.o.length);
+            break;
+        }
+        case region_op::element_at:
+            writes = false;
+            if (bb >= 0) form[i] = region_op::element_at_whole;
+            break;
+        case region_op::switch_number:
+            writes = false;
+            if (ba >= 0) form[i] = region_op::switch_number_whole;
+            break;
+        case region_op::store_element: {
+            writes = false;
+            const region_array& a = g.arrays[op.aux];
+            if (ba >= 0 && a.o.integer && a.store_limit >= 0 && !(op.flags & region_op::after_reload))
+                form[i] = region_op::store_element_whole;
+            break;
+        }
+        case region_op::text_call:
+            writes = !region_text_result(region_text_fn(op.shift));
+            if (region_text_fn(op.shift) == region_text_fn::string_length) result = 65535;
+            break;
+        case region_op::compare:
+            writes = false;
+            if (both) form[i] = whole_compare(op.flags);
+            break;
+        case region_op::store: {
+            writes = false;
+            const region_field& f = g.fields[op.aux];
+            if (ba < 0) break;
+            if (f.slot >= 0 && f.defer == region_field::defer_whole)
+                form[i] = ba <= f.defer_limit ? region_op::store_kept_within : region_op::store_kept;
+            else if (f.slot < 0 && f.o.integer && f.store_limit >= 0 && !(op.flags & region_op::after_reload))
+                form[i] = region_op::store_whole;
+            break;
+        }
+        case region_op::copy: {
+            writes = false;
+            const region_field& to = g.fields[op.aux];
+            if (!to.o.text_length && to.slot >= 0 && (to.o.type_word & tw_integer) && bound[op.aux] >= 0 && op.flags == 0)
+                form[i] = region_op::copy_kept;
+            break;
+        }
+        default: writes = false; break;
+        }
+        if (writes && op.d >= temporaries) {
+            temporary[op.d] = std::isfinite(result) ? result : not_whole;
+            writer[op.d] = int32_t(i);
+        }
+        any = any || form[i];
+    }
+    if (!any) return;
+    // The fields whose bounds the forms rest on: the operands of each form,
+    // through the ops that made them, and the fields copied into those.
+    std::vector<bool> needed(fields), seen(n);
+    std::vector<std::pair<int32_t, bool>> work;  // (op, its operand b)
+    const auto operand = [&](int32_t i, bool second) {
+        const region_op& op = g.code[size_t(i)];
+        const uint16_t reg = second ? op.b : op.a;
+        if (reg < temporaries) {
+            if (field_of[reg] >= 0) needed[size_t(field_of[reg])] = true;
+            return;
+        }
+        const int32_t by = second ? made_by[size_t(i)].second : made_by[size_t(i)].first;
+        if (by < 0 || seen[size_t(by)]) return;
+        seen[size_t(by)] = true;
+        const uint8_t c = g.code[size_t(by)].code;
+        if (reads_a(c)) work.push_back({by, false});
+        if (reads_b(c)) work.push_back({by, true});
+    };
+    for (size_t i = 0; i < n; ++i) {
+        if (!form[i]) continue;
+        if (form[i] == region_op::copy_kept) {
+            needed[g.code[i].b] = true;
+            continue;
+        }
+        if (reads_a(g.code[i].code)) work.push_back({int32_t(i), false});
+        if (reads_b(g.code[i].code)) work.push_back({int32_t(i), true});
+        while (!work.empty()) {
+            const auto [at, second] = work.back();
+            work.pop_back();
+            operand(at, second);
+        }
+    }
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (const region_op& op : g.code)
+            if (op.code == region_op::copy && needed[op.aux] && !needed[op.b]) needed[op.b] = changed = true;
+    }
+    // A whole number x matches a case value v when x - v is within 2e-8:
+    // only the nearest whole number to v can, and does when it is.
+    for (region_switch& sw : g.switches)
+        for (const auto& [v, at] : sw.cases) {
+            const double k = std::nearbyint(v);
+            sw.whole_keys.push_back(compare_numbers(k, v) == 0 ? k : std::nan(""));
+        }
+    // The code again with the forms; a store into a field of whole_fields
+    // checks what its slow way leaves there.
+    g.whole_code = g.code;
+    for (size_t i = 0; i < n; ++i) {
+        region_op& op = g.whole_code[i];
+        if (form[i]) op.code = form[i];
+        if (form[i] == region_op::copy_kept) {
+            // It reads the source's register, which the plain copy reads
+            // only once a store has set it: the source is loaded as the
+            // region starts.
+            const region_field& to = g.fields[op.aux];
+            op.d = to.reg;
+            op.a = g.fields[op.b].reg;
+            op.bit = uint64_t(1) << to.slot;
+            if (std::find(g.entry_loads.begin(), g.entry_loads.end(), op.b) == g.entry_loads.end())
+                g.entry_loads.push_back(op.b);
+        } else if (g.code[i].code == region_op::store) {
+            const region_field& f = g.fields[op.aux];
+            op.limit = f.slot >= 0 ? f.defer_limit : f.store_limit;
+            if (f.slot >= 0) op.bit = uint64_t(1) << f.slot;
+            op.shift = (f.o.type_word & tw_signed) != 0;
+            if (needed[op.aux]) op.flags |= region_op::after_check, op.limit = bound[op.aux];
+        }
+    }
+    for (size_t i = 0; i < fields; ++i)
+        if (needed[i]) g.whole_fields.push_back({g.fields[i].reg, bound[i]});
+    for (const std::vector<uint16_t>& again : g.after_calls) {
+        std::vector<fast_region::whole_field> checked;
+        for (const uint16_t i : again)
+            if (needed[i]) checked.push_back({g.fields[i].reg, bound[i]});
+        g.whole_after_calls.push_back(std::move(checked));
+    }
 }
 
 // The region of a WHILE or REPEAT at offset.
@@ -1662,7 +1952,9 @@ bool decode_region(uint32_t offset, fast_region& g)
         case region_op::switch_on: ++through_executor; break;
         default: break;
         }
-    return through_executor <= in_registers;
+    if (through_executor > in_registers) return false;
+    type_whole_numbers(g);
+    return true;
 }
 
 // ---- running -------------------------------------------------------------------
@@ -1733,22 +2025,25 @@ bool load_entry(const fast_region& g, region_bases& b, double* r)
     if (!load_registers(g, b, r)) ops_table_error();
 }
 
+// A whole number within an integer field's store limit stored as it is;
+// the value a push of the field then gives.
+[[gnu::always_inline]] inline double store_whole_number(const fast_operand& o, double v, uint8_t* p)
+{
+    const int64_t n = int64_t(v);
+    const bool is_signed = (o.type_word & tw_signed) != 0;
+    const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(o.scale);
+    const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
+    write_be_integer(raw, p, o.length);
+    return n < 0 && !is_signed ? -v : v + 0.0;
+}
+
 // A value stored into a field as pop_to_field stores it; the value a push
 // of the field then gives. Whole numbers that an integer field holds as
 // they are (to limit, store_limit_of) take no rounding nor division.
 [[gnu::always_inline]] inline double store_value(const fast_operand& o, double limit, double v, uint8_t* p)
 {
     if (o.integer) {
-        if (std::fabs(v) <= limit) {
-            const int64_t n = int64_t(v);
-            if (double(n) == v) {
-                const bool is_signed = (o.type_word & tw_signed) != 0;
-                const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(o.scale);
-                const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
-                write_be_integer(raw, p, o.length);
-                return n < 0 && !is_signed ? -v : v + 0.0;
-            }
-        }
+        if (std::fabs(v) <= limit && double(int64_t(v)) == v) return store_whole_number(o, v, p);
         write_be_integer(stored_integer_of(v, o.type_word), p, o.length);
         return stored_integer_value(read_be_integer(p, o.length), o.length, o.type_word);
     }
@@ -1774,6 +2069,21 @@ bool load_entry(const fast_region& g, region_bases& b, double* r)
     kept = f.defer == region_field::defer_single ? double(float(u)) : u;
     return true;
 }
+
+// A whole number within limit (at most 2^53): what the whole-number code
+// takes a field of whole_fields to hold.
+inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit && double(int64_t(v)) == v; }
+
+// Whether every field of whole_fields holds a whole number within its
+// limit, so that the whole-number code can run.
+[[gnu::noinline]] bool fields_whole(const std::vector<fast_region::whole_field>& fields, const double* r)
+{
+    for (const fast_region::whole_field& w : fields)
+        if (!whole_within(r[w.reg], w.limit)) return false;
+    return true;
+}
+
+bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g.whole_fields, r); }
 
 // The deferred fields not yet written stored from their registers (the
 // same bytes as the stores they stand for: each register holds a value
@@ -1831,13 +2141,15 @@ inline void write_back_if(const fast_region& g, const region_bases& b, const dou
 
 // The element of a subscript that is a whole number within the bounds
 // (round_to_long gives it as it is), else element_at's, the deferred
-// fields written first (its error report shows them).
+// fields written first (its error report shows them); whole: the
+// subscript is known to be a whole number.
+template <bool whole = false>
 [[gnu::always_inline]] inline uint8_t* element_of(const region_array& a, const region_bases& b, double subscript,
                                                   const fast_region& g, const double* r, uint64_t& dirty)
 {
     if (subscript >= 1 && subscript <= double(a.occurs)) {
         const int32_t n = int32_t(subscript);
-        if (double(n) == subscript) {
+        if (whole || double(n) == subscript) {
             rs().subscript = int16_t(n - 1);
             return place_in(b, a.where, a.place) + size_t(a.element) * uint32_t(n - 1);
         }
@@ -1955,13 +2267,15 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
     reload(g, b, r);
 }
 
-[[gnu::noinline]] bool run_region_do(const fast_region& g, const region_op& op, region_bases& b, double* r)
+[[gnu::noinline]] bool run_region_do(const fast_region& g, const region_op& op, region_bases& b, double* r,
+                                    bool& all)
 {
     if (platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
     // A debugger stopped inside the call, or a customisation's triggers as
     // a unit started, may have changed any field.
-    if (rs().current->debug_state || rs().current->customisation) {
+    all = rs().current->debug_state || rs().current->customisation;
+    if (all) {
         reload(g, b, r);
         return ended;
     }
@@ -1997,21 +2311,24 @@ uint32_t fast_region_at(uint32_t offset)
 bool region_runs_alone(uint32_t form, fast_reach& reach)
 {
     const fast_region& g = *rs().ops->regions[form - 1];
-    for (const region_op& op : g.code) {
-        switch (op.code) {
-        case region_op::generic:
-        case region_op::condition:
-        case region_op::do_unit:
-        case region_op::switch_on: return false;
-        case region_op::store:
-        case region_op::store_element:
-        case region_op::copy:
-        case region_op::store_text:
-            if (op.flags & region_op::after_join) return false;
-            break;
-        default: break;
+    for (const std::vector<region_op>* code : {&g.code, &g.whole_code})
+        for (const region_op& op : *code) {
+            switch (op.code) {
+            case region_op::generic:
+            case region_op::condition:
+            case region_op::do_unit:
+            case region_op::switch_on: return false;
+            case region_op::store:
+            case region_op::store_element:
+            case region_op::copy:
+            case region_op::store_text:
+            case region_op::store_whole:
+            case region_op::store_element_whole:
+                if (op.flags & region_op::after_join) return false;
+                break;
+            default: break;
+            }
         }
-    }
     reach = g.reach;
     return true;
 }
@@ -2039,18 +2356,29 @@ bool run_fast_region(uint32_t form, int32_t& result)
     uint8_t* pending = nullptr;  // the element a store_element writes
     int16_t pending_index = 0;
     uint64_t dirty = 0;  // bit k: the deferred field of slot k is not yet written
-    const region_op* const code = g.code.data();
+    // The whole-number code while its fields hold whole numbers, the plain
+    // code from wherever one of them may not.
+    const region_op* const plain = g.code.data();
+    const region_op* code = !g.whole_code.empty() && fields_whole(g, r) ? g.whole_code.data() : plain;
     const region_op* op = code;
     static const void* const next_of_code[] = {
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&end};
-    static_assert(region_op::end == 30);
+        &&switch_number, &&text_call, &&store_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
+        &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
+        &&switch_number_whole, &&end};
+    static_assert(region_op::end == 46);
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
 #define QUO_GO(t) goto* next_of_code[(op = code + (t))->code]
+    // The plain code from this op on; after a reload, when a field of
+    // whole_fields no longer holds a whole number within its limit.
+#define QUO_TO_PLAIN (op = plain + (op - code), code = plain)
+#define QUO_RECHECK \
+    if (code != plain && !fields_whole(g, r)) QUO_TO_PLAIN
     goto* next_of_code[op->code];
 add:
     r[op->d] = r[op->a] + r[op->b];
@@ -2123,11 +2451,15 @@ store: {
     r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
     empty_stack();
     if (op->flags) {
+        if ((op->flags & region_op::after_check) && !whole_within(r[f.reg], op->limit)) QUO_TO_PLAIN;
         if (op->flags & region_op::after_join) {
             hold();
             join_assigned(f.field, 0);
         }
-        if (op->flags & region_op::after_reload) reload(g, b, r);
+        if (op->flags & region_op::after_reload) {
+            reload(g, b, r);
+            QUO_RECHECK;
+        }
     }
     QUO_NEXT;
 }
@@ -2146,7 +2478,10 @@ store_element: {
             hold();
             join_assigned(a.field, index);
         }
-        if (op->flags & region_op::after_reload) reload(g, b, r);
+        if (op->flags & region_op::after_reload) {
+            reload(g, b, r);
+            QUO_RECHECK;
+        }
     }
     QUO_NEXT;
 }
@@ -2176,7 +2511,10 @@ copy: {
             hold();
             join_assigned(to.field, 0);
         }
-        if (op->flags & region_op::after_reload) reload(g, b, r);
+        if (op->flags & region_op::after_reload) {
+            reload(g, b, r);
+            QUO_RECHECK;
+        }
     }
     QUO_NEXT;
 }
@@ -2188,7 +2526,9 @@ compare: {
         write_back_if(g, b, r, dirty);
         hold();
         act_on_recorded_signal(g, b, r);
+        QUO_RECHECK;
     }
+compare_values:
     const double diff = r[op->a] - r[op->b];
     const uint16_t bit = diff < -2e-8 ? cmp_less : diff > 2e-8 ? cmp_greater : cmp_equal;
     truth = (op->flags & bit) != 0;
@@ -2205,6 +2545,7 @@ poll:
         write_back_if(g, b, r, dirty);
         hold();
         act_on_recorded_signal(g, b, r);
+        QUO_RECHECK;
     }
     QUO_NEXT;
 mark:
@@ -2212,6 +2553,7 @@ mark:
         write_back_if(g, b, r, dirty);
         hold();
         statement_mark(g, op->aux, b, r);
+        QUO_RECHECK;
     }
     rs().last_statement = op->aux;
     QUO_NEXT;
@@ -2219,26 +2561,36 @@ generic: {
     write_back_if(g, b, r, dirty);
     hold();
     const resumed at = run_generic(g, *op, b, r);
+    QUO_RECHECK;
     if (at.at < 0) {
         result = at.result;
         goto done;
     }
     QUO_GO(uint32_t(at.at));
 }
-condition:
+condition: {
     write_back_if(g, b, r, dirty);
     hold();
-    if (run_condition(g, *op, b, r)) QUO_GO(op->x);
+    const bool holds = run_condition(g, *op, b, r);
+    QUO_RECHECK;
+    if (holds) QUO_GO(op->x);
     QUO_GO(op->y);
-do_unit:
+}
+do_unit: {
     write_back_if(g, b, r, dirty);
     hold();
-    if (run_region_do(g, *op, b, r)) QUO_GO(op->y);
+    bool all = false;
+    const bool ended = run_region_do(g, *op, b, r, all);
+    // Only the fields the call loaded again can have changed.
+    if (code != plain && !fields_whole(all ? g.whole_fields : g.whole_after_calls[op->a], r)) QUO_TO_PLAIN;
+    if (ended) QUO_GO(op->y);
     QUO_GO(op->x);
+}
 switch_on: {
     write_back_if(g, b, r, dirty);
     hold();
     const resumed at = run_switch(g, *op, b, r);
+    QUO_RECHECK;
     if (at.at < 0) {
         result = at.result;
         goto done;
@@ -2286,7 +2638,118 @@ store_text: {
             hold();
             join_assigned(f.field, 0);
         }
-        if (op->flags & region_op::after_reload) reload(g, b, r);
+        if (op->flags & region_op::after_reload) {
+            reload(g, b, r);
+            QUO_RECHECK;
+        }
+    }
+    QUO_NEXT;
+}
+    // The whole-number forms: operands proved whole numbers within the
+    // bounds each form names, so none of the tests the plain forms make of
+    // them; the same doubles result.
+remainder_whole: {
+    // Both below 2^63: the integer remainder is fmod's, with the dividend's
+    // sign (-0 for a zero one of a negative or -0 dividend); by 0 as the
+    // operations have it.
+    const double x = r[op->a];
+    const int64_t n = int64_t(x), by = int64_t(r[op->b]);
+    if (by == 0) {
+        r[op->d] = fast_remainder(x, r[op->b]);
+        QUO_NEXT;
+    }
+    const int64_t d = by < 0 ? -by : by;
+    const int64_t rem = ((uint64_t(n) + 0x80000000u) | (uint64_t(d) << 1)) >> 32 ? n % d
+                                                                                  : int64_t(int32_t(n) % int32_t(d));
+    r[op->d] = rem == 0 && std::signbit(x) ? -0.0 : double(rem);
+    QUO_NEXT;
+}
+remainder_by_whole: {
+    const double x = r[op->a];
+    const int64_t n = int64_t(x);
+    const uint64_t m = uint64_t(n < 0 ? -n : n);
+    const double rem = double(m - quotient_by(m, op->magic, op->shift) * op->divisor);
+    r[op->d] = std::signbit(x) ? -rem : rem;
+    QUO_NEXT;
+}
+    // Whole numbers that differ are at least 1 apart, and so is their
+    // rounded difference: the 2e-8 within which the operations take
+    // numbers as equal changes nothing.
+#define QUO_WHOLE_COMPARE(name, relation)                   \
+    name:                                                   \
+    if (op->polls && platform::signal_recorded()) {         \
+        write_back_if(g, b, r, dirty);                      \
+        hold();                                             \
+        act_on_recorded_signal(g, b, r);                    \
+        if (!fields_whole(g, r)) {                          \
+            QUO_TO_PLAIN;                                   \
+            goto compare_values;                            \
+        }                                                   \
+    }                                                       \
+    truth = r[op->a] relation r[op->b];                     \
+    if (truth) QUO_GO(op->x);                               \
+    QUO_GO(op->y);
+    QUO_WHOLE_COMPARE(less_whole, <)
+    QUO_WHOLE_COMPARE(not_greater_whole, <=)
+    QUO_WHOLE_COMPARE(equal_whole, ==)
+    QUO_WHOLE_COMPARE(unequal_whole, !=)
+    QUO_WHOLE_COMPARE(greater_whole, >)
+    QUO_WHOLE_COMPARE(not_less_whole, >=)
+#undef QUO_WHOLE_COMPARE
+store_kept:
+    // A whole number: kept while within the limit, else stored as any value.
+    if (!(std::fabs(r[op->a]) <= op->limit)) goto store;
+store_kept_within: {
+    const double v = r[op->a];
+    r[op->d] = op->shift ? v + 0.0 : std::fabs(v);  // shift: the field is signed
+    dirty |= op->bit;
+    empty_stack();
+    QUO_NEXT;
+}
+store_whole: {
+    const region_field& f = g.fields[op->aux];
+    const double v = r[op->a];
+    if (!(std::fabs(v) <= op->limit)) goto store;
+    r[op->d] = store_whole_number(f.o, v, place_in(b, f.o.where, f.o.place));
+    empty_stack();
+    if (op->flags & region_op::after_join) {
+        hold();
+        join_assigned(f.field, 0);
+    }
+    QUO_NEXT;
+}
+copy_kept:
+    // The source's bytes are those a store of its register writes: the
+    // target takes the register.
+    r[op->d] = r[op->a];
+    dirty |= op->bit;
+    empty_stack();
+    QUO_NEXT;
+element_whole: {
+    const region_array& a = g.arrays[op->aux];
+    r[op->d] = element_value(a, element_of<true>(a, b, r[op->b], g, r, dirty));
+    QUO_NEXT;
+}
+element_at_whole:
+    pending = element_of<true>(g.arrays[op->aux], b, r[op->b], g, r, dirty);
+    pending_index = rs().subscript;
+    QUO_NEXT;
+switch_number_whole: {
+    const region_switch& sw = g.switches[op->aux];
+    const double x = r[op->a];
+    for (size_t k = 0; k < sw.whole_keys.size(); ++k)
+        if (x == sw.whole_keys[k]) QUO_GO(sw.cases[k].second);
+    QUO_GO(sw.no_match);
+}
+store_element_whole: {
+    const region_array& a = g.arrays[op->aux];
+    const double v = r[op->a];
+    if (!(std::fabs(v) <= a.store_limit)) goto store_element;
+    store_whole_number(a.o, v, pending);
+    empty_stack();
+    if (op->flags & region_op::after_join) {
+        hold();
+        join_assigned(a.field, pending_index);
     }
     QUO_NEXT;
 }
@@ -2294,6 +2757,8 @@ end:
     result = 0;
 #undef QUO_NEXT
 #undef QUO_GO
+#undef QUO_TO_PLAIN
+#undef QUO_RECHECK
 done:
     write_back_if(g, b, r, dirty);
     empty_stack();

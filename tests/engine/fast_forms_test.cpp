@@ -51,6 +51,9 @@ protected:
     std::mt19937 rng;
     std::vector<uint32_t> fields;  // the program's fields, global and local
     std::vector<uint32_t> counters;
+    // Whole-number programs: literals and first values mostly whole
+    // numbers, at the bounds within which fields keep them and past them.
+    bool wholes = false;
     std::vector<uint32_t> texts;  // text fields whose string_length expressions use
 
     int pick(int n) { return int(rng() % unsigned(n)); }
@@ -59,6 +62,24 @@ protected:
     // float literal, which can hold -0 and fractions of any length.
     void literal(chain& c)
     {
+        // 900719925474 is the largest whole number a TYPE NUMBER field
+        // (8 bytes, 4 decimals) keeps below 2^53 once scaled.
+        static const double whole_literals[] = {0, 1, 2, 3, 7, -7, -1, 10, 100, 65535, 32767, 99999999, 2147483647,
+                                                3000000000.0, 1e12, 900719925474.0, 900719925475.0, -1e15,
+                                                4503599627370496.0, 9007199254740991.0, 9007199254740992.0, 1e18};
+        if (wholes && pick(8) != 0) {
+            const double w = whole_literals[pick(int(std::size(whole_literals)))];
+            if (pick(10) != 0) {
+                b.number(c, w);
+                return;
+            }
+            const double f = pick(2) ? -0.0 : -w;  // -0 or a negative, as a float literal
+            const uint32_t value = b.bytes_in_code(&f, 8);
+            const uint32_t op = b.emit(c, op_push_literal);
+            set_u24(b.at(op), op_args::push_literal::value, value);
+            set_u16(b.at(op), op_args::push_literal::type_word, make_type_word(tw_float, 10, 4, true));
+            return;
+        }
         const double v = literals[pick(int(std::size(literals)))];
         if (pick(6) != 0) {
             b.number(c, v);
@@ -542,9 +563,9 @@ protected:
         if (pick(12) == 0) {
             // A remainder by a divisor worked out in a register (not a
             // literal's), at the edges of the integer remainder: negative,
-            // fractional and -0 operands, by 0, past 32 bits and at 2^53.
+            // fractional and -0 operands, by 0, past 31 and 32 bits and at 2^53.
             static const double edges[] = {0,  -0.0, 7,  -7, 7.5, -2.25, 2147483647, -2147483648.0, 4294967296.0,
-                                           9007199254740991.0, 9007199254740992.0, 1e17, -36};
+                                           9007199254740991.0, 9007199254740992.0, 1e17, -3000000000.0};
             const auto edge = [&] {
                 if (pick(3) == 0) return region_expression(c, 0);
                 b.number(c, edges[pick(int(std::size(edges)))]);
@@ -760,8 +781,16 @@ protected:
                 value = b.text_value(pick(2) ? "ab  " : "");
                 b.assign(c, texts[0], value);
             } else {
-                b.push(value, fields[size_t(pick(int(fields.size())))]);
-                b.assign(c, fields[size_t(pick(int(fields.size())))], value);
+                // In whole-number programs, a copy between two fields of one
+                // stored form where there are two.
+                uint32_t from = fields[size_t(pick(int(fields.size())))], to = fields[size_t(pick(int(fields.size())))];
+                if (wholes)
+                    for (uint32_t f : fields)
+                        if (f != from && u16_at(b.at(f), op_field::type_word) == u16_at(b.at(from), op_field::type_word) &&
+                            std::find(counters.begin(), counters.end(), f) == counters.end())
+                            to = f;
+                b.push(value, from);
+                b.assign(c, to, value);
             }
         } else if (k == 7) {
             if (in_loop && pick(3) == 0) {  // IF condition BREAK / CONTINUE
@@ -893,9 +922,11 @@ protected:
             chain v;
             const uint16_t tw = u16_at(b.at(f), op_field::type_word);
             if ((tw & tw_integer) && pick(3) == 0) {
-                // A whole number next to the largest the field's bits hold:
-                // the loops' additions step over it.
-                const double top = std::min(std::ldexp(1.0, int(8 * type_length(tw)) - ((tw & tw_signed) ? 1 : 0)), 9e15);
+                // A whole number next to the largest the field's bits hold
+                // (or, in whole-number programs, the largest it keeps below
+                // 2^53 once scaled): the loops' additions step over it.
+                double top = std::min(std::ldexp(1.0, int(8 * type_length(tw)) - ((tw & tw_signed) ? 1 : 0)), 9e15);
+                if (wholes && pick(2)) top = std::min(top, 9007199254740992.0);
                 const double near = std::floor(top / powers_of_ten[type_decimals(tw)]) - pick(3);
                 b.number(v, near);
                 if ((tw & tw_signed) && pick(2)) b.emit(v, op_negate);
@@ -1001,7 +1032,8 @@ TEST(WholeRemainder, IsFmodBitForBitAndDeclinesTheRest)
 {
     const double taken[][2] = {{7, 3}, {-7, 3}, {7, -3}, {-7, -3}, {6, 3}, {-6, 3}, {-0.0, 5}, {0, -5},
                                {2147483647, 2}, {-2147483648.0, 7}, {2147483648.0, 7}, {4294967296.0, 4294967295.0},
-                               {9007199254740991.0, 10}, {-9007199254740991.0, 9007199254740991.0}, {5, 9007199254740991.0}};
+                               {9007199254740991.0, 10}, {-9007199254740991.0, 9007199254740991.0}, {5, 9007199254740991.0},
+                               {2147483647, 3000000000.0}, {-2147483648.0, 2147483648.0}, {-5, -4294967295.0}};
     for (const auto& [a, d] : taken) {
         double got = 1234;
         ASSERT_TRUE(whole_remainder(a, d, got)) << a << " % " << d;
@@ -1073,6 +1105,196 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
+}
+
+// The same over whole numbers: first values and literals mostly whole,
+// now and then a fraction or -0, values at the bounds within which the
+// regions' whole-number code takes fields and past them, copies between
+// fields of one stored form, so that regions run that code and leave it
+// at each kind of op (a store, a division, an overflow, a call, a
+// statement through the executor).
+TEST_F(FastForms, GeneratedRegionsOfWholeNumbersStoreTheSameBytesBothWays)
+{
+    const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
+    const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
+    wholes = true;
+    size_t regions = 0, whole = 0;
+    for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
+        expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
+        regions += tops.back()->ops.regions.size();
+        for (const auto& g : tops.back()->ops.regions) whole += !g->whole_code.empty();
+    }
+    wholes = false;
+    EXPECT_GT(whole, regions / 2);  // most regions had whole-number code
+}
+
+// The regions' whole-number forms at their edges, each case against the
+// reference path: remainders whose result is -0 or negative, by 0, of
+// operands past 31 bits; sums and products at the bound within which a
+// field keeps a whole number (900719925474 for TYPE NUMBER) and past it,
+// and past 2^53; negative results into unsigned fields. Each result is
+// stored into a field of its own and an element of an array of that kind,
+// and at each pass into elements of float arrays (which keep -0) with
+// what a push of that field then gives
+// and its remainder by 4 (which a fraction let in would change); it is
+// compared with the operands and copied on. Each case also runs with a DO
+// in the loop, so that integer fields are stored at once and loaded again
+// after it (whole or with a fraction), and once more with the fields'
+// first values fractions.
+TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);  // TYPE NUMBER
+    const uint16_t whole8 = make_type_word(tw_integer, 18, 0, true);
+    const uint16_t whole4 = make_type_word(tw_integer, 8, 0, true);
+    const uint16_t unsigned7 = make_type_word(tw_integer, 7, 1, false);
+    const uint16_t packed = make_type_word(tw_decimal, 9, 2, true);
+    const uint16_t zoned = make_type_word(tw_text_digits, 6, 2, true);
+    const uint16_t float8 = make_type_word(tw_float, 10, 4, true);
+    enum { rem, rem_by_literal, mul, sub, add, div, rem_by_zero };
+    struct edge {
+        uint16_t operands, result;
+        double x, z;
+        int op;
+        uint16_t compare;
+    };
+    const edge edges[] = {
+        {number, number, -14, 7, rem, cmp_less},
+        {number, number, 14, -7, rem, cmp_less | cmp_equal},
+        {number, number, -14, 7, rem_by_literal, cmp_equal},
+        {number, number, -15, 7, rem_by_literal, cmp_greater},
+        {number, number, 7, 0, rem, cmp_less | cmp_greater},
+        {number, number, -7, 0, rem, cmp_greater | cmp_equal},
+        {number, number, 0, 0, rem, cmp_equal},
+        {number, number, 2147483647, 3000000000.0, rem, cmp_less},
+        {number, number, -2147483648.0, -2147483648.0, rem, cmp_greater},
+        {whole8, whole8, 9007199254740991.0, 3000000000.0, rem, cmp_less},
+        {whole8, whole8, -9007199254740991.0, 10, rem_by_literal, cmp_less},
+        {number, number, 900719925474.0, 1, add, cmp_greater},
+        {number, number, 900719925474.0, 1, sub, cmp_less},
+        {number, number, -900719925474.0, -1, add, cmp_less},
+        {number, number, 900719925474.0, 900719925474.0, mul, cmp_greater},
+        {number, number, 900719925474.0, 100000, mul, cmp_greater},
+        {number, number, -30011, 30013, mul, cmp_less | cmp_greater},
+        {whole8, whole8, 9007199254740991.0, 1, add, cmp_equal},
+        {whole8, whole8, 4503599627370496.0, 3, mul, cmp_greater},
+        {whole4, whole4, 2147483647, 1, add, cmp_greater},
+        {whole4, number, -2147483647, -2, sub, cmp_less},
+        {unsigned7, unsigned7, 5, 9, sub, cmp_less},
+        {unsigned7, unsigned7, 0, 7, rem, cmp_equal},
+        {number, unsigned7, -14, 7, rem, cmp_equal},
+        {packed, packed, -14, 7, rem, cmp_less},
+        {packed, packed, 99999, 99999, mul, cmp_greater},
+        {zoned, zoned, -9999, 10000, add, cmp_greater},
+        {zoned, number, 9999, 9999, add, cmp_less | cmp_equal},
+        {number, number, 7, 2, div, cmp_less},
+        {number, number, 900719925474.0, 0.5, div, cmp_greater},
+        {number, number, -14, 7, rem_by_zero, cmp_equal},
+        {number, number, 14, 7, rem_by_zero, cmp_equal},
+    };
+    const auto letter = [](uint16_t tw) {
+        return (tw & tw_decimal) ? 'P' : (tw & tw_text_digits) ? 'Z' : (tw & tw_float) ? 'F' : 'N';
+    };
+    for (const edge& e : edges)
+    for (const int variant : {0, 1, 2, 3}) {
+        const bool calls = variant == 1 || variant == 3, fractions = variant == 2;
+        SCOPED_TRACE(::testing::Message() << e.x << " op " << e.op << " " << e.z << " variant " << variant);
+        expect_the_same_both_ways(1, [&](unsigned) {
+            const uint32_t x = b.field("x", e.operands, letter(e.operands)), z = b.field("z", e.operands, letter(e.operands));
+            const uint32_t y = b.field("y", e.result, letter(e.result)), f = b.field("f", float8, 'F');
+            const uint32_t each = b.field("each", float8, 'F', 3), kept = b.field("kept", float8, 'F', 3);
+            const uint32_t rest = b.field("rest", float8, 'F', 3), held = b.field("held", e.result, letter(e.result), 3);
+            const uint32_t w = b.field("w", number, 'N'), c = b.field("c", whole8, 'N');
+            b.assign(body, x, b.value(e.x + (fractions ? 0.25 : 0)));
+            b.assign(body, z, b.value(e.z));
+            b.assign(body, c, b.value(0));
+            b.assign(body, w, b.value(0));
+            const auto value = [&] {
+                chain v;
+                b.push(v, x);
+                if (e.op == rem_by_literal)
+                    b.number(v, e.z);
+                else
+                    b.push(v, z);
+                static const unsigned ops[] = {op_remainder, op_remainder, op_multiply, op_subtract, op_add, op_divide,
+                                               op_remainder};
+                b.emit(v, ops[e.op]);
+                if (e.op == rem_by_zero) b.push(v, z), b.push(v, z), b.emit(v, op_subtract), b.emit(v, op_remainder);
+                return v;
+            };
+            const auto count_if = [&](chain& in, chain condition, double by) {
+                const uint32_t i = b.if_op(in, condition);
+                chain more;
+                b.push(more, w), b.number(more, by), b.emit(more, op_add);
+                b.assign(in, w, more);
+                b.else_after(i, in.last);
+            };
+            const auto pass = [&] {
+                chain subscript;
+                b.push(subscript, c), b.number(subscript, 1), b.emit(subscript, op_add);
+                return subscript;
+            };
+            chain loop_body, condition, step, next, from_y;
+            b.assign(loop_body, y, value());
+            b.assign(loop_body, f, value());
+            b.assign(loop_body, each, value(), pass());
+            b.assign(loop_body, held, value(), pass());
+            b.push(from_y, y);
+            b.assign(loop_body, kept, from_y, pass());
+            chain y_by_4;
+            b.push(y_by_4, y), b.number(y_by_4, 4), b.emit(y_by_4, op_remainder);
+            b.assign(loop_body, rest, y_by_4, pass());
+            if (calls) {  // a unit that adds to w, a field the loop holds
+                const uint32_t unit = b.unit("bump");
+                chain add, more;
+                b.push(more, w), b.number(more, variant == 3 ? 100.25 : 100), b.emit(more, op_add);
+                b.assign(add, w, more);
+                b.set_chain(unit, proc_header::detail_chain, add);
+                b.do_op(loop_body, unit);
+            }
+            chain y_against_x, value_against_z;
+            b.push(y_against_x, y), b.push(y_against_x, x), b.compare(y_against_x, e.compare);
+            count_if(loop_body, y_against_x, 1);
+            value_against_z = value();
+            b.push(value_against_z, z), b.compare(value_against_z, e.compare);
+            count_if(loop_body, value_against_z, 10);
+            // SWITCH y % 5 + c, its case values matched within 2e-8 of a
+            // whole number or never.
+            chain on;
+            b.push(on, y), b.number(on, 5), b.emit(on, op_remainder), b.push(on, c), b.emit(on, op_add);
+            const uint32_t sw = b.emit(loop_body, op_switch);
+            set_u24(b.at(sw), op_args::switch_op::expression, on.first);
+            uint32_t previous = 0;
+            std::vector<uint32_t> jumps;
+            const std::vector<std::vector<double>> cases = {{2.00000001, 0.5}, {-1.0, 3.0, -4.0}, {-0.0}};
+            for (const std::vector<double>& values : cases) {
+                if (previous) jumps.push_back(b.emit(loop_body, op_jump));
+                const uint32_t k = b.emit(loop_body, op_case);
+                set_u24(b.at(previous ? previous : sw),
+                        previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
+                for (const double v : values) {  // as float values, which hold them exactly
+                    const uint32_t entry = b.alloc(8);
+                    set_u24(b.at(entry), case_value::next, u24_at(b.at(k), op_args::case_op::values));
+                    set_u24(b.at(entry), case_value::value, b.bytes_in_code(&v, 8));
+                    set_u16(b.at(entry), case_value::type_word, float8);
+                    set_u24(b.at(k), op_args::case_op::values, entry);
+                }
+                chain more;
+                b.push(more, w), b.number(more, 1000 * (jumps.size() + 1)), b.emit(more, op_add);
+                b.assign(loop_body, w, more);
+                previous = k;
+            }
+            set_u24(b.at(sw), op_args::switch_op::no_match, b.emit(loop_body, op_placeholder));
+            for (uint32_t j : jumps) b.else_after(j, loop_body.last);
+            chain copy;
+            b.push(copy, y);
+            b.assign(loop_body, z, copy);  // a copy where the two have one stored form
+            b.push(condition, c), b.number(condition, 3), b.compare(condition, cmp_less);
+            b.push(next, c), b.number(next, 1), b.emit(next, op_add);
+            b.assign(step, c, next);
+            b.while_op(body, condition, loop_body, step);
+        });
+        if (HasFatalFailure()) return;
+    }
 }
 
 // What a debugger stopped at each statement mark sees: the data area and
