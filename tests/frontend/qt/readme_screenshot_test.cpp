@@ -47,8 +47,9 @@ TEST_F(ReadmeScreenshot, TheMainFrameWithTheCustomersMaintenanceScreen)
     ASSERT_FALSE(picture.isNull());
     EXPECT_GE(picture.width(), 800);
     EXPECT_GE(picture.height(), 480);
-    if (const char* path = std::getenv("QUO_SCREENSHOT"))
+    if (const char* path = std::getenv("QUO_SCREENSHOT")) {
         EXPECT_TRUE(picture.save(QString::fromLocal8Bit(path), "PNG")) << path;
+    }
 }
 
 }  // namespace quo::testing

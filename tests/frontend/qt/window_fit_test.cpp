@@ -85,7 +85,8 @@ protected:
             }
             CMainFrame* f = gui().main_frame;
             QWidget* viewport = f->background->viewport();
-            QTest::qWaitForWindowExposed(f);
+            // The sizes are laid out whether or not the platform exposes it.
+            static_cast<void>(QTest::qWaitForWindowExposed(f));
             viewport_size = viewport->size();
             screen_size = f->screen()->availableGeometry().size();
             frame_size = f->frameGeometry().size();
