@@ -2379,6 +2379,17 @@ bool run_fast_region(uint32_t form, int32_t& result)
 #define QUO_TO_PLAIN (op = plain + (op - code), code = plain)
 #define QUO_RECHECK \
     if (code != plain && !fields_whole(g, r)) QUO_TO_PLAIN
+    // After a store: the field joined into the other records that hold it,
+    // the registers loaded again after a store over other fields' bytes.
+#define QUO_AFTER_STORE(field, index)                      \
+    if (op->flags & region_op::after_join) {               \
+        hold();                                            \
+        join_assigned(field, index);                       \
+    }                                                      \
+    if (op->flags & region_op::after_reload) {             \
+        reload(g, b, r);                                   \
+        QUO_RECHECK;                                       \
+    }
     goto* next_of_code[op->code];
 add:
     r[op->d] = r[op->a] + r[op->b];
@@ -2452,14 +2463,7 @@ store: {
     empty_stack();
     if (op->flags) {
         if ((op->flags & region_op::after_check) && !whole_within(r[f.reg], op->limit)) QUO_TO_PLAIN;
-        if (op->flags & region_op::after_join) {
-            hold();
-            join_assigned(f.field, 0);
-        }
-        if (op->flags & region_op::after_reload) {
-            reload(g, b, r);
-            QUO_RECHECK;
-        }
+        QUO_AFTER_STORE(f.field, 0);
     }
     QUO_NEXT;
 }
@@ -2474,14 +2478,7 @@ store_element: {
     store_value(a.o, a.store_limit, r[op->a], pending);
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) {
-            hold();
-            join_assigned(a.field, index);
-        }
-        if (op->flags & region_op::after_reload) {
-            reload(g, b, r);
-            QUO_RECHECK;
-        }
+        QUO_AFTER_STORE(a.field, index);
     }
     QUO_NEXT;
 }
@@ -2507,14 +2504,7 @@ copy: {
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) {
-            hold();
-            join_assigned(to.field, 0);
-        }
-        if (op->flags & region_op::after_reload) {
-            reload(g, b, r);
-            QUO_RECHECK;
-        }
+        QUO_AFTER_STORE(to.field, 0);
     }
     QUO_NEXT;
 }
@@ -2634,14 +2624,7 @@ store_text: {
     store_text(place_in(b, f.o.where, f.o.place), f.o.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
     empty_stack();
     if (op->flags) {
-        if (op->flags & region_op::after_join) {
-            hold();
-            join_assigned(f.field, 0);
-        }
-        if (op->flags & region_op::after_reload) {
-            reload(g, b, r);
-            QUO_RECHECK;
-        }
+        QUO_AFTER_STORE(f.field, 0);
     }
     QUO_NEXT;
 }
@@ -2759,6 +2742,7 @@ end:
 #undef QUO_GO
 #undef QUO_TO_PLAIN
 #undef QUO_RECHECK
+#undef QUO_AFTER_STORE
 done:
     write_back_if(g, b, r, dirty);
     empty_stack();
