@@ -406,6 +406,56 @@ int32_t run_repeat(const uint8_t* op)
     }
 }
 
+// The fast form of an IF's condition (op_slot::fast of an IF): one
+// comparison of two numeric operands without object prefix or subscript,
+// decoded as a loop's test is and tested as the loop's test is, so the
+// truth is the one the chain's pushes and compare give. Decoded the first
+// time the IF runs, kept by its offset for a slot decoded again;
+// no_condition when it has none, and with the fast forms off or an
+// allow list in force (whose checks the chain's ops take).
+[[gnu::noinline]] uint32_t if_condition_form(uint32_t offset)
+{
+    run_state& r = rs();
+    uint32_t form = op_slot::no_condition;
+    if (r.fast_forms && r.ops && !r.allowed_ops) {
+        op_cache& c = *r.ops;
+        if (const auto it = c.fast_of.find(offset); it != c.fast_of.end()) {
+            form = it->second;
+        } else {
+            fast_loop test;
+            const uint32_t first = u24_at(op_at(offset), op_args::if_op::condition);
+            const uint32_t second = first ? u24_at(op_at(first), op_record::next) : 0;
+            const uint32_t third = second ? u24_at(op_at(second), op_record::next) : 0;
+            if (third && fast_push_operand(op_at(first), test.left, test.reach) &&
+                fast_push_operand(op_at(second), test.right, test.reach)) {
+                const uint8_t* cmp = op_at(third);
+                test.compare = u16_at(cmp, op_args::compare::code);
+                if (cmp[op_record::opcode] == op_compare && !u24_at(cmp, op_record::next) &&
+                    !u24_at(cmp, op_args::compare::parent) && !(test.compare & (cmp_like | cmp_keep_left))) {
+                    c.conditions.push_back(test);
+                    form = uint32_t(c.conditions.size());
+                }
+            }
+            c.fast_of[offset] = form;
+        }
+    }
+    if (r.op_slots && r.op_slots[op_slot_of(offset)].offset == offset) r.op_slots[op_slot_of(offset)].fast = form;
+    return form;
+}
+
+// An IF's condition by its fast form: a recorded signal acted on first,
+// as the chain's first op would, and the stack and the subscript left as
+// the chain leaves them.
+inline bool fast_if_holds(uint32_t form)
+{
+    if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+    const fast_loop& test = rs().ops->conditions[form - 1];
+    empty_stack();
+    const bool holds = fast_condition_holds(test);
+    if (test.left.where != fast_operand::literal || test.right.where != fast_operand::literal) rs().subscript = 0;
+    return holds;
+}
+
 // The text of an ABORT message: the default joins the values its chain leaves.
 void message_text(uint32_t chain, char* text, int size)
 {
@@ -679,10 +729,14 @@ int32_t execute_ops(uint32_t offset, uint32_t* resume)
             break;
         case op_assign_array: fill_array(op); break;
 
-        case op_if:  // a false condition continues after the op named
-            if (!condition_holds(u24_at(op, op_args::if_op::condition), "Internal error in op table for IF"))
-                after = u24_at(op_at(offset), op_args::if_op::skip_to);
+        case op_if: {  // a false condition continues after the op named
+            const uint32_t form = slot.fast ? slot.fast : if_condition_form(offset);
+            const bool holds = form != op_slot::no_condition && rs().fast_forms && !engine().field_address
+                                   ? fast_if_holds(form)
+                                   : condition_holds(u24_at(op, op_args::if_op::condition), "Internal error in op table for IF");
+            if (!holds) after = u24_at(op_at(offset), op_args::if_op::skip_to);
             break;
+        }
         case op_while: {
             const int32_t r = slot.fast && !engine().field_address ? run_fast_while(op, slot.fast) : run_while(op);
             if (r != 0) return r;

@@ -51,9 +51,12 @@ struct op_slot {
     uint32_t extent = 0;        // fields: element size times occurrences
     uint32_t chain = 0;         // assignments: the value chain
     ops_value literal{};        // literals: the number, or the text in the code area
-    uint32_t fast = 0;          // assignments and WHILE: index + 1 of the fast form (engine/fast_forms.h)
+    uint32_t fast = 0;          // assignments and WHILE: index + 1 of the fast form (engine/fast_forms.h);
+                                // IF: index + 1 of its condition's (op_cache::conditions), set as it
+                                // first runs, no_condition when it has none
 
     static constexpr uint32_t empty_offset = 0xFFFFFFFF;
+    static constexpr uint32_t no_condition = 0xFFFFFFFF;
 };
 
 // A field as a call copies it (engine/calls.cpp): where its elements lie
@@ -158,6 +161,9 @@ struct op_cache {
     std::vector<fast_loop> loops;
     std::vector<fast_register_loop> register_loops;
     std::vector<std::shared_ptr<const fast_region>> regions;  // kept by a region while it runs
+    // The conditions of IF statements that compare two numeric operands
+    // (the form a loop's test takes: only its operands and compare flags).
+    std::vector<fast_loop> conditions;
     std::unordered_map<uint32_t, uint32_t> fast_of;
     // The units called and the call sites run so far, by the unit's offset
     // and by the site's key (an entry stays where it is while its call runs).

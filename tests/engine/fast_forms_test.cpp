@@ -396,6 +396,7 @@ protected:
     uint32_t total_unit = 0, total_field = 0;
     uint32_t weigh_unit = 0, weighed_field = 0;  // y = x * w % 17 + a global field
     uint32_t steps_unit = 0;  // a unit of a loop (below)
+    uint32_t judge_unit = 0;  // a unit run through the executor (below)
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
     std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
 
@@ -734,6 +735,105 @@ protected:
         b.set_chain(steps_unit, proc_header::detail_chain, unit_body);
     }
 
+    // The unit judge parameters p, v returning q, its body run through the
+    // executor: an IF / ELSE-IF / ELSE whose conditions compare two of p,
+    // q, its own local, a field of its caller's data area and a literal
+    // (every stored kind, at the rounding boundaries; now and then a
+    // condition of AND or OR, which takes its chain); in its arms q set
+    // from an expression, a global field added to (a total of the data
+    // area), DO weigh from the callee, now and then q + 6 / (p % 3) (a
+    // division by zero), or EXIT with a status. Called from loops and
+    // from the main unit's body, outside any region.
+    void judge_of(const std::vector<uint32_t>& globals)
+    {
+        const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
+        const kind_of_number kp = kind(), kq = kind(), ko = kind();
+        judge_unit = b.unit("judge");
+        const uint32_t p = b.local_field(judge_unit, "p", kp.tw, kp.letter);
+        const uint32_t v = b.local_field(judge_unit, "v", kq.tw, kq.letter);
+        const uint32_t q = b.local_field(judge_unit, "q", kq.tw, kq.letter);
+        const uint32_t own = b.local_field(judge_unit, "own", ko.tw, ko.letter);
+        b.add_param(judge_unit, p);
+        b.add_param(judge_unit, v);
+        b.add_returning(judge_unit, q);
+        std::vector<uint32_t> named{p, v, q, own};
+        named.insert(named.end(), globals.begin(), globals.end());
+        const auto operand = [&](chain& c) {
+            if (pick(3) == 0)
+                literal(c);
+            else
+                b.push(c, named[size_t(pick(int(named.size())))]);
+        };
+        static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater,
+                                            cmp_greater | cmp_equal, cmp_less | cmp_greater};
+        const auto condition = [&] {
+            chain c;
+            operand(c), operand(c);
+            const uint32_t left = b.compare(c, compares[pick(int(std::size(compares)))]);
+            if (pick(5) == 0) {  // AND or OR: the chain
+                operand(c), operand(c);
+                const uint32_t right = b.compare(c, compares[pick(int(std::size(compares)))]);
+                const uint32_t parent = b.emit(c, pick(2) ? op_and : op_or);
+                b.link_parent(left, parent);
+                b.link_parent(right, parent);
+            }
+            return c;
+        };
+        const auto arm = [&](chain& c) {
+            const int k = pick(6);
+            chain value;
+            if (k == 0 && !globals.empty()) {
+                const uint32_t g = globals[size_t(pick(int(globals.size())))];
+                b.push(value, g), operand(value), b.emit(value, op_add);
+                b.assign(c, g, value);
+            } else if (k == 1 && weigh_unit) {
+                chain x, w;
+                operand(x), literal(w);
+                b.do_op(c, weigh_unit, {x, w}, {pick(2) ? q : own});
+            } else if (k == 2 && pick(3) == 0) {
+                b.push(value, q), b.number(value, 6), b.push(value, p), b.number(value, 3), b.emit(value, op_remainder);
+                b.emit(value, op_divide), b.emit(value, op_add);
+                b.assign(c, q, value);
+            } else if (k == 3 && pick(4) == 0) {
+                b.exit_op(c, pick(3));
+            } else {
+                operand(value), operand(value), b.emit(value, pick(2) ? op_add : op_multiply);
+                b.assign(c, pick(3) ? q : own, value);
+            }
+        };
+        chain unit_body, first;
+        if (pick(2)) operand(first), b.assign(unit_body, own, first);
+        const int arms = 1 + pick(3);
+        std::vector<uint32_t> jumps;
+        for (int n = 0; n < arms; ++n) {
+            const uint32_t i = b.if_op(unit_body, condition());
+            for (int m = 1 + pick(2); m > 0; --m) arm(unit_body);
+            if (n != arms - 1 || pick(2)) jumps.push_back(b.emit(unit_body, op_jump));
+            b.else_after(i, unit_body.last);
+        }
+        if (pick(2)) arm(unit_body);  // ELSE
+        for (uint32_t j : jumps) b.else_after(j, unit_body.last);
+        chain after;
+        b.push(after, q), b.push(after, own), b.emit(after, op_add);
+        b.assign(unit_body, q, after);
+        b.set_chain(judge_unit, proc_header::detail_chain, unit_body);
+    }
+
+    // DO judge parameters a field or a field and a literal, a literal returning a
+    // field that is no loop's counter.
+    void judge_call(chain& c)
+    {
+        chain x, w;
+        b.push(x, fields[size_t(pick(int(fields.size())))]);
+        if (pick(2)) literal(x), b.emit(x, pick(2) ? op_subtract : op_multiply);
+        literal(w);
+        uint32_t target;
+        do
+            target = fields[size_t(pick(int(fields.size())))];
+        while (std::find(counters.begin(), counters.end(), target) != counters.end());
+        b.do_op(c, judge_unit, {x, w}, {target});
+    }
+
     // DO steps parameters field % 7 (from -7 to 7: a few passes) returning
     // a field that is no loop's counter.
     void steps_call(chain& c)
@@ -801,6 +901,8 @@ protected:
                 weigh_call(c);
             } else if (steps_unit && pick(2)) {
                 steps_call(c);
+            } else if (judge_unit && pick(2)) {
+                judge_call(c);
             } else if (total_unit) {  // DO a unit that adds to a field
                 b.do_op(c, total_unit);
             } else {
@@ -846,6 +948,7 @@ protected:
         counters.push_back(counter);
         if (weigh_unit && pick(3) == 0) weigh_call(body);
         if (steps_unit && pick(4) == 0) steps_call(body);  // a unit of a loop, called in a loop
+        if (judge_unit && pick(4) == 0) judge_call(body);
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -918,6 +1021,7 @@ protected:
             b.set_chain(weigh_unit, proc_header::detail_chain, weighs);
         }
         steps_of(globals);
+        judge_of(globals);
         for (uint32_t f : fields) {
             chain v;
             const uint16_t tw = u16_at(b.at(f), op_field::type_word);
@@ -942,7 +1046,10 @@ protected:
                 b.number(subscript, n);
                 b.assign(body, a, v, subscript);
             }
-        for (int n = 0; n < 6; ++n) region_loop(body, 2);
+        for (int n = 0; n < 6; ++n) {
+            if (n == 0 || pick(3) == 0) judge_call(body);  // a DO outside any region
+            region_loop(body, 2);
+        }
         copy_locals_out(local_copies);
     }
 
@@ -1079,10 +1186,11 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0;
+    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0, conditions = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
+        conditions += tops.back()->ops.conditions.size();
         // steps called as a leaf, its loop on the kept storage.
         if (const auto it = tops.back()->ops.units.find(steps_unit);
             it != tops.back()->ops.units.end() && it->second.leaf == unit_plan::leaf_yes && it->second.leaf_slots) {
@@ -1105,6 +1213,9 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
+    // judge's IFs through the executor tested their fast conditions (in
+    // the runs that did not end in an error, which keep their forms).
+    EXPECT_GT(conditions, 30u);
 }
 
 // The same over whole numbers: first values and literals mostly whole,
