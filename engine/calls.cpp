@@ -160,6 +160,10 @@ size_t use_slot_of(uint32_t unit)
     p.initial_locals = std::move(scratch.locals);
     p.before_chain = u24_at(unit_record(unit), proc_header::before_chain);
     p.detail_chain = u24_at(unit_record(unit), proc_header::detail_chain);
+    if (p.detail_chain) {
+        const unsigned first = opcode_at(p.detail_chain);
+        p.fast_head = first == op_assign || first == op_while || first == op_repeat;
+    }
     p.use_slot = use_slot_of(unit);
     p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
     p.unit_modes = u24_at(unit_record(unit), proc_header::allowed_modes) != 0;
@@ -953,7 +957,7 @@ inline void light_from(activation& a, const call_site& s, uint16_t flags, uint32
     if (from || !up.before_chain || run_field_chain(s.unit, up.before_chain, 2) == 0) {
         begin_row_pass(a);
         int32_t handed = 0;
-        const uint32_t off = from ? from : run_fast_head(up.detail_chain, handed);
+        const uint32_t off = from ? from : up.fast_head ? run_fast_head(up.detail_chain, handed) : up.detail_chain;
         light_rest(a, s.unit, off, handed);
     }
     light_leave(a, s, deferred);
@@ -1045,7 +1049,7 @@ bool loop_runs_alone(const op_cache& c, uint32_t offset, const fast_loop& loop, 
         (engine().entry_deferrable && !up.deferrable()))
         return;
     const op_cache& c = *rs().ops;
-    std::vector<std::pair<uint32_t, uint32_t>> body;
+    std::vector<unit_plan::leaf_statement> body;
     // A plain field's place within the unit's storage or the data area.
     const auto within = [&](const op_slot& f) {
         const size_t size = f.local ? up.initial_locals.size() : rs().data_size;
@@ -1060,7 +1064,7 @@ bool loop_runs_alone(const op_cache& c, uint32_t offset, const fast_loop& loop, 
             if (slot.opcode != code || slot.fast == 0 || slot.fast > c.loops.size() ||
                 !loop_runs_alone(c, off, c.loops[slot.fast - 1], up.initial_locals.size()))
                 return;
-            body.push_back({off, 0});
+            body.push_back({off, 0, false, false, 0, 0, 0});
             continue;
         }
         if (code != op_assign || slot.opcode != op_assign) return;
@@ -1068,17 +1072,21 @@ bool loop_runs_alone(const op_cache& c, uint32_t offset, const fast_loop& loop, 
             // A copy of a plain field of the same stored form, as
             // run_head_statement makes it (copy_plain_field).
             if (slot.form != op_form::assign_field || !slot.chain || slot.linked || !within(slot)) return;
-            const op_slot& v = decoded_op(slot.chain);
+            const op_slot to = slot;  // decoding the value may take its slot
+            const op_slot& v = decoded_op(to.chain);
             if (v.opcode != op_push_field || v.next != 0 || v.form != op_form::field || !within(v)) return;
-            body.push_back({off, 0});
+            unit_plan::leaf_statement copy{off, 0, false, false, 0, 0, 0};
+            if (v.type_word == to.type_word && v.kind == to.kind && v.element_size == to.element_size)
+                copy = {off, 0, to.local, v.local, to.place, v.place, to.element_size};
+            body.push_back(copy);
             continue;
         }
         if (slot.fast > c.assigns.size()) return;
         const fast_assign& a = c.assigns[slot.fast - 1];
         if (a.linked || a.reach.locals > up.initial_locals.size() || a.reach.data > rs().data_size) return;
-        body.push_back({off, slot.fast});
+        body.push_back({off, slot.fast, false, false, 0, 0, 0});
     }
-    up.leaf_slots = std::any_of(body.begin(), body.end(), [](const auto& b) { return b.second == 0; });
+    up.leaf_slots = std::any_of(body.begin(), body.end(), [](const auto& b) { return b.form == 0; });
     up.leaf_body = std::move(body);
     up.leaf = unit_plan::leaf_yes;
 }
@@ -1160,16 +1168,26 @@ inline void leaf_end(const call_site& s, uint16_t flags, activation* caller, uin
     running_leaf = &run;
     uint32_t off = 0;   // where the light call goes on
     int32_t handed = 0;  // what the statement at off handed back, when it ran
-    for (const auto& [at, form] : s.plan->leaf_body) {
+    for (const unit_plan::leaf_statement& st : s.plan->leaf_body) {
+        const uint32_t at = st.at;
         if (platform::signal_recorded()) {
             off = at;
             break;
         }
-        if (form) {
-            if (!run_fast_assign(form)) {
+        if (st.form) {
+            if (!run_fast_assign(st.form)) {
                 off = at;
                 break;
             }
+            continue;
+        }
+        if (st.size) {
+            // copy_plain_field's copy: its places are within the unit's
+            // storage (the kept one, as long as no loop has handed it
+            // over) and the data area, its join copies nothing.
+            uint8_t* const locals = leaf_storage.locals.data();
+            empty_stack();
+            std::memmove((st.to_local ? locals : rs().data) + st.to, (st.from_local ? locals : rs().data) + st.from, st.size);
             continue;
         }
         const op_slot& slot = decoded_op(at);
@@ -1213,9 +1231,9 @@ inline void leaf_call(const call_site& s, uint16_t flags)
     rs().current_activation = &leaf_storage;
     // Its statements as run_fast_head runs a leaf's, from the plan's list.
     uint32_t off = 0;
-    for (const auto& [at, form] : up.leaf_body)
-        if (platform::signal_recorded() || !run_fast_assign(form)) {
-            off = at;
+    for (const unit_plan::leaf_statement& st : up.leaf_body)
+        if (platform::signal_recorded() || !run_fast_assign(st.form)) {
+            off = st.at;
             break;
         }
     leaf_end(s, flags, caller, off);

@@ -82,6 +82,9 @@ struct unit_plan {
     std::vector<call_field> params, returns;
     uint32_t before_chain = 0;
     uint32_t detail_chain = 0;
+    // Its body begins with a statement the fast head may run (an
+    // assignment or a loop): else its calls go straight to the executor.
+    bool fast_head = false;
     size_t use_slot = 0;  // its use count's place in the program's screen_info
     uint32_t window_flags = 0;  // 0: its calls take the whole entry
     bool deferrable() const { return window_flags != 0; }
@@ -93,10 +96,18 @@ struct unit_plan {
     enum : uint8_t { leaf_unknown, leaf_yes, leaf_no };
     mutable uint8_t leaf = leaf_unknown;
     mutable bool leaf_slots = false;  // its body holds a loop or a copy (run from its slot)
-    // A leaf's statements in order: each one's offset and the index + 1 of
-    // its fast assignment (0: a loop or a copy), so that its calls run its
-    // fast assignments without their slots.
-    mutable std::vector<std::pair<uint32_t, uint32_t>> leaf_body;
+    // A leaf's statements in order, so that its calls run its fast
+    // assignments and its copies without their slots.
+    struct leaf_statement {
+        uint32_t at = 0;    // its offset
+        uint32_t form = 0;  // a fast assignment: index + 1 of its form; 0: a loop or a copy
+        // A copy of a plain field from one of its stored form: the places
+        // (the unit's storage or the data area, checked against both when
+        // decided) and the length; else (size 0) the copy runs from its slot.
+        bool to_local = false, from_local = false;
+        uint32_t to = 0, from = 0, size = 0;
+    };
+    mutable std::vector<leaf_statement> leaf_body;
 };
 
 // A DO of a unit of the same program: its arguments (a field pushed alone,

@@ -104,10 +104,11 @@ inline void share_window(activation* a, uint32_t flags)
 }
 
 // A call that may take the deferred entry: not SAME, a caller with a
-// window, a program without customisation.
+// window, a program without customisation (customisation_of's test, read
+// inline: it runs on every call).
 inline bool may_defer(const activation* caller, const program_ctx* program, uint16_t flags)
 {
-    return !(flags & mode_call::inherit) && caller && caller->window && !customisation_of(program);
+    return !(flags & mode_call::inherit) && caller && caller->window && !(program && program->customisation);
 }
 
 // Back in a caller that stops the exit-all state (F8), input goes on.
