@@ -162,7 +162,7 @@ size_t use_slot_of(uint32_t unit)
     p.detail_chain = u24_at(unit_record(unit), proc_header::detail_chain);
     if (p.detail_chain) {
         const unsigned first = opcode_at(p.detail_chain);
-        p.fast_head = first == op_assign || first == op_while || first == op_repeat;
+        p.fast_head = first == op_assign || first == op_while || first == op_repeat || first == op_do || first == op_do_args;
     }
     p.use_slot = use_slot_of(unit);
     p.window_flags = engine().entry_deferrable ? engine().entry_deferrable(unit) : 0;
@@ -684,14 +684,22 @@ inline uint32_t run_fast_head(uint32_t off, int32_t& handed)
     while (off != 0 && !platform::signal_recorded()) {
         const op_slot& slot = decoded_op(off);
         const uint32_t next = slot.next;  // a loop may decode more ops
-        // A fast assignment inline; any other assignment, or a loop, through
-        // the executor's own case.
+        // A fast assignment inline; any other assignment, a loop or a DO
+        // through the executor's own case.
         if (!(slot.opcode == op_assign && slot.fast && run_fast_assign(slot.fast))) {
+            const uint8_t* const code = rs().code;
             int32_t r;
             if (!run_head_statement(slot, r)) break;
+            if (r == head_chain_ended) return 0;  // the body ends
             if (r != 0) {
                 handed = r;
                 break;
+            }
+            // As execute_ops goes on when a call left another code area
+            // current: the op at that offset there.
+            if (rs().code != code) {
+                off = u24_at(code_at(off, op_record::min_size), op_record::next);
+                continue;
             }
         }
         off = next;

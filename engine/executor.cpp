@@ -483,6 +483,19 @@ void message_text(uint32_t chain, char* text, int size)
 
 namespace {
 
+// The end of a DO's call: true when the chain it is part of ends there (an
+// exit asked for in a sub-screen). The op is read again (the call may have
+// left another program's code current) only when an exit was asked for.
+inline bool do_ends_chain(uint32_t offset)
+{
+    if (rs().exit_request && (u16_at(op_at(offset), op_args::do_unit::flags) & do_sub_screen)) {
+        rs().escape_propagation = 1;
+        return true;
+    }
+    rs().escape_propagation = 0;
+    return false;
+}
+
 // A loop's fast form out of line: its frame (the loop's form is copied
 // into it) is not taken for every statement of a body's head.
 [[gnu::noinline]] int32_t run_head_loop(const uint8_t* op, uint32_t form) { return run_fast_while(op, form); }
@@ -500,6 +513,14 @@ bool run_head_statement(const op_slot& slot, int32_t& result)
             hand_over_leaf();
             assign_field(rs().code + slot.offset, decoded_op(slot.offset));
         }
+        return true;
+    }
+    if (slot.opcode == op_do || slot.opcode == op_do_args) {
+        const uint32_t offset = slot.offset;  // the call may take the slot
+        const bool args = slot.opcode == op_do_args;
+        depth_guard guard;
+        if (!call_decoded_do(offset, args)) return false;
+        if (do_ends_chain(offset)) result = head_chain_ended;
         return true;
     }
     if ((slot.opcode != op_while && slot.opcode != op_repeat) || !slot.fast) return false;
@@ -523,14 +544,7 @@ bool run_do(uint32_t offset, bool args)
         call_procedure(u24_at(op, A::unit), u16_at(op, A::flags), u24_at(op, A::modes), u24_at(op, A::initial_mode),
                        args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0, nullptr);
     }
-    // The op is read again (the call may have left another program's code
-    // current) only when an exit was asked for.
-    if (rs().exit_request && (u16_at(op_at(offset), A::flags) & do_sub_screen)) {
-        rs().escape_propagation = 1;
-        return true;
-    }
-    rs().escape_propagation = 0;
-    return false;
+    return do_ends_chain(offset);
 }
 
 uint32_t skip_condition(uint32_t offset, int truth)

@@ -42,11 +42,14 @@ bool run_do(uint32_t offset, bool args);
 
 // One of a body's first statements run without the executor's dispatch,
 // as execute_ops runs it (engine/calls.cpp): an assignment into a plain
-// field (one whose fast form, if any, was tried first and declined), or a
+// field (one whose fast form, if any, was tried first and declined), a
 // WHILE or REPEAT with a fast form (its region, its registers or its fast
-// body, as the loop's case runs it). False when it is neither, nothing
-// having run; else the result as execute_ops would return it (0: go on
-// after it).
+// body, as the loop's case runs it), or a DO that takes the light call
+// (under the nesting guard execute_ops puts on it). False when it is
+// none of those, nothing having run; else the result as execute_ops would
+// return it (0: go on after it), or head_chain_ended when the body's chain
+// ends there (an exit asked for in a sub-screen: execute_ops returns 0).
+constexpr int32_t head_chain_ended = INT32_MIN;
 bool run_head_statement(const op_slot& slot, int32_t& result);
 
 // Pushes the value of one operand operation (a literal, a text item, a

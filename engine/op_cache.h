@@ -83,7 +83,8 @@ struct unit_plan {
     uint32_t before_chain = 0;
     uint32_t detail_chain = 0;
     // Its body begins with a statement the fast head may run (an
-    // assignment or a loop): else its calls go straight to the executor.
+    // assignment, a loop or a DO): else its calls go straight to the
+    // executor.
     bool fast_head = false;
     size_t use_slot = 0;  // its use count's place in the program's screen_info
     uint32_t window_flags = 0;  // 0: its calls take the whole entry

@@ -2108,6 +2108,42 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(label)), 6), "xy    ");
 }
 
+// An exit asked for while a sub-screen's DO runs ends the chain the DO is
+// part of, a DO the caller's body begins with as any other: the statements
+// after it do not run, both ways.
+TEST_F(FastForms, AnExitAskedForInASubScreenEndsTheBodyItsDoBeginsBothWays)
+{
+    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+    const uint32_t ran = b.field("ran", number, 'N');
+    const uint32_t after_outer = b.field("after_outer", number, 'N');
+    const uint32_t after_inner = b.field("after_inner", number, 'N');
+    const uint32_t inner = b.unit("inner"), outer = b.unit("outer");
+    chain ib, ob;
+    b.assign(ib, ran, b.value(1));
+    b.set_chain(inner, proc_header::detail_chain, ib);
+    const uint32_t call_inner = b.do_op(ob, inner);
+    b.assign(ob, after_inner, b.value(1));
+    b.set_chain(outer, proc_header::detail_chain, ob);
+    const uint32_t call_outer = b.do_op(body, outer);
+    b.assign(body, after_outer, b.value(1));
+    for (uint32_t op : {call_inner, call_outer})
+        set_u16(b.at(op), op_args::do_unit::flags, uint16_t(u16_at(b.at(op), op_args::do_unit::flags) | do_sub_screen));
+    std::vector<std::vector<uint8_t>> data;
+    for (bool fast : {false, true}) {
+        reset_for_next_run(fast);
+        rs().exit_request = 1;
+        run();
+        ASSERT_FALSE(ended) << captured();
+        data.push_back(tops.back()->data);
+    }
+    EXPECT_EQ(data[1], data[0]);
+    for (const auto& [field, want] : {std::pair{ran, 1.0}, {after_inner, 0.0}, {after_outer, 0.0}}) {
+        double v = -1;
+        load_field_number(data[1].data() + b.value_offset(field), number, &v);
+        EXPECT_EQ(v, want) << field;
+    }
+}
+
 // Interrupts the user declines, acted on while a unit called in a loop
 // runs its fast head (each records the next): the unit's other statements
 // still run, the same bytes both ways.
