@@ -267,6 +267,9 @@ struct region_op {
         switch_number,  // SWITCH on the value a: the case aux's place
         text_call,      // a text built-in on the registers (engine/region_texts.h)
         store_text,     // text field aux = text register a (shift 1: a kind S field)
+        copy_element,   // copy's bytes with an element at either end: to the element found by the element_at
+                        // before it (shift 1) or field aux, from element a (a subscript register) of the
+                        // array b (shift 2) or field b
         // The whole-number forms (fast_region::whole_code), for operands the
         // decoder has proved whole numbers within the bounds each names:
         remainder_whole,     // d = a % b, both whole below 2^63 in magnitude

@@ -532,7 +532,8 @@ struct region_decoder {
             if (u16_at(sf, op_field::type_word) == u16_at(f, op_field::type_word) &&
                 sf[op_field::type_letter] == f[op_field::type_letter] &&
                 u16_at(sf, op_field::element_size) == u16_at(f, op_field::element_size))
-                return !subscript && copy(field, v);
+                return subscript || u24_at(v, op_args::push_field::subscript) ? copy_element(field, subscript, v)
+                                                                              : copy(field, v);
         }
         if (subscript) {
             uint32_t array;
@@ -659,6 +660,53 @@ struct region_decoder {
         if (source > 0xFFFF) return ok = false;
         if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
         return ok;
+    }
+
+    // The same byte copy where either end is an element by subscript: the
+    // destination's subscript worked out and checked first, then the
+    // source's, as field_address is called for each in turn.
+    bool copy_element(uint32_t field, uint32_t subscript, const uint8_t* push)
+    {
+        using P = op_args::push_field;
+        const uint32_t source_field = u24_at(push, P::field), source_subscript = u24_at(push, P::subscript);
+        if (u24_at(push, P::object) || (source_subscript && !sound_chain(source_subscript))) return false;
+        const size_t code = g.code.size();
+        const auto undo = [&] {
+            if (ok) g.code.resize(code);
+            return false;
+        };
+        uint32_t dest, source;
+        uint16_t sub = 0;
+        if (subscript) {
+            if (!copied_array(field, dest) || !value(subscript, sub)) return undo();
+            region_op& at = emit(region_op::element_at);
+            at.b = sub;
+            at.aux = dest;
+        } else if (!plain_place(field, dest)) {
+            return false;
+        }
+        if (source_subscript ? !copied_array(source_field, source) || !value(source_subscript, sub)
+                             : !plain_place(source_field, source))
+            return undo();
+        if (source > 0xFFFF) return ok = false;
+        region_op& e = emit(region_op::copy_element);
+        e.aux = dest;
+        e.b = uint16_t(source);
+        e.a = source_subscript ? sub : 0;
+        e.shift = uint8_t((subscript ? 1 : 0) | (source_subscript ? 2 : 0));
+        if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+        return ok;
+    }
+
+    // An OCCURS field of any kind as an end of a copy by subscript.
+    bool copied_array(uint32_t field, uint32_t& index)
+    {
+        if (is_numeric_type(u16_at(checked_field(field), op_field::type_word))) return array_of(field, index);
+        if (!text_array_of(field, index)) return false;
+        const region_array& a = g.arrays[index];
+        uint32_t& reach = a.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+        reach = std::max(reach, a.place + a.element * a.occurs);
+        return true;
     }
 
     // A condition: numeric comparisons with AND and OR as branches (each
@@ -1105,6 +1153,13 @@ bool join_overlaps_held(region_decoder& d, uint32_t field)
     return guard == 65536;
 }
 
+// A byte copy into a field (not an element): copy, or copy_element
+// without an element at its destination.
+inline bool copies_to_field(const region_op& op)
+{
+    return op.code == region_op::copy || (op.code == region_op::copy_element && !(op.shift & 1));
+}
+
 // Once every field held is known: a store whose bytes overlap another
 // field held, or whose join writes over one, loads every register again.
 void mark_reloads(region_decoder& d)
@@ -1114,11 +1169,11 @@ void mark_reloads(region_decoder& d)
         uint8_t where;
         uint32_t place, extent, field;
         const fast_operand* self = nullptr;
-        if (op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_text) {
+        if (op.code == region_op::store || copies_to_field(op) || op.code == region_op::store_text) {
             const region_field& f = g.fields[op.aux];
             where = f.o.where, place = f.o.place, extent = f.o.extent, field = f.field;
             if (!f.o.text_length) self = &f.o;
-        } else if (op.code == region_op::store_element) {
+        } else if (op.code == region_op::store_element || op.code == region_op::copy_element) {
             const region_array& a = g.arrays[op.aux];
             where = a.where, place = a.place, extent = a.element * a.occurs, field = a.field;
         } else {
@@ -1194,6 +1249,7 @@ bool defers_around(uint8_t code)
     case region_op::switch_number:
     case region_op::text_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
+    case region_op::copy_element:
     case region_op::end: return true;
     default: return false;
     }
@@ -1208,7 +1264,7 @@ void choose_deferred(region_decoder& d)
     fast_region& g = d.g;
     std::vector<bool> stored(g.fields.size());
     for (const region_op& op : g.code)
-        if (op.code == region_op::store || (op.code == region_op::copy && !g.fields[op.aux].o.text_length))
+        if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length))
             stored[op.aux] = true;
     const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
     // An integer field's store is a few instructions, less than its
@@ -1482,7 +1538,7 @@ void plan_entry(region_decoder& d)
     const auto sets_all = [](const region_op& op) {
         return op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
                ((op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_element ||
-                 op.code == region_op::store_text) &&
+                 op.code == region_op::store_text || op.code == region_op::copy_element) &&
                 (op.flags & region_op::after_reload));
     };
     std::vector<uint32_t> work;
@@ -1516,7 +1572,8 @@ void plan_entry(region_decoder& d)
         switch (op.code) {
         case region_op::store: set(g.fields[op.aux].reg); break;
         case region_op::copy:
-            if (!g.fields[op.aux].o.text_length) set(g.fields[op.aux].reg);
+        case region_op::copy_element:
+            if (copies_to_field(op) && !g.fields[op.aux].o.text_length) set(g.fields[op.aux].reg);
             break;
         case region_op::do_unit:
             for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
@@ -1569,6 +1626,9 @@ void plan_entry(region_decoder& d)
         case region_op::store_text:
         case region_op::end: break;
         case region_op::copy: break;  // reads a register only where its store set it
+        case region_op::copy_element:  // and the source's subscript
+            if (op.shift & 2) read(i, op.a);
+            break;
         case region_op::negate:
         case region_op::move:
         case region_op::store:
@@ -1710,7 +1770,7 @@ void type_whole_numbers(fast_region& g)
     // below 2^53. A copy into a field keeps it only from a field within it.
     std::vector<bool> stored(fields);
     for (const region_op& op : g.code)
-        if (op.code == region_op::store || op.code == region_op::copy) stored[op.aux] = true;
+        if (op.code == region_op::store || copies_to_field(op)) stored[op.aux] = true;
     std::vector<double> bound(fields, not_whole);
     for (size_t i = 0; i < fields; ++i) {
         const region_field& f = g.fields[i];
@@ -1722,6 +1782,9 @@ void type_whole_numbers(fast_region& g)
         else if (f.slot < 0 && f.store_limit >= 0)
             bound[i] = f.store_limit;
     }
+    // A copy from an element keeps no bound.
+    for (const region_op& op : g.code)
+        if (op.code == region_op::copy_element && copies_to_field(op)) bound[op.aux] = not_whole;
     for (bool changed = true; changed;) {
         changed = false;
         for (const region_op& op : g.code)
@@ -1943,6 +2006,7 @@ bool decode_region(uint32_t offset, fast_region& g)
         case region_op::store_element:
         case region_op::store_text:
         case region_op::copy:
+        case region_op::copy_element:
         case region_op::compare:
         case region_op::compare_text:
         case region_op::test_value:
@@ -2321,6 +2385,7 @@ bool region_runs_alone(uint32_t form, fast_reach& reach)
             case region_op::store:
             case region_op::store_element:
             case region_op::copy:
+            case region_op::copy_element:
             case region_op::store_text:
             case region_op::store_whole:
             case region_op::store_element_whole:
@@ -2365,11 +2430,11 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&switch_number, &&text_call, &&store_text, &&copy_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&end};
-    static_assert(region_op::end == 46);
+    static_assert(region_op::end == 47);
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2502,6 +2567,44 @@ copy: {
     std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place),
                  u16_at(checked_field(to.field), op_field::element_size));
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
+    empty_stack();
+    if (op->flags) {
+        QUO_AFTER_STORE(to.field, 0);
+    }
+    QUO_NEXT;
+}
+copy_element: {
+    // The source's bytes in storage: an element (found and checked after
+    // the destination's), or a field, a deferred one written first.
+    const uint8_t* from;
+    if (op->shift & 2) {
+        from = element_of(g.arrays[op->b], b, r[op->a], g, r, dirty);
+    } else {
+        const region_field& s = g.fields[op->b];
+        if (s.slot >= 0 && (dirty >> s.slot & 1)) {
+            uint64_t one = uint64_t(1) << s.slot;
+            write_back(g, b, r, one);
+            dirty &= ~(uint64_t(1) << s.slot);
+        }
+        from = place_in(b, s.o.where, s.o.place);
+    }
+    if (op->shift & 1) {
+        const region_array& a = g.arrays[op->aux];
+        const int16_t index = pending_index;
+        if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+        std::memmove(pending, from, a.element);
+        empty_stack();
+        if (op->flags) {
+            QUO_AFTER_STORE(a.field, index);
+        }
+        QUO_NEXT;
+    }
+    const region_field& to = g.fields[op->aux];
+    if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+    uint8_t* place = place_in(b, to.o.where, to.o.place);
+    std::memmove(place, from, u16_at(checked_field(to.field), op_field::element_size));
+    if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place);
     empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(to.field, 0);

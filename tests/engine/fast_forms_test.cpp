@@ -759,6 +759,8 @@ protected:
             chain value;
             region_expression(value, pick(3) ? 1 : 2);
             b.assign(c, dest, value);
+        } else if (k < 6 && pick(4) == 0) {
+            element_copy(c);
         } else if (k < 6) {  // an element = expression
             const uint32_t a = arrays[size_t(pick(int(arrays.size())))];
             chain subscript, value;
@@ -780,6 +782,8 @@ protected:
             } else if (pick(2)) {
                 value = b.text_value(pick(2) ? "ab  " : "");
                 b.assign(c, texts[0], value);
+            } else if (pick(2)) {
+                element_copy(c);
             } else {
                 // In whole-number programs, a copy between two fields of one
                 // stored form where there are two.
@@ -823,6 +827,36 @@ protected:
         } else {  // a nested loop
             region_loop(c, depth - 1);
         }
+    }
+
+    // A byte copy with an element at one end or both (subscripts in and
+    // out of bounds): between two elements of one array, numeric or text,
+    // or between an element and a field of the array's stored form where
+    // there is one.
+    void element_copy(chain& c)
+    {
+        const bool text = pick(4) == 0;
+        const uint32_t a = text ? words : arrays[size_t(pick(int(arrays.size())))];
+        const int occurs = text ? 4 : 5;
+        uint32_t same = 0;
+        for (uint32_t f : (text ? texts : fields))
+            if (u16_at(b.at(f), op_field::type_word) == u16_at(b.at(a), op_field::type_word) &&
+                b.at(f)[op_field::type_letter] == b.at(a)[op_field::type_letter] &&
+                u16_at(b.at(f), op_field::element_size) == u16_at(b.at(a), op_field::element_size) &&
+                std::find(counters.begin(), counters.end(), f) == counters.end())
+                same = f;
+        chain value;
+        const int shape = same ? pick(3) : 0;
+        if (shape == 1) {  // a field from an element
+            b.push(value, a, random_subscript(occurs));
+            b.assign(c, same, value);
+            return;
+        }
+        if (shape == 2)
+            b.push(value, same);
+        else
+            b.push(value, a, random_subscript(occurs));
+        b.assign(c, a, value, random_subscript(occurs));
     }
 
     void region_loop(chain& c, int depth)
@@ -1079,7 +1113,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0;
+    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
+           element_copies = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
@@ -1094,6 +1129,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
             for (const region_op& op : g->code) {
                 text_calls += op.code == region_op::text_call;
                 text_stores += op.code == region_op::store_text;
+                element_copies += op.code == region_op::copy_element;
             }
         }
     }
@@ -1102,6 +1138,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // The text built-ins ran on the registers.
     EXPECT_GT(text_calls, 300u);
     EXPECT_GT(text_stores, 75u);
+    EXPECT_GT(element_copies, 50u);  // copies with elements ran in registers
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
