@@ -926,6 +926,8 @@ struct region_decoder {
             case op_switch: {
                 if (numeric_switch(off, chain)) return;
                 if (!ok) return;
+                if (text_switch(off, chain)) return;
+                if (!ok) return;
                 region_op& e = emit(region_op::switch_on);
                 e.aux = off;
                 e.chain = chain;
@@ -1016,6 +1018,53 @@ struct region_decoder {
         g.switches.push_back(std::move(sw));
         region_op& e = emit(region_op::switch_number);
         e.a = value_reg;
+        e.aux = uint32_t(g.switches.size() - 1);
+        return ok;
+    }
+
+    // A SWITCH whose value is a text worked out in registers: its text
+    // case values kept (a number never matches a text), compared in order
+    // as switch_case compares them. False, nothing made, for any other.
+    bool text_switch(uint32_t off, uint32_t chain)
+    {
+        using S = op_args::switch_op;
+        const uint8_t* op = op_at(off);
+        const size_t code = g.code.size();
+        const auto undo = [&] {
+            if (ok) g.code.resize(code);
+            return false;
+        };
+        std::vector<uint16_t> st;
+        if (!sound_chain(u24_at(op, S::expression)) || !expression(u24_at(op, S::expression), st, 0) ||
+            st.size() != 1 || number_entry(st[0]))
+            return undo();
+        region_switch sw;
+        sw.collated = (u16_at(op, S::flags) & cmp_collate) != 0;
+        int seen = 0;  // switch_case's guard, over cases and values together
+        for (uint32_t c = u24_at(op, S::first_case); c != 0; ++seen) {
+            if (seen >= 65536 || !sound_op(c)) return undo();
+            const uint8_t* case_op = op_at(c);
+            const uint32_t statements_at = target(next_op(c), chain);
+            for (uint32_t v = u24_at(case_op, op_args::case_op::values); v != 0; ++seen) {
+                if (seen >= 65536 || !code_fits(rs().code_size, v, 8)) return undo();
+                const uint8_t* cv = rs().code + v;
+                const uint16_t tw = u16_at(cv, case_value::type_word);
+                const uint32_t stored = u24_at(cv, case_value::value);
+                if (!code_fits(rs().code_size, stored, std::max<uint32_t>(1, type_length(tw)))) return undo();
+                if (!is_numeric_type(tw)) {
+                    sw.cases.push_back({std::nan(""), statements_at});
+                    sw.texts.emplace_back(reinterpret_cast<const char*>(rs().code + stored), type_length(tw));
+                }
+                v = u24_at(cv, case_value::next);
+            }
+            c = u24_at(case_op, op_args::case_op::next_case);
+        }
+        const uint32_t no_match = u24_at(op, S::no_match);
+        if (no_match && !sound_op(no_match)) return undo();
+        sw.no_match = target(next_op(no_match), chain);
+        g.switches.push_back(std::move(sw));
+        region_op& e = emit(region_op::switch_text);
+        e.a = uint16_t(st[0] & ~text_mark);
         e.aux = uint32_t(g.switches.size() - 1);
         return ok;
     }
@@ -1250,6 +1299,7 @@ bool defers_around(uint8_t code)
     case region_op::text_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
     case region_op::copy_element:
+    case region_op::switch_text:  // reads a text register
     case region_op::end: return true;
     default: return false;
     }
@@ -1591,6 +1641,7 @@ void plan_entry(region_decoder& d)
         case region_op::leave:
         case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
         case region_op::switch_number:
+        case region_op::switch_text:
             for (const auto& c : g.switches[op.aux].cases) flow(c.second);
             flow(g.switches[op.aux].no_match);
             break;
@@ -1624,6 +1675,7 @@ void plan_entry(region_decoder& d)
         case region_op::leave:
         case region_op::compare_text:
         case region_op::store_text:
+        case region_op::switch_text:
         case region_op::end: break;
         case region_op::copy: break;  // reads a register only where its store set it
         case region_op::copy_element:  // and the source's subscript
@@ -2010,7 +2062,8 @@ bool decode_region(uint32_t offset, fast_region& g)
         case region_op::compare:
         case region_op::compare_text:
         case region_op::test_value:
-        case region_op::switch_number: ++in_registers; break;
+        case region_op::switch_number:
+        case region_op::switch_text: ++in_registers; break;
         case region_op::generic:
         case region_op::condition:
         case region_op::switch_on: ++through_executor; break;
@@ -2430,11 +2483,11 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&copy_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&end};
-    static_assert(region_op::end == 47);
+    static_assert(region_op::end == 48);
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2716,6 +2769,18 @@ switch_number: {
     const double x = r[op->a];
     for (const auto& [value, at] : sw.cases)
         if (compare_numbers(x, value) == 0) QUO_GO(at);
+    QUO_GO(sw.no_match);
+}
+switch_text: {
+    const region_switch& sw = g.switches[op->aux];
+    const char* t = text[op->a];
+    const int n = text_size[op->a];
+    const bool collated = sw.collated && collation().state > 0;
+    for (size_t k = 0; k < sw.texts.size(); ++k) {
+        const std::string& v = sw.texts[k];
+        if ((collated ? collate_compare(t, n, v.data(), int(v.size())) : compare_text(t, n, v.data(), int(v.size()))) == 0)
+            QUO_GO(sw.cases[k].second);
+    }
     QUO_GO(sw.no_match);
 }
 text_call:

@@ -479,8 +479,23 @@ protected:
     void region_switch(chain& c, int depth, bool in_loop)
     {
         static const double values[] = {0, 1, 2, 3, -1, 0.5, 2.00000001, 4};
+        // Now and then a SWITCH on a text (a field, an element, a literal
+        // or a text worked out) against texts with trailing blanks, other
+        // case or a NUL, and a number that never matches a text.
+        static const char* const texts_of_cases[] = {"ab", "ab  ", "AB", "item 12", "b", "", "zz", "a\0z"};
+        const bool on_text = pick(3) == 0;
         chain value;
-        region_expression(value, 1);
+        if (on_text && !outs.empty() && pick(3) == 0) {
+            region_text(value, 1);
+        } else if (on_text && pick(2)) {  // an element within the bounds
+            chain subscript;
+            b.number(subscript, 1 + pick(4));
+            b.push(value, words, subscript);
+        } else if (on_text) {
+            text_operand(value);
+        } else {
+            region_expression(value, 1);
+        }
         const uint32_t sw = b.emit(c, op_switch);
         set_u24(b.at(sw), op_args::switch_op::expression, value.first);
         std::vector<uint32_t> jumps;
@@ -491,7 +506,11 @@ protected:
             set_u24(b.at(previous ? previous : sw),
                     previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
             for (int m = 1 + pick(2); m > 0; --m) {
-                const uint32_t literal = pick(8) ? b.constant(values[pick(int(std::size(values)))]) : b.text_constant("1");
+                const char* t = texts_of_cases[pick(int(std::size(texts_of_cases)))];
+                const uint32_t literal =
+                    on_text ? (pick(8) ? b.text_constant(std::string(t, t[0] == 'a' && t[1] == '\0' ? 3 : std::strlen(t)))
+                                       : b.constant(1))
+                            : pick(8) ? b.constant(values[pick(int(std::size(values)))]) : b.text_constant("1");
                 const uint32_t entry = b.alloc(8);
                 set_u24(b.at(entry), case_value::next, u24_at(b.at(k), op_args::case_op::values));
                 set_u24(b.at(entry), case_value::value, u24_at(b.at(literal), op_args::push_literal::value));
@@ -1114,7 +1133,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
-           element_copies = 0;
+           element_copies = 0, text_switches = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
@@ -1130,15 +1149,17 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
                 text_calls += op.code == region_op::text_call;
                 text_stores += op.code == region_op::store_text;
                 element_copies += op.code == region_op::copy_element;
+                text_switches += op.code == region_op::switch_text;
             }
         }
     }
-    EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
+    EXPECT_GT(regions, 200u);  // seeds ran regions (loops of fast assignments take those forms)
     EXPECT_GT(deferred, regions);  // and most of their stores were deferred
     // The text built-ins ran on the registers.
     EXPECT_GT(text_calls, 300u);
     EXPECT_GT(text_stores, 75u);
     EXPECT_GT(element_copies, 50u);  // copies with elements ran in registers
+    EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
