@@ -770,29 +770,54 @@ struct region_decoder {
             const uint8_t code = op[op_record::opcode];
             if (code == op_compare) {
                 const uint16_t flags = u16_at(op, op_args::compare::code);
-                if (flags & (cmp_like | cmp_keep_left | cmp_value)) return false;
+                if (flags & (cmp_like | cmp_value)) return false;
                 if (st.size() < 2 || st.back() == truth_mark || st[st.size() - 2] == truth_mark) return false;
                 // Two numbers, or two texts; a text beside a number is left
                 // to the chain.
                 const bool texts = !number_entry(st.back());
                 if (texts == number_entry(st[st.size() - 2])) return false;
+                // A compare of an IN list or a BETWEEN whose truth does not
+                // decide its parent goes on at the next op with the left
+                // operand kept for the next compare; the other truth
+                // decides as any compare's does.
+                const bool keeps = (flags & cmp_keep_left) != 0;
+                const int goes_on = (flags & cmp_parent_or) ? 0 : 1;
+                const uint32_t next_compare = keeps ? new_label() : 0;
                 region_op& e = emit(texts ? region_op::compare_text : region_op::compare);
                 e.a = uint16_t(st[st.size() - 2] & ~text_mark);
                 e.b = uint16_t(st.back() & ~text_mark);
                 e.flags = flags;
                 for (int t = 1; t >= 0; --t) {
+                    if (keeps && t == goes_on) {
+                        (t ? e.x : e.y) = next_compare;
+                        continue;
+                    }
                     uint32_t label = 0;
                     bool to_end = false;
                     resolve(off, t, label, to_end);
                     (t ? e.x : e.y) = to_end ? (t ? when_true : when_false) : label;
                     if (!ok || !ok_condition) return false;
                 }
-                st.assign(1, truth_mark);  // the truth at the bottom, nothing else
+                if (keeps) {
+                    place(next_compare);
+                    st.pop_back();
+                } else {
+                    st.assign(1, truth_mark);  // the truth at the bottom, nothing else
+                }
                 off = next_op(off);
                 continue;
             }
             if (code == op_and || code == op_or) {
-                if (!truth_only()) return false;
+                if (!truth_only()) {
+                    // An OR of an IN list reached in order while the list's
+                    // left operand is kept: it goes on at the next op.
+                    uint32_t skipped = 0;
+                    if (st.empty() || st.back() == truth_mark || !safe_skip(off, code == op_and ? 1 : 0, skipped) ||
+                        skipped != off)
+                        return false;
+                    off = next_op(off);
+                    continue;
+                }
                 uint32_t label = 0;
                 bool to_end = false;
                 resolve(off, code == op_and ? 1 : 0, label, to_end);

@@ -627,14 +627,58 @@ protected:
                 region_expression(c, pick(2));
             return b.compare(c, compares[pick(int(std::size(compares)))]);
         };
+        // BETWEEN and IN lists as the compiler lays them out: compares that
+        // keep their left operand for the next one, joined by AND (BETWEEN)
+        // or OR (IN), or under NOT with the compares inverted and the two
+        // swapped; over numbers or texts.
+        const auto range_or_list = [&] {
+            const bool inverted = pick(3) == 0, text = pick(4) == 0;
+            const auto flipped = [&](uint16_t code) {
+                return inverted ? uint16_t((~code & (cmp_less | cmp_equal | cmp_greater)) | (code & 7)) : code;
+            };
+            const auto operand = [&] {
+                if (text)
+                    text_operand(c);
+                else if (pick(2))
+                    b.number(c, pick(7));
+                else
+                    region_expression(c, pick(2));
+            };
+            operand();
+            if (pick(2)) {  // BETWEEN
+                operand();
+                const uint32_t low = b.compare(c, flipped(cmp_equal | cmp_greater | cmp_keep_left));
+                operand();
+                const uint32_t high = b.compare(c, flipped(cmp_equal | cmp_less));
+                const uint32_t both = b.emit(c, inverted ? op_or : op_and);
+                b.link_parent(low, both);
+                b.link_parent(high, both);
+                return both;
+            }
+            const int values = 1 + pick(4);
+            uint32_t joined = 0;
+            for (int n = 0; n < values; ++n) {
+                operand();
+                const uint32_t k = b.compare(c, flipped(n + 1 < values ? cmp_equal | cmp_keep_left : cmp_equal));
+                if (n == 0) {
+                    joined = k;
+                    continue;
+                }
+                const uint32_t logic = b.emit(c, inverted ? op_and : op_or);
+                b.link_parent(joined, logic);
+                b.link_parent(k, logic);
+                joined = logic;
+            }
+            return joined;
+        };
         const int shape = pick(6);
         if (shape == 0) {
             region_expression(c, 1);
             return c;
         }
-        const uint32_t left = one();
+        const uint32_t left = pick(4) ? one() : range_or_list();
         if (shape < 3) return c;
-        const uint32_t right = one();
+        const uint32_t right = pick(4) ? one() : range_or_list();
         const uint32_t parent = b.emit(c, pick(2) ? op_and : op_or);
         b.link_parent(left, parent);
         b.link_parent(right, parent);
@@ -1133,7 +1177,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
-           element_copies = 0, text_switches = 0;
+           element_copies = 0, text_switches = 0, kept_lefts = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
@@ -1150,6 +1194,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
                 text_stores += op.code == region_op::store_text;
                 element_copies += op.code == region_op::copy_element;
                 text_switches += op.code == region_op::switch_text;
+                kept_lefts += (op.code == region_op::compare || op.code == region_op::compare_text) &&
+                              (op.flags & cmp_keep_left);
             }
         }
     }
@@ -1160,6 +1206,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     EXPECT_GT(text_stores, 75u);
     EXPECT_GT(element_copies, 50u);  // copies with elements ran in registers
     EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
+    EXPECT_GT(kept_lefts, 150u);  // and BETWEEN and IN lists
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
