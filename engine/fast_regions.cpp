@@ -770,12 +770,12 @@ struct region_decoder {
             const uint8_t code = op[op_record::opcode];
             if (code == op_compare) {
                 const uint16_t flags = u16_at(op, op_args::compare::code);
-                if (flags & (cmp_like | cmp_value)) return false;
+                if (flags & cmp_value) return false;
                 if (st.size() < 2 || st.back() == truth_mark || st[st.size() - 2] == truth_mark) return false;
-                // Two numbers, or two texts; a text beside a number is left
-                // to the chain.
+                // Two numbers, or two texts (LIKE: only texts); a text
+                // beside a number is left to the chain.
                 const bool texts = !number_entry(st.back());
-                if (texts == number_entry(st[st.size() - 2])) return false;
+                if (texts == number_entry(st[st.size() - 2]) || ((flags & cmp_like) && !texts)) return false;
                 // A compare of an IN list or a BETWEEN whose truth does not
                 // decide its parent goes on at the next op with the left
                 // operand kept for the next compare; the other truth
@@ -2783,7 +2783,13 @@ text_at: {
     QUO_NEXT;
 }
 compare_text: {
-    const int outcome = compare_texts(op->flags, text[op->a], text_size[op->a], text[op->b], text_size[op->b]);
+    // LIKE matches the left text against the right one's pattern.
+    const int outcome = op->flags & cmp_like ? (like_match(text[op->a], text[op->b], text_size[op->a], text_size[op->b],
+                                                           (op->flags & cmp_nocase) != 0) == 0
+                                                    ? 0
+                                                    : -1)
+                                             : compare_texts(op->flags, text[op->a], text_size[op->a], text[op->b],
+                                                             text_size[op->b]);
     const uint16_t bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
     truth = (op->flags & bit) != 0;
     if (truth) QUO_GO(op->x);

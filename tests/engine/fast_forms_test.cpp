@@ -613,11 +613,18 @@ protected:
             if (pick(4) == 0) {  // two texts
                 if (outs.empty() || pick(2)) {
                     text_operand(c);
-                    text_operand(c);
                 } else {
                     region_text(c, 1);
-                    region_text(c, 1);
                 }
+                if (pick(4) == 0) {  // LIKE a pattern
+                    static const char* const patterns[] = {"a%", "%b", "_b%", "AB", "%", "i%1_", "%z%", "b  "};
+                    b.string(c, patterns[pick(int(std::size(patterns)))]);
+                    return b.compare(c, uint16_t(cmp_equal | cmp_like | (pick(3) ? 0 : cmp_nocase)));
+                }
+                if (outs.empty() || pick(2))
+                    text_operand(c);
+                else
+                    region_text(c, 1);
                 return b.compare(c, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
             }
             region_expression(c, pick(2));
@@ -1177,7 +1184,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
-           element_copies = 0, text_switches = 0, kept_lefts = 0;
+           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
@@ -1196,6 +1203,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
                 text_switches += op.code == region_op::switch_text;
                 kept_lefts += (op.code == region_op::compare || op.code == region_op::compare_text) &&
                               (op.flags & cmp_keep_left);
+                likes += op.code == region_op::compare_text && (op.flags & cmp_like);
             }
         }
     }
@@ -1207,6 +1215,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     EXPECT_GT(element_copies, 50u);  // copies with elements ran in registers
     EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
     EXPECT_GT(kept_lefts, 150u);  // and BETWEEN and IN lists
+    EXPECT_GT(likes, 15u);  // and LIKE
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
