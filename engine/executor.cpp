@@ -736,10 +736,13 @@ int32_t execute_ops(uint32_t offset, uint32_t* resume)
 
         case op_assign:
             if (slot.fast && !engine().field_address && run_fast_assign(slot.fast)) break;
-            if (slot.form == op_form::assign_field && !engine().field_address)
-                assign_field(op, slot);
-            else
+            // A copy of a plain field of one stored form without the copy
+            // of its slot, as a body's head makes it.
+            if (slot.form == op_form::assign_field && !engine().field_address) {
+                if (!copy_plain_field(slot)) assign_field(op, slot);
+            } else {
                 assign(op);
+            }
             break;
         case op_assign_array: fill_array(op); break;
 
