@@ -268,6 +268,10 @@ struct region_op {
         switch_number,  // SWITCH on the value a: the case aux's place
         text_call,      // a text built-in on the registers (engine/region_texts.h)
         store_text,     // text field aux = text register a (shift 1: a kind S field)
+        copy_element,   // copy's bytes with an element at either end: to the element found by the element_at
+                        // before it (shift 1) or field aux, from element a (a subscript register) of the
+                        // array b (shift 2) or field b
+        switch_text,    // SWITCH on the text register a: the place of the case whose text matches
         // The whole-number forms (fast_region::whole_code), for operands the
         // decoder has proved whole numbers within the bounds each names:
         remainder_whole,     // d = a % b, both whole below 2^63 in magnitude
@@ -369,6 +373,11 @@ struct region_switch {
     // each case value matches (within the 2e-8 of the operations), NaN
     // where none does.
     std::vector<double> whole_keys;
+    // A SWITCH on a text (switch_text): each case value's bytes, in the
+    // order of cases (whose numbers are then NaN); compared by the
+    // collation when the SWITCH says so and one is loaded.
+    std::vector<std::string> texts;
+    bool collated = false;
 };
 
 // How a chain of a region ends: its end, a BREAK, a CONTINUE (code

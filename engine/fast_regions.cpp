@@ -608,7 +608,8 @@ struct region_decoder {
             if (u16_at(sf, op_field::type_word) == u16_at(f, op_field::type_word) &&
                 sf[op_field::type_letter] == f[op_field::type_letter] &&
                 u16_at(sf, op_field::element_size) == u16_at(f, op_field::element_size))
-                return !subscript && copy(field, v);
+                return subscript || u24_at(v, op_args::push_field::subscript) ? copy_element(field, subscript, v)
+                                                                              : copy(field, v);
         }
         if (subscript) {
             uint32_t array;
@@ -737,6 +738,53 @@ struct region_decoder {
         return ok;
     }
 
+    // The same byte copy where either end is an element by subscript: the
+    // destination's subscript worked out and checked first, then the
+    // source's, as field_address is called for each in turn.
+    bool copy_element(uint32_t field, uint32_t subscript, const uint8_t* push)
+    {
+        using P = op_args::push_field;
+        const uint32_t source_field = u24_at(push, P::field), source_subscript = u24_at(push, P::subscript);
+        if (u24_at(push, P::object) || (source_subscript && !sound_chain(source_subscript))) return false;
+        const size_t code = g.code.size();
+        const auto undo = [&] {
+            if (ok) g.code.resize(code);
+            return false;
+        };
+        uint32_t dest, source;
+        uint16_t sub = 0;
+        if (subscript) {
+            if (!copied_array(field, dest) || !value(subscript, sub)) return undo();
+            region_op& at = emit(region_op::element_at);
+            at.b = sub;
+            at.aux = dest;
+        } else if (!plain_place(field, dest)) {
+            return false;
+        }
+        if (source_subscript ? !copied_array(source_field, source) || !value(source_subscript, sub)
+                             : !plain_place(source_field, source))
+            return undo();
+        if (source > 0xFFFF) return ok = false;
+        region_op& e = emit(region_op::copy_element);
+        e.aux = dest;
+        e.b = uint16_t(source);
+        e.a = source_subscript ? sub : 0;
+        e.shift = uint8_t((subscript ? 1 : 0) | (source_subscript ? 2 : 0));
+        if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+        return ok;
+    }
+
+    // An OCCURS field of any kind as an end of a copy by subscript.
+    bool copied_array(uint32_t field, uint32_t& index)
+    {
+        if (is_numeric_type(u16_at(checked_field(field), op_field::type_word))) return array_of(field, index);
+        if (!text_array_of(field, index)) return false;
+        const region_array& a = g.arrays[index];
+        uint32_t& reach = a.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+        reach = std::max(reach, a.place + a.element * a.occurs);
+        return true;
+    }
+
     // A condition: numeric comparisons with AND and OR as branches (each
     // compare goes where skip_condition sends it), or a single numeric
     // value; any other runs its chain through the executor.
@@ -799,29 +847,54 @@ struct region_decoder {
             const uint8_t code = op[op_record::opcode];
             if (code == op_compare) {
                 const uint16_t flags = u16_at(op, op_args::compare::code);
-                if (flags & (cmp_like | cmp_keep_left | cmp_value)) return false;
+                if (flags & cmp_value) return false;
                 if (st.size() < 2 || st.back() == truth_mark || st[st.size() - 2] == truth_mark) return false;
-                // Two numbers, or two texts; a text beside a number is left
-                // to the chain.
+                // Two numbers, or two texts (LIKE: only texts); a text
+                // beside a number is left to the chain.
                 const bool texts = !number_entry(st.back());
-                if (texts == number_entry(st[st.size() - 2])) return false;
+                if (texts == number_entry(st[st.size() - 2]) || ((flags & cmp_like) && !texts)) return false;
+                // A compare of an IN list or a BETWEEN whose truth does not
+                // decide its parent goes on at the next op with the left
+                // operand kept for the next compare; the other truth
+                // decides as any compare's does.
+                const bool keeps = (flags & cmp_keep_left) != 0;
+                const int goes_on = (flags & cmp_parent_or) ? 0 : 1;
+                const uint32_t next_compare = keeps ? new_label() : 0;
                 region_op& e = emit(texts ? region_op::compare_text : region_op::compare);
                 e.a = uint16_t(st[st.size() - 2] & ~text_mark);
                 e.b = uint16_t(st.back() & ~text_mark);
                 e.flags = flags;
                 for (int t = 1; t >= 0; --t) {
+                    if (keeps && t == goes_on) {
+                        (t ? e.x : e.y) = next_compare;
+                        continue;
+                    }
                     uint32_t label = 0;
                     bool to_end = false;
                     resolve(off, t, label, to_end);
                     (t ? e.x : e.y) = to_end ? (t ? when_true : when_false) : label;
                     if (!ok || !ok_condition) return false;
                 }
-                st.assign(1, truth_mark);  // the truth at the bottom, nothing else
+                if (keeps) {
+                    place(next_compare);
+                    st.pop_back();
+                } else {
+                    st.assign(1, truth_mark);  // the truth at the bottom, nothing else
+                }
                 off = next_op(off);
                 continue;
             }
             if (code == op_and || code == op_or) {
-                if (!truth_only()) return false;
+                if (!truth_only()) {
+                    // An OR of an IN list reached in order while the list's
+                    // left operand is kept: it goes on at the next op.
+                    uint32_t skipped = 0;
+                    if (st.empty() || st.back() == truth_mark || !safe_skip(off, code == op_and ? 1 : 0, skipped) ||
+                        skipped != off)
+                        return false;
+                    off = next_op(off);
+                    continue;
+                }
                 uint32_t label = 0;
                 bool to_end = false;
                 resolve(off, code == op_and ? 1 : 0, label, to_end);
@@ -973,6 +1046,8 @@ struct region_decoder {
             case op_switch: {
                 if (numeric_switch(off, chain)) return;
                 if (!ok) return;
+                if (site < 0 && text_switch(off, chain)) return;
+                if (!ok) return;
                 if (site >= 0) {
                     impure = true;
                     return;
@@ -1067,6 +1142,53 @@ struct region_decoder {
         g.switches.push_back(std::move(sw));
         region_op& e = emit(region_op::switch_number);
         e.a = value_reg;
+        e.aux = uint32_t(g.switches.size() - 1);
+        return ok;
+    }
+
+    // A SWITCH whose value is a text worked out in registers: its text
+    // case values kept (a number never matches a text), compared in order
+    // as switch_case compares them. False, nothing made, for any other.
+    bool text_switch(uint32_t off, uint32_t chain)
+    {
+        using S = op_args::switch_op;
+        const uint8_t* op = op_at(off);
+        const size_t code = g.code.size();
+        const auto undo = [&] {
+            if (ok) g.code.resize(code);
+            return false;
+        };
+        std::vector<uint16_t> st;
+        if (!sound_chain(u24_at(op, S::expression)) || !expression(u24_at(op, S::expression), st, 0) ||
+            st.size() != 1 || number_entry(st[0]))
+            return undo();
+        region_switch sw;
+        sw.collated = (u16_at(op, S::flags) & cmp_collate) != 0;
+        int seen = 0;  // switch_case's guard, over cases and values together
+        for (uint32_t c = u24_at(op, S::first_case); c != 0; ++seen) {
+            if (seen >= 65536 || !sound_op(c)) return undo();
+            const uint8_t* case_op = op_at(c);
+            const uint32_t statements_at = target(next_op(c), chain);
+            for (uint32_t v = u24_at(case_op, op_args::case_op::values); v != 0; ++seen) {
+                if (seen >= 65536 || !code_fits(rs().code_size, v, 8)) return undo();
+                const uint8_t* cv = rs().code + v;
+                const uint16_t tw = u16_at(cv, case_value::type_word);
+                const uint32_t stored = u24_at(cv, case_value::value);
+                if (!code_fits(rs().code_size, stored, std::max<uint32_t>(1, type_length(tw)))) return undo();
+                if (!is_numeric_type(tw)) {
+                    sw.cases.push_back({std::nan(""), statements_at});
+                    sw.texts.emplace_back(reinterpret_cast<const char*>(rs().code + stored), type_length(tw));
+                }
+                v = u24_at(cv, case_value::next);
+            }
+            c = u24_at(case_op, op_args::case_op::next_case);
+        }
+        const uint32_t no_match = u24_at(op, S::no_match);
+        if (no_match && !sound_op(no_match)) return undo();
+        sw.no_match = target(next_op(no_match), chain);
+        g.switches.push_back(std::move(sw));
+        region_op& e = emit(region_op::switch_text);
+        e.a = uint16_t(st[0] & ~text_mark);
         e.aux = uint32_t(g.switches.size() - 1);
         return ok;
     }
@@ -1375,6 +1497,13 @@ bool join_overlaps_held(region_decoder& d, uint32_t field)
     return guard == 65536;
 }
 
+// A byte copy into a field (not an element): copy, or copy_element
+// without an element at its destination.
+inline bool copies_to_field(const region_op& op)
+{
+    return op.code == region_op::copy || (op.code == region_op::copy_element && !(op.shift & 1));
+}
+
 // Once every field held is known: a store whose bytes overlap another
 // field held, or whose join writes over one, loads every register again.
 void mark_reloads(region_decoder& d)
@@ -1384,11 +1513,11 @@ void mark_reloads(region_decoder& d)
         uint8_t where;
         uint32_t place, extent, field;
         const fast_operand* self = nullptr;
-        if (op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_text) {
+        if (op.code == region_op::store || copies_to_field(op) || op.code == region_op::store_text) {
             const region_field& f = g.fields[op.aux];
             where = f.o.where, place = f.o.place, extent = f.o.extent, field = f.field;
             if (!f.o.text_length) self = &f.o;
-        } else if (op.code == region_op::store_element) {
+        } else if (op.code == region_op::store_element || op.code == region_op::copy_element) {
             const region_array& a = g.arrays[op.aux];
             where = a.where, place = a.place, extent = a.element * a.occurs, field = a.field;
         } else {
@@ -1446,6 +1575,8 @@ bool defers_around(uint8_t code)
     case region_op::compare_text:
     case region_op::text_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
+    case region_op::copy_element:
+    case region_op::switch_text:  // reads a text register
     case region_op::inline_enter:  // the scratch area, its fields' registers set
     case region_op::inline_leave:
     case region_op::end: return true;
@@ -1462,7 +1593,7 @@ void choose_deferred(region_decoder& d)
     fast_region& g = d.g;
     std::vector<bool> stored(g.fields.size());
     for (const region_op& op : g.code)
-        if (op.code == region_op::store || (op.code == region_op::copy && !g.fields[op.aux].o.text_length))
+        if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length))
             stored[op.aux] = true;
     const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
     // An integer field's store is a few instructions, less than its
@@ -1740,7 +1871,7 @@ void plan_entry(region_decoder& d)
     const auto sets_all = [](const region_op& op) {
         return op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
                ((op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_element ||
-                 op.code == region_op::store_text) &&
+                 op.code == region_op::store_text || op.code == region_op::copy_element) &&
                 (op.flags & region_op::after_reload));
     };
     std::vector<uint32_t> work;
@@ -1774,7 +1905,8 @@ void plan_entry(region_decoder& d)
         switch (op.code) {
         case region_op::store: set(g.fields[op.aux].reg); break;
         case region_op::copy:
-            if (!g.fields[op.aux].o.text_length) set(g.fields[op.aux].reg);
+        case region_op::copy_element:
+            if (copies_to_field(op) && !g.fields[op.aux].o.text_length) set(g.fields[op.aux].reg);
             break;
         case region_op::do_unit:
             for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
@@ -1797,6 +1929,7 @@ void plan_entry(region_decoder& d)
         case region_op::leave:
         case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
         case region_op::switch_number:
+        case region_op::switch_text:
             for (const auto& c : g.switches[op.aux].cases) flow(c.second);
             flow(g.switches[op.aux].no_match);
             break;
@@ -1830,10 +1963,14 @@ void plan_entry(region_decoder& d)
         case region_op::leave:
         case region_op::compare_text:
         case region_op::store_text:
+        case region_op::switch_text:
         case region_op::inline_enter:
         case region_op::inline_leave:
         case region_op::end: break;
         case region_op::copy: break;  // reads a register only where its store set it
+        case region_op::copy_element:  // and the source's subscript
+            if (op.shift & 2) read(i, op.a);
+            break;
         case region_op::negate:
         case region_op::move:
         case region_op::store:
@@ -1976,7 +2113,7 @@ void type_whole_numbers(fast_region& g)
     // below 2^53. A copy into a field keeps it only from a field within it.
     std::vector<bool> stored(fields);
     for (const region_op& op : g.code)
-        if (op.code == region_op::store || op.code == region_op::copy) stored[op.aux] = true;
+        if (op.code == region_op::store || copies_to_field(op)) stored[op.aux] = true;
     std::vector<double> bound(fields, not_whole);
     for (size_t i = 0; i < fields; ++i) {
         const region_field& f = g.fields[i];
@@ -1988,6 +2125,9 @@ void type_whole_numbers(fast_region& g)
         else if (f.slot < 0 && f.store_limit >= 0)
             bound[i] = f.store_limit;
     }
+    // A copy from an element keeps no bound.
+    for (const region_op& op : g.code)
+        if (op.code == region_op::copy_element && copies_to_field(op)) bound[op.aux] = not_whole;
     for (bool changed = true; changed;) {
         changed = false;
         for (const region_op& op : g.code)
@@ -2213,10 +2353,12 @@ bool decode_region(uint32_t offset, fast_region& g)
         case region_op::store_element:
         case region_op::store_text:
         case region_op::copy:
+        case region_op::copy_element:
         case region_op::compare:
         case region_op::compare_text:
         case region_op::test_value:
-        case region_op::switch_number: ++in_registers; break;
+        case region_op::switch_number:
+        case region_op::switch_text: ++in_registers; break;
         case region_op::generic:
         case region_op::condition:
         case region_op::switch_on: ++through_executor; break;
@@ -2633,6 +2775,7 @@ bool region_runs_alone(uint32_t form, fast_reach& reach)
             case region_op::store:
             case region_op::store_element:
             case region_op::copy:
+            case region_op::copy_element:
             case region_op::store_text:
             case region_op::store_whole:
             case region_op::store_element_whole:
@@ -2677,11 +2820,11 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
-    static_assert(region_op::end == 48);
+    static_assert(region_op::end == 50);
     bool meet_signal = false;  // a decoded call goes to its do_unit for a signal recorded in its range
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
@@ -2836,6 +2979,44 @@ copy: {
     }
     QUO_NEXT;
 }
+copy_element: {
+    // The source's bytes in storage: an element (found and checked after
+    // the destination's), or a field, a deferred one written first.
+    const uint8_t* from;
+    if (op->shift & 2) {
+        from = element_of(g.arrays[op->b], b, r[op->a], g, r, dirty);
+    } else {
+        const region_field& s = g.fields[op->b];
+        if (s.slot >= 0 && (dirty >> s.slot & 1)) {
+            uint64_t one = uint64_t(1) << s.slot;
+            write_back(g, b, r, one);
+            dirty &= ~(uint64_t(1) << s.slot);
+        }
+        from = place_in(b, s.o.where, s.o.place);
+    }
+    if (op->shift & 1) {
+        const region_array& a = g.arrays[op->aux];
+        const int16_t index = pending_index;
+        if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+        std::memmove(pending, from, a.element);
+        empty_stack();
+        if (op->flags) {
+            QUO_AFTER_STORE(a.field, index);
+        }
+        QUO_NEXT;
+    }
+    const region_field& to = g.fields[op->aux];
+    if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+    uint8_t* place = place_in(b, to.o.where, to.o.place);
+    std::memmove(place, from, u16_at(checked_field(to.field), op_field::element_size));
+    if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place);
+    empty_stack();
+    if (op->flags) {
+        QUO_AFTER_STORE(to.field, 0);
+    }
+    QUO_NEXT;
+}
 test_value:
     if (r[op->a] != 0.0) QUO_GO(op->x);
     QUO_GO(op->y);
@@ -2935,7 +3116,13 @@ text_at: {
     QUO_NEXT;
 }
 compare_text: {
-    const int outcome = compare_texts(op->flags, text[op->a], text_size[op->a], text[op->b], text_size[op->b]);
+    // LIKE matches the left text against the right one's pattern.
+    const int outcome = op->flags & cmp_like ? (like_match(text[op->a], text[op->b], text_size[op->a], text_size[op->b],
+                                                           (op->flags & cmp_nocase) != 0) == 0
+                                                    ? 0
+                                                    : -1)
+                                             : compare_texts(op->flags, text[op->a], text_size[op->a], text[op->b],
+                                                             text_size[op->b]);
     const uint16_t bit = outcome < 0 ? cmp_less : outcome == 0 ? cmp_equal : cmp_greater;
     truth = (op->flags & bit) != 0;
     if (truth) QUO_GO(op->x);
@@ -2946,6 +3133,18 @@ switch_number: {
     const double x = r[op->a];
     for (const auto& [value, at] : sw.cases)
         if (compare_numbers(x, value) == 0) QUO_GO(at);
+    QUO_GO(sw.no_match);
+}
+switch_text: {
+    const region_switch& sw = g.switches[op->aux];
+    const char* t = text[op->a];
+    const int n = text_size[op->a];
+    const bool collated = sw.collated && collation().state > 0;
+    for (size_t k = 0; k < sw.texts.size(); ++k) {
+        const std::string& v = sw.texts[k];
+        if ((collated ? collate_compare(t, n, v.data(), int(v.size())) : compare_text(t, n, v.data(), int(v.size()))) == 0)
+            QUO_GO(sw.cases[k].second);
+    }
     QUO_GO(sw.no_match);
 }
 text_call:

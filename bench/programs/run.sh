@@ -1,13 +1,22 @@
 #!/usr/bin/env bash
 # Runs each 4GL loop of this folder beside the same work in Lua 5.4 and
-# Python 3, whole processes, five times each, and prints the medians and
+# Python 3, whole processes, five times each, and prints the best times and
 # the ratios of quospl to the other two. Every run's result is checked
 # against the others, so that a loop that does less work is caught.
+#
+# The runs of one program take turns (quospl, the earlier build, Lua,
+# Python, then again) on one processor, so that the three meet the same
+# processor and the same load: on a shared machine the processors differ
+# in speed from one another by up to two times, and a burst of load then
+# falls on all of them rather than on one. The best of the runs is the
+# one least disturbed.
 #
 #   bash bench/programs/run.sh [build directory]   (default: build)
 #   PROGRAMS=dir bash bench/programs/run.sh ...      (the programs of another folder)
 #   BEFORE=dir bash bench/programs/run.sh ...        (also an earlier build's quospl and
 #                                                     quocmp, in the same run: its ratios first)
+#   CPU=n bash bench/programs/run.sh ...             (the processor, default the last one;
+#                                                     CPU=any: wherever the system puts them)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../../build}" && pwd)
@@ -34,18 +43,22 @@ export QUOLAN=$root
 unset NETQUOLAN QUODATABASE
 cd "$root/work"
 
-# The median wall-clock seconds of $runs runs of a command in $elapsed,
-# its output (the loop's result) in $result.
-median_time() {
-  local times=() start end
-  for ((n = 0; n < runs; ++n)); do
-    start=$EPOCHREALTIME
-    result=$("$@")
-    end=$EPOCHREALTIME
-    times+=("$(echo "$end - $start" | bc -l)")
-  done
-  elapsed=$(printf '%s\n' "${times[@]}" | sort -g | sed -n "$(((runs + 1) / 2))p")
+cpu=${CPU:-$(($(nproc) - 1))}
+# The script itself is pinned: every process it starts inherits the processor.
+if [ "$cpu" != any ] && command -v taskset >/dev/null; then taskset -cp "$cpu" $$ >/dev/null; fi
+
+# One run of a command: its wall-clock seconds in $elapsed, its output
+# (the loop's result) in $result.
+timed() {
+  local start end
+  start=$EPOCHREALTIME
+  result=$("$@")
+  end=$EPOCHREALTIME
+  elapsed=$(echo "$end - $start" | bc -l)
 }
+
+# The lesser of two times.
+least() { echo "if ($1 < $2) $1 else $2" | bc -l; }
 
 quospl_run() {
   "$root/bin/quospl" -b -p values.txt "$1" >/dev/null
@@ -70,15 +83,20 @@ for spl in "${PROGRAMS:-$here}"/*.spl; do
   name=$(basename "$spl" .spl)
   cp "$spl" .
   "$root/bin/quocmp" -l -n "$name.spl" >/dev/null || { echo "$name: does not compile" >&2; exit 1; }
-  median_time quospl_run "$name"; t4gl=$elapsed r4gl=$result
   if [ -n "${BEFORE:-}" ]; then
     cp "$spl" "$root/before/work/"
     (cd "$root/before/work" && QUOLAN=$root/before "$root/before/bin/quocmp" -l -n "$name.spl" >/dev/null) ||
       { echo "$name: does not compile with the earlier build" >&2; exit 1; }
-    median_time before_run "$name"; tbefore=$elapsed rbefore=$result
   fi
-  median_time "$lua" "$dir/$name.lua"; tlua=$elapsed rlua=$result
-  median_time "$python" "$dir/$name.py"; tpy=$elapsed rpy=$result
+  t4gl=1000000 tbefore=1000000 tlua=1000000 tpy=1000000
+  for ((n = 0; n < runs; ++n)); do
+    timed quospl_run "$name"; t4gl=$(least "$elapsed" "$t4gl") r4gl=$result
+    if [ -n "${BEFORE:-}" ]; then
+      timed before_run "$name"; tbefore=$(least "$elapsed" "$tbefore") rbefore=$result
+    fi
+    timed "$lua" "$dir/$name.lua"; tlua=$(least "$elapsed" "$tlua") rlua=$result
+    timed "$python" "$dir/$name.py"; tpy=$(least "$elapsed" "$tpy") rpy=$result
+  done
   if [ -n "${BEFORE:-}" ] && [ "$rbefore" != "$r4gl" ]; then
     echo "$name: results differ: quospl $r4gl, the earlier build $rbefore" >&2
     exit 1

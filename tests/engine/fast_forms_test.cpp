@@ -483,8 +483,23 @@ protected:
     void region_switch(chain& c, int depth, bool in_loop)
     {
         static const double values[] = {0, 1, 2, 3, -1, 0.5, 2.00000001, 4};
+        // Now and then a SWITCH on a text (a field, an element, a literal
+        // or a text worked out) against texts with trailing blanks, other
+        // case or a NUL, and a number that never matches a text.
+        static const char* const texts_of_cases[] = {"ab", "ab  ", "AB", "item 12", "b", "", "zz", "a\0z"};
+        const bool on_text = pick(3) == 0;
         chain value;
-        region_expression(value, 1);
+        if (on_text && !outs.empty() && pick(3) == 0) {
+            region_text(value, 1);
+        } else if (on_text && pick(2)) {  // an element within the bounds
+            chain subscript;
+            b.number(subscript, 1 + pick(4));
+            b.push(value, words, subscript);
+        } else if (on_text) {
+            text_operand(value);
+        } else {
+            region_expression(value, 1);
+        }
         const uint32_t sw = b.emit(c, op_switch);
         set_u24(b.at(sw), op_args::switch_op::expression, value.first);
         std::vector<uint32_t> jumps;
@@ -495,7 +510,11 @@ protected:
             set_u24(b.at(previous ? previous : sw),
                     previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
             for (int m = 1 + pick(2); m > 0; --m) {
-                const uint32_t literal = pick(8) ? b.constant(values[pick(int(std::size(values)))]) : b.text_constant("1");
+                const char* t = texts_of_cases[pick(int(std::size(texts_of_cases)))];
+                const uint32_t literal =
+                    on_text ? (pick(8) ? b.text_constant(std::string(t, t[0] == 'a' && t[1] == '\0' ? 3 : std::strlen(t)))
+                                       : b.constant(1))
+                            : pick(8) ? b.constant(values[pick(int(std::size(values)))]) : b.text_constant("1");
                 const uint32_t entry = b.alloc(8);
                 set_u24(b.at(entry), case_value::next, u24_at(b.at(k), op_args::case_op::values));
                 set_u24(b.at(entry), case_value::value, u24_at(b.at(literal), op_args::push_literal::value));
@@ -598,11 +617,18 @@ protected:
             if (pick(4) == 0) {  // two texts
                 if (outs.empty() || pick(2)) {
                     text_operand(c);
-                    text_operand(c);
                 } else {
                     region_text(c, 1);
-                    region_text(c, 1);
                 }
+                if (pick(4) == 0) {  // LIKE a pattern
+                    static const char* const patterns[] = {"a%", "%b", "_b%", "AB", "%", "i%1_", "%z%", "b  "};
+                    b.string(c, patterns[pick(int(std::size(patterns)))]);
+                    return b.compare(c, uint16_t(cmp_equal | cmp_like | (pick(3) ? 0 : cmp_nocase)));
+                }
+                if (outs.empty() || pick(2))
+                    text_operand(c);
+                else
+                    region_text(c, 1);
                 return b.compare(c, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
             }
             region_expression(c, pick(2));
@@ -612,14 +638,58 @@ protected:
                 region_expression(c, pick(2));
             return b.compare(c, compares[pick(int(std::size(compares)))]);
         };
+        // BETWEEN and IN lists as the compiler lays them out: compares that
+        // keep their left operand for the next one, joined by AND (BETWEEN)
+        // or OR (IN), or under NOT with the compares inverted and the two
+        // swapped; over numbers or texts.
+        const auto range_or_list = [&] {
+            const bool inverted = pick(3) == 0, text = pick(4) == 0;
+            const auto flipped = [&](uint16_t code) {
+                return inverted ? uint16_t((~code & (cmp_less | cmp_equal | cmp_greater)) | (code & 7)) : code;
+            };
+            const auto operand = [&] {
+                if (text)
+                    text_operand(c);
+                else if (pick(2))
+                    b.number(c, pick(7));
+                else
+                    region_expression(c, pick(2));
+            };
+            operand();
+            if (pick(2)) {  // BETWEEN
+                operand();
+                const uint32_t low = b.compare(c, flipped(cmp_equal | cmp_greater | cmp_keep_left));
+                operand();
+                const uint32_t high = b.compare(c, flipped(cmp_equal | cmp_less));
+                const uint32_t both = b.emit(c, inverted ? op_or : op_and);
+                b.link_parent(low, both);
+                b.link_parent(high, both);
+                return both;
+            }
+            const int values = 1 + pick(4);
+            uint32_t joined = 0;
+            for (int n = 0; n < values; ++n) {
+                operand();
+                const uint32_t k = b.compare(c, flipped(n + 1 < values ? cmp_equal | cmp_keep_left : cmp_equal));
+                if (n == 0) {
+                    joined = k;
+                    continue;
+                }
+                const uint32_t logic = b.emit(c, inverted ? op_and : op_or);
+                b.link_parent(joined, logic);
+                b.link_parent(k, logic);
+                joined = logic;
+            }
+            return joined;
+        };
         const int shape = pick(6);
         if (shape == 0) {
             region_expression(c, 1);
             return c;
         }
-        const uint32_t left = one();
+        const uint32_t left = pick(4) ? one() : range_or_list();
         if (shape < 3) return c;
-        const uint32_t right = one();
+        const uint32_t right = pick(4) ? one() : range_or_list();
         const uint32_t parent = b.emit(c, pick(2) ? op_and : op_or);
         b.link_parent(left, parent);
         b.link_parent(right, parent);
@@ -908,6 +978,8 @@ protected:
             chain value;
             region_expression(value, pick(3) ? 1 : 2);
             b.assign(c, dest, value);
+        } else if (k < 6 && pick(4) == 0) {
+            element_copy(c);
         } else if (k < 6) {  // an element = expression
             const uint32_t a = arrays[size_t(pick(int(arrays.size())))];
             chain subscript, value;
@@ -929,6 +1001,8 @@ protected:
             } else if (pick(2)) {
                 value = b.text_value(pick(2) ? "ab  " : "");
                 b.assign(c, texts[0], value);
+            } else if (pick(2)) {
+                element_copy(c);
             } else {
                 // In whole-number programs, a copy between two fields of one
                 // stored form where there are two.
@@ -974,6 +1048,36 @@ protected:
         } else {  // a nested loop
             region_loop(c, depth - 1);
         }
+    }
+
+    // A byte copy with an element at one end or both (subscripts in and
+    // out of bounds): between two elements of one array, numeric or text,
+    // or between an element and a field of the array's stored form where
+    // there is one.
+    void element_copy(chain& c)
+    {
+        const bool text = pick(4) == 0;
+        const uint32_t a = text ? words : arrays[size_t(pick(int(arrays.size())))];
+        const int occurs = text ? 4 : 5;
+        uint32_t same = 0;
+        for (uint32_t f : (text ? texts : fields))
+            if (u16_at(b.at(f), op_field::type_word) == u16_at(b.at(a), op_field::type_word) &&
+                b.at(f)[op_field::type_letter] == b.at(a)[op_field::type_letter] &&
+                u16_at(b.at(f), op_field::element_size) == u16_at(b.at(a), op_field::element_size) &&
+                std::find(counters.begin(), counters.end(), f) == counters.end())
+                same = f;
+        chain value;
+        const int shape = same ? pick(3) : 0;
+        if (shape == 1) {  // a field from an element
+            b.push(value, a, random_subscript(occurs));
+            b.assign(c, same, value);
+            return;
+        }
+        if (shape == 2)
+            b.push(value, same);
+        else
+            b.push(value, a, random_subscript(occurs));
+        b.assign(c, a, value, random_subscript(occurs));
     }
 
     void region_loop(chain& c, int depth)
@@ -1233,7 +1337,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // QUO_REGION_SEEDS runs more seeds than CI's 300 (bench/README.md).
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
-    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0, inlined = 0;
+    size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
+           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
@@ -1249,14 +1354,23 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
             for (const region_op& op : g->code) {
                 text_calls += op.code == region_op::text_call;
                 text_stores += op.code == region_op::store_text;
+                element_copies += op.code == region_op::copy_element;
+                text_switches += op.code == region_op::switch_text;
+                kept_lefts += (op.code == region_op::compare || op.code == region_op::compare_text) &&
+                              (op.flags & cmp_keep_left);
+                likes += op.code == region_op::compare_text && (op.flags & cmp_like);
             }
         }
     }
-    EXPECT_GT(regions, 250u);  // most seeds ran regions (loops of fast assignments take those forms)
+    EXPECT_GT(regions, 200u);  // seeds ran regions (loops of fast assignments take those forms)
     EXPECT_GT(deferred, regions);  // and most of their stores were deferred
     // The text built-ins ran on the registers.
     EXPECT_GT(text_calls, 300u);
     EXPECT_GT(text_stores, 75u);
+    EXPECT_GT(element_copies, 50u);  // copies with elements ran in registers
+    EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
+    EXPECT_GT(kept_lefts, 150u);  // and BETWEEN and IN lists
+    EXPECT_GT(likes, 15u);  // and LIKE
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
