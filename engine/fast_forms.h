@@ -396,7 +396,10 @@ struct call_site;
 // with their initial values, and the code between its inline_enter and
 // inline_leave ops (begin, end), from which any event that needs the
 // unit's activation goes to the call's do_unit (the ordinary call, made
-// from the start: nothing the range does is seen before its end).
+// from the start: nothing the range does is seen before its end, and
+// what it stored into fields of the data area is put back first). site
+// null: the call is left to its do_unit (its range stores over other
+// fields' bytes).
 struct region_inline {
     const call_site* site = nullptr;
     uint16_t flags = 0;      // the DO's flags
@@ -408,6 +411,12 @@ struct region_inline {
     std::vector<double> values;   // what a push of each gives at its initial value
     uint64_t mask = 0;            // the deferred bits of those fields
     bool initial_whole = true;    // every field of whole_fields among them starts within its bound
+    // The fields of the data area the range stores into: as it starts,
+    // their registers, bytes (in the scratch area from saved on) and
+    // deferred bits are kept, and put back before its do_unit runs.
+    std::vector<uint16_t> written;
+    uint32_t saved = 0;
+    uint64_t written_mask = 0;
 };
 
 struct fast_region {

@@ -47,6 +47,9 @@ double store_limit_of(const fast_operand& o)
     return limit;
 }
 
+// The bytes a field's register stands for.
+inline uint32_t extent_of(const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); }
+
 // The decoder reads only what it has checked without a report: a damaged
 // record gets no region, and the executor reports it where it runs.
 bool sound_op(uint32_t offset)
@@ -552,18 +555,18 @@ struct region_decoder {
     }
 
     // A plain numeric field's operand at its place: in a called unit's
-    // statements a field of its storage, in the scratch area (any other
-    // makes the call impure). False for a field that is not one.
+    // statements a field of its storage is in the scratch area (one past
+    // it makes the call impure). False for a field that is not one.
     bool place_field(uint32_t field, fast_operand& o)
     {
         fast_reach reach;
         if (!fast_field_operand(field, o, reach)) return false;
-        if (site < 0) {
+        if (site < 0 || o.where == fast_operand::data_field) {
             merge(reach);
             return true;
         }
         const region_inline& in = g.inlined[size_t(site)];
-        if (o.where != fast_operand::local_field || o.place > in.size || o.extent > in.size - o.place) {
+        if (o.place > in.size || o.extent > in.size - o.place) {
             impure = true;
             return false;
         }
@@ -1360,7 +1363,7 @@ struct region_decoder {
         // registers and the unit's storage alone.
         for (uint32_t i = begin + 1; i < leave; ++i) {
             const region_op& op = g.code[i];
-            if (!on_registers_alone(op.code) ||
+            if (!on_registers_alone(op.code) || (op.flags & region_op::after_join) ||
                 (op.code == region_op::copy && (g.fields[op.aux].o.text_length || g.fields[op.b].o.text_length)))
                 return false;
         }
@@ -1595,7 +1598,6 @@ void choose_deferred(region_decoder& d)
     for (const region_op& op : g.code)
         if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length))
             stored[op.aux] = true;
-    const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
     // An integer field's store is a few instructions, less than its
     // write-back: in a region that runs statements through the executor
     // or calls units (each written back before) it is stored at once.
@@ -2504,6 +2506,26 @@ bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g
 void plan_inlined(fast_region& g)
 {
     for (region_inline& in : g.inlined) {
+        // A store over other fields' bytes loads them all again, which
+        // what is put back would not undo: such a call keeps its do_unit.
+        for (uint32_t i = in.begin; i <= in.end && in.site; ++i)
+            if (g.code[i].flags & region_op::after_reload) {
+                g.code[in.begin].code = region_op::jump;  // to the do_unit
+                in.site = nullptr;
+            }
+        if (!in.site) continue;
+        for (uint32_t i = in.begin; i <= in.end; ++i) {
+            const region_op& op = g.code[i];
+            if ((op.code != region_op::store && op.code != region_op::copy) ||
+                g.fields[op.aux].o.where != fast_operand::data_field ||
+                std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
+                continue;
+            in.written.push_back(uint16_t(op.aux));
+            if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
+        }
+        in.saved = (g.scratch_size + 7) & ~7u;
+        g.scratch_size = in.saved;
+        for (const uint16_t i : in.written) g.scratch_size += (8 + extent_of(g.fields[i].o) + 7) & ~7u;
         const std::vector<uint8_t>& initial = in.site->plan->initial_locals;
         for (const region_field& f : g.fields) {
             if (f.o.text_length || f.o.where != fast_operand::scratch || f.o.place < in.scratch ||
@@ -2521,9 +2543,37 @@ void plan_inlined(fast_region& g)
 void whole_inlined(fast_region& g)
 {
     for (region_inline& in : g.inlined)
+        if (in.site)
         for (size_t k = 0; k < in.regs.size(); ++k)
             for (const fast_region::whole_field& w : g.whole_fields)
                 if (w.reg == in.regs[k] && !whole_within(in.values[k], w.limit)) in.initial_whole = false;
+}
+
+// As a decoded call starts: the registers, bytes and deferred bits of the
+// fields of the data area its range stores into, kept (their bits in
+// kept); as it goes to its do_unit, put back.
+void keep_written(const fast_region& g, const region_inline& in, const region_bases& b, const double* r)
+{
+    uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    for (const uint16_t i : in.written) {
+        const region_field& f = g.fields[i];
+        std::memcpy(at, &r[f.reg], 8);
+        std::memcpy(at + 8, place_in(b, f.o.where, f.o.place), extent_of(f.o));
+        at += (8 + extent_of(f.o) + 7) & ~7u;
+    }
+}
+
+[[gnu::noinline]] void put_back_written(const fast_region& g, const region_inline& in, const region_bases& b,
+                                        double* r, uint64_t& dirty, uint64_t kept)
+{
+    const uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    for (const uint16_t i : in.written) {
+        const region_field& f = g.fields[i];
+        std::memcpy(&r[f.reg], at, 8);
+        std::memcpy(place_in(b, f.o.where, f.o.place), at + 8, extent_of(f.o));
+        at += (8 + extent_of(f.o) + 7) & ~7u;
+    }
+    dirty = (dirty & ~in.written_mask) | (kept & in.written_mask);
 }
 
 // The decoded call whose range holds the op at index i, -1 for none.
@@ -2760,7 +2810,11 @@ uint32_t fast_region_at(uint32_t offset)
     return uint32_t(c.regions.size());
 }
 
-bool region_inlines_calls(uint32_t form) { return !rs().ops->regions[form - 1]->inlined.empty(); }
+bool region_inlines_calls(uint32_t form)
+{
+    const std::vector<region_inline>& calls = rs().ops->regions[form - 1]->inlined;
+    return std::any_of(calls.begin(), calls.end(), [](const region_inline& in) { return in.site != nullptr; });
+}
 
 bool region_runs_alone(uint32_t form, fast_reach& reach)
 {
@@ -2826,6 +2880,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
     static_assert(region_op::end == 50);
     bool meet_signal = false;  // a decoded call goes to its do_unit for a signal recorded in its range
+    uint64_t kept_dirty = 0;   // the deferred bits of the fields a decoded call's range writes, as it starts
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2853,8 +2908,11 @@ bool run_fast_region(uint32_t form, int32_t& result)
 #define QUO_RESTART_CALL(signal)                                       \
     if (!g.inlined.empty()) {                                          \
         if (const int k = inlined_at(g, size_t(op - code)); k >= 0) { \
+            const region_inline& in = g.inlined[size_t(k)];            \
+            if (!in.written.empty())                                   \
+                put_back_written(g, in, b, r, dirty, kept_dirty);      \
             meet_signal = signal;                                      \
-            op = code + code[g.inlined[size_t(k)].begin].x;            \
+            op = code + code[in.begin].x;                              \
             goto do_unit;                                              \
         }                                                              \
     }
@@ -3277,6 +3335,10 @@ inline_enter: {
     std::memcpy(b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), in.size);
     for (size_t k = 0, n = in.regs.size(); k < n; ++k) r[in.regs[k]] = in.values[k];
     dirty &= ~in.mask;
+    if (!in.written.empty()) {
+        keep_written(g, in, b, r);
+        kept_dirty = dirty;
+    }
     if (!in.initial_whole && code != plain) QUO_TO_PLAIN;
     QUO_NEXT;
 }

@@ -874,7 +874,8 @@ protected:
 
     // The unit pure parameters p0 .. (one to three, of every stored
     // kind) returning y (and now and then z): fields of its own storage
-    // only, so that a region decodes its calls into its own code. Its body:
+    // and now and then of the data area, so that a region decodes its
+    // calls into its own code. Its body:
     // statements and IFs over its fields, then now and then k = 0 and
     // while k < a few passes: statements (y + 6 / (k - 1) now and then: a
     // division by zero at its second pass), a BREAK or CONTINUE under an
@@ -897,6 +898,12 @@ protected:
         b.add_returning(pure_unit, y);
         pure_fields.push_back(y);
         pure_fields.push_back(t);
+        // Now and then a field of the data area it reads and writes too
+        // (kept and put back when its decoded call goes to its do_unit).
+        for (int n = pick(3) == 0 ? 1 + pick(2) : 0; n > 0; --n) {
+            const uint32_t f = fields[size_t(pick(int(fields.size())))];
+            if (s16_at(b.at(f), op_field::origin) != op_field::origin_local) pure_fields.push_back(f);
+        }
         pure_two_returns = pick(3) == 0;
         if (pure_two_returns) {
             const kind_of_number kz = kind();
