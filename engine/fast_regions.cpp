@@ -3344,7 +3344,10 @@ inline_enter: {
 }
 inline_leave: {
     const region_inline& in = g.inlined[op->aux];
-    if (!end_inline_call(*in.site, in.flags)) QUO_GO(op->x);
+    if (!end_inline_call(*in.site, in.flags)) {
+        if (!in.written.empty()) put_back_written(g, in, b, r, dirty, kept_dirty);
+        QUO_GO(op->x);
+    }
     QUO_NEXT;
 }
 end:
