@@ -2524,7 +2524,7 @@ void plan_inlined(fast_region& g)
             if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
         }
         in.saved = (g.scratch_size + 7) & ~7u;
-        g.scratch_size = in.saved;
+        g.scratch_size = in.saved + 8;  // the deferred bits, then each field's register and bytes
         for (const uint16_t i : in.written) g.scratch_size += (8 + extent_of(g.fields[i].o) + 7) & ~7u;
         const std::vector<uint8_t>& initial = in.site->plan->initial_locals;
         for (const region_field& f : g.fields) {
@@ -2550,11 +2550,14 @@ void whole_inlined(fast_region& g)
 }
 
 // As a decoded call starts: the registers, bytes and deferred bits of the
-// fields of the data area its range stores into, kept (their bits in
-// kept); as it goes to its do_unit, put back.
-void keep_written(const fast_region& g, const region_inline& in, const region_bases& b, const double* r)
+// fields of the data area its range stores into, kept (the bits first);
+// as it goes to its do_unit, put back.
+[[gnu::noinline]] void keep_written(const fast_region& g, const region_inline& in, const region_bases& b,
+                                    const double* r, uint64_t dirty)
 {
     uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    std::memcpy(at, &dirty, 8);
+    at += 8;
     for (const uint16_t i : in.written) {
         const region_field& f = g.fields[i];
         std::memcpy(at, &r[f.reg], 8);
@@ -2564,9 +2567,12 @@ void keep_written(const fast_region& g, const region_inline& in, const region_ba
 }
 
 [[gnu::noinline]] void put_back_written(const fast_region& g, const region_inline& in, const region_bases& b,
-                                        double* r, uint64_t& dirty, uint64_t kept)
+                                        double* r, uint64_t& dirty)
 {
     const uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    uint64_t kept;
+    std::memcpy(&kept, at, 8);
+    at += 8;
     for (const uint16_t i : in.written) {
         const region_field& f = g.fields[i];
         std::memcpy(&r[f.reg], at, 8);
@@ -2880,7 +2886,6 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
     static_assert(region_op::end == 50);
     bool meet_signal = false;  // a decoded call goes to its do_unit for a signal recorded in its range
-    uint64_t kept_dirty = 0;   // the deferred bits of the fields a decoded call's range writes, as it starts
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2910,7 +2915,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         if (const int k = inlined_at(g, size_t(op - code)); k >= 0) { \
             const region_inline& in = g.inlined[size_t(k)];            \
             if (!in.written.empty())                                   \
-                put_back_written(g, in, b, r, dirty, kept_dirty);      \
+                put_back_written(g, in, b, r, dirty);                  \
             meet_signal = signal;                                      \
             op = code + code[in.begin].x;                              \
             goto do_unit;                                              \
@@ -3335,17 +3340,14 @@ inline_enter: {
     std::memcpy(b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), in.size);
     for (size_t k = 0, n = in.regs.size(); k < n; ++k) r[in.regs[k]] = in.values[k];
     dirty &= ~in.mask;
-    if (!in.written.empty()) {
-        keep_written(g, in, b, r);
-        kept_dirty = dirty;
-    }
+    if (!in.written.empty()) keep_written(g, in, b, r, dirty);
     if (!in.initial_whole && code != plain) QUO_TO_PLAIN;
     QUO_NEXT;
 }
 inline_leave: {
     const region_inline& in = g.inlined[op->aux];
     if (!end_inline_call(*in.site, in.flags)) {
-        if (!in.written.empty()) put_back_written(g, in, b, r, dirty, kept_dirty);
+        if (!in.written.empty()) put_back_written(g, in, b, r, dirty);
         QUO_GO(op->x);
     }
     QUO_NEXT;
