@@ -50,11 +50,10 @@ bool inline_call_may_start(const call_site& s);
 
 // As a decoded call ends, its unit's statements run on the region's
 // storage: the effects a leaf's call makes, in its order (the screens'
-// entry, the call counted (a leaf's among the leaf calls), the use count,
-// the body's escape state, the child status, the screens' leave); false,
-// nothing done, when the
-// screens' entry needs an activation. The returned values are the
-// region's to store.
+// entry, the call counted, a leaf's among the leaf calls too, the use
+// count, the body's escape state, the child status, the screens' leave);
+// false, nothing done, when the screens' entry needs an activation. The
+// returned values are the region's to store.
 bool end_inline_call(const call_site& s, uint16_t flags);
 
 // The current program's main unit, with the debugger's help and prompt
