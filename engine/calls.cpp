@@ -1266,6 +1266,44 @@ void hand_over_leaf()
     begin_row_pass(a);
 }
 
+const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, uint16_t& flags)
+{
+    if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return nullptr;
+    const do_form& f = find_do_form(offset, args);
+    if (!f.site || !f.leaf_site) return nullptr;
+    const unit_plan& up = *f.site->plan;
+    // A leaf's conditions on the unit itself (decide_leaf).
+    if (up.before_chain || up.initial_locals.size() > max_size || up.initial_locals.empty() ||
+        u24_at(unit_record(f.site->unit), proc_header::window_row1) || (engine().entry_deferrable && !up.deferrable()))
+        return nullptr;
+    flags = f.flags;
+    return f.site;
+}
+
+bool inline_call_may_start(const call_site& s)
+{
+    // The unit's verdict is found out by its first call, as a leaf's is.
+    const run_state& r = rs();
+    return s.plan->leaf != unit_plan::leaf_unknown && r.current_activation && r.fast_forms && r.ops && r.current &&
+           !r.current->debug_state && !engine().field_address && !engine().join_field;
+}
+
+bool end_inline_call(const call_site& s, uint16_t flags)
+{
+    const unit_plan& up = *s.plan;
+    activation* caller = rs().current_activation;
+    // The entry's hooks change nothing when they refuse it, and nothing
+    // of the use count: asked first, so that a refusal leaves no trace.
+    if (!leaf_entered(up, caller, flags)) return false;
+    if (up.leaf == unit_plan::leaf_yes) ++rs().ops->leaf_calls;  // as its leaf's call counts
+    ++rs().ops->inline_calls;
+    count_use(up.use_slot);
+    end_of_body(false);
+    rs().child_status = 0;
+    if (engine().leave_leaf) engine().leave_leaf(caller);
+    return true;
+}
+
 bool call_decoded_do(uint32_t offset, bool args)
 {
     if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return false;

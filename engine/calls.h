@@ -12,6 +12,7 @@
 namespace quo {
 
 struct activation;
+struct call_site;
 struct program_ctx;
 
 // flags: the DO flags (do_local, do_next ...). args and returning are
@@ -32,6 +33,28 @@ bool call_decoded_do(uint32_t offset, bool args);
 // a unit running as a leaf, on kept storage without an activation, gets
 // its activation then, from that storage. Nothing otherwise.
 void hand_over_leaf();
+
+// A DO decoded into a region's code (engine/fast_forms.h): the op's call
+// site when its unit may take a leaf's call without running its body in
+// an activation (a PROCEDURE of the running program without a BEFORE
+// chain or a window of its own, storage of at most max_size bytes), with
+// the DO's flags; null for any other. The unit's statements are the
+// decoder's to judge.
+const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, uint16_t& flags);
+
+// As a decoded call starts: what call_decoded_do tests before it takes a
+// leaf's call (the unit's verdict found out by a first call, the current
+// activation, the fast forms, no field hook, no join hook, no debugging);
+// false: the ordinary call is made.
+bool inline_call_may_start(const call_site& s);
+
+// As a decoded call ends, its unit's statements run on the region's
+// storage: the effects a leaf's call makes, in its order (the screens'
+// entry, the call counted, a leaf's among the leaf calls too, the use
+// count, the body's escape state, the child status, the screens' leave);
+// false, nothing done, when the screens' entry needs an activation. The
+// returned values are the region's to store.
+bool end_inline_call(const call_site& s, uint16_t flags);
 
 // The current program's main unit, with the debugger's help and prompt
 // before it and its prompt after it when the table was compiled for

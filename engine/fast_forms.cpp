@@ -527,8 +527,12 @@ uint32_t fast_loop_at(uint32_t offset)
     if (!loop.registers) counter_of(loop);
     // A loop held in registers, or whose body is fast assignments and calls
     // (the calls made without the executor), runs those forms; any other
-    // runs as a region.
-    if (!loop.registers && !(loop.body_count && calls)) loop.region = fast_region_at(offset);
+    // runs as a region, and so does one whose region decodes a call into
+    // its code (the call then made without an activation).
+    if (!loop.registers) {
+        const uint32_t region = fast_region_at(offset);
+        if (!(loop.body_count && calls) || (region && region_inlines_calls(region))) loop.region = region;
+    }
     c.loops.push_back(loop);
     return c.fast_of[offset] = uint32_t(c.loops.size());
 }

@@ -39,7 +39,8 @@ namespace quo {
 
 // A numeric operand: a field's place and stored form, or a literal.
 struct fast_operand {
-    enum : uint8_t { literal, data_field, local_field } where = literal;
+    // scratch: a region's own storage for a unit's call decoded into it.
+    enum : uint8_t { literal, data_field, local_field, scratch } where = literal;
     bool integer = false;    // stored as a big-endian integer (read inline)
     bool whole = false;      // a literal that is a whole number below 2^53 (whole_value)
     bool text_length = false;  // string_length of a text field: its length without trailing blanks
@@ -289,6 +290,11 @@ struct region_op {
         element_at_whole,    // element_at: the subscript a whole number
         store_element_whole, // store_element of a whole number into an integer array, while within its limit
         switch_number_whole, // switch_number on a whole number: its case's whole_keys compared exactly
+        // A call decoded into the region (fast_region::inlined aux): its
+        // entry, the callee's storage set up, else x (the call's do_unit);
+        // its end, the call's effects made, else x.
+        inline_enter,
+        inline_leave,
         end                  // the region's loop has ended
     };
     uint8_t code = end;
@@ -310,6 +316,9 @@ struct region_op {
     // within limit; a store that gives it anything else goes on in the
     // plain code.
     static constexpr uint16_t after_check = 4;
+    // do_unit: the fallback of a call decoded into the region, run only
+    // when the decoded one cannot start or meets what needs an activation.
+    static constexpr uint16_t inline_fallback = 8;
 };
 
 // A field held in a register, or a text field whose length is read.
@@ -380,6 +389,36 @@ struct region_chain {
     uint32_t end = 0, leave = 0, next_pass = 0;
 };
 
+struct call_site;
+
+// A DO of a pure unit decoded into the region: its call site, its
+// storage's place in the region's scratch area, its fields' registers
+// with their initial values, and the code between its inline_enter and
+// inline_leave ops (begin, end), from which any event that needs the
+// unit's activation goes to the call's do_unit (the ordinary call, made
+// from the start: nothing the range does is seen before its end, and
+// what it stored into fields of the data area is put back first). site
+// null: the call is left to its do_unit (its range stores over other
+// fields' bytes).
+struct region_inline {
+    const call_site* site = nullptr;
+    uint16_t flags = 0;      // the DO's flags
+    uint32_t begin = 0, end = 0;
+    uint32_t scratch = 0;    // the storage's offset in the scratch area
+    uint32_t size = 0;       // the unit's storage size
+    uint32_t top_chain = 0;  // the unit's body (a BREAK there is no loop's)
+    std::vector<uint16_t> regs;   // the registers of the unit's fields
+    std::vector<double> values;   // what a push of each gives at its initial value
+    uint64_t mask = 0;            // the deferred bits of those fields
+    bool initial_whole = true;    // every field of whole_fields among them starts within its bound
+    // The fields of the data area the range stores into: as it starts,
+    // their registers, bytes (in the scratch area from saved on) and
+    // deferred bits are kept, and put back before its do_unit runs.
+    std::vector<uint16_t> written;
+    uint32_t saved = 0;
+    uint64_t written_mask = 0;
+};
+
 struct fast_region {
     static constexpr int max_registers = 256, first_temporary = 192, max_code = 8192, max_texts = 32;
     fast_reach reach;
@@ -421,6 +460,12 @@ struct fast_region {
     // For each DO (after_calls' index): the fields of whole_fields it
     // loads again, the only ones the call can have changed.
     std::vector<std::vector<whole_field>> whole_after_calls;
+    // The calls decoded into the region, and the storage their units run
+    // on (live only between an inline_enter and its inline_leave, where
+    // nothing else runs, so one area serves every run of the region).
+    std::vector<region_inline> inlined;
+    uint32_t scratch_size = 0;
+    mutable std::vector<uint8_t> scratch;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it
@@ -431,6 +476,9 @@ uint32_t fast_region_at(uint32_t offset);
 // holds the fields elsewhere, a field out of reach), nothing having run;
 // else its result as the loop's case would return it.
 bool run_fast_region(uint32_t form, int32_t& result);
+
+// Whether a region decodes a call into its code.
+bool region_inlines_calls(uint32_t form);
 
 // Whether a region runs all its code on its registers and storage: no
 // statement, condition or SWITCH through the executor, no DO, no join into

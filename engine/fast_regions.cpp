@@ -10,6 +10,7 @@
 #include "engine/fast_forms.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
+#include "engine/op_cache.h"
 #include "engine/region_texts.h"
 #include "engine/terminate.h"
 #include "platform/signals.h"
@@ -45,6 +46,9 @@ double store_limit_of(const fast_operand& o)
     if (bits < 63) limit = std::min(limit, double(((uint64_t(1) << bits) - 1) / uint64_t(o.scale)));
     return limit;
 }
+
+// The bytes a field's register stands for.
+inline uint32_t extent_of(const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); }
 
 // The decoder reads only what it has checked without a report: a damaged
 // record gets no region, and the executor reports it where it runs.
@@ -113,6 +117,37 @@ bool joins_elsewhere(uint32_t field)
     return false;
 }
 
+// The plain ops that run on the registers and the fields' own bytes
+// alone: arithmetic, stores and copies of plain fields, comparisons of
+// numbers, jumps, signal polls, statement marks, a SWITCH on a number,
+// BREAK and CONTINUE in a loop; none reads an element or a text, runs
+// anything through the executor or calls a unit.
+bool on_registers_alone(uint8_t code)
+{
+    switch (code) {
+    case region_op::add:
+    case region_op::subtract:
+    case region_op::multiply:
+    case region_op::divide:
+    case region_op::remainder:
+    case region_op::remainder_by:
+    case region_op::negate:
+    case region_op::move:
+    case region_op::text_length:
+    case region_op::store:
+    case region_op::copy:
+    case region_op::test_value:
+    case region_op::compare:
+    case region_op::truth:
+    case region_op::jump:
+    case region_op::poll:
+    case region_op::mark:
+    case region_op::switch_number:
+    case region_op::leave: return true;
+    default: return false;
+    }
+}
+
 // ---- decoding ----------------------------------------------------------------
 //
 // Targets are label numbers while the code is made, code indexes once
@@ -123,11 +158,35 @@ struct region_decoder {
     explicit region_decoder(fast_region& region) : g(region) {}
     fast_region& g;
     std::vector<uint32_t> label_at;                  // label -> code index
-    std::unordered_map<uint32_t, uint32_t> label_of;  // offset -> label
+    // (offset, the call decoded into the region it belongs to + 1) -> label:
+    // a unit decoded at two calls has its statements twice.
+    std::unordered_map<uint64_t, uint32_t> label_of;
     std::vector<std::pair<uint32_t, uint32_t>> pending;  // (offset, chain) referred to, not yet made
     std::unordered_map<uint64_t, uint16_t> literal_of;  // a literal's bits -> its register
     bool ok = true;
     int nesting = 0;
+    // The call being decoded into the region (its index in g.inlined), -1
+    // while the region's own statements are: its unit's fields are those
+    // of the scratch area, and any statement that needs its activation
+    // makes it impure (the call is then left to its do_unit).
+    int site = -1;
+    bool impure = false;
+    std::vector<int> chain_site;  // the call each chain belongs to (-1: none)
+
+    uint64_t key(uint32_t offset, uint32_t chain) const
+    {
+        return uint64_t(uint32_t(chain_site[chain] + 1)) << 32 | offset;
+    }
+    // A decoding failure: in a called unit's statements the call only is
+    // left to its do_unit; else the region gets none.
+    void fail()
+    {
+        if (site >= 0)
+            impure = true;
+        else
+            ok = false;
+    }
+    bool going() const { return ok && !impure; }
 
     uint32_t new_label()
     {
@@ -141,10 +200,10 @@ struct region_decoder {
     uint32_t target(uint32_t offset, uint32_t chain)
     {
         if (offset == 0) return g.chains[chain].end;
-        auto it = label_of.find(offset);
+        auto it = label_of.find(key(offset, chain));
         if (it != label_of.end()) return it->second;
         const uint32_t l = new_label();
-        label_of[offset] = l;
+        label_of[key(offset, chain)] = l;
         pending.push_back({offset, chain});
         return l;
     }
@@ -162,6 +221,7 @@ struct region_decoder {
     uint32_t new_chain(bool body, uint32_t end, uint32_t leave, uint32_t next_pass)
     {
         g.chains.push_back({body, end, leave, next_pass});
+        chain_site.push_back(site);
         return uint32_t(g.chains.size() - 1);
     }
 
@@ -275,7 +335,7 @@ struct region_decoder {
             fast_operand o;
             fast_reach reach;
             uint32_t at = off;
-            if ((stop == 0 || next_op(off) != stop) && fast_text_length_operand(at, o, reach)) {
+            if (site < 0 && (stop == 0 || next_op(off) != stop) && fast_text_length_operand(at, o, reach)) {
                 region_field f;
                 f.o = o;
                 g.fields.push_back(f);
@@ -289,7 +349,7 @@ struct region_decoder {
                 off = at;
                 continue;
             }
-            if (text_operand(off, code, st)) continue;
+            if (site < 0 && text_operand(off, code, st)) continue;
             if (!ok) return false;
             switch (code) {
             case op_block:
@@ -301,7 +361,7 @@ struct region_decoder {
                 const uint32_t field = u24_at(op, A::field);
                 if (const uint32_t subscript = u24_at(op, A::subscript)) {
                     uint32_t array;
-                    if (!array_of(field, array)) return false;
+                    if (site >= 0 || !array_of(field, array)) return false;
                     const size_t depth = st.size();
                     if (!expression(subscript, st, 0) || st.size() != depth + 1 || !number_entry(st.back()))
                         return false;
@@ -314,10 +374,8 @@ struct region_decoder {
                     st.back() = d;
                     continue;
                 }
-                if (!fast_field_operand(field, o, reach)) return false;
                 uint16_t reg;
-                if (!field_register(o, field, reg)) return false;
-                merge(reach);
+                if (!place_field(field, o) || !field_register(o, field, reg)) return false;
                 st.push_back(reg);
                 continue;
             }
@@ -376,7 +434,7 @@ struct region_decoder {
                 continue;
             }
             case op_builtin:
-                if (!text_call(op, st)) return false;
+                if (site >= 0 || !text_call(op, st)) return false;
                 continue;
             default: return false;
             }
@@ -496,6 +554,27 @@ struct region_decoder {
         g.reach.locals = std::max(g.reach.locals, r.locals);
     }
 
+    // A plain numeric field's operand at its place: in a called unit's
+    // statements a field of its storage is in the scratch area (one past
+    // it makes the call impure). False for a field that is not one.
+    bool place_field(uint32_t field, fast_operand& o)
+    {
+        fast_reach reach;
+        if (!fast_field_operand(field, o, reach)) return false;
+        if (site < 0 || o.where == fast_operand::data_field) {
+            merge(reach);
+            return true;
+        }
+        const region_inline& in = g.inlined[size_t(site)];
+        if (o.place > in.size || o.extent > in.size - o.place) {
+            impure = true;
+            return false;
+        }
+        o.where = fast_operand::scratch;
+        o.place += in.scratch;
+        return true;
+    }
+
     // A value chain leaving exactly one value; the code made is taken back
     // when it does not.
     bool value(uint32_t chain, uint16_t& out)
@@ -538,7 +617,7 @@ struct region_decoder {
         if (subscript) {
             uint32_t array;
             uint16_t sub, value_reg;
-            if (!array_of(field, array)) return false;
+            if (site >= 0 || !array_of(field, array)) return false;
             // The subscript is worked out (and checked) before the value,
             // as field_address is called first.
             std::vector<uint16_t> st;
@@ -567,15 +646,13 @@ struct region_decoder {
             return ok;
         }
         fast_operand o;
-        fast_reach reach;
-        if (!fast_field_operand(field, o, reach)) return !subscript && text_assignment(field, chain);
+        if (!place_field(field, o)) return site < 0 && !subscript && text_assignment(field, chain);
         uint16_t value_reg, dest;
         if (!value(chain, value_reg)) return false;
         if (!field_register(o, field, dest)) {
             g.code.resize(code);
             return false;
         }
-        merge(reach);
         region_op& e = emit(region_op::store);
         e.a = value_reg;
         e.d = dest;
@@ -623,13 +700,15 @@ struct region_decoder {
     {
         const uint8_t* f = checked_field(field);
         fast_operand o;
-        fast_reach reach;
-        if (fast_field_operand(field, o, reach)) {
+        if (place_field(field, o)) {
             uint16_t reg;
             if (!field_register(o, field, reg)) return false;
-            merge(reach);
             index = field_index(reg);
             return true;
+        }
+        if (site >= 0) {  // a text field of a called unit
+            impure = true;
+            return false;
         }
         const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
         region_field r;
@@ -720,6 +799,7 @@ struct region_decoder {
         const size_t labels = label_at.size();
         if (!numeric_condition(chain, when_true, when_false)) {
             if (!ok) return;
+            if (site >= 0) impure = true;
             g.code.resize(code);
             label_at.resize(labels);  // labels made only inside the condition
             region_op& e = emit(region_op::condition);
@@ -860,23 +940,30 @@ struct region_decoder {
     // context, until its end or a place already made.
     void statements(uint32_t offset, uint32_t chain)
     {
-        for (uint32_t off = offset; off != 0 && ok;) {
+        struct site_of_chain {
+            int& site;
+            int saved;
+            ~site_of_chain() { site = saved; }
+        } keep{site, site};
+        site = chain_site[chain];
+        for (uint32_t off = offset; off != 0 && going();) {
             if (++guard > 100000) {
-                ok = false;
+                fail();
                 return;
             }
-            auto it = label_of.find(off);
+            const uint64_t k = key(off, chain);
+            auto it = label_of.find(k);
             if (it != label_of.end()) {
                 if (label_at[it->second] != no_label) {
                     emit(region_op::jump).x = it->second;
                     return;
                 }
             } else {
-                label_of[off] = new_label();
+                label_of[k] = new_label();
             }
-            place(label_of[off]);
+            place(label_of[k]);
             if (!sound_op(off)) {
-                ok = false;
+                fail();
                 return;
             }
             const uint8_t* op = op_at(off);
@@ -900,7 +987,7 @@ struct region_decoder {
             case op_if: {
                 const uint32_t skip = u24_at(op, op_args::if_op::skip_to);
                 if (!sound_op(skip)) {
-                    ok = false;
+                    fail();
                     return;
                 }
                 const uint32_t when_false = target(next_op(skip), chain);
@@ -911,7 +998,7 @@ struct region_decoder {
             case op_jump: {
                 const uint32_t to = u24_at(op, op_args::jump::target);
                 if (!sound_op(to)) {
-                    ok = false;
+                    fail();
                     return;
                 }
                 emit(region_op::jump).x = target(next_op(to), chain);
@@ -921,7 +1008,7 @@ struct region_decoder {
             case op_repeat: {
                 const uint32_t exit = target(next, chain);
                 if (++nesting > 16) {
-                    ok = false;
+                    fail();
                     return;
                 }
                 if (code == op_while)
@@ -933,6 +1020,10 @@ struct region_decoder {
             }
             case op_break:
             case op_continue: {
+                if (site >= 0 && chain == g.inlined[size_t(site)].top_chain) {  // no loop's: the body's end
+                    impure = true;
+                    return;
+                }
                 const region_chain& c = g.chains[chain];
                 region_op& e = emit(c.body ? region_op::leave : region_op::jump);
                 e.x = !c.body ? c.end : code == op_break ? c.leave : c.next_pass;
@@ -940,7 +1031,14 @@ struct region_decoder {
             }
             case op_do:
             case op_do_args: {
+                if (site >= 0) {
+                    impure = true;
+                    return;
+                }
+                const bool inlined = inline_call(off, code == op_do_args, next, chain);
+                if (!ok) return;
                 region_op& e = emit(region_op::do_unit);
+                if (inlined) e.flags = region_op::inline_fallback;
                 e.aux = off;
                 e.d = code == op_do_args;
                 e.x = target(next, chain);
@@ -951,8 +1049,12 @@ struct region_decoder {
             case op_switch: {
                 if (numeric_switch(off, chain)) return;
                 if (!ok) return;
-                if (text_switch(off, chain)) return;
+                if (site < 0 && text_switch(off, chain)) return;
                 if (!ok) return;
+                if (site >= 0) {
+                    impure = true;
+                    return;
+                }
                 region_op& e = emit(region_op::switch_on);
                 e.aux = off;
                 e.chain = chain;
@@ -980,10 +1082,10 @@ struct region_decoder {
             case op_accept:
             case op_check_box:
             case op_radio_button:
-            case op_continue_entry: ok = false; return;
+            case op_continue_entry: fail(); return;
             default: generic(off, next, chain); break;
             }
-            if (!ok) return;
+            if (!going()) return;
             if (next == 0) {
                 emit(region_op::jump).x = g.chains[chain].end;
                 return;
@@ -1096,10 +1198,179 @@ struct region_decoder {
 
     void generic(uint32_t off, uint32_t next, uint32_t chain)
     {
+        if (site >= 0) impure = true;
         region_op& e = emit(region_op::generic);
         e.aux = off;
         e.x = next ? target(next, chain) : g.chains[chain].end;
         e.chain = chain;
+    }
+
+    // ---- calls decoded into the region ----
+    //
+    // A DO of a unit whose statements name only fields of its own storage
+    // and run on the registers alone (no DO, no statement, condition or
+    // SWITCH through the executor, no text, element or record statement):
+    // its code goes before the DO's do_unit, which stays as the way to
+    // the ordinary call. inline_enter (the call may start: the unit's
+    // storage in the scratch area set to its initial values), the
+    // arguments stored into the parameters as the call stores them, the
+    // unit's statements over that storage, inline_leave (the call's
+    // effects), the returned values stored into their targets by the
+    // region's own stores, and on after the DO. True when made; else
+    // nothing of it is kept.
+    static constexpr size_t max_inline_storage = 4096, max_scratch = 16384;
+
+    static bool single_number(const call_field& f) { return is_numeric_type(f.type_word) && f.occurs == 1; }
+
+    bool inline_call(uint32_t off, bool args, uint32_t next, uint32_t chain)
+    {
+        uint16_t flags = 0;
+        const call_site* s = inline_call_site(off, args, max_inline_storage, flags);
+        if (!s || g.inlined.size() >= 256) return false;
+        const unit_plan& up = *s->plan;
+        const uint32_t scratch = (g.scratch_size + 7) & ~7u;
+        if (scratch + up.initial_locals.size() > max_scratch) return false;
+        for (size_t k = 0; k < s->args.size(); ++k)
+            if (!single_number(up.params[k])) return false;
+        for (size_t k = 0; k < s->returning.size(); ++k)
+            if (!single_number(up.returns[k]) || s->returning[k].subscript) return false;
+        // What is taken back when the unit turns out not to be pure.
+        const size_t code = g.code.size(), fields = g.fields.size(), initial = g.initial.size(),
+                     chains = g.chains.size(), labels = label_at.size(), waiting = pending.size(),
+                     switches = g.switches.size(), arrays = g.arrays.size(), texts = g.texts.size();
+        const uint16_t registers = g.register_count;
+        const fast_reach reach = g.reach;
+        const int nested = nesting;
+        region_inline in;
+        in.site = s;
+        in.flags = flags;
+        in.scratch = scratch;
+        in.size = uint32_t(up.initial_locals.size());
+        g.inlined.push_back(in);
+        const int index = int(g.inlined.size() - 1);
+        const bool made = inline_code(*s, index, next, chain);
+        site = -1;
+        if (made && going()) {
+            g.scratch_size = scratch + in.size;
+            return true;
+        }
+        if (!ok && g.code.size() < code) return false;  // the code is gone: the region fails
+        ok = true;
+        impure = false;
+        nesting = nested;
+        g.code.resize(code);
+        g.fields.resize(fields);
+        g.initial.resize(initial);
+        g.register_count = registers;
+        g.chains.resize(chains);
+        chain_site.resize(chains);
+        label_at.resize(labels);
+        pending.resize(waiting);
+        g.switches.resize(switches);
+        g.arrays.resize(arrays);
+        g.texts.resize(texts);
+        g.reach = reach;
+        g.inlined.pop_back();
+        std::erase_if(literal_of, [&](const auto& e) { return e.second >= registers; });
+        std::erase_if(label_of, [&](const auto& e) { return e.second >= labels; });
+        return false;
+    }
+
+    // The register of a field of the call's unit (in the scratch area).
+    bool unit_field(int index, uint32_t field, uint16_t& reg)
+    {
+        site = index;
+        fast_operand o;
+        const bool placed = place_field(field, o) && field_register(o, field, reg);
+        site = -1;
+        return placed;
+    }
+
+    // A value passed into a field (the field of index to): copied byte for
+    // byte from the field of index from (same stored form), or the value
+    // of register from stored.
+    region_op& pass(bool copies, uint32_t to, uint16_t from)
+    {
+        region_op& e = emit(copies ? region_op::copy : region_op::store);
+        e.aux = to;
+        (copies ? e.b : e.a) = from;
+        e.d = g.fields[to].reg;
+        return e;
+    }
+
+    // inline_enter or inline_leave of the call of index, its fallback the
+    // label given; its code index.
+    uint32_t bound(uint8_t code, int index, uint32_t fallback)
+    {
+        const uint32_t at = uint32_t(g.code.size());
+        region_op& e = emit(code);
+        e.aux = uint32_t(index);
+        e.x = fallback;
+        return at;
+    }
+
+    bool inline_code(const call_site& s, int index, uint32_t next, uint32_t chain)
+    {
+        const unit_plan& up = *s.plan;
+        const uint32_t fallback = new_label();
+        const uint32_t begin = bound(region_op::inline_enter, index, fallback);
+        // The arguments, worked out in the caller, as load_decoded_params
+        // stores them: a field of the parameter's stored form copied byte
+        // for byte, any other value stored by the storage rules (a
+        // literal's bytes are those its store gives).
+        for (size_t k = 0; k < s.args.size() && going(); ++k) {
+            const call_site::argument& a = s.args[k];
+            uint16_t dest, v = 0;
+            uint32_t source = 0;
+            if (!unit_field(index, up.params[k].field, dest)) return false;
+            if (a.direct ? !plain_place(a.source.field, source) || g.fields[source].o.text_length || source > 0xFFFF
+                         : !value(a.chain, v))
+                return false;
+            pass(a.direct, field_index(dest), a.direct ? uint16_t(source) : v);
+        }
+        // The unit's statements, every place they go to within them.
+        site = index;
+        const uint32_t end = new_label();
+        const uint32_t top = new_chain(true, end, end, end);
+        g.inlined[size_t(index)].top_chain = top;
+        const size_t waiting = pending.size();
+        chain_or_jump(up.detail_chain, top, end);
+        drain(waiting);
+        site = -1;
+        if (!going()) return false;
+        place(end);
+        const uint32_t leave = bound(region_op::inline_leave, index, fallback);
+        // The returned values into their targets, as return_decoded_params
+        // copies them: a target of the field's stored form byte for byte,
+        // any other by its store; each joined into the records that hold it.
+        for (size_t k = 0; k < s.returning.size() && going(); ++k) {
+            const call_site::target& t = s.returning[k];
+            uint16_t from;
+            if (!unit_field(index, up.returns[k].field, from)) return false;
+            const uint32_t field = t.field.field;
+            uint32_t to = 0;
+            fast_operand o;
+            uint16_t dest;
+            if (t.direct ? !plain_place(field, to) || g.fields[to].o.text_length
+                         : !place_field(field, o) || !field_register(o, field, dest))
+                return false;
+            region_op& e = t.direct ? pass(true, to, uint16_t(field_index(from))) : pass(false, field_index(dest), from);
+            if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+        }
+        emit(region_op::jump).x = next ? target(next, chain) : g.chains[chain].end;
+        if (!going()) return false;
+        // Between its entry and its end only the ops that run on the
+        // registers and the unit's storage alone.
+        for (uint32_t i = begin + 1; i < leave; ++i) {
+            const region_op& op = g.code[i];
+            if (!on_registers_alone(op.code) || (op.flags & region_op::after_join) ||
+                (op.code == region_op::copy && (g.fields[op.aux].o.text_length || g.fields[op.b].o.text_length)))
+                return false;
+        }
+        g.inlined[size_t(index)].begin = begin;
+        g.inlined[size_t(index)].end = leave;
+        place(fallback);
+        return true;
     }
 
     // The statements of a chain, or a jump to its end when it is empty.
@@ -1115,7 +1386,7 @@ struct region_decoder {
     void loop_while(uint32_t off, uint32_t exit)
     {
         if (!sound_op(off)) {
-            ok = false;
+            fail();
             return;
         }
         using W = op_args::while_op;
@@ -1137,7 +1408,7 @@ struct region_decoder {
     void loop_repeat(uint32_t off, uint32_t exit)
     {
         if (!sound_op(off)) {
-            ok = false;
+            fail();
             return;
         }
         using R = op_args::repeat_op;
@@ -1156,12 +1427,12 @@ struct region_decoder {
     }
 
     // The places referred to but not yet made, in their chains.
-    void drain()
+    void drain(size_t down_to = 0)
     {
-        while (ok && !pending.empty()) {
+        while (going() && pending.size() > down_to) {
             const auto [offset, chain] = pending.back();
             pending.pop_back();
-            if (label_at[label_of[offset]] == no_label) statements(offset, chain);
+            if (label_at[label_of[key(offset, chain)]] == no_label) statements(offset, chain);
         }
     }
 };
@@ -1190,6 +1461,8 @@ bool resolve_labels(region_decoder& d)
         case region_op::jump:
         case region_op::leave:
         case region_op::generic:
+        case region_op::inline_enter:
+        case region_op::inline_leave:
             if (!fix(op.x)) return false;
             break;
         default: break;
@@ -1200,8 +1473,8 @@ bool resolve_labels(region_decoder& d)
             if (!fix(c.second)) return false;
         if (!fix(sw.no_match)) return false;
     }
-    for (const auto& [offset, label] : d.label_of)
-        if (d.label_at[label] != no_label) d.g.labels.push_back({offset, d.label_at[label]});
+    for (const auto& [k, label] : d.label_of)  // the region's own statements only
+        if (k >> 32 == 0 && d.label_at[label] != no_label) d.g.labels.push_back({uint32_t(k), d.label_at[label]});
     std::sort(d.g.labels.begin(), d.g.labels.end());
     return true;
 }
@@ -1292,39 +1565,23 @@ void defer_kind(region_field& f)
 // without the write-back: a region holding one defers nothing.
 bool defers_around(uint8_t code)
 {
+    if (on_registers_alone(code)) return true;
     switch (code) {
-    case region_op::add:
-    case region_op::subtract:
-    case region_op::multiply:
-    case region_op::divide:
-    case region_op::remainder:
-    case region_op::remainder_by:
-    case region_op::negate:
-    case region_op::move:
-    case region_op::text_length:
     case region_op::element:
-    case region_op::store:
     case region_op::element_at:
     case region_op::store_element:
-    case region_op::copy:
-    case region_op::test_value:
-    case region_op::compare:
-    case region_op::truth:
-    case region_op::jump:
-    case region_op::poll:
-    case region_op::mark:
     case region_op::generic:
     case region_op::condition:
     case region_op::do_unit:
     case region_op::switch_on:
-    case region_op::leave:
     case region_op::text_at:
     case region_op::compare_text:
-    case region_op::switch_number:
     case region_op::text_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
     case region_op::copy_element:
     case region_op::switch_text:  // reads a text register
+    case region_op::inline_enter:  // the scratch area, its fields' registers set
+    case region_op::inline_leave:
     case region_op::end: return true;
     default: return false;
     }
@@ -1341,14 +1598,13 @@ void choose_deferred(region_decoder& d)
     for (const region_op& op : g.code)
         if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length))
             stored[op.aux] = true;
-    const auto extent_of = [](const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); };
     // An integer field's store is a few instructions, less than its
     // write-back: in a region that runs statements through the executor
     // or calls units (each written back before) it is stored at once.
     bool writes_back = false;
     for (const region_op& op : g.code) {
         if (op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
-            op.code == region_op::do_unit)
+            (op.code == region_op::do_unit && !(op.flags & region_op::inline_fallback)))
             writes_back = true;
         if (!defers_around(op.code)) return;
     }
@@ -1564,7 +1820,11 @@ bool branches(uint8_t c)
            c == region_op::test_value || c == region_op::condition || c == region_op::do_unit;
 }
 
-bool goes(uint8_t c) { return c == region_op::jump || c == region_op::leave || c == region_op::generic; }
+bool goes(uint8_t c)
+{
+    return c == region_op::jump || c == region_op::leave || c == region_op::generic || c == region_op::inline_enter ||
+           c == region_op::inline_leave;
+}
 
 // How many targets name each code index (the last: the end of the code).
 std::vector<uint32_t> aimed_counts(const fast_region& g)
@@ -1653,6 +1913,9 @@ void plan_entry(region_decoder& d)
         case region_op::do_unit:
             for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
             break;
+        case region_op::inline_enter:
+            for (const uint16_t reg : g.inlined[op.aux].regs) set(reg);
+            break;
         default: break;
         }
         switch (op.code) {
@@ -1662,6 +1925,8 @@ void plan_entry(region_decoder& d)
         case region_op::truth:
         case region_op::condition:
         case region_op::do_unit: flow(op.x), flow(op.y); break;
+        case region_op::inline_enter:
+        case region_op::inline_leave: flow(op.x), flow(i + 1); break;
         case region_op::jump:
         case region_op::leave:
         case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
@@ -1701,6 +1966,8 @@ void plan_entry(region_decoder& d)
         case region_op::compare_text:
         case region_op::store_text:
         case region_op::switch_text:
+        case region_op::inline_enter:
+        case region_op::inline_leave:
         case region_op::end: break;
         case region_op::copy: break;  // reads a register only where its store set it
         case region_op::copy_element:  // and the source's subscript
@@ -1767,6 +2034,7 @@ void tighten(fast_region& g)
         fix(sw.no_match);
     }
     for (auto& [offset, at] : g.labels) fix(at);
+    for (region_inline& in : g.inlined) fix(in.begin), fix(in.end);
     for (region_op& op : code)
         if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
     g.code = std::move(code);
@@ -2053,6 +2321,9 @@ void type_whole_numbers(fast_region& g)
     }
 }
 
+void plan_inlined(fast_region& g);
+void whole_inlined(fast_region& g);
+
 // The region of a WHILE or REPEAT at offset.
 bool decode_region(uint32_t offset, fast_region& g)
 {
@@ -2072,6 +2343,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     tighten(g);
     mark_reloads(d);
     choose_deferred(d);
+    plan_inlined(g);
     plan_calls(d);
     plan_entry(d);
     // A region whose statements run mostly through the executor, each
@@ -2096,14 +2368,17 @@ bool decode_region(uint32_t offset, fast_region& g)
         }
     if (through_executor > in_registers) return false;
     type_whole_numbers(g);
+    whole_inlined(g);
+    g.scratch.assign(g.scratch_size, 0);
     return true;
 }
 
 // ---- running -------------------------------------------------------------------
 
+// The places of the fields by fast_operand::where: the data area, the
+// activation's storage, the region's scratch area.
 struct region_bases {
-    uint8_t* data = nullptr;
-    uint8_t* locals = nullptr;
+    uint8_t* base[4] = {};
 };
 
 // The data area and the activation's storage, when the region's fields
@@ -2112,20 +2387,18 @@ bool bases_of(const fast_region& g, region_bases& b)
 {
     const run_state& s = rs();
     if (g.reach.data > s.data_size) return false;
-    b.data = s.data;
-    b.locals = nullptr;
+    b.base[fast_operand::data_field] = s.data;
+    b.base[fast_operand::local_field] = nullptr;
+    b.base[fast_operand::scratch] = g.scratch.data();
     if (g.reach.locals) {
         activation* a = s.current_activation;
         if (!a || g.reach.locals > a->locals.size()) return false;
-        b.locals = a->locals.data();
+        b.base[fast_operand::local_field] = a->locals.data();
     }
     return true;
 }
 
-inline uint8_t* place_in(const region_bases& b, uint8_t where, uint32_t place)
-{
-    return (where == fast_operand::local_field ? b.locals : b.data) + place;
-}
+inline uint8_t* place_in(const region_bases& b, uint8_t where, uint32_t place) { return b.base[where] + place; }
 
 // What a push of a field gives.
 inline double pushed_value(const fast_operand& o, const uint8_t* p)
@@ -2226,6 +2499,96 @@ inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit 
 }
 
 bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g.whole_fields, r); }
+
+// Each decoded call's fields (those of its unit's storage in the scratch
+// area), with what a push of each gives at the unit's initial values and
+// the bits of the deferred ones.
+void plan_inlined(fast_region& g)
+{
+    for (region_inline& in : g.inlined) {
+        // A store over other fields' bytes loads them all again, which
+        // what is put back would not undo: such a call keeps its do_unit.
+        for (uint32_t i = in.begin; i <= in.end && in.site; ++i)
+            if (g.code[i].flags & region_op::after_reload) {
+                g.code[in.begin].code = region_op::jump;  // to the do_unit
+                in.site = nullptr;
+            }
+        if (!in.site) continue;
+        for (uint32_t i = in.begin; i <= in.end; ++i) {
+            const region_op& op = g.code[i];
+            if ((op.code != region_op::store && op.code != region_op::copy) ||
+                g.fields[op.aux].o.where != fast_operand::data_field ||
+                std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
+                continue;
+            in.written.push_back(uint16_t(op.aux));
+            if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
+        }
+        in.saved = (g.scratch_size + 7) & ~7u;
+        g.scratch_size = in.saved + 8;  // the deferred bits, then each field's register and bytes
+        for (const uint16_t i : in.written) g.scratch_size += (8 + extent_of(g.fields[i].o) + 7) & ~7u;
+        const std::vector<uint8_t>& initial = in.site->plan->initial_locals;
+        for (const region_field& f : g.fields) {
+            if (f.o.text_length || f.o.where != fast_operand::scratch || f.o.place < in.scratch ||
+                f.o.place >= in.scratch + in.size)
+                continue;
+            in.regs.push_back(f.reg);
+            in.values.push_back(pushed_value(f.o, initial.data() + (f.o.place - in.scratch)));
+            if (f.slot >= 0) in.mask |= uint64_t(1) << f.slot;
+        }
+    }
+}
+
+// Whether each decoded call's fields start within the bounds of the
+// whole-number code (else its entry goes on in the plain code).
+void whole_inlined(fast_region& g)
+{
+    for (region_inline& in : g.inlined)
+        if (in.site)
+        for (size_t k = 0; k < in.regs.size(); ++k)
+            for (const fast_region::whole_field& w : g.whole_fields)
+                if (w.reg == in.regs[k] && !whole_within(in.values[k], w.limit)) in.initial_whole = false;
+}
+
+// As a decoded call starts: the registers, bytes and deferred bits of the
+// fields of the data area its range stores into, kept (the bits first);
+// as it goes to its do_unit, put back.
+[[gnu::noinline]] void keep_written(const fast_region& g, const region_inline& in, const region_bases& b,
+                                    const double* r, uint64_t dirty)
+{
+    uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    std::memcpy(at, &dirty, 8);
+    at += 8;
+    for (const uint16_t i : in.written) {
+        const region_field& f = g.fields[i];
+        std::memcpy(at, &r[f.reg], 8);
+        std::memcpy(at + 8, place_in(b, f.o.where, f.o.place), extent_of(f.o));
+        at += (8 + extent_of(f.o) + 7) & ~7u;
+    }
+}
+
+[[gnu::noinline]] void put_back_written(const fast_region& g, const region_inline& in, const region_bases& b,
+                                        double* r, uint64_t& dirty)
+{
+    const uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    uint64_t kept;
+    std::memcpy(&kept, at, 8);
+    at += 8;
+    for (const uint16_t i : in.written) {
+        const region_field& f = g.fields[i];
+        std::memcpy(&r[f.reg], at, 8);
+        std::memcpy(place_in(b, f.o.where, f.o.place), at + 8, extent_of(f.o));
+        at += (8 + extent_of(f.o) + 7) & ~7u;
+    }
+    dirty = (dirty & ~in.written_mask) | (kept & in.written_mask);
+}
+
+// The decoded call whose range holds the op at index i, -1 for none.
+[[gnu::noinline]] int inlined_at(const fast_region& g, size_t i)
+{
+    for (size_t k = 0; k < g.inlined.size(); ++k)
+        if (g.inlined[k].begin <= i && i <= g.inlined[k].end) return int(k);
+    return -1;
+}
 
 // The deferred fields not yet written stored from their registers (the
 // same bytes as the stores they stand for: each register holds a value
@@ -2409,10 +2772,13 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
     reload(g, b, r);
 }
 
+// meet_signal: a recorded signal is left to the call (a decoded call's
+// run met it inside its unit's statements: the unit's own run meets it
+// there with its activation).
 [[gnu::noinline]] bool run_region_do(const fast_region& g, const region_op& op, region_bases& b, double* r,
-                                    bool& all)
+                                    bool& all, bool meet_signal)
 {
-    if (platform::signal_recorded()) act_on_signal(platform::take_signal());
+    if (!meet_signal && platform::signal_recorded()) act_on_signal(platform::take_signal());
     const bool ended = run_do(op.aux, op.d != 0);
     // A debugger stopped inside the call, or a customisation's triggers as
     // a unit started, may have changed any field.
@@ -2448,6 +2814,12 @@ uint32_t fast_region_at(uint32_t offset)
     if (!decode_region(offset, g)) return 0;
     c.regions.push_back(std::make_shared<const fast_region>(std::move(g)));
     return uint32_t(c.regions.size());
+}
+
+bool region_inlines_calls(uint32_t form)
+{
+    const std::vector<region_inline>& calls = rs().ops->regions[form - 1]->inlined;
+    return std::any_of(calls.begin(), calls.end(), [](const region_inline& in) { return in.site != nullptr; });
 }
 
 bool region_runs_alone(uint32_t form, fast_reach& reach)
@@ -2511,8 +2883,9 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
-        &&switch_number_whole, &&end};
-    static_assert(region_op::end == 48);
+        &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
+    static_assert(region_op::end == 50);
+    bool meet_signal = false;  // a decoded call goes to its do_unit for a signal recorded in its range
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -2533,6 +2906,21 @@ bool run_fast_region(uint32_t form, int32_t& result)
         reload(g, b, r);                                   \
         QUO_RECHECK;                                       \
     }
+    // An event in a decoded call's range that needs its unit's activation
+    // (a signal at a loop's test, a division by zero): its do_unit makes
+    // the ordinary call from the start and meets the event there, nothing
+    // of the range having been seen.
+#define QUO_RESTART_CALL(signal)                                       \
+    if (!g.inlined.empty()) {                                          \
+        if (const int k = inlined_at(g, size_t(op - code)); k >= 0) { \
+            const region_inline& in = g.inlined[size_t(k)];            \
+            if (!in.written.empty())                                   \
+                put_back_written(g, in, b, r, dirty);                  \
+            meet_signal = signal;                                      \
+            op = code + code[in.begin].x;                              \
+            goto do_unit;                                              \
+        }                                                              \
+    }
     goto* next_of_code[op->code];
 add:
     r[op->d] = r[op->a] + r[op->b];
@@ -2545,6 +2933,7 @@ multiply:
     QUO_NEXT;
 divide:
     if (r[op->b] == 0.0) {
+        QUO_RESTART_CALL(false);
         hold();
         divided_by_zero(r, *op, g, b, dirty);
     } else
@@ -2638,7 +3027,9 @@ copy: {
             empty_stack();
             QUO_NEXT;
         }
-        write_back(g, b, r, dirty);
+        uint64_t source = uint64_t(1) << from.slot;
+        write_back(g, b, r, source);
+        dirty &= ~(uint64_t(1) << from.slot);
     }
     if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
@@ -2694,6 +3085,7 @@ test_value:
     QUO_GO(op->y);
 compare: {
     if (op->polls && platform::signal_recorded()) {
+        QUO_RESTART_CALL(true);
         write_back_if(g, b, r, dirty);
         hold();
         act_on_recorded_signal(g, b, r);
@@ -2713,6 +3105,7 @@ jump:
     QUO_GO(op->x);
 poll:
     if (platform::signal_recorded()) {
+        QUO_RESTART_CALL(true);
         write_back_if(g, b, r, dirty);
         hold();
         act_on_recorded_signal(g, b, r);
@@ -2721,6 +3114,7 @@ poll:
     QUO_NEXT;
 mark:
     if (s.current->debug_state && engine().statement_mark) {
+        QUO_RESTART_CALL(false);
         write_back_if(g, b, r, dirty);
         hold();
         statement_mark(g, op->aux, b, r);
@@ -2751,7 +3145,9 @@ do_unit: {
     write_back_if(g, b, r, dirty);
     hold();
     bool all = false;
-    const bool ended = run_region_do(g, *op, b, r, all);
+    const bool meet = meet_signal;
+    meet_signal = false;
+    const bool ended = run_region_do(g, *op, b, r, all, meet);
     // Only the fields the call loaded again can have changed.
     if (code != plain && !fields_whole(all ? g.whole_fields : g.whole_after_calls[op->a], r)) QUO_TO_PLAIN;
     if (ended) QUO_GO(op->y);
@@ -2860,6 +3256,7 @@ remainder_by_whole: {
 #define QUO_WHOLE_COMPARE(name, relation)                   \
     name:                                                   \
     if (op->polls && platform::signal_recorded()) {         \
+        QUO_RESTART_CALL(true);                             \
         write_back_if(g, b, r, dirty);                      \
         hold();                                             \
         act_on_recorded_signal(g, b, r);                    \
@@ -2935,9 +3332,30 @@ store_element_whole: {
     }
     QUO_NEXT;
 }
+inline_enter: {
+    // The call's storage at its unit's initial values, in the scratch area
+    // and in its fields' registers (its deferred fields written).
+    const region_inline& in = g.inlined[op->aux];
+    if (platform::signal_recorded() || !inline_call_may_start(*in.site)) QUO_GO(op->x);
+    std::memcpy(b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), in.size);
+    for (size_t k = 0, n = in.regs.size(); k < n; ++k) r[in.regs[k]] = in.values[k];
+    dirty &= ~in.mask;
+    if (!in.written.empty()) keep_written(g, in, b, r, dirty);
+    if (!in.initial_whole && code != plain) QUO_TO_PLAIN;
+    QUO_NEXT;
+}
+inline_leave: {
+    const region_inline& in = g.inlined[op->aux];
+    if (!end_inline_call(*in.site, in.flags)) {
+        if (!in.written.empty()) put_back_written(g, in, b, r, dirty);
+        QUO_GO(op->x);
+    }
+    QUO_NEXT;
+}
 end:
     result = 0;
 #undef QUO_NEXT
+#undef QUO_RESTART_CALL
 #undef QUO_GO
 #undef QUO_TO_PLAIN
 #undef QUO_RECHECK

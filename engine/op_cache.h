@@ -200,6 +200,7 @@ struct op_cache {
     recent_do recent_dos[recent_do_count];
     static size_t recent_do_of(uint32_t offset) { return (offset >> 2) & (recent_do_count - 1); }
     uint64_t leaf_calls = 0;  // calls begun as a leaf's
+    uint64_t inline_calls = 0;  // calls decoded into a region's code, ended there
 };
 
 }  // namespace quo

@@ -406,6 +406,10 @@ protected:
     uint32_t weigh_unit = 0, weighed_field = 0;  // y = x * w % 17 + a global field
     uint32_t steps_unit = 0;  // a unit of a loop (below)
     uint32_t judge_unit = 0;  // a unit run through the executor (below)
+    uint32_t pure_unit = 0;   // a unit of its own fields only (below), decoded into the regions that call it
+    std::vector<uint32_t> pure_fields;
+    int pure_params = 0;
+    bool pure_two_returns = false;
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
     std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
 
@@ -928,6 +932,158 @@ protected:
         b.do_op(c, steps_unit, {n}, {target});
     }
 
+    // An expression over the fields of the pure unit and literals.
+    void pure_expression(chain& c, int depth)
+    {
+        if (depth == 0 || pick(3) == 0) {
+            if (pick(3) == 0)
+                literal(c);
+            else
+                b.push(c, pure_fields[size_t(pick(int(pure_fields.size())))]);
+            return;
+        }
+        static const unsigned ops[] = {op_add, op_subtract, op_multiply, op_divide, op_remainder, op_add, op_multiply};
+        pure_expression(c, depth - 1);
+        pure_expression(c, depth - 1);
+        b.emit(c, ops[pick(int(std::size(ops)))]);
+    }
+
+    // A condition over the pure unit's fields.
+    chain pure_condition()
+    {
+        static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater, cmp_less | cmp_greater};
+        chain c;
+        pure_expression(c, pick(2));
+        if (pick(2))
+            b.number(c, pick(5));
+        else
+            pure_expression(c, pick(2));
+        b.compare(c, compares[pick(int(std::size(compares)))]);
+        return c;
+    }
+
+    // A statement of the pure unit: an assignment to one of its fields, now
+    // and then an IF with an ELSE.
+    void pure_statement(chain& c, int depth)
+    {
+        const auto assign = [&](chain& into) {
+            chain value;
+            pure_expression(value, 1 + pick(2));
+            b.assign(into, pure_fields[size_t(pick(int(pure_fields.size())))], value);
+        };
+        if (depth > 0 && pick(4) == 0) {
+            const uint32_t i = b.if_op(c, pure_condition());
+            pure_statement(c, depth - 1);
+            const uint32_t j = b.emit(c, op_jump);
+            b.else_after(i, c.last);
+            pure_statement(c, depth - 1);
+            b.else_after(j, c.last);
+            return;
+        }
+        assign(c);
+    }
+
+    // The unit pure parameters p0 .. (one to three, of every stored
+    // kind) returning y (and now and then z): fields of its own storage
+    // and now and then of the data area, so that a region decodes its
+    // calls into its own code. Its body:
+    // statements and IFs over its fields, then now and then k = 0 and
+    // while k < a few passes: statements (y + 6 / (k - 1) now and then: a
+    // division by zero at its second pass), a BREAK or CONTINUE under an
+    // IF, k = k + 1; then y = y + t. Values past what a field holds and at
+    // its rounding boundaries come with the arguments and the literals.
+    void pure_of()
+    {
+        const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
+        pure_unit = b.unit("pure");
+        pure_fields.clear();
+        pure_params = 1 + pick(3);
+        for (int n = pure_params; n > 0; --n) {
+            const kind_of_number k = kind();
+            pure_fields.push_back(b.local_field(pure_unit, "p" + std::to_string(n), k.tw, k.letter));
+            b.add_param(pure_unit, pure_fields.back());
+        }
+        const kind_of_number ky = kind(), kt = kind();
+        const uint32_t y = b.local_field(pure_unit, "y", ky.tw, ky.letter);
+        const uint32_t t = b.local_field(pure_unit, "t", kt.tw, kt.letter);
+        b.add_returning(pure_unit, y);
+        pure_fields.push_back(y);
+        pure_fields.push_back(t);
+        // Now and then a field of the data area it reads and writes too
+        // (kept and put back when its decoded call goes to its do_unit).
+        for (int n = pick(3) == 0 ? 1 + pick(2) : 0; n > 0; --n) {
+            const uint32_t f = fields[size_t(pick(int(fields.size())))];
+            if (s16_at(b.at(f), op_field::origin) != op_field::origin_local) pure_fields.push_back(f);
+        }
+        pure_two_returns = pick(3) == 0;
+        if (pure_two_returns) {
+            const kind_of_number kz = kind();
+            pure_fields.push_back(b.local_field(pure_unit, "z", kz.tw, kz.letter));
+            b.add_returning(pure_unit, pure_fields.back());
+        }
+        chain unit_body;
+        for (int n = pick(3); n > 0; --n) pure_statement(unit_body, 1);
+        if (pick(3)) {
+            const uint32_t k = b.local_field(pure_unit, "k", make_type_word(tw_integer, 4, 0, true), 'N');
+            b.assign(unit_body, k, b.value(0));
+            chain condition, loop_body, step, v;
+            b.push(condition, k), b.number(condition, 1 + pick(5)), b.compare(condition, cmp_less);
+            for (int n = 1 + pick(3); n > 0; --n) pure_statement(loop_body, 1);
+            if (pick(4) == 0) {
+                b.push(v, y), b.number(v, 6), b.push(v, k), b.number(v, 1), b.emit(v, op_subtract);
+                b.emit(v, op_divide), b.emit(v, op_add);
+                b.assign(loop_body, y, v);
+            }
+            if (pick(3) == 0) {
+                const uint32_t i = b.if_op(loop_body, pure_condition());
+                const uint32_t leave = b.emit(loop_body, pick(2) ? op_continue : op_break);
+                b.else_after(i, leave);
+            }
+            v = chain();
+            b.push(v, k), b.number(v, 1), b.emit(v, op_add);
+            b.assign(step, k, v);
+            b.while_op(unit_body, condition, loop_body, step);
+        }
+        chain sum;
+        b.push(sum, y), b.push(sum, t), b.emit(sum, op_add);
+        b.assign(unit_body, y, sum);
+        b.set_chain(pure_unit, proc_header::detail_chain, unit_body);
+    }
+
+    // DO pure parameters fields, literals or expressions (one fewer now
+    // and then) returning fields of the data area or local ones, of any
+    // stored form.
+    void pure_call(chain& c)
+    {
+        chain args[3];
+        const int n = pure_params - (pure_params > 1 && pick(5) == 0 ? 1 : 0);
+        for (int k = 0; k < n; ++k) {
+            const int shape = pick(4);
+            if (shape < 2)
+                b.push(args[k], fields[size_t(pick(int(fields.size())))]);
+            else if (shape == 2)
+                literal(args[k]);
+            else
+                region_expression(args[k], 1);
+        }
+        const auto target = [&] {
+            uint32_t f;
+            do
+                f = fields[size_t(pick(int(fields.size())))];
+            while (std::find(counters.begin(), counters.end(), f) != counters.end());
+            return f;
+        };
+        const uint32_t y = target(), z = target();
+        if (n == 1)
+            pure_two_returns ? b.do_op(c, pure_unit, {args[0]}, {y, z}) : b.do_op(c, pure_unit, {args[0]}, {y});
+        else if (n == 2)
+            pure_two_returns ? b.do_op(c, pure_unit, {args[0], args[1]}, {y, z})
+                             : b.do_op(c, pure_unit, {args[0], args[1]}, {y});
+        else
+            pure_two_returns ? b.do_op(c, pure_unit, {args[0], args[1], args[2]}, {y, z})
+                             : b.do_op(c, pure_unit, {args[0], args[1], args[2]}, {y});
+    }
+
     void region_statement(chain& c, int depth, bool in_loop)
     {
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
@@ -984,6 +1140,8 @@ protected:
                 b.else_after(i, leave);
             } else if (weigh_unit && pick(3)) {
                 weigh_call(c);
+            } else if (pure_unit && pick(2)) {
+                pure_call(c);
             } else if (steps_unit && pick(2)) {
                 steps_call(c);
             } else if (judge_unit && judge_pick(2)) {
@@ -1064,6 +1222,7 @@ protected:
         if (weigh_unit && pick(3) == 0) weigh_call(body);
         if (steps_unit && pick(4) == 0) steps_call(body);  // a unit of a loop, called in a loop
         if (judge_unit && judge_pick(4) == 0) judge_call(body);
+        if (pure_unit && pick(3) == 0) pure_call(body);
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -1138,6 +1297,7 @@ protected:
         }
         steps_of(globals);
         judge_of(globals);
+        pure_of();
         for (uint32_t f : fields) {
             chain v;
             const uint16_t tw = u16_at(b.at(f), op_field::type_word);
@@ -1162,6 +1322,7 @@ protected:
                 b.number(subscript, n);
                 b.assign(body, a, v, subscript);
             }
+        if (pick(2)) pure_call(body);  // called outside a region too
         for (int n = 0; n < 6; ++n) {
             if (n == 0 || judge_pick(3) == 0) judge_call(body);  // a DO outside any region
             region_loop(body, 2);
@@ -1303,10 +1464,11 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
-           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, conditions = 0;
+           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
+        inlined += tops.back()->ops.inline_calls;
         conditions += tops.back()->ops.conditions.size();
         // steps called as a leaf, its loop on the kept storage.
         if (const auto it = tops.back()->ops.units.find(steps_unit);
@@ -1339,6 +1501,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
+    // The calls of pure took their decoded form in the regions.
+    EXPECT_GT(inlined, 1000u);
     // judge's IFs through the executor tested their fast conditions (in
     // the runs that did not end in an error, which keep their forms).
     EXPECT_GT(conditions, 30u);
@@ -2419,6 +2583,125 @@ TEST_F(FastForms, ALeafsLoopHandsOverToTheUnitsActivation)
             EXPECT_EQ(c.leaf_calls, 29u) << what;  // all but the first
             EXPECT_EQ(c.register_loops.empty(), !k.registers) << what;
         }
+    hooks() = saved;
+    zero_divide_hook = check_zero_divide;
+}
+
+// A pure unit called under an IF in a loop's region, decoded into it: its
+// own loop divides by zero at some calls (a restart: the ordinary call
+// meets the division with the unit's activation), interrupts the user
+// declines (each records the next) are acted on around and inside it.
+// The same bytes, status and report both ways, the zero-divide check on
+// and off; the hook and every interrupt acted on inside the unit find its
+// activation made and current.
+TEST_F(FastForms, APureUnitDecodedIntoARegionLeavesEachEventToItsOrdinaryCall)
+{
+    static int declined, in_callee, without_activation, zero_divides, divides_in_callee;
+    static uint32_t callee;
+    const auto in_the_callee = [] {
+        const activation* a = rs().current_activation;
+        if (!a || a->unit != callee) return false;
+        if (!rs().top || rs().top->current_activation != a) ++without_activation;
+        return true;
+    };
+    static bool (*inside)() = nullptr;
+    inside = +in_the_callee;
+    const fatal_hooks saved = hooks();
+    hooks().batch_mode = [] { return false; };
+    hooks().window.ask_abort = [] {
+        in_callee += inside();
+        if (++declined < 100) platform::record_signal(SIGINT);
+        return false;
+    };
+    zero_divide_hook = [] {
+        divides_in_callee += inside();
+        ++zero_divides;
+        platform::record_signal(SIGINT);
+        check_zero_divide();
+    };
+    for (const bool fatal_zero_divide : {false, true}) {
+        b = op_builder();
+        body = chain();
+        main_unit = b.unit("main");
+        const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+        const uint16_t packed = make_type_word(tw_decimal, 9, 2, true);
+        const uint32_t i = b.field("i", number, 'N');
+        const uint32_t total = b.field("total", number, 'N');
+        const uint32_t got = b.field("got", packed, 'P');
+        // sum(x, w) returning y: j = 1, while j <= 3: y = y + j * w, and
+        // when x % 7 = 0 also y + 6 / (j - 2); then y = y + x.
+        const uint32_t sum = b.unit("sum");
+        const uint32_t x = b.local_field(sum, "x", number, 'N');
+        const uint32_t w = b.local_field(sum, "w", make_type_word(tw_float, 10, 4, true), 'F');
+        const uint32_t y = b.local_field(sum, "y", number, 'N');
+        const uint32_t j = b.local_field(sum, "j", make_type_word(tw_integer, 4, 0, true), 'N');
+        b.add_param(sum, x);
+        b.add_param(sum, w);
+        b.add_returning(sum, y);
+        chain sb, condition, loop_body, step, v, sevens, q, next, end;
+        b.assign(sb, j, b.value(1));
+        b.push(condition, j), b.number(condition, 3), b.compare(condition, cmp_less | cmp_equal);
+        b.push(v, y), b.push(v, j), b.push(v, w), b.emit(v, op_multiply), b.emit(v, op_add);
+        b.assign(loop_body, y, v);
+        b.push(sevens, x), b.number(sevens, 7), b.emit(sevens, op_remainder), b.number(sevens, 0);
+        b.compare(sevens, cmp_equal);
+        const uint32_t seventh = b.if_op(loop_body, sevens);
+        b.push(q, y), b.number(q, 6), b.push(q, j), b.number(q, 2), b.emit(q, op_subtract), b.emit(q, op_divide);
+        b.emit(q, op_add);
+        b.else_after(seventh, b.assign(loop_body, y, q));
+        b.push(next, j), b.number(next, 1), b.emit(next, op_add);
+        b.assign(step, j, next);
+        b.while_op(sb, condition, loop_body, step);
+        b.push(end, y), b.push(end, x), b.emit(end, op_add);
+        b.assign(sb, y, end);
+        b.set_chain(sum, proc_header::detail_chain, sb);
+        callee = sum;
+        // for i = 1 to 40: if i % 3 > 0: DO sum parameters i, 0.5 returning
+        // got, total = total + got; else total = total + 1.
+        chain cond, lb, adv, nx, arg, half, add, one, odd;
+        b.assign(body, i, b.value(1));
+        b.push(cond, i), b.number(cond, 40), b.compare(cond, cmp_less | cmp_equal);
+        b.push(odd, i), b.number(odd, 3), b.emit(odd, op_remainder), b.number(odd, 0), b.compare(odd, cmp_greater);
+        const uint32_t branch = b.if_op(lb, odd);
+        b.push(arg, i), b.number(half, 0.5);
+        b.do_op(lb, sum, {arg, half}, {got});
+        b.push(add, total), b.push(add, got), b.emit(add, op_add);
+        b.assign(lb, total, add);
+        const uint32_t jump = b.emit(lb, op_jump);
+        b.else_after(branch, jump);
+        b.push(one, total), b.number(one, 1), b.emit(one, op_add);
+        b.else_after(jump, b.assign(lb, total, one));
+        b.push(nx, i), b.number(nx, 1), b.emit(nx, op_add);
+        b.assign(adv, i, nx);
+        b.while_op(body, cond, lb, adv);
+
+        std::vector<outcome> outcomes;
+        std::vector<int> inside_counts, divides;
+        for (bool fast : {false, true}) {
+            declined = in_callee = without_activation = zero_divides = divides_in_callee = 0;
+            outcomes.push_back(run_with(fast, fatal_zero_divide, true));
+            inside_counts.push_back(in_callee);
+            divides.push_back(zero_divides);
+            EXPECT_EQ(divides_in_callee, zero_divides) << fatal_zero_divide;
+            EXPECT_EQ(without_activation, 0) << fatal_zero_divide;
+        }
+        platform::clear_recorded_signals();
+        ASSERT_EQ(outcomes[1].ended, outcomes[0].ended) << fatal_zero_divide << outcomes[1].report;
+        EXPECT_EQ(outcomes[1].status, outcomes[0].status) << fatal_zero_divide;
+        EXPECT_EQ(outcomes[1].report, outcomes[0].report) << fatal_zero_divide;
+        EXPECT_EQ(outcomes[1].data, outcomes[0].data) << fatal_zero_divide;
+        EXPECT_EQ(divides[1], divides[0]) << fatal_zero_divide;
+        EXPECT_GT(inside_counts[1], 0) << fatal_zero_divide;
+        if (outcomes[1].ended) continue;  // at the first division, in the seventh call
+        EXPECT_EQ(divides[1], 4);  // the calls of 7, 14, 28 and 35, one each
+        const op_cache& c = tops.back()->ops;
+        ASSERT_EQ(c.regions.size(), 2u);  // the caller's loop and the unit's own
+        EXPECT_EQ(c.regions[0]->inlined.size() + c.regions[1]->inlined.size(), 1u);
+        // Its calls but the first (which found the unit out), those that
+        // divided by zero and those that met a recorded interrupt.
+        EXPECT_GT(c.inline_calls, 10u);
+        EXPECT_LT(c.inline_calls, 26u);
+    }
     hooks() = saved;
     zero_divide_hook = check_zero_divide;
 }

@@ -421,4 +421,46 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     EXPECT_EQ(text(no_modes), "show    ");
 }
 
+// A unit of a field of the data area and its own, called in a loop's
+// region, is decoded into it; called with SAME the screens refuse the
+// leaf's entry at the decoded call's end, which then puts back what it
+// stored and makes the ordinary call: the field is added to once a call,
+// the same bytes both ways.
+TEST_F(CalledModes, ADecodedCallWhoseEntryIsRefusedMakesTheOrdinaryCall)
+{
+    const uint32_t total = b.field("total", int_4, 'N'), i = b.field("i", int_4, 'N');
+    const uint32_t tripled = b.field("tripled", int_4, 'N'), same_tripled = b.field("same_tripled", int_4, 'N');
+    // k(x) returning y: total = total + x, y = x * 3.
+    const uint32_t k = b.unit("k");
+    const uint32_t kx = b.local_field(k, "x", int_4, 'N'), ky = b.local_field(k, "y", int_4, 'N');
+    b.add_param(k, kx);
+    b.add_returning(k, ky);
+    chain kb, add, times;
+    b.push(add, total), b.push(add, kx), b.emit(add, op_add);
+    b.assign(kb, total, add);
+    b.push(times, kx), b.number(times, 3), b.emit(times, op_multiply);
+    b.assign(kb, ky, times);
+    b.set_chain(k, proc_header::detail_chain, kb);
+    chain condition, loop, step, next, k_arg, same_arg;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 5), b.compare(condition, cmp_less | cmp_equal);
+    b.push(k_arg, i);
+    b.do_op(loop, k, {k_arg}, {tripled});
+    b.push(same_arg, i);
+    set_u16(b.at(b.do_op(loop, k, {same_arg}, {same_tripled})), op_args::do_unit::flags, do_same);
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop, step);
+
+    const std::vector<uint8_t> reference = run_with(false);
+    const std::vector<uint8_t> fast = run_with(true);
+    EXPECT_EQ(fast, reference);
+    EXPECT_EQ(number(total), 2 * 15);
+    EXPECT_EQ(number(same_tripled), 15);
+    const op_cache& c = tops.back()->ops;
+    ASSERT_EQ(c.regions.size(), 1u);
+    EXPECT_EQ(c.regions[0]->inlined.size(), 2u);  // both decoded into the loop's region
+    EXPECT_EQ(c.inline_calls, 4u);  // the first DO's calls after k's first; SAME's none
+}
+
 }  // namespace
