@@ -2885,7 +2885,10 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
     static_assert(region_op::end == 50);
-    bool meet_signal = false;  // a decoded call goes to its do_unit for a signal recorded in its range
+    // A decoded call goes to its do_unit for a signal recorded in its
+    // range. In memory (volatile): as a register GCC put its false back
+    // in every handler before the handler's jump.
+    volatile bool meet_signal = false;
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
