@@ -1047,9 +1047,7 @@ struct region_decoder {
                 break;
             }
             case op_switch: {
-                if (numeric_switch(off, chain)) return;
-                if (!ok) return;
-                if (site < 0 && text_switch(off, chain)) return;
+                if (register_switch(off, chain)) return;
                 if (!ok) return;
                 if (site >= 0) {
                     impure = true;
@@ -1095,64 +1093,11 @@ struct region_decoder {
     }
     int guard = 0;
 
-    // A SWITCH whose value is a number worked out in registers: its
-    // numeric case values read once (a text one never matches a number),
-    // compared in order as switch_case compares them. False, nothing
-    // made, for any other.
-    bool numeric_switch(uint32_t off, uint32_t chain)
-    {
-        using S = op_args::switch_op;
-        const uint8_t* op = op_at(off);
-        const size_t code = g.code.size();
-        uint16_t value_reg;
-        if (!value(u24_at(op, S::expression), value_reg)) return false;
-        region_switch sw;
-        int seen = 0;  // switch_case's guard, over cases and values together
-        for (uint32_t c = u24_at(op, S::first_case); c != 0; ++seen) {
-            if (seen >= 65536 || !sound_op(c)) {
-                g.code.resize(code);
-                return false;
-            }
-            const uint8_t* case_op = op_at(c);
-            const uint32_t statements_at = target(next_op(c), chain);
-            for (uint32_t v = u24_at(case_op, op_args::case_op::values); v != 0; ++seen) {
-                if (seen >= 65536 || !code_fits(rs().code_size, v, 8)) {
-                    g.code.resize(code);
-                    return false;
-                }
-                const uint8_t* cv = rs().code + v;
-                const uint16_t tw = u16_at(cv, case_value::type_word);
-                const uint32_t stored = u24_at(cv, case_value::value);
-                if (!code_fits(rs().code_size, stored, std::max<uint32_t>(1, type_length(tw)))) {
-                    g.code.resize(code);
-                    return false;
-                }
-                if (is_numeric_type(tw)) {
-                    double d;
-                    load_value_number(rs().code + stored, tw, &d);
-                    sw.cases.push_back({d, statements_at});
-                }
-                v = u24_at(cv, case_value::next);
-            }
-            c = u24_at(case_op, op_args::case_op::next_case);
-        }
-        const uint32_t no_match = u24_at(op, S::no_match);
-        if (no_match && !sound_op(no_match)) {
-            g.code.resize(code);
-            return false;
-        }
-        sw.no_match = target(next_op(no_match), chain);
-        g.switches.push_back(std::move(sw));
-        region_op& e = emit(region_op::switch_number);
-        e.a = value_reg;
-        e.aux = uint32_t(g.switches.size() - 1);
-        return ok;
-    }
-
-    // A SWITCH whose value is a text worked out in registers: its text
-    // case values kept (a number never matches a text), compared in order
-    // as switch_case compares them. False, nothing made, for any other.
-    bool text_switch(uint32_t off, uint32_t chain)
+    // A SWITCH whose value is a number or a text worked out in registers:
+    // the case values of its kind read once (a text never matches a
+    // number, nor a number a text), compared in order as switch_case
+    // compares them. False, nothing made, for any other.
+    bool register_switch(uint32_t off, uint32_t chain)
     {
         using S = op_args::switch_op;
         const uint8_t* op = op_at(off);
@@ -1162,11 +1107,11 @@ struct region_decoder {
             return false;
         };
         std::vector<uint16_t> st;
-        if (!sound_chain(u24_at(op, S::expression)) || !expression(u24_at(op, S::expression), st, 0) ||
-            st.size() != 1 || number_entry(st[0]))
+        if (!u24_at(op, S::expression) || !expression(u24_at(op, S::expression), st, 0) || st.size() != 1)
             return undo();
+        const bool on_text = !number_entry(st[0]);
         region_switch sw;
-        sw.collated = (u16_at(op, S::flags) & cmp_collate) != 0;
+        sw.collated = on_text && (u16_at(op, S::flags) & cmp_collate) != 0;
         int seen = 0;  // switch_case's guard, over cases and values together
         for (uint32_t c = u24_at(op, S::first_case); c != 0; ++seen) {
             if (seen >= 65536 || !sound_op(c)) return undo();
@@ -1178,7 +1123,11 @@ struct region_decoder {
                 const uint16_t tw = u16_at(cv, case_value::type_word);
                 const uint32_t stored = u24_at(cv, case_value::value);
                 if (!code_fits(rs().code_size, stored, std::max<uint32_t>(1, type_length(tw)))) return undo();
-                if (!is_numeric_type(tw)) {
+                if (is_numeric_type(tw) && !on_text) {
+                    double d;
+                    load_value_number(rs().code + stored, tw, &d);
+                    sw.cases.push_back({d, statements_at});
+                } else if (!is_numeric_type(tw) && on_text) {
                     sw.cases.push_back({std::nan(""), statements_at});
                     sw.texts.emplace_back(reinterpret_cast<const char*>(rs().code + stored), type_length(tw));
                 }
@@ -1190,8 +1139,8 @@ struct region_decoder {
         if (no_match && !sound_op(no_match)) return undo();
         sw.no_match = target(next_op(no_match), chain);
         g.switches.push_back(std::move(sw));
-        region_op& e = emit(region_op::switch_text);
-        e.a = uint16_t(st[0] & ~text_mark);
+        region_op& e = emit(on_text ? region_op::switch_text : region_op::switch_number);
+        e.a = on_text ? uint16_t(st[0] & ~text_mark) : st[0];
         e.aux = uint32_t(g.switches.size() - 1);
         return ok;
     }
