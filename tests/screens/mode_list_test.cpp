@@ -307,6 +307,20 @@ protected:
         set_u16(b.at(op), op_args::builtin::function, code);
         b.assign(c, field, call);
     }
+    // The loop of body: while condition, DO k parameters i returning
+    // tripled, the same with SAME returning same_tripled, i = i + 1.
+    void call_twice_a_pass(chain& condition, chain& loop, uint32_t i, uint32_t k, uint32_t tripled,
+                           uint32_t same_tripled)
+    {
+        chain step, next, k_arg, same_arg;
+        b.push(k_arg, i);
+        b.do_op(loop, k, {k_arg}, {tripled});
+        b.push(same_arg, i);
+        set_u16(b.at(b.do_op(loop, k, {same_arg}, {same_tripled})), op_args::do_unit::flags, do_same);
+        b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+        b.assign(step, i, next);
+        b.while_op(body, condition, loop, step);
+    }
     std::vector<uint8_t> run_with(bool fast)
     {
         reset_for_next_run(fast);
@@ -367,7 +381,7 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     for (int n = 0; n < 4; ++n) shown.push_back(b.field("shown" + std::to_string(n), 8, 'A'));
     const uint32_t plain_code = b.field("plain_code", int_4, 'N'), shown_code = b.field("shown_code", int_4, 'N');
     const uint32_t no_modes = b.field("no_modes", 8, 'A'), i = b.field("i", int_4, 'N');
-    chain condition, loop, step, next;
+    chain condition, loop;
     b.assign(body, i, b.value(1));
     b.push(condition, i), b.number(condition, 4), b.compare(condition, cmp_less | cmp_equal);
     b.do_op(loop, p, {}, {plain[0], plain[1], plain[2], plain_code, plain[3]});
@@ -380,18 +394,12 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
     const uint32_t kx = b.local_field(k, "x", int_4, 'N'), ky = b.local_field(k, "y", int_4, 'N');
     b.add_param(k, kx);
     b.add_returning(k, ky);
-    chain kb, times, k_arg, same_arg;
+    chain kb, times;
     b.push(times, kx), b.number(times, 3), b.emit(times, op_multiply);
     b.assign(kb, ky, times);
     b.set_chain(k, proc_header::detail_chain, kb);
     const uint32_t tripled = b.field("tripled", int_4, 'N'), same_tripled = b.field("same_tripled", int_4, 'N');
-    b.push(k_arg, i);
-    b.do_op(loop, k, {k_arg}, {tripled});
-    b.push(same_arg, i);
-    set_u16(b.at(b.do_op(loop, k, {same_arg}, {same_tripled})), op_args::do_unit::flags, do_same);
-    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
-    b.assign(step, i, next);
-    b.while_op(body, condition, loop, step);
+    call_twice_a_pass(condition, loop, i, k, tripled, same_tripled);
 
     const std::vector<uint8_t> reference = run_with(false);
     const std::vector<uint8_t> fast = run_with(true);
@@ -441,16 +449,10 @@ TEST_F(CalledModes, ADecodedCallWhoseEntryIsRefusedMakesTheOrdinaryCall)
     b.push(times, kx), b.number(times, 3), b.emit(times, op_multiply);
     b.assign(kb, ky, times);
     b.set_chain(k, proc_header::detail_chain, kb);
-    chain condition, loop, step, next, k_arg, same_arg;
+    chain condition, loop;
     b.assign(body, i, b.value(1));
     b.push(condition, i), b.number(condition, 5), b.compare(condition, cmp_less | cmp_equal);
-    b.push(k_arg, i);
-    b.do_op(loop, k, {k_arg}, {tripled});
-    b.push(same_arg, i);
-    set_u16(b.at(b.do_op(loop, k, {same_arg}, {same_tripled})), op_args::do_unit::flags, do_same);
-    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
-    b.assign(step, i, next);
-    b.while_op(body, condition, loop, step);
+    call_twice_a_pass(condition, loop, i, k, tripled, same_tripled);
 
     const std::vector<uint8_t> reference = run_with(false);
     const std::vector<uint8_t> fast = run_with(true);
