@@ -2480,7 +2480,9 @@ void type_whole_numbers(fast_region& g)
             op.d = to.reg;
             op.a = g.fields[op.b].reg;
             op.bit = uint64_t(1) << to.slot;
-            if (std::find(g.entry_loads.begin(), g.entry_loads.end(), op.b) == g.entry_loads.end())
+            // (A frame's field has its register set wherever its frame is.)
+            if (g.fields[op.b].o.where != fast_operand::frame &&
+                std::find(g.entry_loads.begin(), g.entry_loads.end(), op.b) == g.entry_loads.end())
                 g.entry_loads.push_back(op.b);
         } else if (g.code[i].code == region_op::store) {
             const region_field& f = g.fields[op.aux];
