@@ -400,6 +400,18 @@ struct region_chain {
 
 struct call_site;
 
+// What a decoded call sets as it starts, of its unit's initial storage:
+// the byte ranges (from the storage's start) and the registers of the
+// fields some way through the call may read before it sets them, with
+// what a push of each gives at its initial value. A field every way sets
+// first (a parameter, a returned value, a field a SET gives a value)
+// needs none.
+struct region_setup {
+    std::vector<std::pair<uint32_t, uint32_t>> bytes;  // (offset, size)
+    std::vector<uint16_t> regs;
+    std::vector<double> values;
+};
+
 // A DO of a pure unit decoded into the region: its call site, its
 // storage's place in the region's scratch area, its fields' registers
 // with their initial values, and the code between its inline_enter and
@@ -419,6 +431,7 @@ struct region_inline {
     std::vector<uint16_t> regs;   // the registers of the unit's fields
     std::vector<double> values;   // what a push of each gives at its initial value
     uint64_t mask = 0;            // the deferred bits of those fields
+    region_setup setup;           // what its entry sets of them
     bool initial_whole = true;    // every field of whole_fields among them starts within its bound
     // The fields of the data area the range stores into: as it starts,
     // their registers, bytes (in the scratch area from saved on) and
@@ -453,9 +466,11 @@ struct region_unit {
 };
 
 // A DO in a decoded call's statements of a unit of fast_region::units:
-// the caller's registers the callee's code may overwrite, kept with the
-// frame (the caller's own fields when it can be called again from the
-// callee), the code index the return goes on at, and each returned
+// the caller's registers the callee's code may overwrite and the caller
+// reads after the call (of the caller's own fields, when it can be called
+// again from the callee), kept with the frame; what the frame's entry
+// sets of the callee's storage; the code index the return goes on at,
+// and each returned
 // field's bytes and register copied, as the callee ends, into a place of
 // the scratch area with a register of its own, from which the region's
 // own copies and stores set the targets.
@@ -463,7 +478,9 @@ struct region_call {
     uint32_t unit = 0;
     int32_t caller = -1;  // the calling unit (fast_region::units), -1: a call decoded into the region
     uint32_t back = 0;
+    uint32_t passes = 0;  // the ops after the call_unit storing the arguments
     std::vector<uint16_t> saved;
+    region_setup setup;
     struct returned {
         uint32_t from = 0;     // the returning field's frame place
         uint16_t from_reg = 0;

@@ -1350,10 +1350,23 @@ struct region_decoder {
             }
             std::vector<uint16_t> st(k, 0);  // each value in the temporary of its depth
             if (!a.chain || !expression(a.chain, st, 0) || st.size() != k + 1 || !number_entry(st.back())) return false;
+            // A field of the caller's frame pushed alone is its register,
+            // which the callee's own (the same unit's) may be: the value
+            // goes into a temporary before the frame is taken.
+            if (st.back() < fast_region::first_temporary && !g.fields.empty() && g.fields[field_index(st.back())].reg == st.back() &&
+                g.fields[field_index(st.back())].o.where == fast_operand::frame) {
+                uint16_t d;
+                if (!temporary(k, d)) return false;
+                region_op& e = emit(region_op::move);
+                e.d = d;
+                e.a = st.back();
+                st.back() = d;
+            }
             pass_in.push_back({false, st.back()});
         }
         if (!going()) return false;
         emit(region_op::call_unit).aux = call;
+        g.calls[call].passes = uint32_t(pass_in.size());
         for (size_t k = 0; k < pass_in.size(); ++k) {
             uint16_t dest;
             if (!unit_field(body_mark + int(unit), up.params[k].field, dest)) return false;
@@ -1998,6 +2011,92 @@ std::vector<uint32_t> aimed_counts(const fast_region& g)
     return aimed;
 }
 
+// The number registers an op of the plain code reads, each given to read.
+// The ops that read none are named; any other is taken to read a and b, so
+// that an op added later is taken to read too much rather than too little.
+template <class F>
+void registers_read(const fast_region& g, const region_op& op, F&& read)
+{
+    switch (op.code) {
+    case region_op::text_length:
+    case region_op::truth:
+    case region_op::jump:
+    case region_op::poll:
+    case region_op::mark:
+    case region_op::generic:
+    case region_op::condition:
+    case region_op::do_unit:
+    case region_op::switch_on:
+    case region_op::leave:
+    case region_op::compare_text:
+    case region_op::store_text:
+    case region_op::switch_text:
+    case region_op::inline_enter:
+    case region_op::inline_leave:
+    case region_op::call_unit:
+    case region_op::unit_return:
+    case region_op::end: break;
+    case region_op::copy: break;  // reads a register only where its store set it
+    case region_op::copy_element:  // and the source's subscript
+        if (op.shift & 2) read(op.a);
+        break;
+    case region_op::negate:
+    case region_op::move:
+    case region_op::store:
+    case region_op::store_element:
+    case region_op::test_value:
+    case region_op::switch_number: read(op.a); break;
+    case region_op::element:
+    case region_op::element_at: read(op.b); break;
+    case region_op::text_at:
+        if (g.texts[op.aux].kind == region_text::element) read(op.b);
+        break;
+    case region_op::text_call: read(op.a), read(op.b), read(op.x); break;
+    default: read(op.a), read(op.b); break;
+    }
+}
+
+// The ops the op at i goes on to. Through the region (within_call false)
+// a decoded call's entry and end go on at the next op or to its do_unit,
+// and a call_unit to its callee's code (through its arguments' stores)
+// and at its back, where the callee's unit_return goes on. Through one
+// call in its own frame (within_call) a call_unit goes on at its back,
+// and its callee's unit_return or the decoded call's inline_leave ends
+// the way.
+template <class F>
+void successors(const fast_region& g, uint32_t i, F&& to, bool within_call)
+{
+    const region_op& op = g.code[i];
+    switch (op.code) {
+    case region_op::test_value:
+    case region_op::compare:
+    case region_op::compare_text:
+    case region_op::truth:
+    case region_op::condition:
+    case region_op::do_unit: to(op.x), to(op.y); break;
+    case region_op::inline_enter: to(op.x), to(i + 1); break;
+    case region_op::inline_leave:
+        if (!within_call) to(op.x), to(i + 1);
+        break;
+    case region_op::call_unit:
+        if (!within_call) to(i + 1);
+        to(g.calls[op.aux].back);
+        break;
+    case region_op::unit_return: break;  // at each call's back (above)
+    case region_op::jump:
+    case region_op::leave:
+    case region_op::generic: to(op.x); break;  // a resume elsewhere comes after a reload
+    case region_op::switch_number:
+    case region_op::switch_text:
+        for (const auto& c : g.switches[op.aux].cases) to(c.second);
+        to(g.switches[op.aux].no_match);
+        break;
+    case region_op::switch_on:  // goes on after a reload only
+    case region_op::end: break;
+    default: to(i + 1); break;
+    }
+}
+
 // The fields loaded as the region starts (fast_region::entry_loads): a
 // forward pass over the code finds, for each op, the field registers set
 // on every way to it from the start (a store or copy sets its field's, a
@@ -2076,29 +2175,7 @@ void plan_entry(region_decoder& d)
         }
         default: break;
         }
-        switch (op.code) {
-        case region_op::test_value:
-        case region_op::compare:
-        case region_op::compare_text:
-        case region_op::truth:
-        case region_op::condition:
-        case region_op::do_unit: flow(op.x), flow(op.y); break;
-        case region_op::inline_enter:
-        case region_op::inline_leave: flow(op.x), flow(i + 1); break;
-        case region_op::call_unit: flow(i + 1), flow(g.calls[op.aux].back); break;
-        case region_op::unit_return: break;  // at each call's back (above)
-        case region_op::jump:
-        case region_op::leave:
-        case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
-        case region_op::switch_number:
-        case region_op::switch_text:
-            for (const auto& c : g.switches[op.aux].cases) flow(c.second);
-            flow(g.switches[op.aux].no_match);
-            break;
-        case region_op::switch_on:  // goes on after a reload only
-        case region_op::end: break;
-        default: flow(i + 1); break;
-        }
+        successors(g, i, flow, false);
     }
     std::vector<bool> load(g.fields.size(), false);
     const auto read = [&](size_t i, uint32_t reg) {
@@ -2109,46 +2186,7 @@ void plan_entry(region_decoder& d)
     for (size_t i = 0; i < n; ++i) {
         if (!reached[i]) continue;
         const region_op& op = g.code[i];
-        // The ops that read no number register are named; any other is taken
-        // to read a and b, so that an op added later loads too much rather
-        // than too little.
-        switch (op.code) {
-        case region_op::text_length:
-        case region_op::truth:
-        case region_op::jump:
-        case region_op::poll:
-        case region_op::mark:
-        case region_op::generic:
-        case region_op::condition:
-        case region_op::do_unit:
-        case region_op::switch_on:
-        case region_op::leave:
-        case region_op::compare_text:
-        case region_op::store_text:
-        case region_op::switch_text:
-        case region_op::inline_enter:
-        case region_op::inline_leave:
-        case region_op::call_unit:
-        case region_op::unit_return:
-        case region_op::end: break;
-        case region_op::copy: break;  // reads a register only where its store set it
-        case region_op::copy_element:  // and the source's subscript
-            if (op.shift & 2) read(i, op.a);
-            break;
-        case region_op::negate:
-        case region_op::move:
-        case region_op::store:
-        case region_op::store_element:
-        case region_op::test_value:
-        case region_op::switch_number: read(i, op.a); break;
-        case region_op::element:
-        case region_op::element_at: read(i, op.b); break;
-        case region_op::text_at:
-            if (g.texts[op.aux].kind == region_text::element) read(i, op.b);
-            break;
-        case region_op::text_call: read(i, op.a), read(i, op.b), read(i, op.x); break;
-        default: read(i, op.a), read(i, op.b); break;
-        }
+        registers_read(g, op, [&](uint16_t reg) { read(i, reg); });
     }
     for (size_t i = 0; i < g.fields.size(); ++i)
         if (load[i] && g.fields[i].o.where != fast_operand::frame) g.entry_loads.push_back(uint16_t(i));
@@ -2708,6 +2746,190 @@ std::vector<uint32_t> units_called(const fast_region& g, uint32_t begin, uint32_
     return out;
 }
 
+// ---- the frames of decoded calls ----
+//
+// What a decoded call keeps and sets is worked out over the code it runs
+// in its own storage: a call_unit goes on at its back (the callee runs in
+// a frame of its own, and of the caller's registers it may overwrite
+// those read after the call are kept), a unit_return or an inline_leave
+// ends it, reading the unit's returned fields. A caller's register is
+// kept only where some way from the call's back reads it before setting
+// it (none of the others is read again before a store or copy gives it a
+// value); a callee's field is set to its initial value only where some
+// way from the call's entry reads it, its register or its bytes, before
+// setting it. So the two together leave every register and byte read
+// within a call as the whole frame kept and set would have left it.
+
+// The fields (indexes in fast_region::fields) whose bytes an op reads.
+template <class F>
+void fields_read_in_storage(const region_op& op, F&& read)
+{
+    if (op.code == region_op::copy || (op.code == region_op::copy_element && !(op.shift & 2))) read(op.b);
+    if (op.code == region_op::text_length) read(op.aux);
+}
+
+// The fields the op at i reads, its registers or its bytes; a call_unit's
+// are those its arguments' stores read (they run before its callee, which
+// the ways through a call step over).
+template <class F>
+void reads_of_op(const fast_region& g, uint32_t i, F&& read, const std::vector<int>& field_of)
+{
+    const auto one = [&](uint32_t at) {
+        const region_op& op = g.code[at];
+        registers_read(g, op, [&](uint16_t reg) {
+            if (reg < fast_region::max_registers && field_of[reg] >= 0) read(field_of[reg]);
+        });
+        fields_read_in_storage(op, [&](uint32_t f) { read(int(f)); });
+    };
+    one(i);
+    if (g.code[i].code == region_op::call_unit)
+        for (uint32_t k = 1; k <= g.calls[g.code[i].aux].passes && i + k < g.code.size(); ++k) one(i + k);
+}
+
+// The field an op sets, its register and its bytes (or its deferred
+// register), -1 for none.
+int field_set_by(const region_op& op, const std::vector<int>& field_of, const fast_region& g)
+{
+    if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length)) return int(op.aux);
+    if (op.code <= region_op::element && op.d < fast_region::max_registers) return field_of[op.d];
+    return -1;
+}
+
+struct field_sets {
+    size_t words;
+    std::vector<uint64_t> bits;
+    field_sets(size_t fields, size_t ops, uint64_t fill) : words(std::max<size_t>(1, (fields + 63) / 64)), bits(ops * words, fill) {}
+    uint64_t* at(size_t i) { return bits.data() + i * words; }
+};
+
+inline bool has(const uint64_t* s, int f) { return s[size_t(f) / 64] >> (f % 64) & 1; }
+inline void put(uint64_t* s, int f) { s[size_t(f) / 64] |= uint64_t(1) << (f % 64); }
+inline void take(uint64_t* s, int f) { s[size_t(f) / 64] &= ~(uint64_t(1) << (f % 64)); }
+
+std::vector<int> fields_of_registers(const fast_region& g)
+{
+    std::vector<int> field_of(fast_region::max_registers, -1);
+    for (size_t i = 0; i < g.fields.size(); ++i)
+        if (!g.fields[i].o.text_length) field_of[g.fields[i].reg] = int(i);
+    return field_of;
+}
+
+// The fields of unit's code live at each of its ops (its own code, not
+// that of a unit decoded inside it): read on some way from there before
+// set. Its unit_return reads the fields it returns.
+field_sets live_in_unit(const fast_region& g, uint32_t unit, const std::vector<int>& field_of)
+{
+    const region_unit& u = g.units[unit];
+    const size_t n = g.code.size();
+    field_sets live(g.fields.size(), n, 0);
+    std::vector<uint32_t> own;
+    for (uint32_t i = u.begin; i <= u.end && i < n; ++i) {
+        bool inner = false;
+        if (i != u.begin)
+            for (const region_unit& v : g.units)
+                if (v.begin == i && v.end <= u.end) {
+                    i = v.end;
+                    inner = true;
+                    break;
+                }
+        if (!inner) own.push_back(i);
+    }
+    std::vector<uint64_t> out(live.words);
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (size_t k = own.size(); k-- > 0;) {
+            const uint32_t i = own[k];
+            const region_op& op = g.code[i];
+            std::fill(out.begin(), out.end(), 0);
+            if (op.code == region_op::unit_return) {
+                for (const region_call& c : g.calls)
+                    if (c.unit == unit)
+                        for (const region_call::returned& x : c.returns) put(out.data(), x.from_field);
+            } else {
+                successors(g, i, [&](uint32_t t) {
+                    if (t >= n) return;
+                    for (size_t w = 0; w < live.words; ++w) out[w] |= live.at(t)[w];
+                }, true);
+            }
+            if (const int f = field_set_by(op, field_of, g); f >= 0) take(out.data(), f);
+            reads_of_op(g, i, [&](int f) { put(out.data(), f); }, field_of);
+            if (!std::equal(out.begin(), out.end(), live.at(i))) {
+                std::copy(out.begin(), out.end(), live.at(i));
+                changed = true;
+            }
+        }
+    }
+    return live;
+}
+
+// What a call's entry sets of its unit's storage (region_setup): the
+// fields of mine read on some way from the op at start before they are
+// set, returned those its end reads; initial the unit's initial storage,
+// first the storage's place.
+region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bool>& mine,
+                      const std::vector<uint16_t>& returned, const std::vector<int>& field_of,
+                      const std::vector<uint8_t>& initial, uint32_t first)
+{
+    const size_t n = g.code.size();
+    // set[i]: the fields set on every way to op i from start found so far.
+    field_sets set(g.fields.size(), n, ~uint64_t(0));
+    std::vector<bool> reached(n, false);
+    std::vector<uint64_t> out(set.words);
+    std::vector<uint32_t> work;
+    const auto flow = [&](uint32_t to) {
+        if (to >= n) return;
+        bool changed = !reached[to];
+        for (size_t w = 0; w < set.words; ++w) {
+            const uint64_t v = reached[to] ? set.at(to)[w] & out[w] : out[w];
+            changed |= v != set.at(to)[w];
+            set.at(to)[w] = v;
+        }
+        if (changed) {
+            reached[to] = true;
+            work.push_back(to);
+        }
+    };
+    std::fill(out.begin(), out.end(), 0);
+    flow(start);
+    while (!work.empty()) {
+        const uint32_t i = work.back();
+        work.pop_back();
+        std::copy(set.at(i), set.at(i) + set.words, out.begin());
+        if (const int f = field_set_by(g.code[i], field_of, g); f >= 0) put(out.data(), f);
+        successors(g, i, flow, true);
+    }
+    std::vector<bool> read(g.fields.size(), false);
+    const auto reads = [&](size_t i, int f) {
+        if (f >= 0 && size_t(f) < mine.size() && mine[size_t(f)] && !has(set.at(i), f)) read[size_t(f)] = true;
+    };
+    for (uint32_t i = 0; i < n; ++i) {
+        if (!reached[i]) continue;
+        const region_op& op = g.code[i];
+        reads_of_op(g, i, [&](int f) { reads(i, f); }, field_of);
+        if (op.code == region_op::unit_return || op.code == region_op::inline_leave)
+            for (const uint16_t f : returned) reads(i, f);
+    }
+    region_setup s;
+    for (size_t f = 0; f < g.fields.size(); ++f) {
+        if (!read[f]) continue;
+        const fast_operand& o = g.fields[f].o;
+        const uint32_t at = o.place - first, size = extent_of(o);
+        s.regs.push_back(g.fields[f].reg);
+        s.values.push_back(pushed_value(o, initial.data() + at));
+        s.bytes.push_back({at, size});
+    }
+    // The byte ranges in order, those that touch or overlap joined.
+    std::sort(s.bytes.begin(), s.bytes.end());
+    std::vector<std::pair<uint32_t, uint32_t>> joined;
+    for (const auto& [at, size] : s.bytes)
+        if (!joined.empty() && at <= joined.back().first + joined.back().second)
+            joined.back().second = std::max(joined.back().second, at + size - joined.back().first);
+        else
+            joined.push_back({at, size});
+    s.bytes = std::move(joined);
+    return s;
+}
+
 // Each decoded unit's callees, its fields' registers with what a push of
 // each gives at its initial value, and the registers each call keeps: the
 // caller's own fields when the callee may call the caller again.
@@ -2730,13 +2952,31 @@ void plan_units(fast_region& g)
             u.values.push_back(pushed_value(f.o, initial.data() + (f.o.place - u.place)));
         }
     }
+    const std::vector<int> field_of = fields_of_registers(g);
+    std::vector<field_sets> live;
+    live.reserve(g.units.size());
+    for (uint32_t u = 0; u < g.units.size(); ++u) live.push_back(live_in_unit(g, u, field_of));
     for (region_call& c : g.calls) {
         if (c.caller < 0) continue;
         const region_unit& callee = g.units[c.unit];
         const std::vector<uint32_t> reach = units_called(g, callee.begin, callee.end);
         if (c.unit == uint32_t(c.caller) || std::find(reach.begin(), reach.end(), uint32_t(c.caller)) != reach.end())
-            c.saved = g.units[size_t(c.caller)].regs;
+            for (const uint16_t reg : g.units[size_t(c.caller)].regs)
+                if ((field_of[reg] >= 0 && has(live[size_t(c.caller)].at(c.back), field_of[reg]))) c.saved.push_back(reg);
         g.max_saved = std::max(g.max_saved, uint32_t(c.saved.size()));
+    }
+    // Each call's entry: from the op after its call_unit (its arguments
+    // stored, then the callee's code).
+    for (uint32_t i = 0; i < g.code.size(); ++i) {
+        if (g.code[i].code != region_op::call_unit) continue;
+        region_call& c = g.calls[g.code[i].aux];
+        const region_unit& u = g.units[c.unit];
+        std::vector<bool> mine(g.fields.size(), false);
+        for (const uint16_t reg : u.regs)
+            if (field_of[reg] >= 0) mine[size_t(field_of[reg])] = true;
+        std::vector<uint16_t> returned;
+        for (const region_call::returned& x : c.returns) returned.push_back(x.from_field);
+        c.setup = setup_of(g, i + 1, mine, returned, field_of, u.site->plan->initial_locals, u.place);
     }
     g.counts.assign(g.units.size(), 0);
 }
@@ -2779,6 +3019,18 @@ void plan_inlined(fast_region& g)
             in.values.push_back(pushed_value(f.o, initial.data() + (f.o.place - in.scratch)));
             if (f.slot >= 0) in.mask |= uint64_t(1) << f.slot;
         }
+        // What its entry sets: from the op after its inline_enter (its
+        // arguments stored, then its statements) to its inline_leave,
+        // after which the returned fields are read.
+        const std::vector<int> field_of = fields_of_registers(g);
+        std::vector<bool> mine(g.fields.size(), false);
+        for (const uint16_t reg : in.regs)
+            if (field_of[reg] >= 0) mine[size_t(field_of[reg])] = true;
+        std::vector<uint16_t> returned;
+        for (size_t k = 0; k < in.site->returning.size(); ++k)
+            for (size_t f = 0; f < g.fields.size(); ++f)
+                if (mine[f] && g.fields[f].field == in.site->plan->returns[k].field) returned.push_back(uint16_t(f));
+        in.setup = setup_of(g, in.begin + 1, mine, returned, field_of, initial, in.scratch);
     }
 }
 
@@ -2795,6 +3047,14 @@ void whole_inlined(fast_region& g)
         for (size_t k = 0; k < u.regs.size(); ++k)
             for (const fast_region::whole_field& w : g.whole_fields)
                 if (w.reg == u.regs[k] && !whole_within(u.values[k], w.limit)) u.initial_whole = false;
+}
+
+// A decoded call's storage at what it reads of its unit's initial values
+// (region_setup): its bytes at storage, its registers in r.
+inline void set_up(const region_setup& s, uint8_t* storage, const uint8_t* initial, double* r)
+{
+    for (const auto& [at, size] : s.bytes) std::memcpy(storage + at, initial + at, size);
+    for (size_t k = 0, n = s.regs.size(); k < n; ++k) r[s.regs[k]] = s.values[k];
 }
 
 // As a decoded call starts: the registers, bytes and deferred bits of the
@@ -3617,8 +3877,9 @@ inline_enter: {
         start_unit_calls(g, in);
         g.active = int32_t(op->aux);
     }
-    std::memcpy(b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), in.size);
-    for (size_t k = 0, n = in.regs.size(); k < n; ++k) r[in.regs[k]] = in.values[k];
+    // Only the fields the call may read before it sets them: the others
+    // are set on every way before they are read (plan_inlined).
+    set_up(in.setup, b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), r);
     dirty &= ~in.mask;
     if (!in.written.empty()) keep_written(g, in, b, r, dirty);
     if (!in.initial_whole && code != plain) QUO_TO_PLAIN;
@@ -3651,11 +3912,14 @@ call_unit: {
         QUO_RESTART_CALL(false);
     }
     const region_unit& u = g.units[c.unit];
+    // Of the caller's registers only those it reads after the call, and
+    // of the callee's storage only what it may read before setting it
+    // (plan_units): every other register and byte is set before it is
+    // read again.
     double* kept = g.saves.data() + size_t(d) * g.max_saved;
     for (size_t k = 0, n = c.saved.size(); k < n; ++k) kept[k] = r[c.saved[k]];
     uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
-    std::memcpy(f + u.place, u.site->plan->initial_locals.data(), u.size);
-    for (size_t k = 0, n = u.regs.size(); k < n; ++k) r[u.regs[k]] = u.values[k];
+    set_up(c.setup, f + u.place, u.site->plan->initial_locals.data(), r);
     g.frame_calls[d] = op->aux;
     g.depth = d + 1;
     b.base[fast_operand::frame] = f;

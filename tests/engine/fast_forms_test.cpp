@@ -1070,9 +1070,9 @@ protected:
 
     // The unit rec parameters n, v returning w (v and w of any stored
     // kind), on its own stream of draws:
-    //   if n < 1: w = v + a literal
+    //   if n < 1: w = v + a literal (+ u now and then, not yet set)
     //   else: DO rec (or twin, which DOes rec) parameters n - 1, v op a
-    //   literal returning u; now and then a field of the data area added
+    //   literal (or n) returning u; now and then a field of the data area added
     //   to; w = u + v, or u + v / (n - z), a division by zero z levels up
     //   from the bottom.
     // Called with depths of 0 to 6 and now and then past the frames a
@@ -1100,11 +1100,19 @@ protected:
             b.push(condition, n), b.number(condition, 1), b.compare(condition, cmp_less);
             const uint32_t i = b.if_op(body, condition);
             b.push(base, v), literal(base), b.emit(base, op_add);
+            // Now and then u's initial value too: a field read before
+            // anything sets it.
+            if (pick(3) == 0) b.push(base, u), b.emit(base, op_add);
             b.assign(body, w, base);
             const uint32_t j = b.emit(body, op_jump);
             b.else_after(i, j);
             b.push(down_n, n), b.number(down_n, 1), b.emit(down_n, op_subtract);
-            b.push(down_v, v), literal(down_v), b.emit(down_v, pick(2) ? op_add : op_multiply);
+            // Now and then n alone: a field of the caller's frame, of
+            // another stored form than v mostly, which is not copied.
+            if (pick(4) == 0)
+                b.push(down_v, n);
+            else
+                b.push(down_v, v), literal(down_v), b.emit(down_v, pick(2) ? op_add : op_multiply);
             b.do_op(body, down, {down_n, down_v}, {u});
             if (global && pick(2)) {
                 chain more;
