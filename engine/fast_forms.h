@@ -473,7 +473,8 @@ struct region_unit {
 // and each returned
 // field's bytes and register copied, as the callee ends, into a place of
 // the scratch area with a register of its own, from which the region's
-// own copies and stores set the targets.
+// own copies and stores set the targets (a byte copy into the caller's
+// frame is made by the return itself).
 struct region_call {
     uint32_t unit = 0;
     int32_t caller = -1;  // the calling unit (fast_region::units), -1: a call decoded into the region
@@ -488,6 +489,12 @@ struct region_call {
         uint32_t slot = 0;     // its place in the scratch area
         uint16_t slot_reg = 0;
         uint16_t slot_field = 0, from_field = 0;  // their fields (fast_region::fields)
+        // A target of the returned field's stored form in the caller's
+        // frame, taken straight from the callee's as it ends (the call's
+        // back is past its copy): its field, place and register.
+        bool direct = false;
+        uint16_t to_field = 0, to_reg = 0;
+        uint32_t to = 0;
     };
     std::vector<returned> returns;
 };

@@ -2170,7 +2170,7 @@ void plan_entry(region_decoder& d)
             // The callee's fields as it starts; at the back, what it returned.
             const region_call& c = g.calls[op.aux];
             for (const uint16_t reg : g.units[c.unit].regs) set(reg);
-            for (const region_call::returned& r : c.returns) set(r.slot_reg);
+            for (const region_call::returned& r : c.returns) set(r.direct ? r.to_reg : r.slot_reg);
             break;
         }
         default: break;
@@ -2786,13 +2786,16 @@ void reads_of_op(const fast_region& g, uint32_t i, F&& read, const std::vector<i
         for (uint32_t k = 1; k <= g.calls[g.code[i].aux].passes && i + k < g.code.size(); ++k) one(i + k);
 }
 
-// The field an op sets, its register and its bytes (or its deferred
-// register), -1 for none.
-int field_set_by(const region_op& op, const std::vector<int>& field_of, const fast_region& g)
+// The fields an op sets, their registers and bytes (or a deferred one's
+// register): a call_unit its targets the return sets.
+template <class F>
+void fields_set_by(const region_op& op, const std::vector<int>& field_of, const fast_region& g, F&& set)
 {
-    if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length)) return int(op.aux);
-    if (op.code <= region_op::element && op.d < fast_region::max_registers) return field_of[op.d];
-    return -1;
+    if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length)) set(int(op.aux));
+    if (op.code <= region_op::element && op.d < fast_region::max_registers && field_of[op.d] >= 0) set(field_of[op.d]);
+    if (op.code == region_op::call_unit)
+        for (const region_call::returned& x : g.calls[op.aux].returns)
+            if (x.direct) set(int(x.to_field));
 }
 
 struct field_sets {
@@ -2851,7 +2854,7 @@ field_sets live_in_unit(const fast_region& g, uint32_t unit, const std::vector<i
                     for (size_t w = 0; w < live.words; ++w) out[w] |= live.at(t)[w];
                 }, true);
             }
-            if (const int f = field_set_by(op, field_of, g); f >= 0) take(out.data(), f);
+            fields_set_by(op, field_of, g, [&](int f) { take(out.data(), f); });
             reads_of_op(g, i, [&](int f) { put(out.data(), f); }, field_of);
             if (!std::equal(out.begin(), out.end(), live.at(i))) {
                 std::copy(out.begin(), out.end(), live.at(i));
@@ -2895,7 +2898,7 @@ region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bo
         const uint32_t i = work.back();
         work.pop_back();
         std::copy(set.at(i), set.at(i) + set.words, out.begin());
-        if (const int f = field_set_by(g.code[i], field_of, g); f >= 0) put(out.data(), f);
+        fields_set_by(g.code[i], field_of, g, [&](int f) { put(out.data(), f); });
         successors(g, i, flow, true);
     }
     std::vector<bool> read(g.fields.size(), false);
@@ -2950,6 +2953,28 @@ void plan_units(fast_region& g)
                 continue;
             u.regs.push_back(f.reg);
             u.values.push_back(pushed_value(f.o, initial.data() + (f.o.place - u.place)));
+        }
+    }
+    // A returned value whose copy at the call's back is a plain byte copy
+    // into a field of the caller's frame (no join, no field over its bytes,
+    // never deferred) is copied by the return itself, and the back goes on
+    // past that copy. The copy stays in the code unreached, so what the
+    // decoder proves of the target (its bound) still counts it.
+    for (region_call& c : g.calls) {
+        if (c.caller < 0) continue;
+        for (region_call::returned& x : c.returns) {
+            if (c.back >= g.code.size()) break;
+            const region_op& op = g.code[c.back];
+            if (op.code != region_op::copy || op.b != x.slot_field || op.flags) break;
+            const region_field& to = g.fields[op.aux];
+            if (to.o.where != fast_operand::frame || to.o.text_length || to.slot >= 0 || extent_of(to.o) != x.size ||
+                u16_at(checked_field(to.field), op_field::element_size) != x.size)
+                break;
+            x.direct = true;
+            x.to_field = uint16_t(op.aux);
+            x.to_reg = to.reg;
+            x.to = to.o.place;
+            ++c.back;
         }
     }
     const std::vector<int> field_of = fields_of_registers(g);
@@ -3933,14 +3958,26 @@ unit_return: {
     const uint32_t d = g.depth - 1;
     const region_call& c = g.calls[g.frame_calls[d]];
     const uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
+    bool direct = false;
     for (const region_call::returned& x : c.returns) {
-        std::memcpy(b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
+        if (!x.direct) std::memcpy(b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
         r[x.slot_reg] = r[x.from_reg];
+        direct |= x.direct;
     }
     const double* kept = g.saves.data() + size_t(d) * g.max_saved;
     for (size_t k = 0, n = c.saved.size(); k < n; ++k) r[c.saved[k]] = kept[k];
     g.depth = d;
-    b.base[fast_operand::frame] = g.frames.data() + size_t(d ? d - 1 : 0) * g.frame_size;
+    uint8_t* const caller = g.frames.data() + size_t(d ? d - 1 : 0) * g.frame_size;
+    b.base[fast_operand::frame] = caller;
+    // The targets in the caller's frame (a caller that is a unit, so d is
+    // at least 1): the returned bytes, and the register of the same
+    // stored form.
+    if (direct)
+        for (const region_call::returned& x : c.returns)
+            if (x.direct) {
+                std::memcpy(caller + x.to, f + x.from, x.size);
+                r[x.to_reg] = r[x.slot_reg];
+            }
     QUO_GO(c.back);
 }
 end:

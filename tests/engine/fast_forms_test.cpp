@@ -1074,7 +1074,7 @@ protected:
     //   else: DO rec (or twin, which DOes rec) parameters n - 1, v op a
     //   literal (or n) returning u; now and then a field of the data area added
     //   to; w = u + v, or u + v / (n - z), a division by zero z levels up
-    //   from the bottom.
+    //   from the bottom, or u alone (a copy where u has w's stored form).
     // Called with depths of 0 to 6 and now and then past the frames a
     // region's decoded calls take (which take the ordinary call).
     void rec_of()
@@ -1083,7 +1083,9 @@ protected:
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
         const kind_of_number whole{make_type_word(tw_integer, 4, 0, true), 'N'};
         const auto make = [&](const char* name) {
-            const kind_of_number kv = kind(), kw = kind(), ku = kind();
+            // u of w's stored form now and then, so that w = u is a copy
+            // of the bytes the call returned into u.
+            const kind_of_number kv = kind(), kw = kind(), ku = pick(2) ? kw : kind();
             return unit_of_two(name, {"n", "v", "w", "u"}, {whole, kv, kw, ku});
         };
         const auto r = make("rec");
@@ -1119,10 +1121,13 @@ protected:
                 b.push(more, global), b.number(more, 1), b.emit(more, op_add);
                 b.assign(body, global, more);
             }
-            b.push(value, u), b.push(value, v);
-            if (pick(4) == 0)
-                b.push(value, n), b.number(value, 1 + pick(4)), b.emit(value, op_subtract), b.emit(value, op_divide);
-            b.emit(value, op_add);
+            b.push(value, u);
+            if (pick(4) != 0) {
+                b.push(value, v);
+                if (pick(4) == 0)
+                    b.push(value, n), b.number(value, 1 + pick(4)), b.emit(value, op_subtract), b.emit(value, op_divide);
+                b.emit(value, op_add);
+            }
             b.assign(body, w, value);
             b.else_after(j, body.last);
             b.set_chain(unit, proc_header::detail_chain, body);
