@@ -19,6 +19,7 @@
 #include "platform/signals.h"
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace quo::testing {
@@ -1225,9 +1226,39 @@ protected:
         if (pure_unit && pick(3) == 0) pure_call(body);
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
-        b.push(condition, counter);
-        b.number(condition, 1 + pick(8));
-        b.compare(condition, repeat ? cmp_greater | cmp_equal : pick(2) ? cmp_less : cmp_less | cmp_equal);
+        const double limit = 1 + pick(8);
+        if (!wholes) {
+            b.push(condition, counter);
+            b.number(condition, limit);
+            b.compare(condition, repeat ? cmp_greater | cmp_equal : pick(2) ? cmp_less : cmp_less | cmp_equal);
+        } else {
+            // Every relation a loop's test may poll with: the counter
+            // meets the limit exactly (it steps by 1 or 0.5 from 0), and
+            // the limit is the left operand of > and >=.
+            static const uint16_t whiles[] = {cmp_less, cmp_less | cmp_equal, cmp_less | cmp_greater, cmp_greater,
+                                              cmp_greater | cmp_equal};
+            static const uint16_t untils[] = {cmp_greater | cmp_equal, cmp_equal, cmp_greater};
+            const int which = repeat ? pick(3) : pick(6);
+            if (which == 5) {
+                // WHILE done = 0, the step setting done once the counter
+                // reaches the limit.
+                const uint32_t done = b.field("d" + std::to_string(counters.size()), k.tw, k.letter);
+                b.assign(c, done, b.value(0));
+                chain reached;
+                b.push(reached, counter), b.number(reached, limit), b.compare(reached, cmp_greater | cmp_equal);
+                const uint32_t i = b.if_op(step, reached);
+                b.assign(step, done, b.value(1));
+                b.else_after(i, step.last);
+                b.push(condition, done), b.number(condition, 0), b.compare(condition, cmp_equal);
+            } else {
+                const uint16_t relation = repeat ? untils[which] : whiles[which];
+                const bool limit_first = !repeat && (relation & cmp_greater) && !(relation & cmp_less);
+                if (limit_first) b.number(condition, limit);
+                b.push(condition, counter);
+                if (!limit_first) b.number(condition, limit);
+                b.compare(condition, relation);
+            }
+        }
         if (repeat) {
             chain after;
             if (pick(2)) region_statement(after, 0, true);
@@ -1520,13 +1551,22 @@ TEST_F(FastForms, GeneratedRegionsOfWholeNumbersStoreTheSameBytesBothWays)
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     wholes = true;
     size_t regions = 0, whole = 0;
+    // The forms of an op for what follows it, in either code: polled
+    // compares, and arithmetic fused with the store of its result.
+    std::map<uint8_t, size_t> fused;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
-        for (const auto& g : tops.back()->ops.regions) whole += !g->whole_code.empty();
+        for (const auto& g : tops.back()->ops.regions) {
+            whole += !g->whole_code.empty();
+            for (const std::vector<region_op>* code : {&g->code, &g->whole_code})
+                for (const region_op& op : *code)
+                    if (op.code >= region_op::compare_polled && op.code < region_op::end) ++fused[op.code];
+        }
     }
     wholes = false;
     EXPECT_GT(whole, regions / 2);  // most regions had whole-number code
+    for (uint8_t c = region_op::compare_polled; c < region_op::end; ++c) EXPECT_GT(fused[c], 0u) << "form " << int(c);
 }
 
 // The regions' whole-number forms at their edges, each case against the
@@ -1568,6 +1608,10 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
         {number, number, 0, 0, rem, cmp_equal},
         {number, number, 2147483647, 3000000000.0, rem, cmp_less},
         {number, number, -2147483648.0, -2147483648.0, rem, cmp_greater},
+        {number, number, -2147483648.0, 2147483648.0, rem, cmp_less},
+        {number, number, 2147483647, -2147483648.0, rem, cmp_equal},
+        {number, number, -2147483649.0, 7, rem, cmp_less},
+        {number, number, -9, 1, rem, cmp_greater | cmp_equal},
         {whole8, whole8, 9007199254740991.0, 3000000000.0, rem, cmp_less},
         {whole8, whole8, -9007199254740991.0, 10, rem_by_literal, cmp_less},
         {number, number, 900719925474.0, 1, add, cmp_greater},
