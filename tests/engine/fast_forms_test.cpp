@@ -1591,7 +1591,8 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
     const uint16_t packed = make_type_word(tw_decimal, 9, 2, true);
     const uint16_t zoned = make_type_word(tw_text_digits, 6, 2, true);
     const uint16_t float8 = make_type_word(tw_float, 10, 4, true);
-    enum { rem, rem_by_literal, mul, sub, add, div, rem_by_zero };
+    // rem_then_by: (x % z) % 3; by_then_rem: (x % 7) % z (a dividend of -0 from the first).
+    enum { rem, rem_by_literal, mul, sub, add, div, rem_by_zero, rem_then_by, by_then_rem };
     struct edge {
         uint16_t operands, result;
         double x, z;
@@ -1612,6 +1613,9 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
         {number, number, 2147483647, -2147483648.0, rem, cmp_equal},
         {number, number, -2147483649.0, 7, rem, cmp_less},
         {number, number, -9, 1, rem, cmp_greater | cmp_equal},
+        {number, float8, -14, 7, rem_then_by, cmp_equal},
+        {number, float8, -14, 5, by_then_rem, cmp_less | cmp_equal},
+        {number, float8, 14, 5, by_then_rem, cmp_greater},
         {whole8, whole8, 9007199254740991.0, 3000000000.0, rem, cmp_less},
         {whole8, whole8, -9007199254740991.0, 10, rem_by_literal, cmp_less},
         {number, number, 900719925474.0, 1, add, cmp_greater},
@@ -1656,14 +1660,16 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
             const auto value = [&] {
                 chain v;
                 b.push(v, x);
-                if (e.op == rem_by_literal)
-                    b.number(v, e.z);
+                if (e.op == rem_by_literal || e.op == by_then_rem)
+                    b.number(v, e.op == by_then_rem ? 7 : e.z);
                 else
                     b.push(v, z);
                 static const unsigned ops[] = {op_remainder, op_remainder, op_multiply, op_subtract, op_add, op_divide,
-                                               op_remainder};
+                                               op_remainder, op_remainder, op_remainder};
                 b.emit(v, ops[e.op]);
                 if (e.op == rem_by_zero) b.push(v, z), b.push(v, z), b.emit(v, op_subtract), b.emit(v, op_remainder);
+                if (e.op == rem_then_by) b.number(v, 3), b.emit(v, op_remainder);
+                if (e.op == by_then_rem) b.push(v, z), b.emit(v, op_remainder);
                 return v;
             };
             const auto count_if = [&](chain& in, chain condition, double by) {
@@ -1797,6 +1803,13 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
 // records the next one), and the loop goes on in registers after it.
 TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
 {
+    // Once as a loop in registers, once with an IF in its body, which
+    // makes it a region whose test polls in the whole-number code.
+    for (const bool region : {false, true}) {
+    SCOPED_TRACE(region ? "region" : "register loop");
+    b = op_builder();
+    body = chain();
+    main_unit = b.unit("main");
     const uint16_t number = make_type_word(tw_integer, 14, 4, true);
     const uint32_t s = b.field("s", number, 'N');
     const uint32_t i = b.field("i", number, 'N');
@@ -1805,7 +1818,15 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
     chain condition, loop_body, value, step, step_value;
     b.push(condition, i), b.number(condition, 200), b.compare(condition, cmp_less | cmp_equal);
     b.push(value, s), b.push(value, i), b.number(value, 7), b.emit(value, op_remainder), b.emit(value, op_add);
-    b.assign(loop_body, s, value);
+    if (region) {
+        chain holds;  // s >= 0, always
+        b.push(holds, s), b.number(holds, 0), b.compare(holds, cmp_greater | cmp_equal);
+        const uint32_t k = b.if_op(loop_body, holds);
+        b.assign(loop_body, s, value);
+        b.else_after(k, loop_body.last);
+    } else {
+        b.assign(loop_body, s, value);
+    }
     b.push(step_value, i), b.number(step_value, 1), b.emit(step_value, op_add);
     b.assign(step, i, step_value);
     b.while_op(body, condition, loop_body, step);
@@ -1832,8 +1853,14 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
         seen.clear();
         outcomes.push_back(run_with(fast, false, true));
         both.push_back(seen);
-        if (fast) {
+        if (fast && !region) {
             EXPECT_EQ(tops.back()->ops.register_loops.size(), 1u);
+        } else if (fast) {
+            ASSERT_EQ(tops.back()->ops.regions.size(), 1u);
+            const std::vector<region_op>& whole = tops.back()->ops.regions[0]->whole_code;
+            EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](const region_op& op) {
+                return op.code == region_op::not_greater_whole_polled;
+            }));
         }
     }
     hooks() = saved;
@@ -1852,6 +1879,7 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
         double want = 5;
         for (int n = 1; n < iv; ++n) want += n % 7;
         EXPECT_EQ(sv, want) << "i " << iv;
+    }
     }
 }
 
