@@ -2806,7 +2806,7 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 // bits and a divisor from 1 to 2^31 (0 wraps d - 1 past it; 2^31 as a
 // 32-bit divisor leaves every such dividend but -2^31 as it is, and that
 // one 0, as the 64-bit division does). A nonzero remainder has the
-// dividend's sign already, and copysign gives a zero one the dividend's.
+// dividend's sign already; a zero one takes the dividend's.
 [[gnu::always_inline]] inline bool whole_remainder_of(double x, double y, double& out)
 {
     const int64_t n = int64_t(x), by = int64_t(y);
@@ -2818,7 +2818,7 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
         rem = n % int64_t(d);
     else
         return false;
-    out = std::copysign(double(rem), x);
+    out = rem != 0 ? double(rem) : std::copysign(0.0, x);
     return true;
 }
 
@@ -2827,7 +2827,8 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
 {
     const int64_t n = int64_t(x);
     const uint64_t m = uint64_t(n < 0 ? -n : n);
-    return std::copysign(double(m - quotient_by(m, op.magic, op.shift) * op.divisor), x);
+    const double rem = double(m - quotient_by(m, op.magic, op.shift) * op.divisor);
+    return std::signbit(x) ? -rem : rem;
 }
 
 }  // namespace
