@@ -2906,6 +2906,9 @@ bool run_fast_region(uint32_t form, int32_t& result)
     const region_op* const plain = g.code.data();
     const region_op* code = !g.whole_code.empty() && fields_whole(g, r) ? g.whole_code.data() : plain;
     const region_op* op = code;
+    // One computed goto a handler; how GCC must compile it to keep each
+    // handler its own jump and no more than its own work (cross-jumping,
+    // goto duplication, global CSE) is in engine/CMakeLists.txt.
     static const void* const next_of_code[] = {
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
