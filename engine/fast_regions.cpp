@@ -156,7 +156,9 @@ bool on_registers_alone(uint8_t code)
 // restart of the call puts back (region_inline::work_area).
 bool runs_in_decoded_call(const fast_region& g, const region_op& op)
 {
-    if (op.flags & region_op::after_join) return false;
+    // A store's flags say what follows it (a compare's are its cmp_ flags).
+    const bool stores = op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_text;
+    if (stores && (op.flags & region_op::after_join)) return false;
     if (on_registers_alone(op.code)) return true;
     switch (op.code) {
     case region_op::text_at: return g.texts[op.aux].kind != region_text::element;
