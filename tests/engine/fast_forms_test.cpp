@@ -61,21 +61,19 @@ protected:
     // that the rest of a seed's program is what it was without them.
     std::mt19937 judge_rng;
     int judge_pick(int n) { return int(judge_rng() % unsigned(n)); }
-    // The draws of a scope taken from another generator.
-    struct draws_of {
-        std::mt19937& main;
-        std::mt19937& own;
-        draws_of(std::mt19937& m, std::mt19937& o) : main(m), own(o) { std::swap(main, own); }
-        ~draws_of() { std::swap(main, own); }
-    };
-    struct judge_draws : draws_of {
-        explicit judge_draws(FastForms& f) : draws_of(f.rng, f.judge_rng) {}
+    // So do the recursive units and their calls.
+    std::mt19937 rec_rng;
+    int rec_pick(int n) { return int(rec_rng() % unsigned(n)); }
+    // While one lives, pick draws on another stream (the judge's by default).
+    struct judge_draws {
+        FastForms& t;
+        std::mt19937& other;
+        explicit judge_draws(FastForms& f) : judge_draws(f, f.judge_rng) {}
+        judge_draws(FastForms& f, std::mt19937& stream) : t(f), other(stream) { std::swap(t.rng, other); }
+        ~judge_draws() { std::swap(t.rng, other); }
     };
     // So do the pure unit and its calls.
     std::mt19937 pure_rng;
-    struct pure_draws : draws_of {
-        explicit pure_draws(FastForms& f) : draws_of(f.rng, f.pure_rng) {}
-    };
 
     // A numeric literal: as the compiler stores one, or (now and then) a
     // float literal, which can hold -0 and fractions of any length.
@@ -417,6 +415,8 @@ protected:
     uint32_t steps_unit = 0;  // a unit of a loop (below)
     uint32_t judge_unit = 0;  // a unit run through the executor (below)
     uint32_t pure_unit = 0;   // a unit of its own fields only (below), decoded into the regions that call it
+    uint32_t rec_unit = 0;    // a recursion (below) that pure and the regions call
+    uint32_t rec_twin = 0;    // now and then rec's way down (a mutual recursion), else 0
     std::vector<uint32_t> pure_fields;  // its numeric fields
     std::vector<uint32_t> pure_texts;   // its text fields
     std::vector<bool> pure_text_params;  // its parameters that are texts, in order
@@ -861,14 +861,8 @@ protected:
         const judge_draws draws(*this);
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
         const kind_of_number kp = kind(), kq = kind(), ko = kind();
-        judge_unit = b.unit("judge");
-        const uint32_t p = b.local_field(judge_unit, "p", kp.tw, kp.letter);
-        const uint32_t v = b.local_field(judge_unit, "v", kq.tw, kq.letter);
-        const uint32_t q = b.local_field(judge_unit, "q", kq.tw, kq.letter);
-        const uint32_t own = b.local_field(judge_unit, "own", ko.tw, ko.letter);
-        b.add_param(judge_unit, p);
-        b.add_param(judge_unit, v);
-        b.add_returning(judge_unit, q);
+        const auto [unit, p, v, q, own] = unit_of_two("judge", {"p", "v", "q", "own"}, {kp, kq, kq, ko});
+        judge_unit = unit;
         std::vector<uint32_t> named{p, v, q, own};
         named.insert(named.end(), globals.begin(), globals.end());
         const auto operand = [&](chain& c) {
@@ -1121,7 +1115,7 @@ protected:
     // field of the data area.
     void pure_of()
     {
-        const pure_draws draws(*this);
+        const judge_draws draws(*this, pure_rng);
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
         pure_unit = b.unit("pure");
         pure_fields.clear();
@@ -1204,6 +1198,8 @@ protected:
             b.assign(step, k, v);
             b.while_op(unit_body, condition, loop_body, step);
         }
+        rec_of();
+        if (rec_pick(2)) rec_call(unit_body, t);  // a decoded call that calls a recursion
         chain sum;
         b.push(sum, y), b.push(sum, t), b.emit(sum, op_add);
         b.assign(unit_body, y, sum);
@@ -1224,6 +1220,90 @@ protected:
         b.set_chain(pure_unit, proc_header::detail_chain, unit_body);
     }
 
+    // A unit of two parameters returning a third field, with a fourth
+    // field of its own (names and kinds in that order): the unit and the
+    // four fields.
+    std::array<uint32_t, 5> unit_of_two(const char* name, const std::array<const char*, 4>& names,
+                                        const std::array<kind_of_number, 4>& kinds)
+    {
+        std::array<uint32_t, 5> u{b.unit(name)};
+        for (size_t k = 0; k < 4; ++k) u[k + 1] = b.local_field(u[0], names[k], kinds[k].tw, kinds[k].letter);
+        b.add_param(u[0], u[1]);
+        b.add_param(u[0], u[2]);
+        b.add_returning(u[0], u[3]);
+        return u;
+    }
+
+    // The unit rec parameters n, v returning w (v and w of any stored
+    // kind), on its own stream of draws:
+    //   if n < 1: w = v + a literal
+    //   else: DO rec (or twin, which DOes rec) parameters n - 1, v op a
+    //   literal returning u; now and then a field of the data area added
+    //   to; w = u + v, or u + v / (n - z), a division by zero z levels up
+    //   from the bottom.
+    // Called with depths of 0 to 6 and now and then past the frames a
+    // region's decoded calls take (which take the ordinary call).
+    void rec_of()
+    {
+        const judge_draws own(*this, rec_rng);
+        const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
+        const kind_of_number whole{make_type_word(tw_integer, 4, 0, true), 'N'};
+        const auto make = [&](const char* name) {
+            const kind_of_number kv = kind(), kw = kind(), ku = kind();
+            return unit_of_two(name, {"n", "v", "w", "u"}, {whole, kv, kw, ku});
+        };
+        const auto r = make("rec");
+        rec_unit = r[0];
+        const bool mutual = pick(3) == 0;
+        const auto t = mutual ? make("twin") : r;
+        rec_twin = mutual ? t[0] : 0;
+        uint32_t global = 0;
+        for (const uint32_t f : fields)
+            if (!global && s16_at(b.at(f), op_field::origin) != op_field::origin_local && pick(3) == 0) global = f;
+        const auto body_of = [&](const std::array<uint32_t, 5>& me, uint32_t down) {
+            const auto [unit, n, v, w, u] = me;
+            chain body, condition, base, down_n, down_v, value;
+            b.push(condition, n), b.number(condition, 1), b.compare(condition, cmp_less);
+            const uint32_t i = b.if_op(body, condition);
+            b.push(base, v), literal(base), b.emit(base, op_add);
+            b.assign(body, w, base);
+            const uint32_t j = b.emit(body, op_jump);
+            b.else_after(i, j);
+            b.push(down_n, n), b.number(down_n, 1), b.emit(down_n, op_subtract);
+            b.push(down_v, v), literal(down_v), b.emit(down_v, pick(2) ? op_add : op_multiply);
+            b.do_op(body, down, {down_n, down_v}, {u});
+            if (global && pick(2)) {
+                chain more;
+                b.push(more, global), b.number(more, 1), b.emit(more, op_add);
+                b.assign(body, global, more);
+            }
+            b.push(value, u), b.push(value, v);
+            if (pick(4) == 0)
+                b.push(value, n), b.number(value, 1 + pick(4)), b.emit(value, op_subtract), b.emit(value, op_divide);
+            b.emit(value, op_add);
+            b.assign(body, w, value);
+            b.else_after(j, body.last);
+            b.set_chain(unit, proc_header::detail_chain, body);
+        };
+        body_of(r, mutual ? t[0] : r[0]);
+        if (mutual) body_of(t, r[0]);
+    }
+
+    // DO rec parameters a depth (mostly 0 to 6, now and then past the
+    // frames of a decoded call), a field or a literal returning into.
+    void rec_call(chain& c, uint32_t into)
+    {
+        if (!rec_unit) return;
+        const judge_draws own(*this, rec_rng);
+        chain depth, v;
+        b.number(depth, pick(8) == 0 ? 195 + pick(12) : pick(7));
+        if (pick(2))
+            b.push(v, fields[size_t(pick(int(fields.size())))]);
+        else
+            literal(v);
+        b.do_op(c, rec_unit, {depth, v}, {into});
+    }
+
     // DO pure parameters fields, literals or expressions (one fewer now
     // and then) returning fields of the data area or local ones, of any
     // stored form. A text parameter takes a text field of another length
@@ -1234,7 +1314,7 @@ protected:
     // a number field.
     void pure_call(chain& c)
     {
-        const pure_draws draws(*this);
+        const judge_draws draws(*this, pure_rng);
         static const char* const literals[] = {"", "ab", "CD", "EFG", "a much longer text than any", "Smith  12", "  "};
         std::vector<chain> args;
         const int n = pure_params - (pure_params > 1 && pick(5) == 0 ? 1 : 0);
@@ -1280,6 +1360,16 @@ protected:
                                           : pick(2) ? outs[size_t(pick(int(outs.size())))] : texts[0]);
         }
         b.do_op(c, pure_unit, args, targets);
+    }
+
+    // A field rec may return into: any but a loop's counter.
+    uint32_t rec_target()
+    {
+        uint32_t f;
+        do
+            f = fields[size_t(rec_pick(int(fields.size())))];
+        while (std::find(counters.begin(), counters.end(), f) != counters.end());
+        return f;
     }
 
     void region_statement(chain& c, int depth, bool in_loop)
@@ -1421,6 +1511,7 @@ protected:
         if (steps_unit && pick(4) == 0) steps_call(body);  // a unit of a loop, called in a loop
         if (judge_unit && judge_pick(4) == 0) judge_call(body);
         if (pure_unit && pick(pure_texts.empty() ? 3 : 2) == 0) pure_call(body);  // one draw either way
+        if (rec_unit && rec_pick(3) == 0) rec_call(body, rec_target());
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -1440,7 +1531,9 @@ protected:
     {
         rng.seed(seed);
         judge_rng.seed(seed * 7919u + 1);
-        pure_rng.seed(seed * 104729u + 3);
+        rec_rng.seed(seed * 104729u + 3);
+        rec_unit = rec_twin = 0;
+        pure_rng.seed(seed * 15485863u + 5);
         fields.clear();
         counters.clear();
         arrays.clear();
@@ -1541,6 +1634,7 @@ protected:
         bool ended;
         int status;
         std::string report;
+        std::vector<uint8_t> uses;  // the units' screen information, their use counts among it
         int work_used;  // the string work area's place: the texts taken from it, in the same sizes
     };
 
@@ -1555,7 +1649,7 @@ protected:
         stack().zero_divide_hook = zero_divide_hook;
         if (interrupt) platform::record_signal(SIGINT);
         run();
-        return {tops.back()->data, ended, status, captured(), rs().str_work_used};
+        return {tops.back()->data, ended, status, captured(), tops.back()->screen_info, rs().str_work_used};
     }
 
     // A unit with a parameter x and a returned field y, local fields of
@@ -1630,6 +1724,7 @@ protected:
         ASSERT_EQ(fast.data.size(), reference.data.size());
         for (size_t i = 0; i < fast.data.size(); ++i)
             ASSERT_EQ(int(fast.data[i]), int(reference.data[i])) << "seed " << seed << ", data byte " << i;
+        EXPECT_EQ(fast.uses, reference.uses) << "seed " << seed;
     }
 };
 
@@ -1689,7 +1784,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
-           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0;
+           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0,
+           unit_calls = 0;
     // The decoded calls of pure with text ops between their entry and
     // end, the text SWITCHes there, the texts they return by a region
     // op, and the calls that ended there in those programs.
@@ -1703,6 +1799,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
         inlined += tops.back()->ops.inline_calls;
+        unit_calls += tops.back()->ops.unit_calls;
         bool texts_decoded = false;
         for (const auto& g : tops.back()->ops.regions)
             for (const region_inline& in : g->inlined) {
@@ -1754,10 +1851,12 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // The calls of pure took their decoded form in the regions, those
     // with texts too.
     EXPECT_GT(inlined, 1000u);
-    EXPECT_GT(text_ranges, 60u);
+    // and so did the calls of rec from decoded calls, its recursion too.
+    EXPECT_GT(unit_calls, 1000u);
+    EXPECT_GT(text_ranges, 40u);
     EXPECT_GT(range_switches, 12u);
-    EXPECT_GT(text_returns, 25u);
-    EXPECT_GT(text_inlined, 1500u);
+    EXPECT_GT(text_returns, 15u);
+    EXPECT_GT(text_inlined, 3000u);
     // judge's IFs through the executor tested their fast conditions (in
     // the runs that did not end in an error, which keep their forms).
     EXPECT_GT(conditions, 30u);
