@@ -435,14 +435,12 @@ struct region_chain {
 
 struct call_site;
 
-// What a decoded call sets as it starts, of its unit's initial storage:
-// the byte ranges (from the storage's start) and the registers of the
-// fields some way through the call may read before it sets them, with
-// what a push of each gives at its initial value. A field every way sets
-// first (a parameter, a returned value, a field a SET gives a value)
-// needs none.
+// What a decoded call sets as it starts of its fields' registers, beside
+// its unit's initial storage: the registers of the fields some way
+// through the call may read before it sets them, with what a push of
+// each gives at its initial value. A field every way sets first (a
+// parameter, a returned value, a field a SET gives a value) needs none.
 struct region_setup {
-    std::vector<std::pair<uint32_t, uint32_t>> bytes;  // (offset, size)
     std::vector<uint16_t> regs;
     std::vector<double> values;
 };
@@ -468,12 +466,16 @@ struct region_inline {
     uint64_t mask = 0;            // the deferred bits of those fields
     region_setup setup;           // what its entry sets of them
     bool initial_whole = true;    // every field of whole_fields among them starts within its bound
-    // The fields of the data area the range stores into: as it starts,
-    // their registers, bytes (in the scratch area from saved on) and
-    // deferred bits are kept, and put back before its do_unit runs.
+    // The fields of the data area the range stores into (numbers and
+    // texts): as it starts, their registers, bytes (in the scratch area
+    // from saved on) and deferred bits are kept, and put back before its
+    // do_unit runs; so is the string work area's place where the range
+    // takes texts from the area (work_area). kept: either.
     std::vector<uint16_t> written;
     uint32_t saved = 0;
     uint64_t written_mask = 0;
+    bool work_area = false;
+    bool kept = false;
     // Its statements call units decoded once into the region (call_unit):
     // those units (fast_region::units), each one's calls counted while it
     // runs and made the calls' effects at its end. A call that went deeper
