@@ -272,6 +272,8 @@ struct region_op {
                         // before it (shift 1) or field aux, from element a (a subscript register) of the
                         // array b (shift 2) or field b
         switch_text,    // SWITCH on the text register a: the place of the case whose text matches
+        store_text_element,  // the element found by the element_at before it, of the text array aux = text
+                             // register a (shift 1: a kind S field)
         // The whole-number forms (fast_region::whole_code), for operands the
         // decoder has proved whole numbers within the bounds each names:
         remainder_whole,     // d = a % b, both whole below 2^63 in magnitude

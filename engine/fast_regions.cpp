@@ -614,6 +614,8 @@ struct region_decoder {
                 return subscript || u24_at(v, op_args::push_field::subscript) ? copy_element(field, subscript, v)
                                                                               : copy(field, v);
         }
+        if (subscript && !is_numeric_type(u16_at(f, op_field::type_word)))
+            return site < 0 && text_element_assignment(field, subscript, chain);
         if (subscript) {
             uint32_t array;
             uint16_t sub, value_reg;
@@ -684,6 +686,37 @@ struct region_decoder {
         e.aux = dest;
         e.shift = f[op_field::type_letter] == 'S';
         if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
+        return ok;
+    }
+
+    // SET of an element of a text OCCURS field by subscript from a text
+    // worked out in the registers: the element found (and its subscript
+    // checked) first, as field_address is called before the value is
+    // worked out, then stored as pop_to_field stores it and joined at the
+    // element's subscript.
+    bool text_element_assignment(uint32_t field, uint32_t subscript, uint32_t chain)
+    {
+        const uint8_t* f = checked_field(field);
+        const uint16_t tw = u16_at(f, op_field::type_word);
+        if (tw == 0 || tw > u16_at(f, op_field::element_size)) return false;
+        const size_t code = g.code.size();
+        const auto undo = [&] {
+            if (ok) g.code.resize(code);
+            return false;
+        };
+        uint32_t array;
+        uint16_t sub;
+        if (!copied_array(field, array) || !value(subscript, sub)) return undo();
+        region_op& at = emit(region_op::element_at);
+        at.b = sub;
+        at.aux = array;
+        std::vector<uint16_t> st;
+        if (!expression(chain, st, 0) || st.size() != 1 || number_entry(st[0])) return undo();
+        region_op& e = emit(region_op::store_text_element);
+        e.a = uint16_t(st[0] & ~text_mark);
+        e.aux = array;
+        e.shift = f[op_field::type_letter] == 'S';
+        if (u24_at(f, op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
         return ok;
     }
 
@@ -1469,7 +1502,8 @@ void mark_reloads(region_decoder& d)
             const region_field& f = g.fields[op.aux];
             where = f.o.where, place = f.o.place, extent = f.o.extent, field = f.field;
             if (!f.o.text_length) self = &f.o;
-        } else if (op.code == region_op::store_element || op.code == region_op::copy_element) {
+        } else if (op.code == region_op::store_element || op.code == region_op::copy_element ||
+                   op.code == region_op::store_text_element) {
             const region_array& a = g.arrays[op.aux];
             where = a.where, place = a.place, extent = a.element * a.occurs, field = a.field;
         } else {
@@ -1527,6 +1561,7 @@ bool defers_around(uint8_t code)
     case region_op::compare_text:
     case region_op::text_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
+    case region_op::store_text_element:
     case region_op::copy_element:
     case region_op::switch_text:  // reads a text register
     case region_op::inline_enter:  // the scratch area, its fields' registers set
@@ -1822,7 +1857,8 @@ void plan_entry(region_decoder& d)
     const auto sets_all = [](const region_op& op) {
         return op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
                ((op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_element ||
-                 op.code == region_op::store_text || op.code == region_op::copy_element) &&
+                 op.code == region_op::store_text || op.code == region_op::copy_element ||
+                 op.code == region_op::store_text_element) &&
                 (op.flags & region_op::after_reload));
     };
     std::vector<uint32_t> work;
@@ -1914,6 +1950,7 @@ void plan_entry(region_decoder& d)
         case region_op::leave:
         case region_op::compare_text:
         case region_op::store_text:
+        case region_op::store_text_element:
         case region_op::switch_text:
         case region_op::inline_enter:
         case region_op::inline_leave:
@@ -2303,6 +2340,7 @@ bool decode_region(uint32_t offset, fast_region& g)
         case region_op::store:
         case region_op::store_element:
         case region_op::store_text:
+        case region_op::store_text_element:
         case region_op::copy:
         case region_op::copy_element:
         case region_op::compare:
@@ -2786,6 +2824,7 @@ bool region_runs_alone(uint32_t form, fast_reach& reach)
             case region_op::copy:
             case region_op::copy_element:
             case region_op::store_text:
+            case region_op::store_text_element:
             case region_op::store_whole:
             case region_op::store_element_whole:
                 if (op.flags & region_op::after_join) return false;
@@ -2829,11 +2868,11 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&store_text_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
-    static_assert(region_op::end == 50);
+    static_assert(region_op::end == 51);
     // A decoded call goes to its do_unit for a signal recorded in its
     // range. In memory (volatile): as a register GCC put its false back
     // in every handler before the handler's jump.
@@ -3172,6 +3211,17 @@ store_text: {
     empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(f.field, 0);
+    }
+    QUO_NEXT;
+}
+store_text_element: {
+    const region_array& a = g.arrays[op->aux];
+    const int16_t index = pending_index;
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+    store_text(pending, a.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
+    empty_stack();
+    if (op->flags) {
+        QUO_AFTER_STORE(a.field, index);
     }
     QUO_NEXT;
 }
