@@ -321,6 +321,9 @@ struct region_op {
     // do_unit: the fallback of a call decoded into the region, run only
     // when the decoded one cannot start or meets what needs an activation.
     static constexpr uint16_t inline_fallback = 8;
+    // generic, condition: what the statement or condition may write is
+    // known; after it only the fields of after_calls[a] are loaded again.
+    static constexpr uint16_t after_some = 16;
 };
 
 // A field held in a register, or a text field whose length is read.
@@ -436,7 +439,9 @@ struct fast_region {
     // For each DO (its region_op's a): the fields loaded again after it
     // when no debugger may have stopped inside the call: those of the data
     // area and the call's returning targets (a called unit names no other
-    // local field of the caller).
+    // local field of the caller). For each statement or condition run
+    // through the executor whose writes are known (after_some): the
+    // fields whose bytes it may write.
     std::vector<std::vector<uint16_t>> after_calls;
     // The fields loaded as the region starts: those whose register an op
     // may read before the region has set it on some way from its start.
