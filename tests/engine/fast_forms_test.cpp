@@ -66,6 +66,14 @@ protected:
         explicit judge_draws(FastForms& f) : t(f) { std::swap(t.rng, t.judge_rng); }
         ~judge_draws() { std::swap(t.rng, t.judge_rng); }
     };
+    // So do the statements on text elements and those left to the
+    // executor beside the fields a region holds (element_statement).
+    std::mt19937 element_rng;
+    struct element_draws {
+        FastForms& t;
+        explicit element_draws(FastForms& f) : t(f) { std::swap(t.rng, t.element_rng); }
+        ~element_draws() { std::swap(t.rng, t.element_rng); }
+    };
 
     // A numeric literal: as the compiler stores one, or (now and then) a
     // float literal, which can hold -0 and fractions of any length.
@@ -411,6 +419,8 @@ protected:
     int pure_params = 0;
     bool pure_two_returns = false;
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
+    uint32_t codes = 0;  // a text OCCURS field of kind S and another length
+    uint32_t overlay = 0;  // a field over the second element of arrays[0]
     std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
 
     void call_builtin(chain& c, uint16_t code, int args)
@@ -1084,8 +1094,111 @@ protected:
                              : b.do_op(c, pure_unit, {args[0], args[1], args[2]}, {y});
     }
 
+    // Texts in elements of text OCCURS fields read and written (in and
+    // out of bounds), and statements the regions leave to the executor
+    // beside the fields they hold, one writing an element that a field
+    // held lies over.
+    void element_statement(chain& c)
+    {
+        static const char* const literals[] = {"", "ab", "item 12 and more", "AB  ", "b\0c", "zz"};
+        static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater,
+                                            cmp_greater | cmp_equal, cmp_less | cmp_greater};
+        const auto text_array = [&] { return pick(3) ? words : codes; };
+        const auto occurs_of = [&](uint32_t a) { return a == words ? 4 : 3; };
+        // Out of bounds less often than random_subscript (each ends the run).
+        const auto subscript = [&](int occurs) {
+            if (pick(3)) return random_subscript(occurs);
+            chain s;
+            b.number(s, 1 + pick(occurs));
+            return s;
+        };
+        const auto element = [&](chain& v) {
+            const uint32_t a = text_array();
+            b.push(v, a, subscript(occurs_of(a)));
+        };
+        const auto text_field = [&] {
+            return pick(2) && !outs.empty() ? outs[size_t(pick(int(outs.size())))] : texts[size_t(pick(int(texts.size())))];
+        };
+        const auto into_element = [&](chain& at) {
+            chain value;
+            switch (pick(5)) {
+            case 0:
+            case 1: region_text(value, 2); break;  // a built-in's result
+            case 2: b.push(value, text_field()); break;  // a field of another length
+            case 3: element(value); break;  // another element
+            default: {
+                const char* l = literals[pick(int(std::size(literals)))];
+                value = b.text_value(std::string(l, l[0] == 'b' && l[1] == '\0' ? 3 : std::strlen(l)));
+            }
+            }
+            const uint32_t a = text_array();
+            b.assign(at, a, value, subscript(occurs_of(a)));
+        };
+        const auto number_field = [&] {
+            uint32_t f;
+            do
+                f = fields[size_t(pick(int(fields.size())))];
+            while (std::find(counters.begin(), counters.end(), f) != counters.end());
+            return f;
+        };
+        switch (pick(7)) {
+        case 0:
+        case 1: into_element(c); return;
+        case 2: {  // an element into a field of another length
+            chain value;
+            element(value);
+            b.assign(c, text_field(), value);
+            return;
+        }
+        case 3: {  // an element compared with a field, a literal or another element
+            chain condition;
+            element(condition);
+            const int k = pick(3);
+            if (k == 0)
+                b.push(condition, text_field());
+            else if (k == 1)
+                b.string(condition, literals[pick(int(std::size(literals)))]);
+            else
+                element(condition);
+            b.compare(condition, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
+            const uint32_t i = b.if_op(c, condition);
+            into_element(c);
+            b.else_after(i, c.last);
+            return;
+        }
+        case 4:
+        case 5: {  // through the executor (abs), into a field held or an element under one
+            chain value;
+            in_block(value, [&](chain& a) { region_expression(a, 1); });
+            call_builtin(value, builtin_code("abs"), 1);
+            if (pick(2))
+                b.assign(c, number_field(), value);
+            else
+                b.assign(c, arrays[0], value, subscript(5));
+            chain sum;
+            b.push(sum, overlay);
+            b.push(sum, number_field());
+            b.emit(sum, op_add);
+            b.assign(c, number_field(), sum);
+            return;
+        }
+        default: {  // the field over the element stored in the region
+            chain sum;
+            b.push(sum, overlay);
+            region_expression(sum, 0);
+            b.emit(sum, op_add);
+            b.assign(c, overlay, sum);
+            return;
+        }
+        }
+    }
+
     void region_statement(chain& c, int depth, bool in_loop)
     {
+        if (element_rng() % 10 == 0) {
+            element_draws draws(*this);
+            element_statement(c);
+        }
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
         const int k = pick(depth > 0 ? 15 : 8);
         if (k < 4) {  // dest = expression
@@ -1260,6 +1373,17 @@ protected:
         }
         arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
         words = b.field("w", 6, 'A', 4);
+        {
+            element_rng.seed(seed * 104729u + 3);
+            element_draws draws(*this);
+            codes = b.field("v", 9, 'S', 3);
+            static const char* const held[] = {"ab\0\0\0\0\0\0\0", "item 12\0\0", "AB       ", "zz\0      "};
+            for (int n = 0; n < 3; ++n)
+                std::memcpy(b.data.data() + b.value_offset(codes) + 9 * n, held[pick(int(std::size(held)))], 9);
+            const uint8_t* a = b.at(arrays[0]);
+            overlay = b.field("ov", u16_at(a, op_field::type_word), char(a[op_field::type_letter]));
+            set_u24(b.at(overlay), op_field::value, b.value_offset(arrays[0]) + u16_at(b.at(arrays[0]), op_field::element_size));
+        }
         outs.clear();
         for (int n = 0; n < 3; ++n)
             outs.push_back(b.field("o" + std::to_string(n), uint16_t(1 + pick(24)), pick(3) ? 'A' : 'S'));
@@ -1464,7 +1588,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const std::string setting = platform::env_or_empty("QUO_REGION_SEEDS");
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
-           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0;
+           element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0,
+           element_stores = 0, narrowed = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
@@ -1483,6 +1608,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
                 text_stores += op.code == region_op::store_text;
                 element_copies += op.code == region_op::copy_element;
                 text_switches += op.code == region_op::switch_text;
+                element_stores += op.code == region_op::store_text_element;
+                narrowed += op.code == region_op::generic && (op.flags & region_op::after_some);
                 kept_lefts += (op.code == region_op::compare || op.code == region_op::compare_text) &&
                               (op.flags & cmp_keep_left);
                 likes += op.code == region_op::compare_text && (op.flags & cmp_like);
@@ -1498,6 +1625,9 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
     EXPECT_GT(kept_lefts, 150u);  // and BETWEEN and IN lists
     EXPECT_GT(likes, 15u);  // and LIKE
+    EXPECT_GT(element_stores, 60u);  // and texts stored into elements
+    // Statements through the executor loaded again only what they may write.
+    EXPECT_GT(narrowed, 40u);
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
