@@ -1160,7 +1160,9 @@ protected:
                 b.string(condition, literals[pick(int(std::size(literals)))]);
             else
                 element(condition);
-            b.compare(condition, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
+            // Now and then by the collation (none is loaded: byte by byte).
+            b.compare(condition, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase) |
+                                          (pick(5) ? 0 : cmp_collate)));
             const uint32_t i = b.if_op(c, condition);
             into_element(c);
             b.else_after(i, c.last);
