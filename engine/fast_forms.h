@@ -228,7 +228,8 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // anything looks. A statement the registers do not take (a record
 // statement, a built-in other than the text ones of engine/region_texts.h)
 // runs through the executor on its own (execute_ops with a resume place),
-// and the registers of the fields are loaded again after it; after a DO
+// and the registers of the fields are loaded again after it: only those
+// whose bytes it can write where its operands tell them, and after a DO
 // only those the call can change. Texts have registers of their own (a
 // pointer and a length). An
 // element of an OCCURS field is read and written in storage, its

@@ -2582,6 +2582,14 @@ inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit 
 
 bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g.whole_fields, r); }
 
+// After a statement or condition run through the executor: whether the
+// fields of whole_fields it loaded again (some: those of its writes, else
+// every one) still hold whole numbers within their limits.
+[[gnu::noinline]] bool whole_after(const fast_region& g, const region_op& op, bool some, const double* r)
+{
+    return fields_whole(some ? g.whole_after_calls[op.a] : g.whole_fields, r);
+}
+
 // Each decoded call's fields (those of its unit's storage in the scratch
 // area), with what a push of each gives at the unit's initial values and
 // the bits of the deferred ones.
@@ -3236,7 +3244,7 @@ generic: {
     hold();
     bool some;
     const resumed at = run_generic(g, *op, b, r, some);
-    if (code != plain && !fields_whole(some ? g.whole_after_calls[op->a] : g.whole_fields, r)) QUO_TO_PLAIN;
+    if (code != plain && !whole_after(g, *op, some, r)) QUO_TO_PLAIN;
     if (at.at < 0) {
         result = at.result;
         goto done;
@@ -3248,7 +3256,7 @@ condition: {
     hold();
     bool some;
     const bool holds = run_condition(g, *op, b, r, some);
-    if (code != plain && !fields_whole(some ? g.whole_after_calls[op->a] : g.whole_fields, r)) QUO_TO_PLAIN;
+    if (code != plain && !whole_after(g, *op, some, r)) QUO_TO_PLAIN;
     if (holds) QUO_GO(op->x);
     QUO_GO(op->y);
 }
