@@ -783,14 +783,14 @@ namespace {
 // A call's entry and end, out of line: the frame of call_procedure, which
 // every nested call adds, holds little more than its activation.
 
-// One more use of the unit's screen.
-inline void count_use(size_t slot)
+// One more use of the unit's screen (n more).
+inline void count_use(size_t slot, uint32_t n = 1)
 {
     program_ctx* p = rs().current;
     if (p && slot + 4 <= p->screen_info.size()) {
         uint32_t uses;
         std::memcpy(&uses, &p->screen_info[slot], 4);
-        ++uses;
+        uses += n;
         std::memcpy(&p->screen_info[slot], &uses, 4);
     }
 }
@@ -1302,6 +1302,22 @@ bool end_inline_call(const call_site& s, uint16_t flags)
     rs().child_status = 0;
     if (engine().leave_leaf) engine().leave_leaf(caller);
     return true;
+}
+
+void end_unit_calls(const call_site& s, uint32_t calls)
+{
+    const unit_plan& up = *s.plan;
+    op_cache& c = *rs().ops;
+    c.inline_calls += calls;
+    c.unit_calls += calls;
+    count_use(up.use_slot, calls);
+    // A unit's first call finds out whether it is a leaf; the calls after
+    // it are a leaf's.
+    if (up.leaf == unit_plan::leaf_unknown) {
+        decide_leaf(up, s.unit);
+        --calls;
+    }
+    if (up.leaf == unit_plan::leaf_yes) c.leaf_calls += calls;
 }
 
 bool call_decoded_do(uint32_t offset, bool args)

@@ -56,6 +56,17 @@ bool inline_call_may_start(const call_site& s);
 // returned values are the region's to store.
 bool end_inline_call(const call_site& s, uint16_t flags);
 
+// As a decoded call ends whose statements called units decoded once into
+// the region (its end_inline_call made): the effects of the calls of one
+// of those units made within it, calls of them, that the calls' own
+// hooks would have made. Their screens' entries and leaves were proved at
+// decode to change nothing the decoded call's own do not, and their
+// escape state and child status are the decoded call's at its end; what
+// is left is counted: the use count, the calls counted, the leaf calls
+// (the unit's verdict found out after its first call, as its ordinary
+// call finds it).
+void end_unit_calls(const call_site& s, uint32_t calls);
+
 // The current program's main unit, with the debugger's help and prompt
 // before it and its prompt after it when the table was compiled for
 // debugging.

@@ -858,7 +858,9 @@ bool raw_assign(const fast_assign& a)
     if constexpr (Op == int(fast_op::multiply)) {
         if (__builtin_mul_overflow(x, y, &r) || !within_raw(r)) return run_other_assign(a);
     } else {
-        r = Op == int(fast_op::add) ? x + y : x - y;
+        // Wrapping, as operands past the raw bounds may overflow: their
+        // result is not used.
+        r = int64_t(Op == int(fast_op::add) ? uint64_t(x) + uint64_t(y) : uint64_t(x) - uint64_t(y));
         if (!all_within_raw(x, y, r)) return run_other_assign(a);
     }
     store_raw(r, a.dest, (Dest == local ? locals : s.data) + a.dest.place);

@@ -39,8 +39,10 @@ namespace quo {
 
 // A numeric operand: a field's place and stored form, or a literal.
 struct fast_operand {
-    // scratch: a region's own storage for a unit's call decoded into it.
-    enum : uint8_t { literal, data_field, local_field, scratch } where = literal;
+    // scratch: a region's own storage for a unit's call decoded into it;
+    // frame: a unit's storage in the frame of a call of a unit decoded
+    // once into the region (fast_region::units), at the unit's place there.
+    enum : uint8_t { literal, data_field, local_field, scratch, frame } where = literal;
     bool integer = false;    // stored as a big-endian integer (read inline)
     bool whole = false;      // a literal that is a whole number below 2^53 (whole_value)
     bool text_length = false;  // string_length of a text field: its length without trailing blanks
@@ -298,6 +300,13 @@ struct region_op {
         // its end, the call's effects made, else x.
         inline_enter,
         inline_leave,
+        // A call of a unit decoded once into the region (fast_region::calls
+        // aux): a frame taken, the callee's storage and registers set, then
+        // the next op (its arguments stored, a jump to its statements); the
+        // unit's end (fast_region::units aux): its returned values kept, the
+        // caller's frame and registers back, on at the call's back.
+        call_unit,
+        unit_return,
         end                  // the region's loop has ended
     };
     uint8_t code = end;
@@ -423,6 +432,53 @@ struct region_inline {
     std::vector<uint16_t> written;
     uint32_t saved = 0;
     uint64_t written_mask = 0;
+    // Its statements call units decoded once into the region (call_unit):
+    // those units (fast_region::units), each one's calls counted while it
+    // runs and made the calls' effects at its end. A call that went deeper
+    // than the frames allow takes the ordinary call from then on.
+    std::vector<uint32_t> units;
+    mutable bool too_deep = false;
+};
+
+// A unit decoded once into the region's code for the calls of it made
+// from the statements of a decoded call (a recursion too): its code from
+// entry (its statements, then its unit_return), its storage at place in
+// each frame (size bytes; its fields' places are frame places from
+// there), its fields' registers with their initial values, and the units
+// it calls.
+struct region_unit {
+    const call_site* site = nullptr;  // a site of it (its unit and plan)
+    uint32_t entry = 0;
+    uint32_t begin = 0, end = 0;      // its code, its unit_return at end
+    uint32_t place = 0, size = 0;
+    uint32_t top_chain = 0;
+    std::vector<uint16_t> regs;
+    std::vector<double> values;
+    bool initial_whole = true;
+    std::vector<uint32_t> callees;
+};
+
+// A DO in a decoded call's statements of a unit of fast_region::units:
+// the caller's registers the callee's code may overwrite, kept with the
+// frame (the caller's own fields when it can be called again from the
+// callee), the code index the return goes on at, and each returned
+// field's bytes and register copied, as the callee ends, into a place of
+// the scratch area with a register of its own, from which the region's
+// own copies and stores set the targets.
+struct region_call {
+    uint32_t unit = 0;
+    int32_t caller = -1;  // the calling unit (fast_region::units), -1: a call decoded into the region
+    uint32_t back = 0;
+    std::vector<uint16_t> saved;
+    struct returned {
+        uint32_t from = 0;     // the returning field's frame place
+        uint16_t from_reg = 0;
+        uint16_t size = 0;
+        uint32_t slot = 0;     // its place in the scratch area
+        uint16_t slot_reg = 0;
+        uint16_t slot_field = 0, from_field = 0;  // their fields (fast_region::fields)
+    };
+    std::vector<returned> returns;
 };
 
 struct fast_region {
@@ -474,6 +530,24 @@ struct fast_region {
     std::vector<region_inline> inlined;
     uint32_t scratch_size = 0;
     mutable std::vector<uint8_t> scratch;
+    // The units decoded once for calls from decoded calls, and those
+    // calls. Their frames: frame_size bytes each (every unit's storage at
+    // its place), at most max_frames of them (a recursion deeper goes to
+    // the outermost call's ordinary call); for each, the call that made
+    // it and the caller's registers it keeps. Live only within a decoded
+    // call, where nothing else runs: depth frames are taken, for the
+    // decoded call active; counts: each unit's calls in it so far.
+    static constexpr uint32_t max_frames = 200;
+    std::vector<region_unit> units;
+    std::vector<region_call> calls;
+    uint32_t frame_size = 0;
+    uint32_t max_saved = 0;
+    mutable std::vector<uint8_t> frames;
+    mutable std::vector<uint32_t> frame_calls;
+    mutable std::vector<double> saves;
+    mutable std::vector<uint32_t> counts;
+    mutable uint32_t depth = 0;
+    mutable int32_t active = -1;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it

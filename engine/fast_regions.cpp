@@ -172,6 +172,11 @@ struct region_decoder {
     // makes it impure (the call is then left to its do_unit).
     int site = -1;
     bool impure = false;
+    // site from body_mark on: the statements of a unit decoded once for
+    // the calls of it from decoded calls (g.units[site - body_mark]), its
+    // fields in the frame of its call.
+    static constexpr int body_mark = 1 << 16;
+    static constexpr uint32_t max_units = 64, max_calls = 1024, max_frame = 4096;
     std::vector<int> chain_site;  // the call each chain belongs to (-1: none)
 
     uint64_t key(uint32_t offset, uint32_t chain) const
@@ -566,13 +571,15 @@ struct region_decoder {
             merge(reach);
             return true;
         }
-        const region_inline& in = g.inlined[size_t(site)];
-        if (o.place > in.size || o.extent > in.size - o.place) {
+        // A unit decoded once: its frame; a decoded call's: the scratch area.
+        const bool body = site >= body_mark;
+        const uint32_t size = body ? g.units[size_t(site - body_mark)].size : g.inlined[size_t(site)].size;
+        if (o.place > size || o.extent > size - o.place) {
             impure = true;
             return false;
         }
-        o.where = fast_operand::scratch;
-        o.place += in.scratch;
+        o.where = body ? fast_operand::frame : fast_operand::scratch;
+        o.place += body ? g.units[size_t(site - body_mark)].place : g.inlined[size_t(site)].scratch;
         return true;
     }
 
@@ -1054,7 +1061,7 @@ struct region_decoder {
             }
             case op_break:
             case op_continue: {
-                if (site >= 0 && chain == g.inlined[size_t(site)].top_chain) {  // no loop's: the body's end
+                if (site >= 0 && chain == top_chain_of(site)) {  // no loop's: the body's end
                     impure = true;
                     return;
                 }
@@ -1066,8 +1073,13 @@ struct region_decoder {
             case op_do:
             case op_do_args: {
                 if (site >= 0) {
-                    impure = true;
-                    return;
+                    // In a decoded call's statements: a call of a unit
+                    // decoded once into the region, or none.
+                    if (!unit_call(off, code == op_do_args)) {
+                        impure = true;
+                        return;
+                    }
+                    break;
                 }
                 const bool inlined = inline_call(off, code == op_do_args, next, chain);
                 if (!ok) return;
@@ -1224,19 +1236,20 @@ struct region_decoder {
         const uint16_t registers = g.register_count;
         const fast_reach reach = g.reach;
         const int nested = nesting;
+        const size_t units = g.units.size(), calls = g.calls.size();
+        const uint32_t scratch_size = g.scratch_size, frame_size = g.frame_size;
         region_inline in;
         in.site = s;
         in.flags = flags;
         in.scratch = scratch;
         in.size = uint32_t(up.initial_locals.size());
         g.inlined.push_back(in);
+        // Its storage first: the calls it makes take places after it.
+        g.scratch_size = scratch + in.size;
         const int index = int(g.inlined.size() - 1);
         const bool made = inline_code(*s, index, next, chain);
         site = -1;
-        if (made && going()) {
-            g.scratch_size = scratch + in.size;
-            return true;
-        }
+        if (made && going() && g.scratch_size <= max_scratch) return true;
         if (!ok && g.code.size() < code) return false;  // the code is gone: the region fails
         ok = true;
         impure = false;
@@ -1254,19 +1267,188 @@ struct region_decoder {
         g.texts.resize(texts);
         g.reach = reach;
         g.inlined.pop_back();
+        g.units.resize(units);
+        g.calls.resize(calls);
+        g.scratch_size = scratch_size;
+        g.frame_size = frame_size;
         std::erase_if(literal_of, [&](const auto& e) { return e.second >= registers; });
         std::erase_if(label_of, [&](const auto& e) { return e.second >= labels; });
         return false;
     }
 
-    // The register of a field of the call's unit (in the scratch area).
+    // The register of a field of the call's unit (in the scratch area,
+    // or for a unit decoded once, body_mark on, in its frame).
     bool unit_field(int index, uint32_t field, uint16_t& reg)
     {
+        const int was = site;
         site = index;
         fast_operand o;
         const bool placed = place_field(field, o) && field_register(o, field, reg);
-        site = -1;
+        site = was;
         return placed;
+    }
+
+    // The chain of a called unit's body (a BREAK there is no loop's).
+    uint32_t top_chain_of(int at) const
+    {
+        return at >= body_mark ? g.units[size_t(at - body_mark)].top_chain : g.inlined[size_t(at)].top_chain;
+    }
+
+    // The call site of the unit whose statements are being decoded.
+    const call_site& site_of_context(int at) const
+    {
+        return at >= body_mark ? *g.units[size_t(at - body_mark)].site : *g.inlined[size_t(at)].site;
+    }
+
+    // A field of the scratch area of a field's stored form, with a register
+    // of its own: where a value passes between two frames.
+    bool scratch_field(const fast_operand& like, uint32_t field, uint32_t& index)
+    {
+        fast_operand o = like;
+        o.where = fast_operand::scratch;
+        o.place = (g.scratch_size + 7) & ~7u;
+        g.scratch_size = o.place + std::max<uint32_t>(8, extent_of(o));
+        uint16_t reg;
+        if (!field_register(o, field, reg)) return false;
+        index = field_index(reg);
+        return true;
+    }
+
+    // A DO in a decoded call's statements of a unit whose statements a
+    // decoded call takes, DOs of such units included: a call_unit of the
+    // unit decoded once into the region (here, the first time). The
+    // arguments are worked out in the caller's frame (a field passed byte
+    // for byte from the caller's frame through the scratch area), the
+    // frame taken, the arguments stored into the parameters, a jump to
+    // the unit's code; at the call's back the returned values stored from
+    // where its unit_return kept them. Only calls whose screens' hooks
+    // change nothing of what the decoded call's own make (engine/calls.cpp):
+    // no flags but LOCAL, a unit of its caller's window flags, a caller
+    // that does not stop the exit-all state.
+    bool unit_call(uint32_t off, bool args)
+    {
+        uint16_t flags = 0;
+        const call_site* s = inline_call_site(off, args, max_inline_storage, flags);
+        if (!s || (flags & ~do_local) || g.calls.size() >= max_calls) return false;
+        const call_site& from = site_of_context(site);
+        if ((u16_at(code_at(from.unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all) ||
+            s->plan->window_flags != from.plan->window_flags)
+            return false;
+        const unit_plan& up = *s->plan;
+        for (size_t k = 0; k < s->args.size(); ++k)
+            if (!single_number(up.params[k])) return false;
+        for (size_t k = 0; k < s->returning.size(); ++k)
+            if (!single_number(up.returns[k]) || s->returning[k].subscript) return false;
+        const int caller = site;
+        // The unit: decoded before, or a new one whose code goes below.
+        uint32_t unit = 0;
+        while (unit < g.units.size() && g.units[unit].site->unit != s->unit) ++unit;
+        const bool fresh = unit == g.units.size();
+        if (fresh) {
+            if (g.units.size() >= max_units) return false;
+            region_unit u;
+            u.site = s;
+            u.place = (g.frame_size + 7) & ~7u;
+            u.size = uint32_t(up.initial_locals.size());
+            u.entry = new_label();
+            if (u.place + u.size > max_frame) return false;
+            g.frame_size = u.place + u.size;
+            g.units.push_back(u);
+        }
+        const uint32_t call = uint32_t(g.calls.size());
+        g.calls.emplace_back();
+        g.calls[call].unit = unit;
+        g.calls[call].caller = caller >= body_mark ? caller - body_mark : -1;
+        const uint32_t back = new_label();
+        g.calls[call].back = back;
+        // The arguments in the caller's frame: values into a temporary
+        // each, fields of the caller's frame copied into the scratch area.
+        struct passed {
+            bool copies;
+            uint32_t from;  // a field index (copies), else a register
+        };
+        std::vector<passed> pass_in;
+        for (size_t k = 0; k < s->args.size() && going(); ++k) {
+            const call_site::argument& a = s->args[k];
+            if (a.direct) {
+                uint32_t source = 0;
+                if (!plain_place(a.source.field, source) || g.fields[source].o.text_length || source > 0xFFFF) return false;
+                if (g.fields[source].o.where == fast_operand::frame) {
+                    uint32_t kept = 0;
+                    if (!scratch_field(g.fields[source].o, a.source.field, kept) || kept > 0xFFFF) return false;
+                    pass(true, kept, uint16_t(source));
+                    source = kept;
+                }
+                pass_in.push_back({true, source});
+                continue;
+            }
+            std::vector<uint16_t> st(k, 0);  // each value in the temporary of its depth
+            if (!a.chain || !expression(a.chain, st, 0) || st.size() != k + 1 || !number_entry(st.back())) return false;
+            pass_in.push_back({false, st.back()});
+        }
+        if (!going()) return false;
+        emit(region_op::call_unit).aux = call;
+        for (size_t k = 0; k < pass_in.size(); ++k) {
+            uint16_t dest;
+            if (!unit_field(body_mark + int(unit), up.params[k].field, dest)) return false;
+            pass(pass_in[k].copies, field_index(dest), uint16_t(pass_in[k].from));
+        }
+        emit(region_op::jump).x = g.units[unit].entry;
+        if (fresh && !unit_code(unit)) return false;
+        place(back);
+        // The returned values: kept as the callee ends, then into their
+        // targets as the decoded call's are.
+        for (size_t k = 0; k < s->returning.size() && going(); ++k) {
+            const call_site::target& t = s->returning[k];
+            uint16_t from_reg;
+            if (!unit_field(body_mark + int(unit), up.returns[k].field, from_reg)) return false;
+            const uint32_t from_field = field_index(from_reg);
+            uint32_t slot = 0;
+            if (!scratch_field(g.fields[from_field].o, up.returns[k].field, slot) || slot > 0xFFFF) return false;
+            region_call::returned r;
+            r.from = g.fields[from_field].o.place;
+            r.from_reg = from_reg;
+            r.size = uint16_t(extent_of(g.fields[from_field].o));
+            r.slot = g.fields[slot].o.place;
+            r.slot_reg = g.fields[slot].reg;
+            r.slot_field = uint16_t(slot);
+            r.from_field = uint16_t(from_field);
+            g.calls[call].returns.push_back(r);
+            if (!return_into(t, slot)) return false;
+        }
+        return going();
+    }
+
+    // A unit's code decoded once: its statements over its frame, then its
+    // unit_return; only ops that run on the registers and the frames alone.
+    bool unit_code(uint32_t unit)
+    {
+        const int was = site;
+        site = body_mark + int(unit);
+        const uint32_t end = new_label();
+        const uint32_t top = new_chain(true, end, end, end);
+        g.units[unit].top_chain = top;
+        const uint32_t begin = uint32_t(g.code.size());
+        place(g.units[unit].entry);
+        const size_t waiting = pending.size();
+        chain_or_jump(g.units[unit].site->plan->detail_chain, top, end);
+        drain(waiting);
+        site = was;
+        if (!going()) return false;
+        place(end);
+        const uint32_t last = uint32_t(g.code.size());
+        emit(region_op::unit_return).aux = unit;
+        if (!going()) return false;
+        for (uint32_t i = begin; i < last; ++i) {
+            const region_op& op = g.code[i];
+            if ((!on_registers_alone(op.code) && op.code != region_op::call_unit && op.code != region_op::unit_return) ||
+                (op.flags & region_op::after_join) ||
+                (op.code == region_op::copy && (g.fields[op.aux].o.text_length || g.fields[op.b].o.text_length)))
+                return false;
+        }
+        g.units[unit].begin = begin;
+        g.units[unit].end = last;
+        return true;
     }
 
     // A value passed into a field (the field of index to): copied byte for
@@ -1279,6 +1461,23 @@ struct region_decoder {
         (copies ? e.b : e.a) = from;
         e.d = g.fields[to].reg;
         return e;
+    }
+
+    // A returned value (the field of index from) into its target: copied
+    // byte for byte into a target of its stored form, else stored; joined
+    // into the records that hold the target.
+    bool return_into(const call_site::target& t, uint32_t from)
+    {
+        const uint32_t field = t.field.field;
+        uint32_t to = 0;
+        fast_operand o;
+        uint16_t dest;
+        if (t.direct ? !plain_place(field, to) || g.fields[to].o.text_length
+                     : !place_field(field, o) || !field_register(o, field, dest))
+            return false;
+        region_op& e = t.direct ? pass(true, to, uint16_t(from)) : pass(false, field_index(dest), g.fields[from].reg);
+        if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+        return true;
     }
 
     // inline_enter or inline_leave of the call of index, its fallback the
@@ -1329,16 +1528,7 @@ struct region_decoder {
         for (size_t k = 0; k < s.returning.size() && going(); ++k) {
             const call_site::target& t = s.returning[k];
             uint16_t from;
-            if (!unit_field(index, up.returns[k].field, from)) return false;
-            const uint32_t field = t.field.field;
-            uint32_t to = 0;
-            fast_operand o;
-            uint16_t dest;
-            if (t.direct ? !plain_place(field, to) || g.fields[to].o.text_length
-                         : !place_field(field, o) || !field_register(o, field, dest))
-                return false;
-            region_op& e = t.direct ? pass(true, to, uint16_t(field_index(from))) : pass(false, field_index(dest), from);
-            if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+            if (!unit_field(index, up.returns[k].field, from) || !return_into(t, field_index(from))) return false;
         }
         emit(region_op::jump).x = next ? target(next, chain) : g.chains[chain].end;
         if (!going()) return false;
@@ -1346,7 +1536,8 @@ struct region_decoder {
         // registers and the unit's storage alone.
         for (uint32_t i = begin + 1; i < leave; ++i) {
             const region_op& op = g.code[i];
-            if (!on_registers_alone(op.code) || (op.flags & region_op::after_join) ||
+            if ((!on_registers_alone(op.code) && op.code != region_op::call_unit && op.code != region_op::unit_return) ||
+                (op.flags & region_op::after_join) ||
                 (op.code == region_op::copy && (g.fields[op.aux].o.text_length || g.fields[op.b].o.text_length)))
                 return false;
         }
@@ -1456,6 +1647,10 @@ bool resolve_labels(region_decoder& d)
             if (!fix(c.second)) return false;
         if (!fix(sw.no_match)) return false;
     }
+    for (region_call& c : d.g.calls)
+        if (!fix(c.back)) return false;
+    for (region_unit& u : d.g.units)
+        if (!fix(u.entry)) return false;
     for (const auto& [k, label] : d.label_of)  // the region's own statements only
         if (k >> 32 == 0 && d.label_at[label] != no_label) d.g.labels.push_back({uint32_t(k), d.label_at[label]});
     std::sort(d.g.labels.begin(), d.g.labels.end());
@@ -1567,6 +1762,8 @@ bool defers_around(uint8_t code)
     case region_op::switch_text:  // reads a text register
     case region_op::inline_enter:  // the scratch area, its fields' registers set
     case region_op::inline_leave:
+    case region_op::call_unit:     // a frame, its fields' registers set
+    case region_op::unit_return:
     case region_op::end: return true;
     default: return false;
     }
@@ -1595,7 +1792,9 @@ void choose_deferred(region_decoder& d)
     }
     for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
         region_field& f = g.fields[i];
-        if (!stored[i] || f.o.text_length || joins_elsewhere(f.field)) continue;
+        // A frame's field is stored at once: its frame is gone when the
+        // region writes back.
+        if (!stored[i] || f.o.text_length || f.o.where == fast_operand::frame || joins_elsewhere(f.field)) continue;
         if (writes_back && (f.o.type_word & tw_integer)) continue;
         defer_kind(f);
         if (!f.defer) continue;
@@ -1848,7 +2047,8 @@ void plan_calls(region_decoder& d)
                 for (const auto& [from, to] : writes.data)
                     if (o.place < to && from < o.place + extent) written = true;
             for (const auto& [from, to] : targets)
-                if (o.place < to && from < o.place + std::max<uint32_t>(o.extent, o.length)) written = true;
+                if (o.where != fast_operand::frame && o.place < to && from < o.place + std::max<uint32_t>(o.extent, o.length))
+                    written = true;
             if (written) again.push_back(uint16_t(i));
         }
         op.a = uint16_t(g.after_calls.size());
@@ -1871,7 +2071,8 @@ void plan_statements(region_decoder& d)
         std::vector<uint16_t> again;
         for (size_t i = 0; i < g.fields.size(); ++i) {
             const fast_operand& o = g.fields[i].o;
-            if (o.text_length || o.where == fast_operand::scratch) continue;
+            // A called unit's storage (scratch area, frames) is no statement's.
+            if (o.text_length || (o.where != fast_operand::data_field && o.where != fast_operand::local_field)) continue;
             const uint32_t extent = extent_of(o);
             bool written = false;
             for (const auto& [from, to] : o.where == fast_operand::data_field ? writes.data : writes.locals)
@@ -1915,6 +2116,8 @@ std::vector<uint32_t> aimed_counts(const fast_region& g)
         count(sw.no_match);
     }
     for (const auto& [offset, at] : g.labels) count(at);
+    for (const region_call& c : g.calls) count(c.back);
+    for (const region_unit& u : g.units) count(u.entry);
     return aimed;
 }
 
@@ -1995,6 +2198,13 @@ void plan_entry(region_decoder& d)
         case region_op::inline_enter:
             for (const uint16_t reg : g.inlined[op.aux].regs) set(reg);
             break;
+        case region_op::call_unit: {
+            // The callee's fields as it starts; at the back, what it returned.
+            const region_call& c = g.calls[op.aux];
+            for (const uint16_t reg : g.units[c.unit].regs) set(reg);
+            for (const region_call::returned& r : c.returns) set(r.slot_reg);
+            break;
+        }
         default: break;
         }
         switch (op.code) {
@@ -2006,6 +2216,8 @@ void plan_entry(region_decoder& d)
         case region_op::do_unit: flow(op.x), flow(op.y); break;
         case region_op::inline_enter:
         case region_op::inline_leave: flow(op.x), flow(i + 1); break;
+        case region_op::call_unit: flow(i + 1), flow(g.calls[op.aux].back); break;
+        case region_op::unit_return: break;  // at each call's back (above)
         case region_op::jump:
         case region_op::leave:
         case region_op::generic: flow(op.x); break;  // a resume elsewhere comes after a reload
@@ -2048,6 +2260,8 @@ void plan_entry(region_decoder& d)
         case region_op::switch_text:
         case region_op::inline_enter:
         case region_op::inline_leave:
+        case region_op::call_unit:
+        case region_op::unit_return:
         case region_op::end: break;
         case region_op::copy: break;  // reads a register only where its store set it
         case region_op::copy_element:  // and the source's subscript
@@ -2069,7 +2283,7 @@ void plan_entry(region_decoder& d)
         }
     }
     for (size_t i = 0; i < g.fields.size(); ++i)
-        if (load[i]) g.entry_loads.push_back(uint16_t(i));
+        if (load[i] && g.fields[i].o.where != fast_operand::frame) g.entry_loads.push_back(uint16_t(i));
 }
 
 // Fewer dispatches for the same work, once every target is a code index:
@@ -2115,6 +2329,8 @@ void tighten(fast_region& g)
     }
     for (auto& [offset, at] : g.labels) fix(at);
     for (region_inline& in : g.inlined) fix(in.begin), fix(in.end);
+    for (region_call& c : g.calls) fix(c.back);
+    for (region_unit& u : g.units) fix(u.entry), fix(u.begin), fix(u.end);
     for (region_op& op : code)
         if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
     g.code = std::move(code);
@@ -2210,11 +2426,24 @@ void type_whole_numbers(fast_region& g)
     // A copy from an element keeps no bound.
     for (const region_op& op : g.code)
         if (op.code == region_op::copy_element && copies_to_field(op)) bound[op.aux] = not_whole;
+    // A returned value's place takes the returning field's register as its
+    // unit ends: a copy of it.
+    std::vector<std::pair<uint16_t, uint16_t>> returned;  // (its place's field, the returning field)
+    for (const region_call& c : g.calls)
+        for (const region_call::returned& r : c.returns) {
+            returned.push_back({r.slot_field, r.from_field});
+            bound[r.slot_field] = bound[r.from_field];
+        }
     for (bool changed = true; changed;) {
         changed = false;
         for (const region_op& op : g.code)
             if (op.code == region_op::copy && bound[op.aux] >= 0 && !(bound[op.b] >= 0 && bound[op.b] <= bound[op.aux])) {
                 bound[op.aux] = not_whole;
+                changed = true;
+            }
+        for (const auto& [to, from] : returned)
+            if (bound[to] >= 0 && !(bound[from] >= 0 && bound[from] <= bound[to])) {
+                bound[to] = not_whole;
                 changed = true;
             }
     }
@@ -2359,6 +2588,8 @@ void type_whole_numbers(fast_region& g)
         changed = false;
         for (const region_op& op : g.code)
             if (op.code == region_op::copy && needed[op.aux] && !needed[op.b]) needed[op.b] = changed = true;
+        for (const auto& [to, from] : returned)
+            if (needed[to] && !needed[from]) needed[from] = changed = true;
     }
     // A whole number x matches a case value v when x - v is within 2e-8:
     // only the nearest whole number to v can, and does when it is.
@@ -2381,7 +2612,9 @@ void type_whole_numbers(fast_region& g)
             op.d = to.reg;
             op.a = g.fields[op.b].reg;
             op.bit = uint64_t(1) << to.slot;
-            if (std::find(g.entry_loads.begin(), g.entry_loads.end(), op.b) == g.entry_loads.end())
+            // (A frame's field has its register set wherever its frame is.)
+            if (g.fields[op.b].o.where != fast_operand::frame &&
+                std::find(g.entry_loads.begin(), g.entry_loads.end(), op.b) == g.entry_loads.end())
                 g.entry_loads.push_back(op.b);
         } else if (g.code[i].code == region_op::store) {
             const region_field& f = g.fields[op.aux];
@@ -2401,6 +2634,7 @@ void type_whole_numbers(fast_region& g)
     }
 }
 
+void plan_units(fast_region& g);
 void plan_inlined(fast_region& g);
 void whole_inlined(fast_region& g);
 
@@ -2423,6 +2657,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     tighten(g);
     mark_reloads(d);
     choose_deferred(d);
+    plan_units(g);
     plan_inlined(g);
     plan_calls(d);
     plan_statements(d);
@@ -2460,7 +2695,7 @@ bool decode_region(uint32_t offset, fast_region& g)
 // The places of the fields by fast_operand::where: the data area, the
 // activation's storage, the region's scratch area.
 struct region_bases {
-    uint8_t* base[4] = {};
+    uint8_t* base[5] = {};
 };
 
 // The data area and the activation's storage, when the region's fields
@@ -2500,8 +2735,11 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 [[gnu::noinline]] bool load_registers(const fast_region& g, region_bases& b, double* r)
 {
     if (!bases_of(g, b)) return false;
+    // A frame's fields are set as its call starts (and none is live out
+    // of a decoded call, where nothing loads them).
     for (const region_field& f : g.fields)
-        if (!f.o.text_length) r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+        if (!f.o.text_length && f.o.where != fast_operand::frame)
+            r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
     return true;
 }
 
@@ -2593,26 +2831,84 @@ bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g
 // Each decoded call's fields (those of its unit's storage in the scratch
 // area), with what a push of each gives at the unit's initial values and
 // the bits of the deferred ones.
+// The units the code from begin to end calls, and those they call in
+// turn: the code of a unit decoded inside that range is its own.
+std::vector<uint32_t> units_called(const fast_region& g, uint32_t begin, uint32_t end)
+{
+    std::vector<uint32_t> out;
+    const auto add = [&](uint32_t u) {
+        if (std::find(out.begin(), out.end(), u) == out.end()) out.push_back(u);
+    };
+    for (uint32_t i = begin; i <= end && i < g.code.size(); ++i) {
+        if (i != begin)
+            for (const region_unit& u : g.units)
+                if (u.begin == i && u.end <= end) i = u.end;
+        if (g.code[i].code == region_op::call_unit) add(g.calls[g.code[i].aux].unit);
+    }
+    for (size_t k = 0; k < out.size(); ++k)
+        for (const uint32_t c : g.units[out[k]].callees) add(c);
+    return out;
+}
+
+// Each decoded unit's callees, its fields' registers with what a push of
+// each gives at its initial value, and the registers each call keeps: the
+// caller's own fields when the callee may call the caller again.
+void plan_units(fast_region& g)
+{
+    for (region_unit& u : g.units) {
+        std::vector<uint32_t> direct;
+        for (uint32_t i = u.begin; i <= u.end && i < g.code.size(); ++i) {
+            if (i != u.begin)
+                for (const region_unit& v : g.units)
+                    if (v.begin == i && v.end <= u.end) i = v.end;
+            if (g.code[i].code == region_op::call_unit) direct.push_back(g.calls[g.code[i].aux].unit);
+        }
+        u.callees = std::move(direct);
+        const std::vector<uint8_t>& initial = u.site->plan->initial_locals;
+        for (const region_field& f : g.fields) {
+            if (f.o.text_length || f.o.where != fast_operand::frame || f.o.place < u.place || f.o.place >= u.place + u.size)
+                continue;
+            u.regs.push_back(f.reg);
+            u.values.push_back(pushed_value(f.o, initial.data() + (f.o.place - u.place)));
+        }
+    }
+    for (region_call& c : g.calls) {
+        if (c.caller < 0) continue;
+        const region_unit& callee = g.units[c.unit];
+        const std::vector<uint32_t> reach = units_called(g, callee.begin, callee.end);
+        if (c.unit == uint32_t(c.caller) || std::find(reach.begin(), reach.end(), uint32_t(c.caller)) != reach.end())
+            c.saved = g.units[size_t(c.caller)].regs;
+        g.max_saved = std::max(g.max_saved, uint32_t(c.saved.size()));
+    }
+    g.counts.assign(g.units.size(), 0);
+}
+
 void plan_inlined(fast_region& g)
 {
     for (region_inline& in : g.inlined) {
+        if (!in.site) continue;
+        in.units = units_called(g, in.begin, in.end);
         // A store over other fields' bytes loads them all again, which
         // what is put back would not undo: such a call keeps its do_unit.
-        for (uint32_t i = in.begin; i <= in.end && in.site; ++i)
-            if (g.code[i].flags & region_op::after_reload) {
-                g.code[in.begin].code = region_op::jump;  // to the do_unit
-                in.site = nullptr;
-            }
+        std::vector<std::pair<uint32_t, uint32_t>> ranges{{in.begin, in.end}};
+        for (const uint32_t u : in.units) ranges.push_back({g.units[u].begin, g.units[u].end});
+        for (const auto& [from, to] : ranges)
+            for (uint32_t i = from; i <= to && in.site; ++i)
+                if (g.code[i].flags & region_op::after_reload) {
+                    g.code[in.begin].code = region_op::jump;  // to the do_unit
+                    in.site = nullptr;
+                }
         if (!in.site) continue;
-        for (uint32_t i = in.begin; i <= in.end; ++i) {
-            const region_op& op = g.code[i];
-            if ((op.code != region_op::store && op.code != region_op::copy) ||
-                g.fields[op.aux].o.where != fast_operand::data_field ||
-                std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
-                continue;
-            in.written.push_back(uint16_t(op.aux));
-            if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
-        }
+        for (const auto& [from, to] : ranges)
+            for (uint32_t i = from; i <= to; ++i) {
+                const region_op& op = g.code[i];
+                if ((op.code != region_op::store && op.code != region_op::copy) ||
+                    g.fields[op.aux].o.where != fast_operand::data_field ||
+                    std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
+                    continue;
+                in.written.push_back(uint16_t(op.aux));
+                if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
+            }
         in.saved = (g.scratch_size + 7) & ~7u;
         g.scratch_size = in.saved + 8;  // the deferred bits, then each field's register and bytes
         for (const uint16_t i : in.written) g.scratch_size += (8 + extent_of(g.fields[i].o) + 7) & ~7u;
@@ -2637,6 +2933,10 @@ void whole_inlined(fast_region& g)
         for (size_t k = 0; k < in.regs.size(); ++k)
             for (const fast_region::whole_field& w : g.whole_fields)
                 if (w.reg == in.regs[k] && !whole_within(in.values[k], w.limit)) in.initial_whole = false;
+    for (region_unit& u : g.units)
+        for (size_t k = 0; k < u.regs.size(); ++k)
+            for (const fast_region::whole_field& w : g.whole_fields)
+                if (w.reg == u.regs[k] && !whole_within(u.values[k], w.limit)) u.initial_whole = false;
 }
 
 // As a decoded call starts: the registers, bytes and deferred bits of the
@@ -2670,6 +2970,29 @@ void whole_inlined(fast_region& g)
         at += (8 + extent_of(f.o) + 7) & ~7u;
     }
     dirty = (dirty & ~in.written_mask) | (kept & in.written_mask);
+}
+
+// As a decoded call that calls units decoded once into the region starts:
+// the frames made the first time, no frame taken, no call counted.
+[[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in)
+{
+    if (g.frames.empty()) {
+        g.frames.assign(size_t(fast_region::max_frames) * std::max<uint32_t>(8, g.frame_size), 0);
+        g.frame_calls.assign(fast_region::max_frames, 0);
+        g.saves.assign(size_t(fast_region::max_frames) * std::max<uint32_t>(1, g.max_saved), 0);
+    }
+    for (const uint32_t u : in.units) g.counts[u] = 0;
+    g.depth = 0;
+}
+
+// As it ends: the effects of the calls made within it, unit by unit.
+[[gnu::noinline]] void end_unit_calls(const fast_region& g, const region_inline& in)
+{
+    for (const uint32_t u : in.units)
+        if (const uint32_t n = g.counts[u]) {
+            g.counts[u] = 0;
+            end_unit_calls(*g.units[u].site, n);
+        }
 }
 
 // The decoded call whose range holds the op at index i, -1 for none.
@@ -2997,8 +3320,8 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&store_text_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
-        &&switch_number_whole, &&inline_enter, &&inline_leave, &&end};
-    static_assert(region_op::end == 51);
+        &&switch_number_whole, &&inline_enter, &&inline_leave, &&call_unit, &&unit_return, &&end};
+    static_assert(region_op::end == 53);
     // A decoded call goes to its do_unit for a signal recorded in its
     // range. In memory (volatile): as a register GCC put its false back
     // in every handler before the handler's jump.
@@ -3027,11 +3350,12 @@ bool run_fast_region(uint32_t form, int32_t& result)
     // (a signal at a loop's test, a division by zero): its do_unit makes
     // the ordinary call from the start and meets the event there, nothing
     // of the range having been seen.
-#define QUO_RESTART_CALL(signal)                                       \
-    if (!g.inlined.empty()) {                                          \
-        if (const int k = inlined_at(g, size_t(op - code)); k >= 0) { \
-            const region_inline& in = g.inlined[size_t(k)];            \
-            if (!in.written.empty())                                   \
+#define QUO_RESTART_CALL(signal)                                                        \
+    if (!g.inlined.empty()) {                                                           \
+        if (const int k = g.depth ? g.active : inlined_at(g, size_t(op - code)); k >= 0) { \
+            const region_inline& in = g.inlined[size_t(k)];                             \
+            g.depth = 0;                                                                \
+            if (!in.written.empty())                                                    \
                 put_back_written(g, in, b, r, dirty);                  \
             meet_signal = signal;                                      \
             op = code + code[in.begin].x;                              \
@@ -3467,6 +3791,11 @@ inline_enter: {
     // and in its fields' registers (its deferred fields written).
     const region_inline& in = g.inlined[op->aux];
     if (platform::signal_recorded() || !inline_call_may_start(*in.site)) QUO_GO(op->x);
+    if (!in.units.empty()) {
+        if (in.too_deep) QUO_GO(op->x);
+        start_unit_calls(g, in);
+        g.active = int32_t(op->aux);
+    }
     std::memcpy(b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), in.size);
     for (size_t k = 0, n = in.regs.size(); k < n; ++k) r[in.regs[k]] = in.values[k];
     dirty &= ~in.mask;
@@ -3480,7 +3809,54 @@ inline_leave: {
         if (!in.written.empty()) put_back_written(g, in, b, r, dirty);
         QUO_GO(op->x);
     }
+    if (!in.units.empty()) {
+        hold();  // a unit's first calls may decode its statements
+        end_unit_calls(g, in);
+    }
     QUO_NEXT;
+}
+call_unit: {
+    // A frame for the callee: the caller's registers it keeps, the
+    // callee's storage at its initial values, in its fields' registers
+    // too. A signal recorded, or a recursion deeper than the frames,
+    // goes to the outermost call's ordinary call.
+    const region_call& c = g.calls[op->aux];
+    const uint32_t d = g.depth;
+    if (platform::signal_recorded()) {
+        QUO_RESTART_CALL(true);
+    }
+    if (d >= fast_region::max_frames) {
+        g.inlined[size_t(g.active)].too_deep = true;
+        QUO_RESTART_CALL(false);
+    }
+    const region_unit& u = g.units[c.unit];
+    double* kept = g.saves.data() + size_t(d) * g.max_saved;
+    for (size_t k = 0, n = c.saved.size(); k < n; ++k) kept[k] = r[c.saved[k]];
+    uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
+    std::memcpy(f + u.place, u.site->plan->initial_locals.data(), u.size);
+    for (size_t k = 0, n = u.regs.size(); k < n; ++k) r[u.regs[k]] = u.values[k];
+    g.frame_calls[d] = op->aux;
+    g.depth = d + 1;
+    b.base[fast_operand::frame] = f;
+    ++g.counts[c.unit];
+    if (!u.initial_whole && code != plain) QUO_TO_PLAIN;
+    QUO_NEXT;
+}
+unit_return: {
+    // The returned values kept for the call's back, then the caller's
+    // frame and registers as they were.
+    const uint32_t d = g.depth - 1;
+    const region_call& c = g.calls[g.frame_calls[d]];
+    const uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
+    for (const region_call::returned& x : c.returns) {
+        std::memcpy(b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
+        r[x.slot_reg] = r[x.from_reg];
+    }
+    const double* kept = g.saves.data() + size_t(d) * g.max_saved;
+    for (size_t k = 0, n = c.saved.size(); k < n; ++k) r[c.saved[k]] = kept[k];
+    g.depth = d;
+    b.base[fast_operand::frame] = g.frames.data() + size_t(d ? d - 1 : 0) * g.frame_size;
+    QUO_GO(c.back);
 }
 end:
     result = 0;

@@ -201,6 +201,7 @@ struct op_cache {
     static size_t recent_do_of(uint32_t offset) { return (offset >> 2) & (recent_do_count - 1); }
     uint64_t leaf_calls = 0;  // calls begun as a leaf's
     uint64_t inline_calls = 0;  // calls decoded into a region's code, ended there
+    uint64_t unit_calls = 0;    // of those, calls of units decoded once into a region (a recursion's)
 };
 
 }  // namespace quo

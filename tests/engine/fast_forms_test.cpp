@@ -61,10 +61,16 @@ protected:
     // that the rest of a seed's program is what it was without them.
     std::mt19937 judge_rng;
     int judge_pick(int n) { return int(judge_rng() % unsigned(n)); }
+    // So do the recursive units and their calls.
+    std::mt19937 rec_rng;
+    int rec_pick(int n) { return int(rec_rng() % unsigned(n)); }
+    // While one lives, pick draws on another stream (the judge's by default).
     struct judge_draws {
         FastForms& t;
-        explicit judge_draws(FastForms& f) : t(f) { std::swap(t.rng, t.judge_rng); }
-        ~judge_draws() { std::swap(t.rng, t.judge_rng); }
+        std::mt19937& other;
+        explicit judge_draws(FastForms& f) : judge_draws(f, f.judge_rng) {}
+        judge_draws(FastForms& f, std::mt19937& stream) : t(f), other(stream) { std::swap(t.rng, other); }
+        ~judge_draws() { std::swap(t.rng, other); }
     };
     // So do the statements on text elements and those left to the
     // executor beside the fields a region holds (element_statement).
@@ -415,6 +421,8 @@ protected:
     uint32_t steps_unit = 0;  // a unit of a loop (below)
     uint32_t judge_unit = 0;  // a unit run through the executor (below)
     uint32_t pure_unit = 0;   // a unit of its own fields only (below), decoded into the regions that call it
+    uint32_t rec_unit = 0;    // a recursion (below) that pure and the regions call
+    uint32_t rec_twin = 0;    // now and then rec's way down (a mutual recursion), else 0
     std::vector<uint32_t> pure_fields;
     int pure_params = 0;
     bool pure_two_returns = false;
@@ -842,14 +850,8 @@ protected:
         const judge_draws draws(*this);
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
         const kind_of_number kp = kind(), kq = kind(), ko = kind();
-        judge_unit = b.unit("judge");
-        const uint32_t p = b.local_field(judge_unit, "p", kp.tw, kp.letter);
-        const uint32_t v = b.local_field(judge_unit, "v", kq.tw, kq.letter);
-        const uint32_t q = b.local_field(judge_unit, "q", kq.tw, kq.letter);
-        const uint32_t own = b.local_field(judge_unit, "own", ko.tw, ko.letter);
-        b.add_param(judge_unit, p);
-        b.add_param(judge_unit, v);
-        b.add_returning(judge_unit, q);
+        const auto [unit, p, v, q, own] = unit_of_two("judge", {"p", "v", "q", "own"}, {kp, kq, kq, ko});
+        judge_unit = unit;
         std::vector<uint32_t> named{p, v, q, own};
         named.insert(named.end(), globals.begin(), globals.end());
         const auto operand = [&](chain& c) {
@@ -1054,10 +1056,96 @@ protected:
             b.assign(step, k, v);
             b.while_op(unit_body, condition, loop_body, step);
         }
+        rec_of();
+        if (rec_pick(2)) rec_call(unit_body, t);  // a decoded call that calls a recursion
         chain sum;
         b.push(sum, y), b.push(sum, t), b.emit(sum, op_add);
         b.assign(unit_body, y, sum);
         b.set_chain(pure_unit, proc_header::detail_chain, unit_body);
+    }
+
+    // A unit of two parameters returning a third field, with a fourth
+    // field of its own (names and kinds in that order): the unit and the
+    // four fields.
+    std::array<uint32_t, 5> unit_of_two(const char* name, const std::array<const char*, 4>& names,
+                                        const std::array<kind_of_number, 4>& kinds)
+    {
+        std::array<uint32_t, 5> u{b.unit(name)};
+        for (size_t k = 0; k < 4; ++k) u[k + 1] = b.local_field(u[0], names[k], kinds[k].tw, kinds[k].letter);
+        b.add_param(u[0], u[1]);
+        b.add_param(u[0], u[2]);
+        b.add_returning(u[0], u[3]);
+        return u;
+    }
+
+    // The unit rec parameters n, v returning w (v and w of any stored
+    // kind), on its own stream of draws:
+    //   if n < 1: w = v + a literal
+    //   else: DO rec (or twin, which DOes rec) parameters n - 1, v op a
+    //   literal returning u; now and then a field of the data area added
+    //   to; w = u + v, or u + v / (n - z), a division by zero z levels up
+    //   from the bottom.
+    // Called with depths of 0 to 6 and now and then past the frames a
+    // region's decoded calls take (which take the ordinary call).
+    void rec_of()
+    {
+        const judge_draws own(*this, rec_rng);
+        const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
+        const kind_of_number whole{make_type_word(tw_integer, 4, 0, true), 'N'};
+        const auto make = [&](const char* name) {
+            const kind_of_number kv = kind(), kw = kind(), ku = kind();
+            return unit_of_two(name, {"n", "v", "w", "u"}, {whole, kv, kw, ku});
+        };
+        const auto r = make("rec");
+        rec_unit = r[0];
+        const bool mutual = pick(3) == 0;
+        const auto t = mutual ? make("twin") : r;
+        rec_twin = mutual ? t[0] : 0;
+        uint32_t global = 0;
+        for (const uint32_t f : fields)
+            if (!global && s16_at(b.at(f), op_field::origin) != op_field::origin_local && pick(3) == 0) global = f;
+        const auto body_of = [&](const std::array<uint32_t, 5>& me, uint32_t down) {
+            const auto [unit, n, v, w, u] = me;
+            chain body, condition, base, down_n, down_v, value;
+            b.push(condition, n), b.number(condition, 1), b.compare(condition, cmp_less);
+            const uint32_t i = b.if_op(body, condition);
+            b.push(base, v), literal(base), b.emit(base, op_add);
+            b.assign(body, w, base);
+            const uint32_t j = b.emit(body, op_jump);
+            b.else_after(i, j);
+            b.push(down_n, n), b.number(down_n, 1), b.emit(down_n, op_subtract);
+            b.push(down_v, v), literal(down_v), b.emit(down_v, pick(2) ? op_add : op_multiply);
+            b.do_op(body, down, {down_n, down_v}, {u});
+            if (global && pick(2)) {
+                chain more;
+                b.push(more, global), b.number(more, 1), b.emit(more, op_add);
+                b.assign(body, global, more);
+            }
+            b.push(value, u), b.push(value, v);
+            if (pick(4) == 0)
+                b.push(value, n), b.number(value, 1 + pick(4)), b.emit(value, op_subtract), b.emit(value, op_divide);
+            b.emit(value, op_add);
+            b.assign(body, w, value);
+            b.else_after(j, body.last);
+            b.set_chain(unit, proc_header::detail_chain, body);
+        };
+        body_of(r, mutual ? t[0] : r[0]);
+        if (mutual) body_of(t, r[0]);
+    }
+
+    // DO rec parameters a depth (mostly 0 to 6, now and then past the
+    // frames of a decoded call), a field or a literal returning into.
+    void rec_call(chain& c, uint32_t into)
+    {
+        if (!rec_unit) return;
+        const judge_draws own(*this, rec_rng);
+        chain depth, v;
+        b.number(depth, pick(8) == 0 ? 195 + pick(12) : pick(7));
+        if (pick(2))
+            b.push(v, fields[size_t(pick(int(fields.size())))]);
+        else
+            literal(v);
+        b.do_op(c, rec_unit, {depth, v}, {into});
     }
 
     // DO pure parameters fields, literals or expressions (one fewer now
@@ -1107,7 +1195,7 @@ protected:
         const auto occurs_of = [&](uint32_t a) { return a == words ? 4 : 3; };
         // Out of bounds less often than random_subscript (each ends the run).
         const auto subscript = [&](int occurs) {
-            if (pick(3)) return random_subscript(occurs);
+            if (pick(6) == 0) return random_subscript(occurs);
             chain s;
             b.number(s, 1 + pick(occurs));
             return s;
@@ -1193,6 +1281,16 @@ protected:
             return;
         }
         }
+    }
+
+    // A field rec may return into: any but a loop's counter.
+    uint32_t rec_target()
+    {
+        uint32_t f;
+        do
+            f = fields[size_t(rec_pick(int(fields.size())))];
+        while (std::find(counters.begin(), counters.end(), f) != counters.end());
+        return f;
     }
 
     void region_statement(chain& c, int depth, bool in_loop)
@@ -1338,6 +1436,7 @@ protected:
         if (steps_unit && pick(4) == 0) steps_call(body);  // a unit of a loop, called in a loop
         if (judge_unit && judge_pick(4) == 0) judge_call(body);
         if (pure_unit && pick(3) == 0) pure_call(body);
+        if (rec_unit && rec_pick(3) == 0) rec_call(body, rec_target());
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
         b.push(condition, counter);
@@ -1357,6 +1456,8 @@ protected:
     {
         rng.seed(seed);
         judge_rng.seed(seed * 7919u + 1);
+        rec_rng.seed(seed * 104729u + 3);
+        rec_unit = rec_twin = 0;
         fields.clear();
         counters.clear();
         arrays.clear();
@@ -1468,6 +1569,7 @@ protected:
         bool ended;
         int status;
         std::string report;
+        std::vector<uint8_t> uses;  // the units' screen information, their use counts among it
     };
 
     void (*zero_divide_hook)() = check_zero_divide;
@@ -1481,7 +1583,7 @@ protected:
         stack().zero_divide_hook = zero_divide_hook;
         if (interrupt) platform::record_signal(SIGINT);
         run();
-        return {tops.back()->data, ended, status, captured()};
+        return {tops.back()->data, ended, status, captured(), tops.back()->screen_info};
     }
 
     // A unit with a parameter x and a returned field y, local fields of
@@ -1531,6 +1633,7 @@ protected:
         ASSERT_EQ(fast.data.size(), reference.data.size());
         for (size_t i = 0; i < fast.data.size(); ++i)
             ASSERT_EQ(int(fast.data[i]), int(reference.data[i])) << "seed " << seed << ", data byte " << i;
+        EXPECT_EQ(fast.uses, reference.uses) << "seed " << seed;
     }
 };
 
@@ -1591,11 +1694,12 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
            element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0,
-           element_stores = 0, narrowed = 0;
+           element_stores = 0, narrowed = 0, unit_calls = 0;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
         inlined += tops.back()->ops.inline_calls;
+        unit_calls += tops.back()->ops.unit_calls;
         conditions += tops.back()->ops.conditions.size();
         // steps called as a leaf, its loop on the kept storage.
         if (const auto it = tops.back()->ops.units.find(steps_unit);
@@ -1635,6 +1739,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     EXPECT_GT(leaf_calls, 100u);
     // The calls of pure took their decoded form in the regions.
     EXPECT_GT(inlined, 1000u);
+    // and so did the calls of rec from decoded calls, its recursion too.
+    EXPECT_GT(unit_calls, 1000u);
     // judge's IFs through the executor tested their fast conditions (in
     // the runs that did not end in an error, which keep their forms).
     EXPECT_GT(conditions, 30u);
