@@ -2768,7 +2768,7 @@ bool load_entry(const fast_region& g, region_bases& b, double* r)
     const bool is_signed = (o.type_word & tw_signed) != 0;
     const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(o.scale);
     const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
-    write_be_integer(raw, p, o.length);
+    write_be_integer_inline(raw, p, o.length);
     return n < 0 && !is_signed ? -v : v + 0.0;
 }
 
