@@ -307,11 +307,46 @@ struct region_op {
         // caller's frame and registers back, on at the call's back.
         call_unit,
         unit_return,
+        // Forms the last pass of the decoder gives an op for what follows
+        // it or where it stands, in either code: a compare after a signal
+        // poll (a loop's test) acts on a recorded signal first; the plain
+        // compare takes none.
+        compare_polled,
+        less_whole_polled,
+        not_greater_whole_polled,
+        equal_whole_polled,
+        unequal_whole_polled,
+        greater_whole_polled,
+        not_less_whole_polled,
+        // An arithmetic op whose result the store after it takes (the
+        // store's record left as it is, so that a jump to it, or the plain
+        // code taken up there, runs it alone): the result in its register
+        // as the op alone leaves it, then the store's work without a
+        // dispatch of its own. _kept: the store_kept_within after a
+        // whole-number op; _checked: the store_kept after it; _stored:
+        // the store after add, subtract or multiply; _into: the
+        // store_element_whole after one.
+        add_kept,
+        subtract_kept,
+        multiply_kept,
+        remainder_whole_kept,
+        remainder_by_whole_kept,
+        add_checked,
+        subtract_checked,
+        multiply_checked,
+        remainder_whole_checked,
+        remainder_by_whole_checked,
+        add_stored,
+        subtract_stored,
+        multiply_stored,
+        add_into,
+        subtract_into,
+        multiply_into,
         end                  // the region's loop has ended
     };
     uint8_t code = end;
     uint8_t shift = 0;        // remainder_by: the magic number's shift
-    bool polls = false;       // compare: a recorded signal acted on first (a loop's test)
+    bool polls = false;       // compare: a recorded signal acted on first (a loop's test; compare_polled)
     uint16_t flags = 0;       // compare: cmp_* flags; store, copy, store_element: after_* below
     uint16_t d = 0, a = 0, b = 0;
     uint32_t x = 0, y = 0;    // targets (code indexes)

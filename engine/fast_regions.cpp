@@ -2638,6 +2638,44 @@ void plan_units(fast_region& g);
 void plan_inlined(fast_region& g);
 void whole_inlined(fast_region& g);
 
+// The last pass, over either code: each op's form for where it stands
+// (region_op::compare_polled on). A compare after a signal poll takes the
+// form that polls, so that the others test nothing for it; an arithmetic
+// op whose result the store after it takes goes on into the store's work
+// without a dispatch between them. The store's record stays as it is, so
+// both codes keep their ops at the same indexes, and a jump to the store,
+// or the plain code taken up there, runs it alone.
+void specialise(std::vector<region_op>& code)
+{
+    for (size_t i = 0; i < code.size(); ++i) {
+        region_op& op = code[i];
+        if (op.polls) {
+            if (op.code == region_op::compare)
+                op.code = region_op::compare_polled;
+            else if (op.code >= region_op::less_whole && op.code <= region_op::not_less_whole)
+                op.code = uint8_t(region_op::less_whole_polled + (op.code - region_op::less_whole));
+        }
+        if (i + 1 >= code.size() || code[i + 1].a != op.d) continue;
+        // The arithmetic ops in the order of each family of fused forms.
+        static constexpr uint8_t arithmetic[] = {region_op::add, region_op::subtract, region_op::multiply,
+                                                 region_op::remainder_whole, region_op::remainder_by_whole};
+        const uint8_t* const kind = std::find(std::begin(arithmetic), std::end(arithmetic), op.code);
+        if (kind == std::end(arithmetic)) continue;
+        const uint8_t k = uint8_t(kind - arithmetic);
+        switch (code[i + 1].code) {
+        case region_op::store_kept_within: op.code = uint8_t(region_op::add_kept + k); break;
+        case region_op::store_kept: op.code = uint8_t(region_op::add_checked + k); break;
+        case region_op::store:
+            if (k < 3) op.code = uint8_t(region_op::add_stored + k);
+            break;
+        case region_op::store_element_whole:
+            if (k < 3) op.code = uint8_t(region_op::add_into + k);
+            break;
+        default: break;
+        }
+    }
+}
+
 // The region of a WHILE or REPEAT at offset.
 bool decode_region(uint32_t offset, fast_region& g)
 {
@@ -2686,6 +2724,8 @@ bool decode_region(uint32_t offset, fast_region& g)
     if (through_executor > in_registers) return false;
     type_whole_numbers(g);
     whole_inlined(g);
+    specialise(g.code);
+    specialise(g.whole_code);
     g.scratch.assign(g.scratch_size, 0);
     return true;
 }
@@ -3049,6 +3089,7 @@ inline void write_back_if(const fast_region& g, const region_bases& b, const dou
         if (!rs().subscript_check_off) {
             hand_over_leaf();  // the report shows the unit's activation
             subscript_error(code_text(u24_at(checked_field(a.field), op_field::name)), long(index) + 1);
+            empty_stack();
         }
         rs().subscript = 0;
         return base;
@@ -3092,6 +3133,7 @@ inline double element_value(const region_array& a, const uint8_t* p)
     rs().subscript = subscript;
     join_field(field, 0);
     rs().subscript = saved;
+    empty_stack();
 }
 
 // Where a statement run through the executor goes on: the code index, or
@@ -3199,6 +3241,7 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
     hand_over_leaf();
     act_on_signal(platform::take_signal());
     reload(g, b, r);
+    empty_stack();
 }
 
 [[gnu::noinline]] void statement_mark(const fast_region& g, uint32_t offset, region_bases& b, double* r)
@@ -3206,6 +3249,7 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
     hand_over_leaf();
     engine().statement_mark(offset);
     reload(g, b, r);
+    empty_stack();
 }
 
 // meet_signal: a recorded signal is left to the call (a decoded call's
@@ -3239,6 +3283,39 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
     write_back_if(g, b, r, dirty);
     hand_over_leaf();
     if (stack().zero_divide_hook) stack().zero_divide_hook();
+    empty_stack();
+}
+
+// The remainder of two whole numbers below 2^63 in magnitude: fmod's,
+// with the dividend's sign (-0 for a zero one of a negative or -0
+// dividend); false for a divisor of 0. One test takes the 32-bit division,
+// several times quicker than a 64-bit one: a dividend within 32 signed
+// bits and a divisor from 1 to 2^31 (0 wraps d - 1 past it; 2^31 as a
+// 32-bit divisor leaves every such dividend but -2^31 as it is, and that
+// one 0, as the 64-bit division does). A nonzero remainder has the
+// dividend's sign already; a zero one takes the dividend's.
+[[gnu::always_inline]] inline bool whole_remainder_of(double x, double y, double& out)
+{
+    const int64_t n = int64_t(x), by = int64_t(y);
+    const uint64_t d = uint64_t(by < 0 ? -by : by);
+    int64_t rem;
+    if (__builtin_expect((((uint64_t(n) + 0x80000000u) | (d - 1) << 1) >> 32) == 0, 1))
+        rem = int32_t(n) % int32_t(uint32_t(d));
+    else if (d != 0)
+        rem = n % int64_t(d);
+    else
+        return false;
+    out = rem != 0 ? double(rem) : std::copysign(0.0, x);
+    return true;
+}
+
+// The remainder of a whole number below 2^53 by the literal divisor of op.
+[[gnu::always_inline]] inline double whole_remainder_by(double x, const region_op& op)
+{
+    const int64_t n = int64_t(x);
+    const uint64_t m = uint64_t(n < 0 ? -n : n);
+    const double rem = double(m - quotient_by(m, op.magic, op.shift) * op.divisor);
+    return std::signbit(x) ? -rem : rem;
 }
 
 }  // namespace
@@ -3303,6 +3380,10 @@ bool run_fast_region(uint32_t form, int32_t& result)
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
     if (!load_entry(g, b, r)) return false;
+    // The stack is empty wherever the region's own ops run, as each store
+    // of a statement leaves it: it is emptied here and after each routine
+    // that may run the executor or a hook, and no handler empties it.
+    empty_stack();
     const run_state& s = rs();
     bool truth = false;
     uint8_t* pending = nullptr;  // the element a store_element writes
@@ -3313,6 +3394,9 @@ bool run_fast_region(uint32_t form, int32_t& result)
     const region_op* const plain = g.code.data();
     const region_op* code = !g.whole_code.empty() && fields_whole(g, r) ? g.whole_code.data() : plain;
     const region_op* op = code;
+    // One computed goto a handler; how GCC must compile it to keep each
+    // handler its own jump and no more than its own work (cross-jumping,
+    // goto duplication, global CSE) is in engine/CMakeLists.txt.
     static const void* const next_of_code[] = {
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
@@ -3320,8 +3404,13 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&store_text_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
-        &&switch_number_whole, &&inline_enter, &&inline_leave, &&call_unit, &&unit_return, &&end};
-    static_assert(region_op::end == 53);
+        &&switch_number_whole, &&inline_enter, &&inline_leave, &&call_unit, &&unit_return, &&compare_polled,
+        &&less_whole_polled, &&not_greater_whole_polled, &&equal_whole_polled, &&unequal_whole_polled,
+        &&greater_whole_polled, &&not_less_whole_polled, &&add_kept, &&subtract_kept, &&multiply_kept,
+        &&remainder_whole_kept, &&remainder_by_whole_kept, &&add_checked, &&subtract_checked, &&multiply_checked,
+        &&remainder_whole_checked, &&remainder_by_whole_checked, &&add_stored, &&subtract_stored, &&multiply_stored,
+        &&add_into, &&subtract_into, &&multiply_into, &&end};
+    static_assert(region_op::end == 76);
     // A decoded call goes to its do_unit for a signal recorded in its
     // range. In memory (volatile): as a register GCC put its false back
     // in every handler before the handler's jump.
@@ -3329,6 +3418,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
+#define QUO_NEXT_BUT_ONE goto* next_of_code[(op += 2)->code]
 #define QUO_GO(t) goto* next_of_code[(op = code + (t))->code]
     // The plain code from this op on; after a reload, when a field of
     // whole_fields no longer holds a whole number within its limit.
@@ -3424,7 +3514,6 @@ store: {
         if (kept_value(f, r[op->a], kept)) {
             r[f.reg] = kept;
             dirty |= uint64_t(1) << f.slot;
-            empty_stack();
             QUO_NEXT;
         }
         dirty &= ~(uint64_t(1) << f.slot);
@@ -3433,7 +3522,6 @@ store: {
     // it: the deferred ones are written first.
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     r[f.reg] = store_value(f.o, f.store_limit, r[op->a], place_in(b, f.o.where, f.o.place));
-    empty_stack();
     if (op->flags) {
         if ((op->flags & region_op::after_check) && !whole_within(r[f.reg], op->limit)) QUO_TO_PLAIN;
         QUO_AFTER_STORE(f.field, 0);
@@ -3449,7 +3537,6 @@ store_element: {
     const int16_t index = pending_index;
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     store_value(a.o, a.store_limit, r[op->a], pending);
-    empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(a.field, index);
     }
@@ -3465,7 +3552,6 @@ copy: {
         if (to.slot >= 0) {
             r[to.reg] = r[from.reg];
             dirty |= uint64_t(1) << to.slot;
-            empty_stack();
             QUO_NEXT;
         }
         uint64_t source = uint64_t(1) << from.slot;
@@ -3477,7 +3563,6 @@ copy: {
     std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place),
                  u16_at(checked_field(to.field), op_field::element_size));
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
-    empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(to.field, 0);
     }
@@ -3503,7 +3588,6 @@ copy_element: {
         const int16_t index = pending_index;
         if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
         std::memmove(pending, from, a.element);
-        empty_stack();
         if (op->flags) {
             QUO_AFTER_STORE(a.field, index);
         }
@@ -3515,7 +3599,6 @@ copy_element: {
     uint8_t* place = place_in(b, to.o.where, to.o.place);
     std::memmove(place, from, u16_at(checked_field(to.field), op_field::element_size));
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place);
-    empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(to.field, 0);
     }
@@ -3524,15 +3607,17 @@ copy_element: {
 test_value:
     if (r[op->a] != 0.0) QUO_GO(op->x);
     QUO_GO(op->y);
-compare: {
-    if (op->polls && platform::signal_recorded()) {
+compare_polled:
+    if (platform::signal_recorded()) {
         QUO_RESTART_CALL(true);
         write_back_if(g, b, r, dirty);
         hold();
         act_on_recorded_signal(g, b, r);
+        empty_stack();
         QUO_RECHECK;
     }
-compare_values:
+compare:
+compare_values: {
     const double diff = r[op->a] - r[op->b];
     const uint16_t bit = diff < -2e-8 ? cmp_less : diff > 2e-8 ? cmp_greater : cmp_equal;
     truth = (op->flags & bit) != 0;
@@ -3568,6 +3653,7 @@ generic: {
     hold();
     bool some;
     const resumed at = run_generic(g, *op, b, r, some);
+    empty_stack();
     if (code != plain && !whole_after(g, *op, some, r)) QUO_TO_PLAIN;
     if (at.at < 0) {
         result = at.result;
@@ -3591,6 +3677,7 @@ do_unit: {
     const bool meet = meet_signal;
     meet_signal = false;
     const bool ended = run_region_do(g, *op, b, r, all, meet);
+    empty_stack();
     // Only the fields the call loaded again can have changed.
     if (code != plain && !fields_whole(all ? g.whole_fields : g.whole_after_calls[op->a], r)) QUO_TO_PLAIN;
     if (ended) QUO_GO(op->y);
@@ -3600,6 +3687,7 @@ switch_on: {
     write_back_if(g, b, r, dirty);
     hold();
     const resumed at = run_switch(g, *op, b, r);
+    empty_stack();
     QUO_RECHECK;
     if (at.at < 0) {
         result = at.result;
@@ -3660,7 +3748,6 @@ store_text: {
     const region_field& f = g.fields[op->aux];
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     store_text(place_in(b, f.o.where, f.o.place), f.o.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
-    empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(f.field, 0);
     }
@@ -3671,7 +3758,6 @@ store_text_element: {
     const int16_t index = pending_index;
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     store_text(pending, a.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
-    empty_stack();
     if (op->flags) {
         QUO_AFTER_STORE(a.field, index);
     }
@@ -3680,45 +3766,30 @@ store_text_element: {
     // The whole-number forms: operands proved whole numbers within the
     // bounds each form names, so none of the tests the plain forms make of
     // them; the same doubles result.
-remainder_whole: {
-    // Both below 2^63: the integer remainder is fmod's, with the dividend's
-    // sign (-0 for a zero one of a negative or -0 dividend); by 0 as the
-    // operations have it.
-    const double x = r[op->a];
-    const int64_t n = int64_t(x), by = int64_t(r[op->b]);
-    if (by == 0) {
-        r[op->d] = fast_remainder(x, r[op->b]);
-        QUO_NEXT;
-    }
-    const int64_t d = by < 0 ? -by : by;
-    const int64_t rem = ((uint64_t(n) + 0x80000000u) | (uint64_t(d) << 1)) >> 32 ? n % d
-                                                                                  : int64_t(int32_t(n) % int32_t(d));
-    r[op->d] = rem == 0 && std::signbit(x) ? -0.0 : double(rem);
+remainder_whole:
+    // Both below 2^63 (by 0 as the operations have it).
+    if (!whole_remainder_of(r[op->a], r[op->b], r[op->d])) r[op->d] = fast_remainder(r[op->a], r[op->b]);
     QUO_NEXT;
-}
-remainder_by_whole: {
-    const double x = r[op->a];
-    const int64_t n = int64_t(x);
-    const uint64_t m = uint64_t(n < 0 ? -n : n);
-    const double rem = double(m - quotient_by(m, op->magic, op->shift) * op->divisor);
-    r[op->d] = std::signbit(x) ? -rem : rem;
+remainder_by_whole:
+    r[op->d] = whole_remainder_by(r[op->a], *op);
     QUO_NEXT;
-}
     // Whole numbers that differ are at least 1 apart, and so is their
     // rounded difference: the 2e-8 within which the operations take
     // numbers as equal changes nothing.
 #define QUO_WHOLE_COMPARE(name, relation)                   \
-    name:                                                   \
-    if (op->polls && platform::signal_recorded()) {         \
+    name##_polled:                                          \
+    if (platform::signal_recorded()) {                      \
         QUO_RESTART_CALL(true);                             \
         write_back_if(g, b, r, dirty);                      \
         hold();                                             \
         act_on_recorded_signal(g, b, r);                    \
+        empty_stack();                                      \
         if (!fields_whole(g, r)) {                          \
             QUO_TO_PLAIN;                                   \
             goto compare_values;                            \
         }                                                   \
     }                                                       \
+    name:                                                   \
     truth = r[op->a] relation r[op->b];                     \
     if (truth) QUO_GO(op->x);                               \
     QUO_GO(op->y);
@@ -3736,7 +3807,6 @@ store_kept_within: {
     const double v = r[op->a];
     r[op->d] = op->shift ? v + 0.0 : std::fabs(v);  // shift: the field is signed
     dirty |= op->bit;
-    empty_stack();
     QUO_NEXT;
 }
 store_whole: {
@@ -3744,7 +3814,6 @@ store_whole: {
     const double v = r[op->a];
     if (!(std::fabs(v) <= op->limit)) goto store;
     r[op->d] = store_whole_number(f.o, v, place_in(b, f.o.where, f.o.place));
-    empty_stack();
     if (op->flags & region_op::after_join) {
         hold();
         join_assigned(f.field, 0);
@@ -3756,7 +3825,6 @@ copy_kept:
     // target takes the register.
     r[op->d] = r[op->a];
     dirty |= op->bit;
-    empty_stack();
     QUO_NEXT;
 element_whole: {
     const region_array& a = g.arrays[op->aux];
@@ -3779,7 +3847,6 @@ store_element_whole: {
     const double v = r[op->a];
     if (!(std::fabs(v) <= a.store_limit)) goto store_element;
     store_whole_number(a.o, v, pending);
-    empty_stack();
     if (op->flags & region_op::after_join) {
         hold();
         join_assigned(a.field, pending_index);
@@ -3858,9 +3925,60 @@ unit_return: {
     b.base[fast_operand::frame] = g.frames.data() + size_t(d ? d - 1 : 0) * g.frame_size;
     QUO_GO(c.back);
 }
+    // An arithmetic op and the store after it (region_op::add_kept on): the
+    // op's register set as the op alone sets it, then the store's work at
+    // the store's record. _kept and _checked keep a whole number as
+    // store_kept_within and store_kept do (a signed field's -0 made 0, an
+    // unsigned field's value its magnitude); _checked one beyond the
+    // store's limit goes to the plain store.
+#define QUO_KEEP(checked)                                  \
+    {                                                      \
+        const double v = r[op->d];                         \
+        const region_op& to = op[1];                       \
+        if (checked && !(std::fabs(v) <= to.limit)) {      \
+            ++op;                                          \
+            goto store;                                    \
+        }                                                  \
+        r[to.d] = to.shift ? v + 0.0 : std::fabs(v);       \
+        dirty |= to.bit;                                   \
+        QUO_NEXT_BUT_ONE;                                  \
+    }
+#define QUO_FUSED(name, value)       \
+    name##_kept:                     \
+    r[op->d] = value;                \
+    QUO_KEEP(false)                  \
+    name##_checked:                  \
+    r[op->d] = value;                \
+    QUO_KEEP(true)                   \
+    name##_stored:                   \
+    r[op->d] = value;                \
+    ++op;                            \
+    goto store;                      \
+    name##_into:                     \
+    r[op->d] = value;                \
+    ++op;                            \
+    goto store_element_whole;
+    QUO_FUSED(add, r[op->a] + r[op->b])
+    QUO_FUSED(subtract, r[op->a] - r[op->b])
+    QUO_FUSED(multiply, r[op->a] * r[op->b])
+#undef QUO_FUSED
+remainder_whole_kept:
+    if (!whole_remainder_of(r[op->a], r[op->b], r[op->d])) goto remainder_whole;  // by 0: the op alone
+    QUO_KEEP(false)
+remainder_whole_checked:
+    if (!whole_remainder_of(r[op->a], r[op->b], r[op->d])) goto remainder_whole;
+    QUO_KEEP(true)
+remainder_by_whole_kept:
+    r[op->d] = whole_remainder_by(r[op->a], *op);
+    QUO_KEEP(false)
+remainder_by_whole_checked:
+    r[op->d] = whole_remainder_by(r[op->a], *op);
+    QUO_KEEP(true)
+#undef QUO_KEEP
 end:
     result = 0;
 #undef QUO_NEXT
+#undef QUO_NEXT_BUT_ONE
 #undef QUO_RESTART_CALL
 #undef QUO_GO
 #undef QUO_TO_PLAIN

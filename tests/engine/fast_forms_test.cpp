@@ -19,6 +19,7 @@
 #include "platform/signals.h"
 
 #include <functional>
+#include <map>
 #include <random>
 
 namespace quo::testing {
@@ -1439,9 +1440,39 @@ protected:
         if (rec_unit && rec_pick(3) == 0) rec_call(body, rec_target());
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
-        b.push(condition, counter);
-        b.number(condition, 1 + pick(8));
-        b.compare(condition, repeat ? cmp_greater | cmp_equal : pick(2) ? cmp_less : cmp_less | cmp_equal);
+        const double limit = 1 + pick(8);
+        if (!wholes) {
+            b.push(condition, counter);
+            b.number(condition, limit);
+            b.compare(condition, repeat ? cmp_greater | cmp_equal : pick(2) ? cmp_less : cmp_less | cmp_equal);
+        } else {
+            // Every relation a loop's test may poll with: the counter
+            // meets the limit exactly (it steps by 1 or 0.5 from 0), and
+            // the limit is the left operand of > and >=.
+            static const uint16_t whiles[] = {cmp_less, cmp_less | cmp_equal, cmp_less | cmp_greater, cmp_greater,
+                                              cmp_greater | cmp_equal};
+            static const uint16_t untils[] = {cmp_greater | cmp_equal, cmp_equal, cmp_greater};
+            const int which = repeat ? pick(3) : pick(6);
+            if (which == 5) {
+                // WHILE done = 0, the step setting done once the counter
+                // reaches the limit.
+                const uint32_t done = b.field("d" + std::to_string(counters.size()), k.tw, k.letter);
+                b.assign(c, done, b.value(0));
+                chain reached;
+                b.push(reached, counter), b.number(reached, limit), b.compare(reached, cmp_greater | cmp_equal);
+                const uint32_t i = b.if_op(step, reached);
+                b.assign(step, done, b.value(1));
+                b.else_after(i, step.last);
+                b.push(condition, done), b.number(condition, 0), b.compare(condition, cmp_equal);
+            } else {
+                const uint16_t relation = repeat ? untils[which] : whiles[which];
+                const bool limit_first = !repeat && (relation & cmp_greater) && !(relation & cmp_less);
+                if (limit_first) b.number(condition, limit);
+                b.push(condition, counter);
+                if (!limit_first) b.number(condition, limit);
+                b.compare(condition, relation);
+            }
+        }
         if (repeat) {
             chain after;
             if (pick(2)) region_statement(after, 0, true);
@@ -1758,13 +1789,22 @@ TEST_F(FastForms, GeneratedRegionsOfWholeNumbersStoreTheSameBytesBothWays)
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     wholes = true;
     size_t regions = 0, whole = 0;
+    // The forms of an op for what follows it, in either code: polled
+    // compares, and arithmetic fused with the store of its result.
+    std::map<uint8_t, size_t> fused;
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
-        for (const auto& g : tops.back()->ops.regions) whole += !g->whole_code.empty();
+        for (const auto& g : tops.back()->ops.regions) {
+            whole += !g->whole_code.empty();
+            for (const std::vector<region_op>* code : {&g->code, &g->whole_code})
+                for (const region_op& op : *code)
+                    if (op.code >= region_op::compare_polled && op.code < region_op::end) ++fused[op.code];
+        }
     }
     wholes = false;
     EXPECT_GT(whole, regions / 2);  // most regions had whole-number code
+    for (uint8_t c = region_op::compare_polled; c < region_op::end; ++c) EXPECT_GT(fused[c], 0u) << "form " << int(c);
 }
 
 // The regions' whole-number forms at their edges, each case against the
@@ -1789,7 +1829,8 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
     const uint16_t packed = make_type_word(tw_decimal, 9, 2, true);
     const uint16_t zoned = make_type_word(tw_text_digits, 6, 2, true);
     const uint16_t float8 = make_type_word(tw_float, 10, 4, true);
-    enum { rem, rem_by_literal, mul, sub, add, div, rem_by_zero };
+    // rem_then_by: (x % z) % 3; by_then_rem: (x % 7) % z (a dividend of -0 from the first).
+    enum { rem, rem_by_literal, mul, sub, add, div, rem_by_zero, rem_then_by, by_then_rem };
     struct edge {
         uint16_t operands, result;
         double x, z;
@@ -1806,6 +1847,13 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
         {number, number, 0, 0, rem, cmp_equal},
         {number, number, 2147483647, 3000000000.0, rem, cmp_less},
         {number, number, -2147483648.0, -2147483648.0, rem, cmp_greater},
+        {number, number, -2147483648.0, 2147483648.0, rem, cmp_less},
+        {number, number, 2147483647, -2147483648.0, rem, cmp_equal},
+        {number, number, -2147483649.0, 7, rem, cmp_less},
+        {number, number, -9, 1, rem, cmp_greater | cmp_equal},
+        {number, float8, -14, 7, rem_then_by, cmp_equal},
+        {number, float8, -14, 5, by_then_rem, cmp_less | cmp_equal},
+        {number, float8, 14, 5, by_then_rem, cmp_greater},
         {whole8, whole8, 9007199254740991.0, 3000000000.0, rem, cmp_less},
         {whole8, whole8, -9007199254740991.0, 10, rem_by_literal, cmp_less},
         {number, number, 900719925474.0, 1, add, cmp_greater},
@@ -1850,14 +1898,16 @@ TEST_F(FastForms, WholeNumberFormsAtTheirEdgesStoreTheSameBytesBothWays)
             const auto value = [&] {
                 chain v;
                 b.push(v, x);
-                if (e.op == rem_by_literal)
-                    b.number(v, e.z);
+                if (e.op == rem_by_literal || e.op == by_then_rem)
+                    b.number(v, e.op == by_then_rem ? 7 : e.z);
                 else
                     b.push(v, z);
                 static const unsigned ops[] = {op_remainder, op_remainder, op_multiply, op_subtract, op_add, op_divide,
-                                               op_remainder};
+                                               op_remainder, op_remainder, op_remainder};
                 b.emit(v, ops[e.op]);
                 if (e.op == rem_by_zero) b.push(v, z), b.push(v, z), b.emit(v, op_subtract), b.emit(v, op_remainder);
+                if (e.op == rem_then_by) b.number(v, 3), b.emit(v, op_remainder);
+                if (e.op == by_then_rem) b.push(v, z), b.emit(v, op_remainder);
                 return v;
             };
             const auto count_if = [&](chain& in, chain condition, double by) {
@@ -1991,6 +2041,13 @@ TEST_F(FastForms, ADebuggerStopInARegionSeesTheFieldsOfTheReferencePath)
 // records the next one), and the loop goes on in registers after it.
 TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
 {
+    // Once as a loop in registers, once with an IF in its body, which
+    // makes it a region whose test polls in the whole-number code.
+    for (const bool region : {false, true}) {
+    SCOPED_TRACE(region ? "region" : "register loop");
+    b = op_builder();
+    body = chain();
+    main_unit = b.unit("main");
     const uint16_t number = make_type_word(tw_integer, 14, 4, true);
     const uint32_t s = b.field("s", number, 'N');
     const uint32_t i = b.field("i", number, 'N');
@@ -1999,7 +2056,15 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
     chain condition, loop_body, value, step, step_value;
     b.push(condition, i), b.number(condition, 200), b.compare(condition, cmp_less | cmp_equal);
     b.push(value, s), b.push(value, i), b.number(value, 7), b.emit(value, op_remainder), b.emit(value, op_add);
-    b.assign(loop_body, s, value);
+    if (region) {
+        chain holds;  // s >= 0, always
+        b.push(holds, s), b.number(holds, 0), b.compare(holds, cmp_greater | cmp_equal);
+        const uint32_t k = b.if_op(loop_body, holds);
+        b.assign(loop_body, s, value);
+        b.else_after(k, loop_body.last);
+    } else {
+        b.assign(loop_body, s, value);
+    }
     b.push(step_value, i), b.number(step_value, 1), b.emit(step_value, op_add);
     b.assign(step, i, step_value);
     b.while_op(body, condition, loop_body, step);
@@ -2026,8 +2091,14 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
         seen.clear();
         outcomes.push_back(run_with(fast, false, true));
         both.push_back(seen);
-        if (fast) {
+        if (fast && !region) {
             EXPECT_EQ(tops.back()->ops.register_loops.size(), 1u);
+        } else if (fast) {
+            ASSERT_EQ(tops.back()->ops.regions.size(), 1u);
+            const std::vector<region_op>& whole = tops.back()->ops.regions[0]->whole_code;
+            EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](const region_op& op) {
+                return op.code == region_op::not_greater_whole_polled;
+            }));
         }
     }
     hooks() = saved;
@@ -2046,6 +2117,7 @@ TEST_F(FastForms, ASignalInARegisterLoopFindsTheFieldsWrittenBack)
         double want = 5;
         for (int n = 1; n < iv; ++n) want += n % 7;
         EXPECT_EQ(sv, want) << "i " << iv;
+    }
     }
 }
 
