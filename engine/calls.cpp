@@ -245,6 +245,8 @@ bool same_form(const call_field& a, const call_field& b)
         s.returning.push_back(t);
         returning = u24_at(r, param_link::next);
     }
+    s.leaf_args = std::all_of(s.args.begin(), s.args.end(),
+                              [](const call_site::argument& a) { return a.source.field != 0 || a.constant || a.value_form; });
     return s;
 }
 
@@ -902,8 +904,7 @@ inline void end_unit(activation& a, bool deferred)
             !u24_at(op, A::initial_mode))
         {
             f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
-            f.leaf_site = std::all_of(f.site->args.begin(), f.site->args.end(),
-                                      [](const call_site::argument& a) { return a.source.field != 0 || a.constant || a.value_form; });
+            f.leaf_site = f.site->leaf_args;
         }
         it = c.do_forms.emplace(offset, f).first;
     }
@@ -1270,7 +1271,8 @@ const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, u
 {
     if (!rs().current_activation || !rs().fast_forms || !rs().ops || engine().field_address) return nullptr;
     const do_form& f = find_do_form(offset, args);
-    if (!f.site || !f.leaf_site) return nullptr;
+    // The region works out every argument itself (or decodes no call).
+    if (!f.site) return nullptr;
     const unit_plan& up = *f.site->plan;
     // A leaf's conditions on the unit itself (decide_leaf).
     if (up.before_chain || up.initial_locals.size() > max_size || up.initial_locals.empty() ||
@@ -1295,7 +1297,7 @@ bool end_inline_call(const call_site& s, uint16_t flags)
     // The entry's hooks change nothing when they refuse it, and nothing
     // of the use count: asked first, so that a refusal leaves no trace.
     if (!leaf_entered(up, caller, flags)) return false;
-    if (up.leaf == unit_plan::leaf_yes) ++rs().ops->leaf_calls;  // as its leaf's call counts
+    if (up.leaf == unit_plan::leaf_yes && s.leaf_args) ++rs().ops->leaf_calls;  // as its leaf's call counts
     ++rs().ops->inline_calls;
     count_use(up.use_slot);
     end_of_body(false);

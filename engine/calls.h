@@ -38,8 +38,8 @@ void hand_over_leaf();
 // site when its unit may take a leaf's call without running its body in
 // an activation (a PROCEDURE of the running program without a BEFORE
 // chain or a window of its own, storage of at most max_size bytes), with
-// the DO's flags; null for any other. The unit's statements are the
-// decoder's to judge.
+// the DO's flags; null for any other. The unit's statements and the
+// site's arguments are the decoder's to judge.
 const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, uint16_t& flags);
 
 // As a decoded call starts: what call_decoded_do tests before it takes a

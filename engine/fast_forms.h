@@ -461,12 +461,16 @@ struct region_inline {
     std::vector<double> values;   // what a push of each gives at its initial value
     uint64_t mask = 0;            // the deferred bits of those fields
     bool initial_whole = true;    // every field of whole_fields among them starts within its bound
-    // The fields of the data area the range stores into: as it starts,
-    // their registers, bytes (in the scratch area from saved on) and
-    // deferred bits are kept, and put back before its do_unit runs.
+    // The fields of the data area the range stores into (numbers and
+    // texts): as it starts, their registers, bytes (in the scratch area
+    // from saved on) and deferred bits are kept, and put back before its
+    // do_unit runs; so is the string work area's place where the range
+    // takes texts from the area (work_area). kept: either.
     std::vector<uint16_t> written;
     uint32_t saved = 0;
     uint64_t written_mask = 0;
+    bool work_area = false;
+    bool kept = false;
     // Its statements call units decoded once into the region (call_unit):
     // those units (fast_region::units), each one's calls counted while it
     // runs and made the calls' effects at its end. A call that went deeper

@@ -48,6 +48,10 @@ double store_limit_of(const fast_operand& o)
     return limit;
 }
 
+// A place in the data area or the activation's storage (whose reach a
+// region checks as it starts), not in the region's own areas.
+inline bool in_storage(uint8_t where) { return where == fast_operand::data_field || where == fast_operand::local_field; }
+
 // The bytes a field's register stands for.
 inline uint32_t extent_of(const fast_operand& o) { return std::max<uint32_t>(o.extent, o.length); }
 
@@ -145,6 +149,31 @@ bool on_registers_alone(uint8_t code)
     case region_op::mark:
     case region_op::switch_number:
     case region_op::leave: return true;
+    default: return false;
+    }
+}
+
+// Whether an op may run between a decoded call's entry and its end: one
+// of the above, a call of a unit decoded once, or a text op over
+// registers, literals and plain text fields (no element), none of them
+// joined into other records. None of
+// them reports anything or needs an activation; what they change outside
+// the registers and the fields is the string work area's place, which a
+// restart of the call puts back (region_inline::work_area).
+bool runs_in_decoded_call(const fast_region& g, const region_op& op)
+{
+    // A store's flags say what follows it (a compare's are its cmp_ flags).
+    const bool stores = op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_text;
+    if (stores && (op.flags & region_op::after_join)) return false;
+    if (on_registers_alone(op.code)) return true;
+    switch (op.code) {
+    case region_op::text_at: return g.texts[op.aux].kind != region_text::element;
+    case region_op::compare_text:
+    case region_op::switch_text:
+    case region_op::text_call:
+    case region_op::store_text:
+    case region_op::call_unit:  // a unit decoded once (its code checked as it is decoded)
+    case region_op::unit_return: return true;
     default: return false;
     }
 }
@@ -341,7 +370,8 @@ struct region_decoder {
             fast_operand o;
             fast_reach reach;
             uint32_t at = off;
-            if (site < 0 && (stop == 0 || next_op(off) != stop) && fast_text_length_operand(at, o, reach)) {
+            if ((stop == 0 || next_op(off) != stop) && fast_text_length_operand(at, o, reach)) {
+                if (!unit_place(o.where, o.place, o.extent)) return false;
                 region_field f;
                 f.o = o;
                 g.fields.push_back(f);
@@ -350,13 +380,13 @@ struct region_decoder {
                 region_op& e = emit(region_op::text_length);
                 e.d = d;
                 e.aux = uint32_t(g.fields.size() - 1);
-                merge(reach);
+                if (in_storage(o.where)) merge(reach);
                 st.push_back(d);
                 off = at;
                 continue;
             }
-            if (site < 0 && text_operand(off, code, st)) continue;
-            if (!ok) return false;
+            if (text_operand(off, code, st)) continue;
+            if (!going()) return false;
             switch (code) {
             case op_block:
                 if (blocks == 4 || !expression(u24_at(op, op_args::block::chain), st, blocks + 1)) return false;
@@ -440,7 +470,7 @@ struct region_decoder {
                 continue;
             }
             case op_builtin:
-                if (site >= 0 || !text_call(op, st)) return false;
+                if (!text_call(op, st)) return false;
                 continue;
             default: return false;
             }
@@ -501,9 +531,18 @@ struct region_decoder {
                                                                              : fast_operand::data_field;
             t.length = tw;
             t.place = u24_at(f, op_field::value);
-            uint32_t& reach = t.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
-            reach = std::max(reach, t.place + u16_at(f, op_field::element_size) * occurs);
-            if (const uint32_t sub = u24_at(op, A::subscript)) {
+            const uint32_t extent = u16_at(f, op_field::element_size) * occurs;
+            const uint32_t sub = u24_at(op, A::subscript);
+            if (site >= 0 && sub) {  // an element in a called unit's statements
+                impure = true;
+                return false;
+            }
+            if (!unit_place(t.where, t.place, extent)) return false;
+            if (in_storage(t.where)) {
+                uint32_t& reach = t.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+                reach = std::max(reach, t.place + extent);
+            }
+            if (sub) {
                 if (!text_array_of(field, t.array)) return false;
                 const size_t depth = st.size();
                 if (!expression(sub, st, 0) || st.size() != depth + 1 || !number_entry(st.back())) return false;
@@ -567,19 +606,28 @@ struct region_decoder {
     {
         fast_reach reach;
         if (!fast_field_operand(field, o, reach)) return false;
-        if (site < 0 || o.where == fast_operand::data_field) {
-            merge(reach);
-            return true;
-        }
-        // A unit decoded once: its frame; a decoded call's: the scratch area.
+        if (!unit_place(o.where, o.place, o.extent)) return false;
+        if (in_storage(o.where)) merge(reach);
+        return true;
+    }
+
+    // A place of the activation's storage, in a called unit's statements,
+    // moved to the unit's storage (extent bytes from place): a decoded
+    // call's in the scratch area, a unit decoded once in the frame of its
+    // call; false, the call impure, for one past it. Any other place stays
+    // as it is.
+    template <typename Where>
+    bool unit_place(Where& where, uint32_t& place, uint32_t extent)
+    {
+        if (site < 0 || where != fast_operand::local_field) return true;
         const bool body = site >= body_mark;
         const uint32_t size = body ? g.units[size_t(site - body_mark)].size : g.inlined[size_t(site)].size;
-        if (o.place > size || o.extent > size - o.place) {
+        if (place > size || extent > size - place) {
             impure = true;
             return false;
         }
-        o.where = body ? fast_operand::frame : fast_operand::scratch;
-        o.place += body ? g.units[size_t(site - body_mark)].place : g.inlined[size_t(site)].scratch;
+        where = body ? fast_operand::frame : fast_operand::scratch;
+        place += body ? g.units[size_t(site - body_mark)].place : g.inlined[size_t(site)].scratch;
         return true;
     }
 
@@ -656,7 +704,7 @@ struct region_decoder {
             return ok;
         }
         fast_operand o;
-        if (!place_field(field, o)) return site < 0 && !subscript && text_assignment(field, chain);
+        if (!place_field(field, o)) return going() && !subscript && text_assignment(field, chain);
         uint16_t value_reg, dest;
         if (!value(chain, value_reg)) return false;
         if (!field_register(o, field, dest)) {
@@ -675,26 +723,51 @@ struct region_decoder {
     // stored as pop_to_field stores it.
     bool text_assignment(uint32_t field, uint32_t chain)
     {
-        const uint8_t* f = checked_field(field);
-        const uint16_t tw = u16_at(f, op_field::type_word);
-        if (is_numeric_type(tw) || tw == 0 || tw > u16_at(f, op_field::element_size)) return false;
+        if (!text_store_field(checked_field(field))) return false;
         const size_t code = g.code.size();
-        std::vector<uint16_t> st;
-        if (!expression(chain, st, 0) || st.size() != 1 || number_entry(st[0])) {
+        uint16_t text;
+        if (!text_value(chain, text)) return false;
+        uint32_t dest;
+        if (!plain_place(field, dest)) {
             if (ok) g.code.resize(code);
             return false;
         }
-        uint32_t dest;
-        if (!plain_place(field, dest)) {
-            g.code.resize(code);
+        store_text_into(field, dest, text);
+        return ok;
+    }
+
+    // A value chain leaving exactly one text: its text register; the code
+    // made is taken back when it does not.
+    bool text_value(uint32_t chain, uint16_t& out)
+    {
+        const size_t code = g.code.size();
+        std::vector<uint16_t> st;
+        if (!chain || !expression(chain, st, 0) || st.size() != 1 || st[0] == truth_mark || number_entry(st[0])) {
+            if (ok) g.code.resize(code);
             return false;
         }
+        out = uint16_t(st[0] & ~text_mark);
+        return true;
+    }
+
+    // A text field a SET stores texts into: a text of at most its element.
+    static bool text_store_field(const uint8_t* f)
+    {
+        const uint16_t tw = u16_at(f, op_field::type_word);
+        return !is_numeric_type(tw) && tw != 0 && tw <= u16_at(f, op_field::element_size);
+    }
+
+    // The store of text register text into field (index dest among the
+    // fields), as pop_to_field stores it, joined into the other records
+    // that hold the field.
+    void store_text_into(uint32_t field, uint32_t dest, uint16_t text)
+    {
+        const uint8_t* f = checked_field(field);
         region_op& e = emit(region_op::store_text);
-        e.a = uint16_t(st[0] & ~text_mark);
+        e.a = text;
         e.aux = dest;
         e.shift = f[op_field::type_letter] == 'S';
         if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
-        return ok;
     }
 
     // SET of an element of a text OCCURS field by subscript from a text
@@ -747,10 +820,7 @@ struct region_decoder {
             index = field_index(reg);
             return true;
         }
-        if (site >= 0) {  // a text field of a called unit
-            impure = true;
-            return false;
-        }
+        if (!going()) return false;
         const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
         region_field r;
         r.o.where = s16_at(f, op_field::origin) == op_field::origin_local ? fast_operand::local_field
@@ -761,8 +831,11 @@ struct region_decoder {
         r.o.extent = u16_at(f, op_field::element_size) * occurs;
         r.o.length = 0;
         r.field = field;
-        uint32_t& reach_of = r.o.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
-        reach_of = std::max(reach_of, r.o.place + r.o.extent);
+        if (!unit_place(r.o.where, r.o.place, r.o.extent)) return false;
+        if (in_storage(r.o.where)) {
+            uint32_t& reach_of = r.o.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
+            reach_of = std::max(reach_of, r.o.place + r.o.extent);
+        }
         g.fields.push_back(r);
         index = uint32_t(g.fields.size() - 1);
         return true;
@@ -1215,7 +1288,17 @@ struct region_decoder {
     // nothing of it is kept.
     static constexpr size_t max_inline_storage = 4096, max_scratch = 16384;
 
+    // A parameter or returning field a unit decoded once passes: a number,
+    // not an OCCURS field.
     static bool single_number(const call_field& f) { return is_numeric_type(f.type_word) && f.occurs == 1; }
+
+    // A parameter or returning field a decoded call passes: a number, or a
+    // text its stores take (text_store_field), not an OCCURS field.
+    static bool passed_field(const call_field& f)
+    {
+        return f.occurs == 1 &&
+               (is_numeric_type(f.type_word) || (f.type_word != 0 && f.type_word <= f.elem));
+    }
 
     bool inline_call(uint32_t off, bool args, uint32_t next, uint32_t chain)
     {
@@ -1226,9 +1309,9 @@ struct region_decoder {
         const uint32_t scratch = (g.scratch_size + 7) & ~7u;
         if (scratch + up.initial_locals.size() > max_scratch) return false;
         for (size_t k = 0; k < s->args.size(); ++k)
-            if (!single_number(up.params[k])) return false;
+            if (!passed_field(up.params[k])) return false;
         for (size_t k = 0; k < s->returning.size(); ++k)
-            if (!single_number(up.returns[k]) || s->returning[k].subscript) return false;
+            if (!passed_field(up.returns[k]) || s->returning[k].subscript) return false;
         // What is taken back when the unit turns out not to be pure.
         const size_t code = g.code.size(), fields = g.fields.size(), initial = g.initial.size(),
                      chains = g.chains.size(), labels = label_at.size(), waiting = pending.size(),
@@ -1329,7 +1412,8 @@ struct region_decoder {
     {
         uint16_t flags = 0;
         const call_site* s = inline_call_site(off, args, max_inline_storage, flags);
-        if (!s || (flags & ~do_local) || g.calls.size() >= max_calls) return false;
+        // A leaf's site: the calls of a unit decoded once count as a leaf's.
+        if (!s || !s->leaf_args || (flags & ~do_local) || g.calls.size() >= max_calls) return false;
         const call_site& from = site_of_context(site);
         if ((u16_at(code_at(from.unit, proc_header::size), proc_header::unit_flags) & proc_header::unit_stop_exit_all) ||
             s->plan->window_flags != from.plan->window_flags)
@@ -1451,6 +1535,86 @@ struct region_decoder {
         return true;
     }
 
+    // A text field of the call's unit (in the scratch area): its index
+    // among the fields.
+    bool unit_text_field(int index, uint32_t field, uint32_t& at)
+    {
+        const int was = site;
+        site = index;
+        const bool placed = plain_place(field, at) && g.fields[at].o.text_length;
+        site = was;
+        return placed;
+    }
+
+    // Argument k into its parameter, worked out in the caller, as
+    // load_decoded_params stores it: a field of the parameter's stored
+    // form copied byte for byte (a deferred one from its register), any
+    // other number stored by the storage rules (a literal's bytes are
+    // those its store gives), any other text by pop_to_field's store (cut
+    // to the parameter or padded). A number for a text parameter, or a
+    // text for a number one, is not decoded.
+    bool argument_in(const call_site& s, int index, size_t k)
+    {
+        const call_site::argument& a = s.args[k];
+        const call_field& p = s.plan->params[k];
+        uint32_t source = 0;
+        if (a.direct && (!plain_place(a.source.field, source) || source > 0xFFFF)) return false;
+        if (is_numeric_type(p.type_word)) {
+            uint16_t dest, v = 0;
+            if (!unit_field(index, p.field, dest) || (a.direct ? g.fields[source].o.text_length : !value(a.chain, v)))
+                return false;
+            pass(a.direct, field_index(dest), a.direct ? uint16_t(source) : v);
+            return going();
+        }
+        uint32_t to;
+        uint16_t text = 0;
+        if (!unit_text_field(index, p.field, to) || (a.direct ? !g.fields[source].o.text_length : !text_value(a.chain, text)))
+            return false;
+        if (a.direct)
+            pass(true, to, uint16_t(source));
+        else
+            store_text_into(p.field, to, text);
+        return going();
+    }
+
+    // Returned value k into its target, as return_decoded_params copies
+    // it: a target of the field's stored form byte for byte, any other by
+    // its store (a number's or pop_to_field's text store); each joined
+    // into the records that hold it. A number into a text target, or a
+    // text into a number one, is not decoded.
+    bool returned_out(const call_site& s, int index, size_t k)
+    {
+        const call_site::target& t = s.returning[k];
+        const call_field& r = s.plan->returns[k];
+        if (is_numeric_type(r.type_word)) {
+            uint16_t from;
+            return unit_field(index, r.field, from) && return_into(t, field_index(from)) && going();
+        }
+        const uint32_t field = t.field.field;
+        uint32_t from, to = 0;
+        if (!unit_text_field(index, r.field, from) || from > 0xFFFF) return false;
+        if (t.direct) {
+            if (!plain_place(field, to) || !g.fields[to].o.text_length) return false;
+            region_op& e = pass(true, to, uint16_t(from));
+            if (u24_at(checked_field(field), op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+            return going();
+        }
+        // Pushed as a push of the returning field gives it, then stored.
+        if (!sound_field(field) || !text_store_field(checked_field(field)) || !plain_place(field, to) ||
+            g.texts.size() >= 0xFFFF)
+            return false;
+        region_text pushed;
+        pushed.where = g.fields[from].o.where;
+        pushed.place = g.fields[from].o.place;
+        pushed.length = r.type_word;
+        g.texts.push_back(std::move(pushed));
+        region_op& e = emit(region_op::text_at);
+        e.d = 0;
+        e.aux = uint32_t(g.texts.size() - 1);
+        store_text_into(field, to, 0);
+        return going();
+    }
+
     // A value passed into a field (the field of index to): copied byte for
     // byte from the field of index from (same stored form), or the value
     // of register from stored.
@@ -1496,20 +1660,9 @@ struct region_decoder {
         const unit_plan& up = *s.plan;
         const uint32_t fallback = new_label();
         const uint32_t begin = bound(region_op::inline_enter, index, fallback);
-        // The arguments, worked out in the caller, as load_decoded_params
-        // stores them: a field of the parameter's stored form copied byte
-        // for byte, any other value stored by the storage rules (a
-        // literal's bytes are those its store gives).
-        for (size_t k = 0; k < s.args.size() && going(); ++k) {
-            const call_site::argument& a = s.args[k];
-            uint16_t dest, v = 0;
-            uint32_t source = 0;
-            if (!unit_field(index, up.params[k].field, dest)) return false;
-            if (a.direct ? !plain_place(a.source.field, source) || g.fields[source].o.text_length || source > 0xFFFF
-                         : !value(a.chain, v))
-                return false;
-            pass(a.direct, field_index(dest), a.direct ? uint16_t(source) : v);
-        }
+        // The arguments, worked out in the caller.
+        for (size_t k = 0; k < s.args.size(); ++k)
+            if (!argument_in(s, index, k)) return false;
         // The unit's statements, every place they go to within them.
         site = index;
         const uint32_t end = new_label();
@@ -1522,25 +1675,15 @@ struct region_decoder {
         if (!going()) return false;
         place(end);
         const uint32_t leave = bound(region_op::inline_leave, index, fallback);
-        // The returned values into their targets, as return_decoded_params
-        // copies them: a target of the field's stored form byte for byte,
-        // any other by its store; each joined into the records that hold it.
-        for (size_t k = 0; k < s.returning.size() && going(); ++k) {
-            const call_site::target& t = s.returning[k];
-            uint16_t from;
-            if (!unit_field(index, up.returns[k].field, from) || !return_into(t, field_index(from))) return false;
-        }
+        // The returned values into their targets.
+        for (size_t k = 0; k < s.returning.size(); ++k)
+            if (!returned_out(s, index, k)) return false;
         emit(region_op::jump).x = next ? target(next, chain) : g.chains[chain].end;
         if (!going()) return false;
         // Between its entry and its end only the ops that run on the
-        // registers and the unit's storage alone.
-        for (uint32_t i = begin + 1; i < leave; ++i) {
-            const region_op& op = g.code[i];
-            if ((!on_registers_alone(op.code) && op.code != region_op::call_unit && op.code != region_op::unit_return) ||
-                (op.flags & region_op::after_join) ||
-                (op.code == region_op::copy && (g.fields[op.aux].o.text_length || g.fields[op.b].o.text_length)))
-                return false;
-        }
+        // registers, the texts and the unit's storage alone.
+        for (uint32_t i = begin + 1; i < leave; ++i)
+            if (!runs_in_decoded_call(g, g.code[i])) return false;
         g.inlined[size_t(index)].begin = begin;
         g.inlined[size_t(index)].end = leave;
         place(fallback);
@@ -2868,6 +3011,32 @@ bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g
     return fields_whole(some ? g.whole_after_calls[op.a] : g.whole_fields, r);
 }
 
+// What a decoded call's range changes outside its unit's storage and the
+// registers, kept as it starts and put back before its do_unit: the
+// fields of the data area it stores into (numbers and texts), and the
+// string work area's place where its text built-ins take texts from it.
+// Their room in the scratch area: the deferred bits and the work area's
+// place, then each field's register and bytes. ranges: the range's code
+// and that of the units decoded once it calls.
+void plan_kept(fast_region& g, region_inline& in, const std::vector<std::pair<uint32_t, uint32_t>>& ranges)
+{
+    for (const auto& [from, to] : ranges)
+        for (uint32_t i = from; i <= to; ++i) {
+            const region_op& op = g.code[i];
+            if (op.code == region_op::text_call && region_text_allocates(region_text_fn(op.shift))) in.work_area = true;
+            if ((op.code != region_op::store && op.code != region_op::copy && op.code != region_op::store_text) ||
+                g.fields[op.aux].o.where != fast_operand::data_field ||
+                std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
+                continue;
+            in.written.push_back(uint16_t(op.aux));
+            if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
+        }
+    in.kept = in.work_area || !in.written.empty();
+    in.saved = (g.scratch_size + 7) & ~7u;
+    g.scratch_size = in.saved + 16;
+    for (const uint16_t i : in.written) g.scratch_size += (8 + extent_of(g.fields[i].o) + 7) & ~7u;
+}
+
 // Each decoded call's fields (those of its unit's storage in the scratch
 // area), with what a push of each gives at the unit's initial values and
 // the bits of the deferred ones.
@@ -2939,19 +3108,7 @@ void plan_inlined(fast_region& g)
                     in.site = nullptr;
                 }
         if (!in.site) continue;
-        for (const auto& [from, to] : ranges)
-            for (uint32_t i = from; i <= to; ++i) {
-                const region_op& op = g.code[i];
-                if ((op.code != region_op::store && op.code != region_op::copy) ||
-                    g.fields[op.aux].o.where != fast_operand::data_field ||
-                    std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
-                    continue;
-                in.written.push_back(uint16_t(op.aux));
-                if (g.fields[op.aux].slot >= 0) in.written_mask |= uint64_t(1) << g.fields[op.aux].slot;
-            }
-        in.saved = (g.scratch_size + 7) & ~7u;
-        g.scratch_size = in.saved + 8;  // the deferred bits, then each field's register and bytes
-        for (const uint16_t i : in.written) g.scratch_size += (8 + extent_of(g.fields[i].o) + 7) & ~7u;
+        plan_kept(g, in, ranges);
         const std::vector<uint8_t>& initial = in.site->plan->initial_locals;
         for (const region_field& f : g.fields) {
             if (f.o.text_length || f.o.where != fast_operand::scratch || f.o.place < in.scratch ||
@@ -2979,18 +3136,21 @@ void whole_inlined(fast_region& g)
                 if (w.reg == u.regs[k] && !whole_within(u.values[k], w.limit)) u.initial_whole = false;
 }
 
-// As a decoded call starts: the registers, bytes and deferred bits of the
-// fields of the data area its range stores into, kept (the bits first);
-// as it goes to its do_unit, put back.
+// As a decoded call starts: the deferred bits, the string work area's
+// place and the registers and bytes of the fields of the data area its
+// range stores into, kept (plan_kept); as it goes to its do_unit, put
+// back, so that its ordinary call starts from where the range started.
 [[gnu::noinline]] void keep_written(const fast_region& g, const region_inline& in, const region_bases& b,
                                     const double* r, uint64_t dirty)
 {
     uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    const int64_t work = rs().str_work_used;
     std::memcpy(at, &dirty, 8);
-    at += 8;
+    std::memcpy(at + 8, &work, 8);
+    at += 16;
     for (const uint16_t i : in.written) {
         const region_field& f = g.fields[i];
-        std::memcpy(at, &r[f.reg], 8);
+        if (!f.o.text_length) std::memcpy(at, &r[f.reg], 8);
         std::memcpy(at + 8, place_in(b, f.o.where, f.o.place), extent_of(f.o));
         at += (8 + extent_of(f.o) + 7) & ~7u;
     }
@@ -3001,11 +3161,14 @@ void whole_inlined(fast_region& g)
 {
     const uint8_t* at = b.base[fast_operand::scratch] + in.saved;
     uint64_t kept;
+    int64_t work;
     std::memcpy(&kept, at, 8);
-    at += 8;
+    std::memcpy(&work, at + 8, 8);
+    if (in.work_area) rs().str_work_used = int(work);
+    at += 16;
     for (const uint16_t i : in.written) {
         const region_field& f = g.fields[i];
-        std::memcpy(&r[f.reg], at, 8);
+        if (!f.o.text_length) std::memcpy(&r[f.reg], at, 8);
         std::memcpy(place_in(b, f.o.where, f.o.place), at + 8, extent_of(f.o));
         at += (8 + extent_of(f.o) + 7) & ~7u;
     }
@@ -3445,7 +3608,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         if (const int k = g.depth ? g.active : inlined_at(g, size_t(op - code)); k >= 0) { \
             const region_inline& in = g.inlined[size_t(k)];                             \
             g.depth = 0;                                                                \
-            if (!in.written.empty())                                                    \
+            if (in.kept)                                                                \
                 put_back_written(g, in, b, r, dirty);                  \
             meet_signal = signal;                                      \
             op = code + code[in.begin].x;                              \
@@ -3866,14 +4029,14 @@ inline_enter: {
     std::memcpy(b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals.data(), in.size);
     for (size_t k = 0, n = in.regs.size(); k < n; ++k) r[in.regs[k]] = in.values[k];
     dirty &= ~in.mask;
-    if (!in.written.empty()) keep_written(g, in, b, r, dirty);
+    if (in.kept) keep_written(g, in, b, r, dirty);
     if (!in.initial_whole && code != plain) QUO_TO_PLAIN;
     QUO_NEXT;
 }
 inline_leave: {
     const region_inline& in = g.inlined[op->aux];
     if (!end_inline_call(*in.site, in.flags)) {
-        if (!in.written.empty()) put_back_written(g, in, b, r, dirty);
+        if (in.kept) put_back_written(g, in, b, r, dirty);
         QUO_GO(op->x);
     }
     if (!in.units.empty()) {

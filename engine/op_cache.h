@@ -137,6 +137,9 @@ struct call_site {
     };
     std::vector<argument> args;
     std::vector<target> returning;
+    // Every argument a field, a constant or a fast value: a leaf's call
+    // may take the site.
+    bool leaf_args = false;
 };
 
 // A DO op as its light call takes it (engine/calls.cpp): its call site,
@@ -145,7 +148,7 @@ struct call_site {
 struct do_form {
     const call_site* site = nullptr;
     uint16_t flags = 0;
-    bool leaf_site = false;  // a site whose arguments are fields, constants or fast values: a leaf's call may take it
+    bool leaf_site = false;  // its site's leaf_args: a leaf's call may take it
 };
 
 // A call site is known by its unit and its argument and returning lists.

@@ -111,6 +111,8 @@ bool region_text_argument(region_text_fn fn, int k)
 
 bool region_text_result(region_text_fn fn) { return fn != region_text_fn::string_length && fn != region_text_fn::val; }
 
+bool region_text_allocates(region_text_fn fn) { return region_text_result(fn) && fn != region_text_fn::sub_string; }
+
 namespace {
 
 void run_concat(const region_op& op, const char** text, int* text_size, double*) { concat(op, text, text_size); }

@@ -32,6 +32,8 @@ bool region_text_function(uint16_t code, int arg_count, region_text_fn& fn);
 // Whether argument k of fn is a text (else a number), and its result.
 bool region_text_argument(region_text_fn fn, int k);
 bool region_text_result(region_text_fn fn);
+// Whether fn takes its result from the string work area.
+bool region_text_allocates(region_text_fn fn);
 
 // A call: op.shift the function, op.y the argument count; the arguments
 // in op.a, op.b and op.x (text register indexes for texts, number

@@ -460,6 +460,11 @@ uint32_t op_builder::exit_expr(chain& c, const chain& status)
 uint32_t op_builder::do_op(chain& c, uint32_t unit, std::initializer_list<chain> args,
                            std::initializer_list<uint32_t> returning)
 {
+    return do_op(c, unit, std::vector<chain>(args), std::vector<uint32_t>(returning));
+}
+
+uint32_t op_builder::do_op(chain& c, uint32_t unit, const std::vector<chain>& args, const std::vector<uint32_t>& returning)
+{
     const bool with_args = args.size() || returning.size();
     const uint32_t op = emit(c, with_args ? op_do_args : op_do);
     set_u24(at(op), op_args::do_unit::unit, unit);

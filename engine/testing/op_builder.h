@@ -72,6 +72,7 @@ public:
     uint32_t exit_expr(chain& c, const chain& status);
     uint32_t do_op(chain& c, uint32_t unit, std::initializer_list<chain> args = {},
                    std::initializer_list<uint32_t> returning = {});
+    uint32_t do_op(chain& c, uint32_t unit, const std::vector<chain>& args, const std::vector<uint32_t>& returning);
     // CALL (op 63), COMMAND (62) or QUERY (64) with its run block: the
     // program's name, the values passed, the fields returned into and the
     // run flags (run_block::...). on_error_end makes the statement's error

@@ -73,14 +73,11 @@ protected:
         judge_draws(FastForms& f, std::mt19937& stream) : t(f), other(stream) { std::swap(t.rng, other); }
         ~judge_draws() { std::swap(t.rng, other); }
     };
-    // So do the statements on text elements and those left to the
-    // executor beside the fields a region holds (element_statement).
+    // So do the pure unit and its calls, and the statements on text
+    // elements and those left to the executor beside the fields a region
+    // holds (element_statement).
+    std::mt19937 pure_rng;
     std::mt19937 element_rng;
-    struct element_draws {
-        FastForms& t;
-        explicit element_draws(FastForms& f) : t(f) { std::swap(t.rng, t.element_rng); }
-        ~element_draws() { std::swap(t.rng, t.element_rng); }
-    };
 
     // A numeric literal: as the compiler stores one, or (now and then) a
     // float literal, which can hold -0 and fractions of any length.
@@ -424,7 +421,14 @@ protected:
     uint32_t pure_unit = 0;   // a unit of its own fields only (below), decoded into the regions that call it
     uint32_t rec_unit = 0;    // a recursion (below) that pure and the regions call
     uint32_t rec_twin = 0;    // now and then rec's way down (a mutual recursion), else 0
-    std::vector<uint32_t> pure_fields;
+    std::vector<uint32_t> pure_fields;  // its numeric fields
+    std::vector<uint32_t> pure_texts;   // its text fields
+    std::vector<bool> pure_text_params;  // its parameters that are texts, in order
+    std::pair<uint32_t, uint32_t> pure_copy;  // two of its text fields of one stored form (0: none)
+    uint32_t pure_text_return = 0;  // its returned text (0: none)
+    // Fields of the data area of the stored form of its first text
+    // parameter and of its returned text (0: none).
+    uint32_t pure_like_param = 0, pure_like_return = 0;
     int pure_params = 0;
     bool pure_two_returns = false;
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
@@ -511,7 +515,6 @@ protected:
     // with or without ELSE, laid out as the compiler lays it out.
     void region_switch(chain& c, int depth, bool in_loop)
     {
-        static const double values[] = {0, 1, 2, 3, -1, 0.5, 2.00000001, 4};
         // Now and then a SWITCH on a text (a field, an element, a literal
         // or a text worked out) against texts with trailing blanks, other
         // case or a NUL, and a number that never matches a text.
@@ -529,6 +532,19 @@ protected:
         } else {
             region_expression(value, 1);
         }
+        switch_of(c, value, on_text, texts_of_cases, std::size(texts_of_cases),
+                  [&](chain& arm) { region_statement(arm, depth - 1, in_loop); });
+    }
+
+    // A SWITCH on value, laid out as the compiler lays it out: one to three
+    // CASEs of one or two values (of the value's kind, now and then one of
+    // the other that never matches: numbers from region_switch's list,
+    // texts from cases), each with one or two statements of arm, with or
+    // without an ELSE of one.
+    void switch_of(chain& c, const chain& value, bool on_text, const char* const* cases, size_t case_count,
+                   const std::function<void(chain&)>& arm)
+    {
+        static const double values[] = {0, 1, 2, 3, -1, 0.5, 2.00000001, 4};
         const uint32_t sw = b.emit(c, op_switch);
         set_u24(b.at(sw), op_args::switch_op::expression, value.first);
         std::vector<uint32_t> jumps;
@@ -539,7 +555,7 @@ protected:
             set_u24(b.at(previous ? previous : sw),
                     previous ? op_args::case_op::next_case : op_args::switch_op::first_case, k);
             for (int m = 1 + pick(2); m > 0; --m) {
-                const char* t = texts_of_cases[pick(int(std::size(texts_of_cases)))];
+                const char* t = cases[pick(int(case_count))];
                 const uint32_t literal =
                     on_text ? (pick(8) ? b.text_constant(std::string(t, t[0] == 'a' && t[1] == '\0' ? 3 : std::strlen(t)))
                                        : b.constant(1))
@@ -550,13 +566,13 @@ protected:
                 set_u16(b.at(entry), case_value::type_word, u16_at(b.at(literal), op_args::push_literal::type_word));
                 set_u24(b.at(k), op_args::case_op::values, entry);
             }
-            for (int m = 1 + pick(2); m > 0; --m) region_statement(c, depth - 1, in_loop);
+            for (int m = 1 + pick(2); m > 0; --m) arm(c);
             previous = k;
         }
         if (pick(2)) {
             jumps.push_back(b.emit(c, op_jump));
             set_u24(b.at(sw), op_args::switch_op::no_match, jumps.back());
-            region_statement(c, depth - 1, in_loop);
+            arm(c);
         } else {
             set_u24(b.at(sw), op_args::switch_op::no_match, b.emit(c, op_placeholder));
         }
@@ -945,14 +961,23 @@ protected:
         b.do_op(c, steps_unit, {n}, {target});
     }
 
-    // An expression over the fields of the pure unit and literals.
+    // An expression over the fields of the pure unit and literals, now and
+    // then with string_length or val of one of its texts.
     void pure_expression(chain& c, int depth)
     {
         if (depth == 0 || pick(3) == 0) {
-            if (pick(3) == 0)
+            if (!pure_texts.empty() && pick(6) == 0) {
+                if (pick(2)) {
+                    string_length(c, pure_texts[size_t(pick(int(pure_texts.size())))]);
+                } else {
+                    in_block(c, [&](chain& a) { pure_text(a, 1); });
+                    call_builtin(c, pick(2) ? builtin_code("string_length") : builtin_code("val"), 1);
+                }
+            } else if (pick(3) == 0) {
                 literal(c);
-            else
+            } else {
                 b.push(c, pure_fields[size_t(pick(int(pure_fields.size())))]);
+            }
             return;
         }
         static const unsigned ops[] = {op_add, op_subtract, op_multiply, op_divide, op_remainder, op_add, op_multiply};
@@ -961,11 +986,57 @@ protected:
         b.emit(c, ops[pick(int(std::size(ops)))]);
     }
 
-    // A condition over the pure unit's fields.
+    // A text of the pure unit: one of its text fields, a literal (blank,
+    // short, longer than its fields, with trailing blanks), or one worked
+    // out by concat, upper_case, lower_case, sub_string (positions in and
+    // out of the text) or str of an expression (a division by zero now
+    // and then, after the texts before it).
+    void pure_text(chain& c, int depth)
+    {
+        static const char* const literals[] = {"", "ab", "AB  ", "CD", "EFG", "item 12", "abcdefghijklmnopqrstu", " x", "cd"};
+        static const double positions[] = {-1, 0, 1, 2, 3, 5, 9, 2.5};
+        const auto arg = [&](const std::function<void(chain&)>& fill) { in_block(c, fill); };
+        switch (depth > 0 ? pick(7) : pick(2)) {
+        case 0:
+        case 6: b.push(c, pure_texts[size_t(pick(int(pure_texts.size())))]); return;
+        case 1: b.string(c, literals[pick(int(std::size(literals)))]); return;
+        case 2: {
+            const int n = 2 + pick(2);
+            for (int k = 0; k < n; ++k) arg([&](chain& a) { pure_text(a, depth - 1); });
+            return call_builtin(c, builtin_code("concat"), n);
+        }
+        case 3:
+            arg([&](chain& a) { pure_text(a, depth - 1); });
+            return call_builtin(c, pick(2) ? builtin_code("upper_case") : builtin_code("lower_case"), 1);
+        case 4:
+            arg([&](chain& a) { pure_text(a, depth - 1); });
+            arg([&](chain& a) { b.number(a, positions[pick(int(std::size(positions)))]); });
+            arg([&](chain& a) { b.number(a, positions[pick(int(std::size(positions)))]); });
+            return call_builtin(c, builtin_code("sub_string"), 3);
+        default:
+            arg([&](chain& a) { pure_expression(a, 1); });
+            return call_builtin(c, builtin_code("str"), 1);
+        }
+    }
+
+    // A condition over the pure unit's fields, or (when it has texts) now
+    // and then a comparison of two of its texts or a LIKE.
     chain pure_condition()
     {
         static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater, cmp_less | cmp_greater};
         chain c;
+        if (!pure_texts.empty() && pick(3) == 0) {
+            pure_text(c, 1);
+            if (pick(4) == 0) {
+                static const char* const patterns[] = {"a%", "%b", "_D%", "AB", "%", "item%", "e_g"};
+                b.string(c, patterns[pick(int(std::size(patterns)))]);
+                b.compare(c, uint16_t(cmp_equal | cmp_like | (pick(3) ? 0 : cmp_nocase)));
+                return c;
+            }
+            pure_text(c, 1);
+            b.compare(c, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase)));
+            return c;
+        }
         pure_expression(c, pick(2));
         if (pick(2))
             b.number(c, pick(5));
@@ -976,7 +1047,9 @@ protected:
     }
 
     // A statement of the pure unit: an assignment to one of its fields, now
-    // and then an IF with an ELSE.
+    // and then an IF with an ELSE; when it has texts, now and then a text
+    // stored into one of them, a text field copied into another (byte for
+    // byte where the two have one stored form) or a SWITCH on a text.
     void pure_statement(chain& c, int depth)
     {
         const auto assign = [&](chain& into) {
@@ -984,6 +1057,26 @@ protected:
             pure_expression(value, 1 + pick(2));
             b.assign(into, pure_fields[size_t(pick(int(pure_fields.size())))], value);
         };
+        if (!pure_texts.empty() && pick(3) == 0) {
+            const int k = pick(depth > 0 ? 4 : 3);
+            chain value;
+            const uint32_t into = pure_texts[size_t(pick(int(pure_texts.size())))];
+            if (k == 0 && pure_copy.first) {
+                b.push(value, pick(2) ? pure_copy.first : pure_copy.second);
+                b.assign(c, pick(2) ? pure_copy.second : pure_copy.first, value);
+            } else if (k == 1) {
+                b.push(value, pure_texts[size_t(pick(int(pure_texts.size())))]);
+                b.assign(c, into, value);
+            } else if (k < 3) {
+                pure_text(value, 2);
+                b.assign(c, into, value);
+            } else {
+                static const char* const cases[] = {"ab", "AB", "CD", "EFG", "", "item 12", "cd  "};
+                pure_text(value, 1);
+                switch_of(c, value, true, cases, std::size(cases), [&](chain& arm) { pure_statement(arm, depth - 1); });
+            }
+            return;
+        }
         if (depth > 0 && pick(4) == 0) {
             const uint32_t i = b.if_op(c, pure_condition());
             pure_statement(c, depth - 1);
@@ -996,22 +1089,56 @@ protected:
         assign(c);
     }
 
+    // A text field for pure: 1 to 14 characters, of kind A or S.
+    uint32_t pure_text_field(const std::string& name)
+    {
+        return b.local_field(pure_unit, name, uint16_t(1 + pick(14)), pick(3) ? 'A' : 'S');
+    }
+
+    // A field of the data area of the stored form of one of pure's, with
+    // a text in it: what a call passes or returns byte for byte.
+    uint32_t field_like(uint32_t of, const std::string& name)
+    {
+        const uint16_t tw = u16_at(b.at(of), op_field::type_word);
+        const uint32_t f = b.field(name, tw, char(b.at(of)[op_field::type_letter]));
+        const std::string bytes = std::string("Smith  12  CD  ").substr(0, tw);
+        std::memcpy(b.data.data() + b.value_offset(f), bytes.data(), bytes.size());
+        return f;
+    }
+
     // The unit pure parameters p0 .. (one to three, of every stored
-    // kind) returning y (and now and then z): fields of its own storage
-    // and now and then of the data area, so that a region decodes its
-    // calls into its own code. Its body:
-    // statements and IFs over its fields, then now and then k = 0 and
-    // while k < a few passes: statements (y + 6 / (k - 1) now and then: a
-    // division by zero at its second pass), a BREAK or CONTINUE under an
-    // IF, k = k + 1; then y = y + t. Values past what a field holds and at
-    // its rounding boundaries come with the arguments and the literals.
+    // kind, and in half the programs now and then a text) returning y
+    // (and now and then z, and a text q): fields of its own storage and
+    // now and then of the data area, so that a region decodes its calls
+    // into its own code. Its body: statements and IFs over its fields,
+    // then now and then k = 0 and while k < a few passes: statements (y +
+    // 6 / (k - 1) now and then: a division by zero at its second pass,
+    // after the texts of its first), a BREAK or CONTINUE under an IF, k =
+    // k + 1; then y = y + t. Values past what a field holds and at its
+    // rounding boundaries come with the arguments and the literals. Its
+    // texts: its text parameters, a text local u (now and then a second of
+    // the first text parameter's stored form), q, and now and then a text
+    // field of the data area.
     void pure_of()
     {
+        const judge_draws draws(*this, pure_rng);
         const auto kind = [&] { return number_kinds[size_t(pick(int(std::size(number_kinds))))]; };
         pure_unit = b.unit("pure");
         pure_fields.clear();
+        pure_texts.clear();
+        pure_text_params.clear();
+        pure_copy = {0, 0};
+        pure_text_return = pure_like_param = pure_like_return = 0;
+        const bool with_texts = pick(2) == 0;
         pure_params = 1 + pick(3);
         for (int n = pure_params; n > 0; --n) {
+            const bool text = with_texts && pick(2) == 0;
+            pure_text_params.push_back(text);
+            if (text) {
+                pure_texts.push_back(pure_text_field("p" + std::to_string(n)));
+                b.add_param(pure_unit, pure_texts.back());
+                continue;
+            }
             const kind_of_number k = kind();
             pure_fields.push_back(b.local_field(pure_unit, "p" + std::to_string(n), k.tw, k.letter));
             b.add_param(pure_unit, pure_fields.back());
@@ -1033,6 +1160,26 @@ protected:
             const kind_of_number kz = kind();
             pure_fields.push_back(b.local_field(pure_unit, "z", kz.tw, kz.letter));
             b.add_returning(pure_unit, pure_fields.back());
+        }
+        if (with_texts) {
+            const bool text_params = !pure_texts.empty();  // the first of them is pure_texts[0]
+            pure_texts.push_back(pure_text_field("u"));
+            if (text_params) {
+                const uint32_t p = pure_texts[0];
+                pure_like_param = field_like(p, "pp");
+                if (pick(2)) {
+                    pure_copy = {p, b.local_field(pure_unit, "u2", u16_at(b.at(p), op_field::type_word),
+                                                  char(b.at(p)[op_field::type_letter]))};
+                    pure_texts.push_back(pure_copy.second);
+                }
+            }
+            if (pick(2)) {
+                pure_text_return = pure_text_field("q");
+                b.add_returning(pure_unit, pure_text_return);
+                pure_texts.push_back(pure_text_return);
+                pure_like_return = field_like(pure_text_return, "pq");
+            }
+            if (pick(3) == 0) pure_texts.push_back(pick(2) ? outs[size_t(pick(int(outs.size())))] : texts[0]);
         }
         chain unit_body;
         for (int n = pick(3); n > 0; --n) pure_statement(unit_body, 1);
@@ -1062,6 +1209,20 @@ protected:
         chain sum;
         b.push(sum, y), b.push(sum, t), b.emit(sum, op_add);
         b.assign(unit_body, y, sum);
+        if (pure_text_return && pick(2)) {
+            // q = concat(a text field, '|', another): each up to its first NUL.
+            chain joined;
+            for (const int k : {0, 1, 2}) {
+                in_block(joined, [&](chain& a) {
+                    if (k == 1)
+                        b.string(a, "|");
+                    else
+                        b.push(a, pure_texts[size_t(pick(int(pure_texts.size())))]);
+                });
+            }
+            call_builtin(joined, builtin_code("concat"), 3);
+            b.assign(unit_body, pure_text_return, joined);
+        }
         b.set_chain(pure_unit, proc_header::detail_chain, unit_body);
     }
 
@@ -1151,19 +1312,43 @@ protected:
 
     // DO pure parameters fields, literals or expressions (one fewer now
     // and then) returning fields of the data area or local ones, of any
-    // stored form.
+    // stored form. A text parameter takes a text field of another length
+    // or of its own stored form, a literal (blank, shorter or longer), a
+    // text worked out by the built-ins, or now and then a number; a number
+    // parameter now and then a text. The returned text goes into a text
+    // field of another length or of its own stored form, or now and then
+    // a number field.
     void pure_call(chain& c)
     {
-        chain args[3];
+        const judge_draws draws(*this, pure_rng);
+        static const char* const literals[] = {"", "ab", "CD", "EFG", "a much longer text than any", "Smith  12", "  "};
+        std::vector<chain> args;
         const int n = pure_params - (pure_params > 1 && pick(5) == 0 ? 1 : 0);
         for (int k = 0; k < n; ++k) {
+            args.emplace_back();
+            chain& arg = args.back();
             const int shape = pick(4);
-            if (shape < 2)
-                b.push(args[k], fields[size_t(pick(int(fields.size())))]);
-            else if (shape == 2)
-                literal(args[k]);
-            else
-                region_expression(args[k], 1);
+            if (pure_text_params[size_t(k)] && pick(8)) {
+                const int text_shape = pick(5);
+                const bool first = std::find(pure_text_params.begin(), pure_text_params.end(), true) ==
+                                   pure_text_params.begin() + k;
+                if (text_shape == 0 && first && pure_like_param)
+                    b.push(arg, pure_like_param);
+                else if (text_shape < 2)
+                    b.push(arg, pick(2) ? outs[size_t(pick(int(outs.size())))] : texts[size_t(pick(int(texts.size())))]);
+                else if (text_shape == 2)
+                    b.string(arg, literals[pick(int(std::size(literals)))]);
+                else
+                    region_text(arg, 1);
+            } else if (!pure_text_params[size_t(k)] && !pure_texts.empty() && pick(10) == 0) {
+                b.string(arg, pick(2) ? "12" : "ab");
+            } else if (shape < 2) {
+                b.push(arg, fields[size_t(pick(int(fields.size())))]);
+            } else if (shape == 2) {
+                literal(arg);
+            } else {
+                region_expression(arg, 1);
+            }
         }
         const auto target = [&] {
             uint32_t f;
@@ -1172,15 +1357,15 @@ protected:
             while (std::find(counters.begin(), counters.end(), f) != counters.end());
             return f;
         };
-        const uint32_t y = target(), z = target();
-        if (n == 1)
-            pure_two_returns ? b.do_op(c, pure_unit, {args[0]}, {y, z}) : b.do_op(c, pure_unit, {args[0]}, {y});
-        else if (n == 2)
-            pure_two_returns ? b.do_op(c, pure_unit, {args[0], args[1]}, {y, z})
-                             : b.do_op(c, pure_unit, {args[0], args[1]}, {y});
-        else
-            pure_two_returns ? b.do_op(c, pure_unit, {args[0], args[1], args[2]}, {y, z})
-                             : b.do_op(c, pure_unit, {args[0], args[1], args[2]}, {y});
+        std::vector<uint32_t> targets{target()};
+        if (pure_two_returns) targets.push_back(target());
+        if (pure_text_return) {
+            const int shape = pick(8);
+            targets.push_back(shape == 0   ? target()
+                              : shape < 4 ? pure_like_return
+                                          : pick(2) ? outs[size_t(pick(int(outs.size())))] : texts[0]);
+        }
+        b.do_op(c, pure_unit, args, targets);
     }
 
     // Texts in elements of text OCCURS fields read and written (in and
@@ -1296,8 +1481,9 @@ protected:
 
     void region_statement(chain& c, int depth, bool in_loop)
     {
-        if (element_rng() % 10 == 0) {
-            element_draws draws(*this);
+        // (Not in the programs of whole numbers, whose forms are counted.)
+        if (!wholes && element_rng() % 10 == 0) {
+            judge_draws draws(*this, element_rng);
             element_statement(c);
         }
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
@@ -1436,7 +1622,7 @@ protected:
         if (weigh_unit && pick(3) == 0) weigh_call(body);
         if (steps_unit && pick(4) == 0) steps_call(body);  // a unit of a loop, called in a loop
         if (judge_unit && judge_pick(4) == 0) judge_call(body);
-        if (pure_unit && pick(3) == 0) pure_call(body);
+        if (pure_unit && pick(pure_texts.empty() ? 3 : 2) == 0) pure_call(body);  // one draw either way
         if (rec_unit && rec_pick(3) == 0) rec_call(body, rec_target());
         for (int n = 1 + pick(3); n > 0; --n) region_statement(body, depth, true);
         chain condition;
@@ -1489,6 +1675,7 @@ protected:
         judge_rng.seed(seed * 7919u + 1);
         rec_rng.seed(seed * 104729u + 3);
         rec_unit = rec_twin = 0;
+        pure_rng.seed(seed * 15485863u + 5);
         fields.clear();
         counters.clear();
         arrays.clear();
@@ -1509,7 +1696,7 @@ protected:
         words = b.field("w", 6, 'A', 4);
         {
             element_rng.seed(seed * 104729u + 3);
-            element_draws draws(*this);
+            judge_draws draws(*this, element_rng);
             codes = b.field("v", 9, 'S', 3);
             static const char* const held[] = {"ab\0\0\0\0\0\0\0", "item 12\0\0", "AB       ", "zz\0      "};
             for (int n = 0; n < 3; ++n)
@@ -1601,6 +1788,7 @@ protected:
         int status;
         std::string report;
         std::vector<uint8_t> uses;  // the units' screen information, their use counts among it
+        int work_used;  // the string work area's place: the texts taken from it, in the same sizes
     };
 
     void (*zero_divide_hook)() = check_zero_divide;
@@ -1614,7 +1802,7 @@ protected:
         stack().zero_divide_hook = zero_divide_hook;
         if (interrupt) platform::record_signal(SIGINT);
         run();
-        return {tops.back()->data, ended, status, captured(), tops.back()->screen_info};
+        return {tops.back()->data, ended, status, captured(), tops.back()->screen_info, rs().str_work_used};
     }
 
     // A unit with a parameter x and a returned field y, local fields of
@@ -1647,6 +1835,30 @@ protected:
         b.while_op(body, condition, loop_body, advance);
     }
 
+    // j = 1, while j <= last: body, j = j + 1.
+    void passes_of(chain& c, uint32_t j, int last, const chain& body)
+    {
+        chain condition, step, next;
+        b.assign(c, j, b.value(1));
+        b.push(condition, j), b.number(condition, last), b.compare(condition, cmp_less | cmp_equal);
+        b.push(next, j), b.number(next, 1), b.emit(next, op_add);
+        b.assign(step, j, next);
+        b.while_op(c, condition, body, step);
+    }
+
+    // In such a loop: when x % 7 = 0, y = y + 6 / (j - 2), a division by
+    // zero at its second pass.
+    void divide_when_seventh(chain& c, uint32_t x, uint32_t y, uint32_t j)
+    {
+        chain sevens, q;
+        b.push(sevens, x), b.number(sevens, 7), b.emit(sevens, op_remainder), b.number(sevens, 0);
+        b.compare(sevens, cmp_equal);
+        const uint32_t seventh = b.if_op(c, sevens);
+        b.push(q, y), b.number(q, 6), b.push(q, j), b.number(q, 2), b.emit(q, op_subtract), b.emit(q, op_divide);
+        b.emit(q, op_add);
+        b.else_after(seventh, b.assign(c, y, q));
+    }
+
     // The program a builder makes of a seed, run both ways: the same end,
     // status, report and stored bytes.
     void expect_the_same_both_ways(unsigned seed, const std::function<void(unsigned)>& build_program)
@@ -1661,6 +1873,7 @@ protected:
         ASSERT_EQ(fast.ended, reference.ended) << "seed " << seed << "\n" << fast.report << reference.report;
         EXPECT_EQ(fast.status, reference.status) << "seed " << seed;
         EXPECT_EQ(fast.report, reference.report) << "seed " << seed;
+        EXPECT_EQ(fast.work_used, reference.work_used) << "seed " << seed;
         ASSERT_EQ(fast.data.size(), reference.data.size());
         for (size_t i = 0; i < fast.data.size(); ++i)
             ASSERT_EQ(int(fast.data[i]), int(reference.data[i])) << "seed " << seed << ", data byte " << i;
@@ -1726,11 +1939,36 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
            element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0,
            element_stores = 0, narrowed = 0, unit_calls = 0;
+    // The decoded calls of pure with text ops between their entry and
+    // end, the text SWITCHes there, the texts they return by a region
+    // op, and the calls that ended there in those programs.
+    size_t text_ranges = 0, range_switches = 0, text_returns = 0, text_inlined = 0;
+    const auto is_text_op = [](const fast_region& g, const region_op& op) {
+        return op.code == region_op::text_at || op.code == region_op::compare_text || op.code == region_op::switch_text ||
+               op.code == region_op::text_call || op.code == region_op::store_text ||
+               (op.code == region_op::copy && g.fields[op.aux].o.text_length);
+    };
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
         expect_the_same_both_ways(seed, [this](unsigned n) { build_regions(n); });
         regions += tops.back()->ops.regions.size();
         inlined += tops.back()->ops.inline_calls;
         unit_calls += tops.back()->ops.unit_calls;
+        bool texts_decoded = false;
+        for (const auto& g : tops.back()->ops.regions)
+            for (const region_inline& in : g->inlined) {
+                if (!in.site || in.site->unit != pure_unit) continue;
+                bool texts_in_range = false;
+                for (uint32_t i = in.begin; i < in.end; ++i) {
+                    texts_in_range |= is_text_op(*g, g->code[i]);
+                    range_switches += g->code[i].code == region_op::switch_text;
+                }
+                for (uint32_t i = in.end + 1; i < g->code.size() && g->code[i].code != region_op::jump; ++i)
+                    text_returns += g->code[i].code == region_op::store_text ||
+                                    (g->code[i].code == region_op::copy && g->fields[g->code[i].aux].o.text_length);
+                text_ranges += texts_in_range;
+                texts_decoded |= texts_in_range;
+            }
+        if (texts_decoded) text_inlined += tops.back()->ops.inline_calls;
         conditions += tops.back()->ops.conditions.size();
         // steps called as a leaf, its loop on the kept storage.
         if (const auto it = tops.back()->ops.units.find(steps_unit);
@@ -1768,10 +2006,15 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
-    // The calls of pure took their decoded form in the regions.
+    // The calls of pure took their decoded form in the regions, those
+    // with texts too.
     EXPECT_GT(inlined, 1000u);
     // and so did the calls of rec from decoded calls, its recursion too.
     EXPECT_GT(unit_calls, 1000u);
+    EXPECT_GT(text_ranges, 40u);
+    EXPECT_GT(range_switches, 12u);
+    EXPECT_GT(text_returns, 15u);
+    EXPECT_GT(text_inlined, 3000u);
     // judge's IFs through the executor tested their fast conditions (in
     // the runs that did not end in an error, which keep their forms).
     EXPECT_GT(conditions, 30u);
@@ -2948,20 +3191,11 @@ TEST_F(FastForms, APureUnitDecodedIntoARegionLeavesEachEventToItsOrdinaryCall)
         b.add_param(sum, x);
         b.add_param(sum, w);
         b.add_returning(sum, y);
-        chain sb, condition, loop_body, step, v, sevens, q, next, end;
-        b.assign(sb, j, b.value(1));
-        b.push(condition, j), b.number(condition, 3), b.compare(condition, cmp_less | cmp_equal);
+        chain sb, loop_body, v, end;
         b.push(v, y), b.push(v, j), b.push(v, w), b.emit(v, op_multiply), b.emit(v, op_add);
         b.assign(loop_body, y, v);
-        b.push(sevens, x), b.number(sevens, 7), b.emit(sevens, op_remainder), b.number(sevens, 0);
-        b.compare(sevens, cmp_equal);
-        const uint32_t seventh = b.if_op(loop_body, sevens);
-        b.push(q, y), b.number(q, 6), b.push(q, j), b.number(q, 2), b.emit(q, op_subtract), b.emit(q, op_divide);
-        b.emit(q, op_add);
-        b.else_after(seventh, b.assign(loop_body, y, q));
-        b.push(next, j), b.number(next, 1), b.emit(next, op_add);
-        b.assign(step, j, next);
-        b.while_op(sb, condition, loop_body, step);
+        divide_when_seventh(loop_body, x, y, j);
+        passes_of(sb, j, 3, loop_body);
         b.push(end, y), b.push(end, x), b.emit(end, op_add);
         b.assign(sb, y, end);
         b.set_chain(sum, proc_header::detail_chain, sb);
@@ -3014,6 +3248,106 @@ TEST_F(FastForms, APureUnitDecodedIntoARegionLeavesEachEventToItsOrdinaryCall)
     }
     hooks() = saved;
     zero_divide_hook = check_zero_divide;
+}
+
+// A unit of texts decoded into its caller's region: tag parameters code
+// (PIC X(4) of kind S, from a literal of two characters), n returning w
+// (PIC X(10), into a PIC X(6)) and y: log = str(val(log) + n) on a text
+// field of the data area (read before it is written), then three passes
+// of w = upper_case(concat(code, str(n))) and, when n % 7 = 0, y + 6 /
+// (j - 2): a division by zero at the second pass, after texts were taken
+// from the string work area and log was written. Its call goes to its
+// ordinary call from the start, log put back and the work area's place
+// too, and both ways leave the same bytes, status, report and place. A
+// leaf called at the same time, once with a text literal (a site a leaf's
+// call does not take) and once with a text field, is decoded at both
+// sites and counted as a leaf's call at the second only.
+TEST_F(FastForms, ATextCallDecodedIntoARegionRestartsWithItsTextsPutBack)
+{
+    for (const bool fatal_zero_divide : {false, true}) {
+        b = op_builder();
+        body = chain();
+        main_unit = b.unit("main");
+        const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+        const uint32_t i = b.field("i", number, 'N');
+        const uint32_t total = b.field("total", number, 'N');
+        const uint32_t r = b.field("r", number, 'N');
+        const uint32_t log = b.field("log", 24, 'A');
+        const uint32_t got = b.field("got", 6, 'A');
+        const uint32_t name = b.field("name", 4, 'S');
+        const uint32_t tag = b.unit("tag");
+        const uint32_t code = b.local_field(tag, "code", 4, 'S');
+        const uint32_t n = b.local_field(tag, "n", number, 'N');
+        const uint32_t w = b.local_field(tag, "w", 10, 'A');
+        const uint32_t y = b.local_field(tag, "y", number, 'N');
+        const uint32_t j = b.local_field(tag, "j", make_type_word(tw_integer, 4, 0, true), 'N');
+        b.add_param(tag, code);
+        b.add_param(tag, n);
+        b.add_returning(tag, w);
+        b.add_returning(tag, y);
+        chain tb, logged, loop_body, word, length;
+        const auto call = [&](chain& c, uint16_t function, std::initializer_list<std::function<void(chain&)>> args) {
+            for (const auto& fill : args) in_block(c, fill);
+            call_builtin(c, function, int(args.size()));
+        };
+        constexpr uint16_t concat = builtin_code("concat");
+        call(logged, builtin_code("str"), {[&](chain& a) {
+                 call(a, builtin_code("val"), {[&](chain& v) { b.push(v, log); }});
+                 b.push(a, n), b.emit(a, op_add);
+             }});
+        b.assign(tb, log, logged);
+        call(word, builtin_code("upper_case"), {[&](chain& a) {
+                 call(a, concat, {[&](chain& p) { b.push(p, code); }, [&](chain& p) {
+                                        call(p, builtin_code("str"), {[&](chain& s) { b.push(s, n); }});
+                                    }});
+             }});
+        b.assign(loop_body, w, word);
+        divide_when_seventh(loop_body, n, y, j);
+        b.push(length, y), string_length(length, w), b.emit(length, op_add);
+        b.assign(loop_body, y, length);
+        passes_of(tb, j, 3, loop_body);
+        b.set_chain(tag, proc_header::detail_chain, tb);
+        // count parameters n, code returning y: y = n * 2, a leaf.
+        const auto [count, cn, cy] = unit_of_x_y("count", number);
+        b.add_param(count, b.local_field(count, "code", 4, 'A'));
+        chain cb, twice;
+        b.push(twice, cn), b.number(twice, 2), b.emit(twice, op_multiply);
+        b.assign(cb, cy, twice);
+        b.set_chain(count, proc_header::detail_chain, cb);
+        // for i = 1 to 30: DO tag parameters 'ab', i returning got, r;
+        // total = total + r; DO count parameters i, 'ab' returning r;
+        // DO count parameters i, name returning r; total = total + r.
+        std::memcpy(b.data.data() + b.value_offset(name), "xy\0\0", 4);
+        chain lb, add, more, ab, pushed, passed;
+        b.string(ab, "ab"), b.push(pushed, name), b.push(passed, i);
+        b.do_op(lb, tag, {ab, passed}, {got, r});
+        b.push(add, total), b.push(add, r), b.emit(add, op_add);
+        b.assign(lb, total, add);
+        b.do_op(lb, count, {passed, ab}, {r});
+        b.do_op(lb, count, {passed, pushed}, {r});
+        b.push(more, total), b.push(more, r), b.emit(more, op_add);
+        b.assign(lb, total, more);
+        passes_of(body, i, 30, lb);
+
+        const outcome reference = run_with(false, fatal_zero_divide);
+        const outcome fast = run_with(true, fatal_zero_divide);
+        ASSERT_EQ(fast.ended, reference.ended) << fatal_zero_divide << fast.report;
+        EXPECT_EQ(fast.status, reference.status) << fatal_zero_divide;
+        EXPECT_EQ(fast.report, reference.report) << fatal_zero_divide;
+        EXPECT_EQ(fast.work_used, reference.work_used) << fatal_zero_divide;
+        EXPECT_EQ(fast.data, reference.data) << fatal_zero_divide;
+        if (fast.ended) continue;  // at the first division, in the seventh call
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(got)), 6), "AB30  ");
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(fast.data.data() + b.value_offset(log)), 4), "465 ");
+        const op_cache& c = tops.back()->ops;
+        ASSERT_EQ(c.regions.size(), 2u);  // the caller's loop and tag's own
+        EXPECT_EQ(c.regions[0]->inlined.size() + c.regions[1]->inlined.size(), 3u);
+        // tag: all but its first call and the four that divided by zero;
+        // count: all but its first call at each site, a leaf's at the
+        // second site only.
+        EXPECT_EQ(c.inline_calls, 25u + 29u + 30u);
+        EXPECT_EQ(c.leaf_calls, 30u);
+    }
 }
 
 // A leaf called in a loop whose second statement divides by zero at its
