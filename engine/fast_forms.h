@@ -230,7 +230,8 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // anything looks. A statement the registers do not take (a record
 // statement, a built-in other than the text ones of engine/region_texts.h)
 // runs through the executor on its own (execute_ops with a resume place),
-// and the registers of the fields are loaded again after it; after a DO
+// and the registers of the fields are loaded again after it: only those
+// whose bytes it can write where its operands tell them, and after a DO
 // only those the call can change. Texts have registers of their own (a
 // pointer and a length). An
 // element of an OCCURS field is read and written in storage, its
@@ -274,6 +275,8 @@ struct region_op {
                         // before it (shift 1) or field aux, from element a (a subscript register) of the
                         // array b (shift 2) or field b
         switch_text,    // SWITCH on the text register a: the place of the case whose text matches
+        store_text_element,  // the element found by the element_at before it, of the text array aux = text
+                             // register a (shift 1: a kind S field)
         // The whole-number forms (fast_region::whole_code), for operands the
         // decoder has proved whole numbers within the bounds each names:
         remainder_whole,     // d = a % b, both whole below 2^63 in magnitude
@@ -363,6 +366,9 @@ struct region_op {
     // do_unit: the fallback of a call decoded into the region, run only
     // when the decoded one cannot start or meets what needs an activation.
     static constexpr uint16_t inline_fallback = 8;
+    // generic, condition: what the statement or condition may write is
+    // known; after it only the fields of after_calls[a] are loaded again.
+    static constexpr uint16_t after_some = 16;
 };
 
 // A field held in a register, or a text field whose length is read.
@@ -551,7 +557,9 @@ struct fast_region {
     // For each DO (its region_op's a): the fields loaded again after it
     // when no debugger may have stopped inside the call: those of the data
     // area and the call's returning targets (a called unit names no other
-    // local field of the caller).
+    // local field of the caller). For each statement or condition run
+    // through the executor whose writes are known (after_some): the
+    // fields whose bytes it may write.
     std::vector<std::vector<uint16_t>> after_calls;
     // The fields loaded as the region starts: those whose register an op
     // may read before the region has set it on some way from its start.

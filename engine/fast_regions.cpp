@@ -2,6 +2,7 @@
 // threaded code over registers (engine/fast_forms.h).
 #include "base/fatal.h"
 #include "base/helpers.h"
+#include "engine/builtins/dispatch.h"
 #include "engine/builtins/str_work.h"
 #include "engine/builtins/text_builtins.h"
 #include "engine/calls.h"
@@ -669,6 +670,8 @@ struct region_decoder {
                 return subscript || u24_at(v, op_args::push_field::subscript) ? copy_element(field, subscript, v)
                                                                               : copy(field, v);
         }
+        if (subscript && !is_numeric_type(u16_at(f, op_field::type_word)))
+            return site < 0 && text_element_assignment(field, subscript, chain);
         if (subscript) {
             uint32_t array;
             uint16_t sub, value_reg;
@@ -765,6 +768,37 @@ struct region_decoder {
         e.aux = dest;
         e.shift = f[op_field::type_letter] == 'S';
         if (u24_at(f, op_field::first_link)) e.flags |= region_op::after_join;
+    }
+
+    // SET of an element of a text OCCURS field by subscript from a text
+    // worked out in the registers: the element found (and its subscript
+    // checked) first, as field_address is called before the value is
+    // worked out, then stored as pop_to_field stores it and joined at the
+    // element's subscript.
+    bool text_element_assignment(uint32_t field, uint32_t subscript, uint32_t chain)
+    {
+        const uint8_t* f = checked_field(field);
+        const uint16_t tw = u16_at(f, op_field::type_word);
+        if (tw == 0 || tw > u16_at(f, op_field::element_size)) return false;
+        const size_t code = g.code.size();
+        const auto undo = [&] {
+            if (ok) g.code.resize(code);
+            return false;
+        };
+        uint32_t array;
+        uint16_t sub;
+        if (!copied_array(field, array) || !value(subscript, sub)) return undo();
+        region_op& at = emit(region_op::element_at);
+        at.b = sub;
+        at.aux = array;
+        std::vector<uint16_t> st;
+        if (!expression(chain, st, 0) || st.size() != 1 || number_entry(st[0])) return undo();
+        region_op& e = emit(region_op::store_text_element);
+        e.a = uint16_t(st[0] & ~text_mark);
+        e.aux = array;
+        e.shift = f[op_field::type_letter] == 'S';
+        if (u24_at(f, op_field::first_link) && joins_elsewhere(field)) e.flags |= region_op::after_join;
+        return ok;
     }
 
     uint32_t field_index(uint16_t reg) const
@@ -1820,7 +1854,8 @@ void mark_reloads(region_decoder& d)
             const region_field& f = g.fields[op.aux];
             where = f.o.where, place = f.o.place, extent = f.o.extent, field = f.field;
             if (!f.o.text_length) self = &f.o;
-        } else if (op.code == region_op::store_element || op.code == region_op::copy_element) {
+        } else if (op.code == region_op::store_element || op.code == region_op::copy_element ||
+                   op.code == region_op::store_text_element) {
             const region_array& a = g.arrays[op.aux];
             where = a.where, place = a.place, extent = a.element * a.occurs, field = a.field;
         } else {
@@ -1878,6 +1913,7 @@ bool defers_around(uint8_t code)
     case region_op::compare_text:
     case region_op::text_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
+    case region_op::store_text_element:
     case region_op::copy_element:
     case region_op::switch_text:  // reads a text register
     case region_op::inline_enter:  // the scratch area, its fields' registers set
@@ -1938,36 +1974,88 @@ void choose_deferred(region_decoder& d)
     }
 }
 
-// The data-area bytes a call may write, found at decode from the called
-// unit's statements and those of the units it calls in turn, while each
-// is one whose writes are known: a SET of a field (its whole extent with
-// a subscript) whose join copies nothing, IF, WHILE, REPEAT, jumps, BREAK,
-// CONTINUE, EXIT, statement marks, a DO of such a PROCEDURE of the
-// program (its arguments stored into its parameters, its returned values
-// into the targets) and values of pushes, arithmetic and blocks; any
-// other statement (a built-in, a screen or record statement, a SWITCH)
-// may write anything. A debugger stopped inside the call, or a
+// A built-in that reads and writes no field: the engine's own routine
+// of the texts, the dates or the dispatcher's arithmetic, allowed, taking
+// no field, object or report as an argument (those work on storage).
+bool builtin_on_values(uint16_t code)
+{
+    static constexpr uint16_t arithmetic[] = {
+        builtin_code("a_and"),   builtin_code("abs"),         builtin_code("a_not"), builtin_code("a_or"),
+        builtin_code("fraction"), builtin_code("integer"),    builtin_code("power_of"), builtin_code("sign_of"),
+        builtin_code("square_root"), builtin_code("sin"),     builtin_code("cos"),   builtin_code("tan")};
+    const builtin_function* f = find_builtin_code(code);
+    if (!f || !builtin_is_own(code) || !builtin_allowed(code)) return false;
+    for (const int16_t a : f->args) {
+        const int16_t kind = a < 0 ? int16_t(-a) : a;
+        if (kind == 0) break;
+        if (kind != arg_numeric && kind != arg_alpha && kind != arg_any) return false;
+    }
+    const builtin_area area = builtin_row(code).area;
+    return area == builtin_area::text || area == builtin_area::dates ||
+           (area == builtin_area::dispatcher && std::find(std::begin(arithmetic), std::end(arithmetic), code) != std::end(arithmetic));
+}
+
+// The bytes a call or a statement may write, found at decode from the
+// called unit's statements and those of the units it calls in turn (or
+// the statement's own operands), while each is one whose writes are
+// known: a SET of a field, with or without object prefix (its whole
+// extent with a subscript, and the copies its join may make in the
+// records that hold it), a SET of every element, IF, WHILE, REPEAT,
+// jumps, BREAK, CONTINUE, EXIT, statement marks, a DO of such a
+// PROCEDURE of the program (its arguments stored into its parameters,
+// its returned values into the targets) and values of pushes,
+// arithmetic, blocks and built-ins on values (builtin_on_values); any
+// other statement (another built-in, a screen or record statement, a
+// SWITCH) may write anything. A debugger stopped inside the call, or a
 // customisation's triggers at a unit's entry, may write any field too:
-// the region reloads every register then (run_region_do).
+// the region reloads every register then (run_region_do, run_generic).
 struct call_writes {
-    std::vector<std::pair<uint32_t, uint32_t>> data;  // [from, to) in the data area
-    std::vector<uint32_t> units;                      // the units taken so far
-    int budget = 20000;                               // ops looked at, at most
+    std::vector<std::pair<uint32_t, uint32_t>> data;    // [from, to) in the data area
+    std::vector<std::pair<uint32_t, uint32_t>> locals;  // [from, to) in the activation's storage (own)
+    std::vector<uint32_t> units;                        // the units taken so far
+    int budget = 20000;                                 // ops looked at, at most
+    // A statement of the region's own unit: its local fields are the
+    // region's (a called unit's are its own storage).
+    bool own = false;
 
     bool field(uint32_t field)
     {
-        if (!sound_field(field) || joins_elsewhere(field)) return false;  // a join writes other records' fields
+        if (!sound_field(field)) return false;
         const uint8_t* f = checked_field(field);
-        if (s16_at(f, op_field::origin) == op_field::origin_local) return true;  // the unit's own storage
         const uint32_t place = u24_at(f, op_field::value);
         const uint32_t occurs = u16_at(f, op_field::occurs) ? u16_at(f, op_field::occurs) : 1;
-        data.push_back({place, place + uint32_t(u16_at(f, op_field::element_size)) * occurs});
+        const uint32_t extent = uint32_t(u16_at(f, op_field::element_size)) * occurs;
+        if (s16_at(f, op_field::origin) == op_field::origin_local) {  // never joined
+            if (own) locals.push_back({place, place + extent});
+            return true;
+        }
+        data.push_back({place, place + extent});
+        // Each record that holds it: the copy of its join, or its place
+        // with that record as its object prefix.
+        int guard = 0;
+        for (uint32_t link = u24_at(f, op_field::first_link); link != 0; ++guard) {
+            if (guard == 65536 || !code_fits(rs().code_size, link, op_obj_field::size)) return false;
+            const uint8_t* l = rs().code + link;
+            const uint32_t object = u24_at(l, op_obj_field::object);
+            if (!code_fits(rs().code_size, object, op_object::size)) return false;
+            const uint32_t target = u24_at(rs().code + object, op_object::record) + u16_at(l, op_obj_field::offset);
+            data.push_back({target, target + extent});
+            link = u24_at(l, op_obj_field::next_of_field);
+        }
         return true;
     }
 
     bool chain(uint32_t off)
     {
-        for (; off != 0; off = next_op(off)) {
+        for (; off != 0; off = next_op(off))
+            if (!step(off)) return false;
+        return true;
+    }
+
+    // One op and the chains it names.
+    bool step(uint32_t off)
+    {
+        {
             if (--budget < 0 || !sound_op(off)) return false;
             const uint8_t* op = op_at(off);
             switch (op[op_record::opcode]) {
@@ -1993,13 +2081,19 @@ struct call_writes {
             case op_block:
                 if (!chain(u24_at(op, op_args::block::chain))) return false;
                 break;
+            case op_builtin:
+                if (!builtin_on_values(u16_at(op, op_args::builtin::function))) return false;
+                break;
             case op_assign: {
                 using A = op_args::assign;
-                if (u24_at(op, A::object) || !field(u24_at(op, A::field)) || !chain(u24_at(op, A::subscript)) ||
-                    !chain(u24_at(op, A::value)))
+                if (!field(u24_at(op, A::field)) || !chain(u24_at(op, A::subscript)) || !chain(u24_at(op, A::value)))
                     return false;
                 break;
             }
+            case op_assign_array:
+                if (!field(u24_at(op, op_args::assign_array::field)) || !chain(u24_at(op, op_args::assign_array::value)))
+                    return false;
+                break;
             case op_if:
                 if (!chain(u24_at(op, op_args::if_op::condition))) return false;
                 break;
@@ -2118,6 +2212,35 @@ void plan_calls(region_decoder& d)
     }
 }
 
+// The fields each statement and condition run through the executor loads
+// again after it, where what it may write is known from its operands
+// (call_writes, the region's own locals among them): the fields whose
+// bytes overlap those. Any other loads every field again.
+void plan_statements(region_decoder& d)
+{
+    fast_region& g = d.g;
+    for (region_op& op : g.code) {
+        if (op.code != region_op::generic && op.code != region_op::condition) continue;
+        call_writes writes;
+        writes.own = true;
+        if (!(op.code == region_op::generic ? writes.step(op.aux) : writes.chain(op.aux))) continue;
+        std::vector<uint16_t> again;
+        for (size_t i = 0; i < g.fields.size(); ++i) {
+            const fast_operand& o = g.fields[i].o;
+            // A called unit's storage (scratch area, frames) is no statement's.
+            if (o.text_length || (o.where != fast_operand::data_field && o.where != fast_operand::local_field)) continue;
+            const uint32_t extent = extent_of(o);
+            bool written = false;
+            for (const auto& [from, to] : o.where == fast_operand::data_field ? writes.data : writes.locals)
+                if (o.place < to && from < o.place + extent) written = true;
+            if (written) again.push_back(uint16_t(i));
+        }
+        op.a = uint16_t(g.after_calls.size());
+        op.flags |= region_op::after_some;
+        g.after_calls.push_back(std::move(again));
+    }
+}
+
 // The ops that go on at x or y, and those that go on at x.
 bool branches(uint8_t c)
 {
@@ -2173,6 +2296,7 @@ void registers_read(const fast_region& g, const region_op& op, F&& read)
     case region_op::leave:
     case region_op::compare_text:
     case region_op::store_text:
+    case region_op::store_text_element:
     case region_op::switch_text:
     case region_op::inline_enter:
     case region_op::inline_leave:
@@ -2264,9 +2388,12 @@ void plan_entry(region_decoder& d)
         if (const int f = field_of[reg]; f >= 0) out[size_t(f) / 64] |= uint64_t(1) << (f % 64);
     };
     const auto sets_all = [](const region_op& op) {
-        return op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
+        return ((op.code == region_op::generic || op.code == region_op::condition) &&
+                !(op.flags & region_op::after_some)) ||
+               op.code == region_op::switch_on ||
                ((op.code == region_op::store || op.code == region_op::copy || op.code == region_op::store_element ||
-                 op.code == region_op::store_text || op.code == region_op::copy_element) &&
+                 op.code == region_op::store_text || op.code == region_op::copy_element ||
+                 op.code == region_op::store_text_element) &&
                 (op.flags & region_op::after_reload));
     };
     std::vector<uint32_t> work;
@@ -2305,6 +2432,11 @@ void plan_entry(region_decoder& d)
             break;
         case region_op::do_unit:
             for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
+            break;
+        case region_op::generic:
+        case region_op::condition:
+            if (op.flags & region_op::after_some)
+                for (const uint16_t f : g.after_calls[op.a]) set(g.fields[f].reg);
             break;
         case region_op::inline_enter:
             for (const uint16_t reg : g.inlined[op.aux].regs) set(reg);
@@ -2747,6 +2879,7 @@ bool decode_region(uint32_t offset, fast_region& g)
     plan_units(g);
     plan_inlined(g);
     plan_calls(d);
+    plan_statements(d);
     plan_entry(d);
     // A region whose statements run mostly through the executor, each
     // followed by a reload of the registers, is slower than the chains it
@@ -2756,6 +2889,7 @@ bool decode_region(uint32_t offset, fast_region& g)
         case region_op::store:
         case region_op::store_element:
         case region_op::store_text:
+        case region_op::store_text_element:
         case region_op::copy:
         case region_op::copy_element:
         case region_op::compare:
@@ -2855,7 +2989,7 @@ bool load_entry(const fast_region& g, region_bases& b, double* r)
     const bool is_signed = (o.type_word & tw_signed) != 0;
     const uint64_t magnitude = uint64_t(n < 0 ? -n : n) * uint64_t(o.scale);
     const uint64_t raw = n < 0 && is_signed ? ~magnitude + 1 : magnitude;
-    write_be_integer(raw, p, o.length);
+    write_be_integer_inline(raw, p, o.length);
     return n < 0 && !is_signed ? -v : v + 0.0;
 }
 
@@ -2906,6 +3040,14 @@ inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit 
 }
 
 bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g.whole_fields, r); }
+
+// After a statement or condition run through the executor: whether the
+// fields of whole_fields it loaded again (some: those of its writes, else
+// every one) still hold whole numbers within their limits.
+[[gnu::noinline]] bool whole_after(const fast_region& g, const region_op& op, bool some, const double* r)
+{
+    return fields_whole(some ? g.whole_after_calls[op.a] : g.whole_fields, r);
+}
 
 // What a decoded call's range changes outside its unit's storage and the
 // registers, kept as it starts and put back before its do_unit: the
@@ -3464,11 +3606,35 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
                                     : execute_ops(offset));
 }
 
-[[gnu::noinline]] resumed run_generic(const fast_region& g, const region_op& op, region_bases& b, double* r)
+// After a statement or condition run through the executor whose writes
+// are known, that went on at its next: the fields it may have written
+// loaded again (every one where a debugger may have stopped inside it, or
+// a customisation's triggers run); false: every field was.
+bool reload_after(const fast_region& g, const region_op& op, region_bases& b, double* r)
+{
+    if (!(op.flags & region_op::after_some) || rs().current->debug_state || rs().current->customisation) {
+        reload(g, b, r);
+        return false;
+    }
+    if (!bases_of(g, b)) ops_table_error();
+    for (const uint16_t i : g.after_calls[op.a]) {
+        const region_field& f = g.fields[i];
+        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    }
+    return true;
+}
+
+// some: only the fields of after_calls[op.a] were loaded again.
+[[gnu::noinline]] resumed run_generic(const fast_region& g, const region_op& op, region_bases& b, double* r, bool& some)
 {
     uint32_t resume = 0;
     const int32_t result = execute_ops(op.aux, &resume);
     const region_chain& c = g.chains[op.chain];
+    some = false;
+    if (result == 0 && resume == next_op(op.aux)) {
+        some = reload_after(g, op, b, r);
+        return {op.x, 0};
+    }
     reload(g, b, r);
     if (result != 0) {
         // As the body's chain run hands it back.
@@ -3480,7 +3646,6 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
         return handed_back(g, c, result);
     }
     if (resume == 0) return {c.end, 0};
-    if (resume == next_op(op.aux)) return {op.x, 0};
     const resumed at = resume_at(g, c, resume);
     reload(g, b, r);
     return at;
@@ -3493,7 +3658,7 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
     return resume_at(g, g.chains[op.chain], next_op(c));
 }
 
-[[gnu::noinline]] bool run_condition(const fast_region& g, const region_op& op, region_bases& b, double* r)
+[[gnu::noinline]] bool run_condition(const fast_region& g, const region_op& op, region_bases& b, double* r, bool& some)
 {
     static const char* const malformed[] = {"Internal error in op table for IF", "Internal op table error for WHILE",
                                             "Internal op table error for UNTIL"};
@@ -3505,7 +3670,7 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
         empty_stack();
         return h;
     }();
-    reload(g, b, r);
+    some = reload_after(g, op, b, r);
     return holds;
 }
 
@@ -3623,6 +3788,7 @@ bool region_runs_alone(uint32_t form, fast_reach& reach)
             case region_op::copy:
             case region_op::copy_element:
             case region_op::store_text:
+            case region_op::store_text_element:
             case region_op::store_whole:
             case region_op::store_element_whole:
                 if (op.flags & region_op::after_join) return false;
@@ -3673,7 +3839,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&store_text_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&call_unit, &&unit_return, &&compare_polled,
@@ -3682,7 +3848,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&remainder_whole_kept, &&remainder_by_whole_kept, &&add_checked, &&subtract_checked, &&multiply_checked,
         &&remainder_whole_checked, &&remainder_by_whole_checked, &&add_stored, &&subtract_stored, &&multiply_stored,
         &&add_into, &&subtract_into, &&multiply_into, &&end};
-    static_assert(region_op::end == 75);
+    static_assert(region_op::end == 76);
     // A decoded call goes to its do_unit for a signal recorded in its
     // range. In memory (volatile): as a register GCC put its false back
     // in every handler before the handler's jump.
@@ -3923,9 +4089,10 @@ mark:
 generic: {
     write_back_if(g, b, r, dirty);
     hold();
-    const resumed at = run_generic(g, *op, b, r);
+    bool some;
+    const resumed at = run_generic(g, *op, b, r, some);
     empty_stack();
-    QUO_RECHECK;
+    if (code != plain && !whole_after(g, *op, some, r)) QUO_TO_PLAIN;
     if (at.at < 0) {
         result = at.result;
         goto done;
@@ -3935,8 +4102,9 @@ generic: {
 condition: {
     write_back_if(g, b, r, dirty);
     hold();
-    const bool holds = run_condition(g, *op, b, r);
-    QUO_RECHECK;
+    bool some;
+    const bool holds = run_condition(g, *op, b, r, some);
+    if (code != plain && !whole_after(g, *op, some, r)) QUO_TO_PLAIN;
     if (holds) QUO_GO(op->x);
     QUO_GO(op->y);
 }
@@ -4020,6 +4188,16 @@ store_text: {
     store_text(place_in(b, f.o.where, f.o.place), f.o.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
     if (op->flags) {
         QUO_AFTER_STORE(f.field, 0);
+    }
+    QUO_NEXT;
+}
+store_text_element: {
+    const region_array& a = g.arrays[op->aux];
+    const int16_t index = pending_index;
+    if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
+    store_text(pending, a.type_word, op->shift ? 'S' : 'A', text[op->a], text_size[op->a]);
+    if (op->flags) {
+        QUO_AFTER_STORE(a.field, index);
     }
     QUO_NEXT;
 }

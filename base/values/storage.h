@@ -41,7 +41,10 @@ inline constexpr double powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1
                                            1e22, 1e23, 1e24, 1e25, 1e26, 1e27, 1e28, 1e29, 1e30, 1e31};
 
 // The raw big-endian integer of 2, 4, 6 or 8 bytes, and its writing (the
-// low len bytes of raw), each one load or store and a byte swap.
+// low len bytes of raw), each one load or store and a byte swap. The
+// handlers of the regions' large run loop write through the always
+// inline form: GCC would otherwise call it there, which costs more than
+// the work.
 namespace detail {
 template <uint32_t n>
 inline uint64_t read_be(const uint8_t* p)
@@ -68,7 +71,7 @@ inline uint64_t read_be_integer(const uint8_t* p, uint32_t len)
     }
 }
 
-inline void write_be_integer(uint64_t raw, uint8_t* p, uint32_t len)
+[[gnu::always_inline]] inline void write_be_integer_inline(uint64_t raw, uint8_t* p, uint32_t len)
 {
     switch (len) {
     case 2: return detail::write_be<2>(raw, p);
@@ -77,6 +80,8 @@ inline void write_be_integer(uint64_t raw, uint8_t* p, uint32_t len)
     default: return detail::write_be<8>(raw, p);
     }
 }
+
+inline void write_be_integer(uint64_t raw, uint8_t* p, uint32_t len) { write_be_integer_inline(raw, p, len); }
 
 // The value of a raw stored integer: sign-extended by its length when the
 // type is signed (stored_integer_whole), and divided by 10 to the decimals

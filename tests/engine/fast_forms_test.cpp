@@ -73,8 +73,11 @@ protected:
         judge_draws(FastForms& f, std::mt19937& stream) : t(f), other(stream) { std::swap(t.rng, other); }
         ~judge_draws() { std::swap(t.rng, other); }
     };
-    // So do the pure unit and its calls.
+    // So do the pure unit and its calls, and the statements on text
+    // elements and those left to the executor beside the fields a region
+    // holds (element_statement).
     std::mt19937 pure_rng;
+    std::mt19937 element_rng;
 
     // A numeric literal: as the compiler stores one, or (now and then) a
     // float literal, which can hold -0 and fractions of any length.
@@ -429,6 +432,8 @@ protected:
     int pure_params = 0;
     bool pure_two_returns = false;
     uint32_t words = 0;  // a text OCCURS field, compared by subscript
+    uint32_t codes = 0;  // a text OCCURS field of kind S and another length
+    uint32_t overlay = 0;  // a field over the second element of arrays[0]
     std::vector<uint32_t> outs;  // text fields of kinds A and S that text results are stored into
 
     void call_builtin(chain& c, uint16_t code, int args)
@@ -1376,6 +1381,107 @@ protected:
         b.do_op(c, pure_unit, args, targets);
     }
 
+    // Texts in elements of text OCCURS fields read and written (in and
+    // out of bounds), and statements the regions leave to the executor
+    // beside the fields they hold, one writing an element that a field
+    // held lies over.
+    void element_statement(chain& c)
+    {
+        static const char* const literals[] = {"", "ab", "item 12 and more", "AB  ", "b\0c", "zz"};
+        static const uint16_t compares[] = {cmp_less, cmp_less | cmp_equal, cmp_equal, cmp_greater,
+                                            cmp_greater | cmp_equal, cmp_less | cmp_greater};
+        const auto text_array = [&] { return pick(3) ? words : codes; };
+        const auto occurs_of = [&](uint32_t a) { return a == words ? 4 : 3; };
+        // Out of bounds less often than random_subscript (each ends the run).
+        const auto subscript = [&](int occurs) {
+            if (pick(6) == 0) return random_subscript(occurs);
+            chain s;
+            b.number(s, 1 + pick(occurs));
+            return s;
+        };
+        const auto element = [&](chain& v) {
+            const uint32_t a = text_array();
+            b.push(v, a, subscript(occurs_of(a)));
+        };
+        const auto text_field = [&] {
+            return pick(2) && !outs.empty() ? outs[size_t(pick(int(outs.size())))] : texts[size_t(pick(int(texts.size())))];
+        };
+        const auto into_element = [&](chain& at) {
+            chain value;
+            switch (pick(5)) {
+            case 0:
+            case 1: region_text(value, 2); break;  // a built-in's result
+            case 2: b.push(value, text_field()); break;  // a field of another length
+            case 3: element(value); break;  // another element
+            default: {
+                const char* l = literals[pick(int(std::size(literals)))];
+                value = b.text_value(std::string(l, l[0] == 'b' && l[1] == '\0' ? 3 : std::strlen(l)));
+            }
+            }
+            const uint32_t a = text_array();
+            b.assign(at, a, value, subscript(occurs_of(a)));
+        };
+        const auto number_field = [&] {
+            uint32_t f;
+            do
+                f = fields[size_t(pick(int(fields.size())))];
+            while (std::find(counters.begin(), counters.end(), f) != counters.end());
+            return f;
+        };
+        switch (pick(7)) {
+        case 0:
+        case 1: into_element(c); return;
+        case 2: {  // an element into a field of another length
+            chain value;
+            element(value);
+            b.assign(c, text_field(), value);
+            return;
+        }
+        case 3: {  // an element compared with a field, a literal or another element
+            chain condition;
+            element(condition);
+            const int k = pick(3);
+            if (k == 0)
+                b.push(condition, text_field());
+            else if (k == 1)
+                b.string(condition, literals[pick(int(std::size(literals)))]);
+            else
+                element(condition);
+            // Now and then by the collation (none is loaded: byte by byte).
+            b.compare(condition, uint16_t(compares[pick(int(std::size(compares)))] | (pick(4) ? 0 : cmp_nocase) |
+                                          (pick(5) ? 0 : cmp_collate)));
+            const uint32_t i = b.if_op(c, condition);
+            into_element(c);
+            b.else_after(i, c.last);
+            return;
+        }
+        case 4:
+        case 5: {  // through the executor (abs), into a field held or an element under one
+            chain value;
+            in_block(value, [&](chain& a) { region_expression(a, 1); });
+            call_builtin(value, builtin_code("abs"), 1);
+            if (pick(2))
+                b.assign(c, number_field(), value);
+            else
+                b.assign(c, arrays[0], value, subscript(5));
+            chain sum;
+            b.push(sum, overlay);
+            b.push(sum, number_field());
+            b.emit(sum, op_add);
+            b.assign(c, number_field(), sum);
+            return;
+        }
+        default: {  // the field over the element stored in the region
+            chain sum;
+            b.push(sum, overlay);
+            region_expression(sum, 0);
+            b.emit(sum, op_add);
+            b.assign(c, overlay, sum);
+            return;
+        }
+        }
+    }
+
     // A field rec may return into: any but a loop's counter.
     uint32_t rec_target()
     {
@@ -1388,6 +1494,11 @@ protected:
 
     void region_statement(chain& c, int depth, bool in_loop)
     {
+        // (Not in the programs of whole numbers, whose forms are counted.)
+        if (!wholes && element_rng() % 10 == 0) {
+            judge_draws draws(*this, element_rng);
+            element_statement(c);
+        }
         if (pick(3) == 0) b.statement(c, 1);  // where a debugger may stop
         const int k = pick(depth > 0 ? 15 : 8);
         if (k < 4) {  // dest = expression
@@ -1596,6 +1707,17 @@ protected:
         }
         arrays.push_back(b.field("b", make_type_word(tw_integer, 14, 4, true), 'N', 5));
         words = b.field("w", 6, 'A', 4);
+        {
+            element_rng.seed(seed * 104729u + 3);
+            judge_draws draws(*this, element_rng);
+            codes = b.field("v", 9, 'S', 3);
+            static const char* const held[] = {"ab\0\0\0\0\0\0\0", "item 12\0\0", "AB       ", "zz\0      "};
+            for (int n = 0; n < 3; ++n)
+                std::memcpy(b.data.data() + b.value_offset(codes) + 9 * n, held[pick(int(std::size(held)))], 9);
+            const uint8_t* a = b.at(arrays[0]);
+            overlay = b.field("ov", u16_at(a, op_field::type_word), char(a[op_field::type_letter]));
+            set_u24(b.at(overlay), op_field::value, b.value_offset(arrays[0]) + u16_at(b.at(arrays[0]), op_field::element_size));
+        }
         outs.clear();
         for (int n = 0; n < 3; ++n)
             outs.push_back(b.field("o" + std::to_string(n), uint16_t(1 + pick(24)), pick(3) ? 'A' : 'S'));
@@ -1829,7 +1951,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     const unsigned seeds = setting.empty() ? 300 : unsigned(std::stoul(setting));
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
            element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0,
-           unit_calls = 0;
+           element_stores = 0, narrowed = 0, unit_calls = 0;
     // The decoded calls of pure with text ops between their entry and
     // end, the text SWITCHes there, the texts they return by a region
     // op, and the calls that ended there in those programs.
@@ -1874,6 +1996,8 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
                 text_stores += op.code == region_op::store_text;
                 element_copies += op.code == region_op::copy_element;
                 text_switches += op.code == region_op::switch_text;
+                element_stores += op.code == region_op::store_text_element;
+                narrowed += op.code == region_op::generic && (op.flags & region_op::after_some);
                 kept_lefts += (op.code == region_op::compare || op.code == region_op::compare_text) &&
                               (op.flags & cmp_keep_left);
                 likes += op.code == region_op::compare_text && (op.flags & cmp_like);
@@ -1889,6 +2013,9 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
     EXPECT_GT(kept_lefts, 150u);  // and BETWEEN and IN lists
     EXPECT_GT(likes, 15u);  // and LIKE
+    EXPECT_GT(element_stores, 60u);  // and texts stored into elements
+    // Statements through the executor loaded again only what they may write.
+    EXPECT_GT(narrowed, 40u);
     // Units with loops took the leaf's call.
     EXPECT_GT(loop_leaves, 10u);
     EXPECT_GT(leaf_calls, 100u);
