@@ -3606,6 +3606,16 @@ resumed resume_at(const fast_region& g, const region_chain& c, uint32_t offset)
                                     : execute_ops(offset));
 }
 
+// The fields of the list after_calls[list] loaded again from storage.
+void reload_listed(const fast_region& g, uint32_t list, region_bases& b, double* r)
+{
+    if (!bases_of(g, b)) ops_table_error();
+    for (const uint16_t i : g.after_calls[list]) {
+        const region_field& f = g.fields[i];
+        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
+    }
+}
+
 // After a statement or condition run through the executor whose writes
 // are known, that went on at its next: the fields it may have written
 // loaded again (every one where a debugger may have stopped inside it, or
@@ -3616,11 +3626,7 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
         reload(g, b, r);
         return false;
     }
-    if (!bases_of(g, b)) ops_table_error();
-    for (const uint16_t i : g.after_calls[op.a]) {
-        const region_field& f = g.fields[i];
-        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
-    }
+    reload_listed(g, op.a, b, r);
     return true;
 }
 
@@ -3705,11 +3711,7 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
         reload(g, b, r);
         return ended;
     }
-    if (!bases_of(g, b)) ops_table_error();
-    for (const uint16_t i : g.after_calls[op.a]) {
-        const region_field& f = g.fields[i];
-        r[f.reg] = pushed_value(f.o, place_in(b, f.o.where, f.o.place));
-    }
+    reload_listed(g, op.a, b, r);
     return ended;
 }
 
