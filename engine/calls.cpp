@@ -904,7 +904,6 @@ inline void end_unit(activation& a, bool deferred)
             !u24_at(op, A::initial_mode))
         {
             f.site = &find_call_site(unit, args ? u24_at(op, A::params) : 0, args ? u24_at(op, A::returning) : 0);
-            f.leaf_site = f.site->leaf_args;
         }
         it = c.do_forms.emplace(offset, f).first;
     }
@@ -1330,7 +1329,7 @@ bool call_decoded_do(uint32_t offset, bool args)
     const do_form& f = recent.offset == offset && recent.form ? *recent.form : find_do_form(offset, args);
     if (!f.site) return false;
     const unit_plan& up = *f.site->plan;
-    if (up.leaf == unit_plan::leaf_yes && f.leaf_site && rs().current && !rs().current->debug_state) {
+    if (up.leaf == unit_plan::leaf_yes && f.site->leaf_args && rs().current && !rs().current->debug_state) {
         leaf_call(*f.site, f.flags);
         return true;
     }

@@ -148,7 +148,6 @@ struct call_site {
 struct do_form {
     const call_site* site = nullptr;
     uint16_t flags = 0;
-    bool leaf_site = false;  // its site's leaf_args: a leaf's call may take it
 };
 
 // A call site is known by its unit and its argument and returning lists.
