@@ -1281,12 +1281,16 @@ const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, u
     return f.site;
 }
 
-bool inline_call_may_start(const call_site& s)
+bool inline_call_may_start(const call_site&)
 {
-    // The unit's verdict is found out by its first call, as a leaf's is.
     const run_state& r = rs();
-    return s.plan->leaf != unit_plan::leaf_unknown && r.current_activation && r.fast_forms && r.ops && r.current &&
-           !r.current->debug_state && !engine().field_address && !engine().join_field;
+    return r.current_activation && r.fast_forms && r.ops && r.current && !r.current->debug_state &&
+           !engine().field_address && !engine().join_field;
+}
+
+void decide_unit_leaf(const call_site& s)
+{
+    if (s.plan->leaf == unit_plan::leaf_unknown) decide_leaf(*s.plan, s.unit);
 }
 
 bool end_inline_call(const call_site& s, uint16_t flags)
@@ -1312,12 +1316,7 @@ void end_unit_calls(const call_site& s, uint32_t calls)
     c.inline_calls += calls;
     c.unit_calls += calls;
     count_use(up.use_slot, calls);
-    // A unit's first call finds out whether it is a leaf; the calls after
-    // it are a leaf's.
-    if (up.leaf == unit_plan::leaf_unknown) {
-        decide_leaf(up, s.unit);
-        --calls;
-    }
+    // The unit's verdict was found as the outermost call began.
     if (up.leaf == unit_plan::leaf_yes) c.leaf_calls += calls;
 }
 

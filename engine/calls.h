@@ -43,10 +43,18 @@ void hand_over_leaf();
 const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, uint16_t& flags);
 
 // As a decoded call starts: what call_decoded_do tests before it takes a
-// leaf's call (the unit's verdict found out by a first call, the current
-// activation, the fast forms, no field hook, no join hook, no debugging);
-// false: the ordinary call is made.
+// leaf's call (the current activation, the fast forms, no field hook, no
+// join hook, no debugging); false: the ordinary call is made.
 bool inline_call_may_start(const call_site& s);
+
+// The verdict of a site's unit on whether it is a leaf, found out now
+// when no call of it has found it yet: as a decoded call of it, or one
+// whose statements call it, first starts. Its statements decode on
+// demand into the forms its first call would give them (the region
+// decoder has read and checked each of them already), so the verdict is
+// the one that call would find, and the call and those after it count
+// as a leaf's or not alike.
+void decide_unit_leaf(const call_site& s);
 
 // As a decoded call ends, its unit's statements run on the region's
 // storage: the effects a leaf's call makes, in its order (the screens'
@@ -63,8 +71,7 @@ bool end_inline_call(const call_site& s, uint16_t flags);
 // decode to change nothing the decoded call's own do not, and their
 // escape state and child status are the decoded call's at its end; what
 // is left is counted: the use count, the calls counted, the leaf calls
-// (the unit's verdict found out after its first call, as its ordinary
-// call finds it).
+// (by the unit's verdict, found out as the decoded call began).
 void end_unit_calls(const call_site& s, uint32_t calls);
 
 // The current program's main unit, with the debugger's help and prompt

@@ -488,6 +488,9 @@ struct region_inline {
     // than the frames allow takes the ordinary call from then on.
     std::vector<uint32_t> units;
     mutable bool too_deep = false;
+    // The verdicts of its unit and of those units on whether each is a
+    // leaf have been found (decide_unit_leaf, as the call first starts).
+    mutable bool decided = false;
 };
 
 // A unit decoded once into the region's code for the calls of it made

@@ -3463,6 +3463,16 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
     g.depth = 0;
 }
 
+// As a decoded call first starts: the verdicts of its unit and of the
+// units it calls on whether each is a leaf, so that its first call
+// counts as the calls after it do (decide_unit_leaf).
+[[gnu::noinline]] void decide_verdicts(const fast_region& g, const region_inline& in)
+{
+    decide_unit_leaf(*in.site);
+    for (const uint32_t u : in.units) decide_unit_leaf(*g.units[u].site);
+    in.decided = true;
+}
+
 // As it ends: the effects of the calls made within it, unit by unit.
 [[gnu::noinline]] void end_unit_calls(const fast_region& g, const region_inline& in)
 {
@@ -4303,6 +4313,10 @@ inline_enter: {
         start_unit_calls(g, in);
         g.active = int32_t(op->aux);
     }
+    if (!in.decided) {
+        hold();  // finding the verdicts may decode the units' statements
+        decide_verdicts(g, in);
+    }
     // Of the registers only those the call may read before it sets them:
     // the others are set on every way before they are read (plan_inlined).
     set_up(in.setup, b.base[fast_operand::scratch] + in.scratch, in.site->plan->initial_locals, r);
@@ -4317,10 +4331,7 @@ inline_leave: {
         if (in.kept) put_back_written(g, in, b, r, dirty);
         QUO_GO(op->x);
     }
-    if (!in.units.empty()) {
-        hold();  // a unit's first calls may decode its statements
-        end_unit_calls(g, in);
-    }
+    if (!in.units.empty()) end_unit_calls(g, in);
     QUO_NEXT;
 }
 call_unit: {

@@ -2942,7 +2942,9 @@ TEST_F(FastForms, CallsInALoopStoreTheSameBytesBothWays)
     for (const auto& [offset, form] : c.do_forms) EXPECT_NE(form.site, nullptr) << offset;
     for (const auto& [unit, plan] : c.units)  // only square is a leaf
         EXPECT_EQ(plan.leaf, unit == square ? unit_plan::leaf_yes : unit_plan::leaf_no) << unit;
-    EXPECT_EQ(c.leaf_calls, 59u);  // all but its first call, which found it out
+    // Every call: the first, decoded into the loop's region, found it out
+    // as it began.
+    EXPECT_EQ(c.leaf_calls, 60u);
     double squared = 0;
     load_field_number(fast.data.data() + b.value_offset(squares), number, &squared);
     EXPECT_EQ(squared, 60 * 61 * 121 / 6);
@@ -3254,8 +3256,8 @@ TEST_F(FastForms, APureUnitDecodedIntoARegionLeavesEachEventToItsOrdinaryCall)
         const op_cache& c = tops.back()->ops;
         ASSERT_EQ(c.regions.size(), 2u);  // the caller's loop and the unit's own
         EXPECT_EQ(c.regions[0]->inlined.size() + c.regions[1]->inlined.size(), 1u);
-        // Its calls but the first (which found the unit out), those that
-        // divided by zero and those that met a recorded interrupt.
+        // Its calls but those that divided by zero and those that met a
+        // recorded interrupt.
         EXPECT_GT(c.inline_calls, 10u);
         EXPECT_LT(c.inline_calls, 26u);
     }
@@ -3355,10 +3357,10 @@ TEST_F(FastForms, ATextCallDecodedIntoARegionRestartsWithItsTextsPutBack)
         const op_cache& c = tops.back()->ops;
         ASSERT_EQ(c.regions.size(), 2u);  // the caller's loop and tag's own
         EXPECT_EQ(c.regions[0]->inlined.size() + c.regions[1]->inlined.size(), 3u);
-        // tag: all but its first call and the four that divided by zero;
-        // count: all but its first call at each site, a leaf's at the
-        // second site only.
-        EXPECT_EQ(c.inline_calls, 25u + 29u + 30u);
+        // tag: all but the four that divided by zero; count: all, a leaf's
+        // at the second site only (the first calls decoded too, each
+        // unit's verdict found as its first decoded call began).
+        EXPECT_EQ(c.inline_calls, 26u + 30u + 30u);
         EXPECT_EQ(c.leaf_calls, 30u);
     }
 }
@@ -3402,7 +3404,9 @@ TEST_F(FastForms, AnErrorInACalledUnitEndsTheRunAsTheWholeCallDoes)
         }
         ASSERT_EQ(tops.back()->ops.do_forms.size(), 1u);
         EXPECT_NE(tops.back()->ops.do_forms.begin()->second.site, nullptr);  // its light call
-        EXPECT_EQ(tops.back()->ops.leaf_calls, 8u);  // as a leaf, its activation made at the fifth
+        // Every call a leaf's: the first decoded, the fifth made again as
+        // its ordinary call (a leaf's, its activation made at the division).
+        EXPECT_EQ(tops.back()->ops.leaf_calls, 9u);
         double last = 0;
         load_field_number(fast.data.data() + b.value_offset(thrice), number, &last);
         EXPECT_EQ(last, 27);
@@ -3462,7 +3466,9 @@ TEST_F(FastForms, AUnitIsALeafOnlyWhenItsWholeBodyIsFast)
         const bool leaf = kind == fast_only || kind == loop_alone;
         ASSERT_EQ(c.units.count(unit), 1u) << kind;
         EXPECT_EQ(c.units.at(unit).leaf, leaf ? unit_plan::leaf_yes : unit_plan::leaf_no) << kind;
-        if (kind != loop_calling) EXPECT_EQ(c.leaf_calls, leaf ? 19u : 0u) << kind;  // adds is a leaf itself
+        // Every call of a leaf, the first decoded into the loop's region;
+        // adds is a leaf itself.
+        if (kind != loop_calling) EXPECT_EQ(c.leaf_calls, leaf ? 20u : 0u) << kind;
     }
 }
 

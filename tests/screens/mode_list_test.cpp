@@ -409,9 +409,9 @@ TEST_F(CalledModes, UnitsCalledInALoopSeeTheModesTheirEntryGivesBothWays)
         EXPECT_TRUE(plan.deferrable() && plan.window_flags != 0) << unit;
         EXPECT_EQ(plan.leaf, unit == k ? unit_plan::leaf_yes : unit_plan::leaf_no) << unit;
     }
-    // k's calls after its first begun as a leaf's, SAME's going on with
-    // its activation's whole entry.
-    EXPECT_EQ(tops.back()->ops.leaf_calls, 7u);
+    // k's calls begun as a leaf's (its first decoded into the loop's
+    // region), SAME's going on with its activation's whole entry.
+    EXPECT_EQ(tops.back()->ops.leaf_calls, 8u);
     EXPECT_EQ(number(tripled), 12);
     EXPECT_EQ(number(same_tripled), 12);
     // Every DO but the one with a mode list took its light call (SAME's
@@ -462,7 +462,7 @@ TEST_F(CalledModes, ADecodedCallWhoseEntryIsRefusedMakesTheOrdinaryCall)
     const op_cache& c = tops.back()->ops;
     ASSERT_EQ(c.regions.size(), 1u);
     EXPECT_EQ(c.regions[0]->inlined.size(), 2u);  // both decoded into the loop's region
-    EXPECT_EQ(c.inline_calls, 4u);  // the first DO's calls after k's first; SAME's none
+    EXPECT_EQ(c.inline_calls, 5u);  // the first DO's calls, k's first too; SAME's none
 }
 
 }  // namespace
