@@ -17,6 +17,7 @@
 #include "platform/signals.h"
 #include "platform/stack.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -61,6 +62,23 @@ struct depth_guard {
     }
     ~depth_guard() { --rs().depth; }
 };
+
+}  // namespace
+
+uint32_t nesting_room(size_t level_stack, int level_guards)
+{
+    run_state& r = rs();
+    if (!r.stack_floor) r.stack_floor = find_stack_floor();
+    const char* here = reinterpret_cast<const char*>(__builtin_frame_address(0));
+    size_t levels = 0;
+    if (r.stack_floor)
+        levels = here > r.stack_floor ? size_t(here - r.stack_floor) / level_stack : 0;
+    else
+        levels = r.depth < fallback_depth ? size_t(fallback_depth - r.depth) / size_t(level_guards) : 0;
+    return uint32_t(std::min<size_t>(levels, UINT32_MAX));
+}
+
+namespace {
 
 // The offset of the operation after which execution continues: its next.
 inline uint32_t next_of(uint32_t op) { return op ? u24_at(code_at(op, op_record::min_size), op_record::next) : 0; }

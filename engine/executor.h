@@ -5,6 +5,7 @@
 // handle make it return the offset of that operation to its caller.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace quo {
@@ -51,6 +52,14 @@ bool run_do(uint32_t offset, bool args);
 // ends there (an exit asked for in a sub-screen: execute_ops returns 0).
 constexpr int32_t head_chain_ended = INT32_MIN;
 bool run_head_statement(const op_slot& slot, int32_t& result);
+
+// How many more levels of nesting the executor's guard allows below the
+// caller when each level takes at most level_stack bytes of the stack
+// (where the system tells the stack's extent) or at most level_guards of
+// the guard's nestings (where it does not): a recursion run elsewhere
+// than on the stack that stays within it ends as its ordinary calls
+// would, with no report (0: none).
+uint32_t nesting_room(size_t level_stack, int level_guards);
 
 // Pushes the value of one operand operation (a literal, a text item, a
 // field, a SELECT field or an aggregate) without following its next link.

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -596,21 +597,37 @@ struct fast_region {
     mutable std::vector<uint8_t> scratch;
     // The units decoded once for calls from decoded calls, and those
     // calls. Their frames: frame_size bytes each (every unit's storage at
-    // its place), at most max_frames of them (a recursion deeper goes to
-    // the outermost call's ordinary call); for each, the call that made
-    // it and the caller's registers it keeps. Live only within a decoded
-    // call, where nothing else runs: depth frames are taken, for the
-    // decoded call active; counts: each unit's calls in it so far.
-    static constexpr uint32_t max_frames = 200;
+    // its place), made as a recursion first reaches them, in blocks that
+    // never move (the region's code holds the current frame's address).
+    // A decoded call takes at most limit of them: as many levels as the
+    // executor's guard lets its ordinary call nest from where it starts,
+    // at level_stack bytes of the stack or level_guards of the guard's
+    // nestings a level (more than any ordinary call of such units takes),
+    // and no more than frames_memory bytes with the registers they keep;
+    // a recursion deeper goes to the outermost call's ordinary call, which
+    // meets the guard where the reference path does. For each frame: the
+    // call that made it and the caller's registers it keeps. Live only
+    // within a decoded call, where nothing else runs: depth frames are
+    // taken, for the decoded call active, of room (those made, within
+    // limit); counts: each unit's calls in it so far.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr size_t level_stack = size_t(64) << 10;  // the sanitizer's frames are larger
+#else
+    static constexpr size_t level_stack = size_t(16) << 10;
+#endif
+    static constexpr int level_guards = 8;
+    static constexpr size_t frames_memory = size_t(64) << 20;
     std::vector<region_unit> units;
     std::vector<region_call> calls;
     uint32_t frame_size = 0;
     uint32_t max_saved = 0;
-    mutable std::vector<uint8_t> frames;
+    mutable std::vector<std::unique_ptr<uint8_t[]>> frame_blocks;
+    mutable std::vector<uint8_t*> frames;  // the frame of each depth made so far
     mutable std::vector<uint32_t> frame_calls;
     mutable std::vector<double> saves;
     mutable std::vector<uint32_t> counts;
     mutable uint32_t depth = 0;
+    mutable uint32_t room = 0, limit = 0;
     mutable int32_t active = -1;
 };
 

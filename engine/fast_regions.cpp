@@ -3451,16 +3451,34 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
 }
 
 // As a decoded call that calls units decoded once into the region starts:
-// the frames made the first time, no frame taken, no call counted.
+// no frame taken, no call counted, the frames it may take from here
+// (fast_region::limit).
 [[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in)
 {
-    if (g.frames.empty()) {
-        g.frames.assign(size_t(fast_region::max_frames) * std::max<uint32_t>(8, g.frame_size), 0);
-        g.frame_calls.assign(fast_region::max_frames, 0);
-        g.saves.assign(size_t(fast_region::max_frames) * std::max<uint32_t>(1, g.max_saved), 0);
-    }
     for (const uint32_t u : in.units) g.counts[u] = 0;
     g.depth = 0;
+    const size_t level = std::max<uint32_t>(8, g.frame_size) + 8 * size_t(g.max_saved) + 16;
+    g.limit = std::min<uint32_t>(nesting_room(fast_region::level_stack, fast_region::level_guards),
+                                 uint32_t(fast_region::frames_memory / level));
+    g.room = std::min<uint32_t>(uint32_t(g.frames.size()), g.limit);
+}
+
+// A call at the depth of room: the frames made further when the limit
+// allows (a block as large as those made, a new block never moving the
+// frames before it); false when it does not.
+[[gnu::noinline]] bool more_frames(const fast_region& g)
+{
+    const uint32_t made = uint32_t(g.frames.size());
+    if (made >= g.limit) return false;
+    const uint32_t n = std::min(std::max<uint32_t>(64, made), g.limit - made);
+    const size_t size = std::max<uint32_t>(8, g.frame_size);
+    g.frame_blocks.push_back(std::make_unique<uint8_t[]>(size_t(n) * size));
+    uint8_t* const block = g.frame_blocks.back().get();
+    for (uint32_t k = 0; k < n; ++k) g.frames.push_back(block + size_t(k) * size);
+    g.frame_calls.resize(made + n, 0);
+    g.saves.resize(size_t(made + n) * std::max<uint32_t>(1, g.max_saved), 0);
+    g.room = std::min<uint32_t>(made + n, g.limit);
+    return true;
 }
 
 // As a decoded call first starts: the verdicts of its unit and of the
@@ -4344,7 +4362,7 @@ call_unit: {
     if (platform::signal_recorded()) {
         QUO_RESTART_CALL(true);
     }
-    if (d >= fast_region::max_frames) {
+    if (d >= g.room && !more_frames(g)) {
         g.inlined[size_t(g.active)].too_deep = true;
         QUO_RESTART_CALL(false);
     }
@@ -4354,7 +4372,7 @@ call_unit: {
     // (plan_units): every other register is set before it is read again.
     double* kept = g.saves.data() + size_t(d) * g.max_saved;
     for (size_t k = 0, n = c.saved.size(); k < n; ++k) kept[k] = r[c.saved[k]];
-    uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
+    uint8_t* f = g.frames[d];
     set_up(c.setup, f + u.place, u.site->plan->initial_locals, r);
     g.frame_calls[d] = op->aux;
     g.depth = d + 1;
@@ -4368,7 +4386,7 @@ unit_return: {
     // frame and registers as they were.
     const uint32_t d = g.depth - 1;
     const region_call& c = g.calls[g.frame_calls[d]];
-    const uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
+    const uint8_t* f = g.frames[d];
     bool direct = false;
     for (const region_call::returned& x : c.returns) {
         if (!x.direct) std::memcpy(b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
@@ -4378,7 +4396,7 @@ unit_return: {
     const double* kept = g.saves.data() + size_t(d) * g.max_saved;
     for (size_t k = 0, n = c.saved.size(); k < n; ++k) r[c.saved[k]] = kept[k];
     g.depth = d;
-    uint8_t* const caller = g.frames.data() + size_t(d ? d - 1 : 0) * g.frame_size;
+    uint8_t* const caller = g.frames[d ? d - 1 : 0];
     b.base[fast_operand::frame] = caller;
     // The targets in the caller's frame (a caller that is a unit, so d is
     // at least 1): the returned bytes, and the register of the same

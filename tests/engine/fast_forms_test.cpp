@@ -14,6 +14,7 @@
 #include "engine/builtins/str_work.h"
 #include "engine/code.h"
 #include "engine/debug/debugger.h"
+#include "engine/executor.h"
 #include "engine/fast_forms.h"
 #include "platform/env.h"
 #include "platform/signals.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <tuple>
 
 namespace quo::testing {
 namespace {
@@ -1247,8 +1249,8 @@ protected:
     //   literal (or n) returning u; now and then a field of the data area added
     //   to; w = u + v, or u + v / (n - z), a division by zero z levels up
     //   from the bottom, or u alone (a copy where u has w's stored form).
-    // Called with depths of 0 to 6 and now and then past the frames a
-    // region's decoded calls take (which take the ordinary call).
+    // Called with depths of 0 to 6 and now and then about the frames a
+    // region's decoded calls may take (past them: the ordinary call).
     void rec_of()
     {
         const judge_draws own(*this, rec_rng);
@@ -1308,14 +1310,17 @@ protected:
         if (mutual) body_of(t, r[0]);
     }
 
-    // DO rec parameters a depth (mostly 0 to 6, now and then past the
-    // frames of a decoded call), a field or a literal returning into.
+    // DO rec parameters a depth (mostly 0 to 6, now and then about the
+    // frames a decoded call may take, those the ordinary calls' nesting
+    // leaves room for from here, on either side of it), a field or a
+    // literal returning into.
     void rec_call(chain& c, uint32_t into)
     {
         if (!rec_unit) return;
         const judge_draws own(*this, rec_rng);
         chain depth, v;
-        b.number(depth, pick(8) == 0 ? 195 + pick(12) : pick(7));
+        const int room = int(nesting_room(fast_region::level_stack, fast_region::level_guards));
+        b.number(depth, pick(8) == 0 ? std::max(room - 6, 0) + pick(12) : pick(7));
         if (pick(2))
             b.push(v, fields[size_t(pick(int(fields.size())))]);
         else
@@ -3263,6 +3268,78 @@ TEST_F(FastForms, APureUnitDecodedIntoARegionLeavesEachEventToItsOrdinaryCall)
     }
     hooks() = saved;
     zero_divide_hook = check_zero_divide;
+}
+
+// is_even / is_odd by n - 1 from a loop's region, three calls a run: a
+// recursion within what the ordinary calls' nesting allows stays decoded,
+// its frames made as it first reaches them (its first call too: the
+// units' verdicts are found as it starts); one past that room restarts
+// through its ordinary call, which the site takes from then on; one past
+// the executor's guard ends the run with the guard's report both ways.
+TEST_F(FastForms, ADeepRecursionStaysDecodedWithinTheOrdinaryCallsRoom)
+{
+    // The room a region running below this frame gets is at most this.
+    const uint32_t room = nesting_room(fast_region::level_stack, fast_region::level_guards);
+    ASSERT_GT(room, 40u);
+    for (const uint32_t depth : {room - 20, room + 20, 50'000'000u}) {
+        b = op_builder();
+        body = chain();
+        main_unit = b.unit("main");
+        const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+        const uint32_t i = b.field("i", number, 'N');
+        const uint32_t total = b.field("total", number, 'N');
+        const uint32_t got = b.field("got", number, 'N');
+        const unit_xy even = unit_of_x_y("is_even", number), odd = unit_of_x_y("is_odd", number);
+        // if x < 1: y = 1 (0 for is_odd) else DO the other parameters x - 1
+        // returning y.
+        for (const auto& [me, other, base] : {std::tuple{even, odd, 1}, std::tuple{odd, even, 0}}) {
+            chain ub, condition, down;
+            b.push(condition, me.x), b.number(condition, 1), b.compare(condition, cmp_less);
+            const uint32_t branch = b.if_op(ub, condition);
+            b.assign(ub, me.y, b.value(base));
+            const uint32_t jump = b.emit(ub, op_jump);
+            b.else_after(branch, jump);
+            b.push(down, me.x), b.number(down, 1), b.emit(down, op_subtract);
+            b.else_after(jump, b.do_op(ub, other.unit, {down}, {me.y}));
+            b.set_chain(me.unit, proc_header::detail_chain, ub);
+        }
+        chain lb, n, add;
+        b.number(n, double(depth));
+        b.do_op(lb, even.unit, {n}, {got});
+        b.push(add, total), b.push(add, got), b.emit(add, op_add), b.push(add, i), b.emit(add, op_add);
+        b.assign(lb, total, add);
+        passes_of(body, i, 3, lb);
+
+        const outcome reference = run_with(false, false);
+        const outcome fast = run_with(true, false);
+        ASSERT_EQ(fast.ended, reference.ended) << depth << fast.report;
+        EXPECT_EQ(fast.status, reference.status) << depth;
+        EXPECT_EQ(fast.data, reference.data) << depth;
+        EXPECT_EQ(fast.uses, reference.uses) << depth;
+        const op_cache& c = tops.back()->ops;
+        if (depth > room + 20) {
+            // The level the guard reports is the path's own (its frames
+            // differ); the report is the same.
+            for (const outcome* o : {&reference, &fast})
+                EXPECT_NE(o->report.find("Procedure calls and blocks nested too deeply ("), std::string::npos)
+                    << o->report.substr(0, 400);
+            continue;
+        }
+        EXPECT_FALSE(fast.ended) << fast.report;
+        ASSERT_EQ(c.regions.size(), 1u);
+        const fast_region& g = *c.regions[0];
+        ASSERT_EQ(g.inlined.size(), 1u);
+        if (depth < room) {
+            EXPECT_FALSE(g.inlined[0].too_deep);
+            EXPECT_EQ(c.inline_calls, 3u + 3u * depth);  // every call decoded, the first's too
+            EXPECT_EQ(c.unit_calls, 3u * depth);
+            EXPECT_GE(g.frames.size(), depth);
+            EXPECT_LT(g.frames.size(), 2u * depth);  // made as reached, not up to the limit
+        } else {
+            EXPECT_TRUE(g.inlined[0].too_deep);
+            EXPECT_EQ(c.inline_calls, 0u);  // the first restarted, the others ordinary
+        }
+    }
 }
 
 // A unit of texts decoded into its caller's region: tag parameters code
