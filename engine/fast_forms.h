@@ -490,8 +490,11 @@ struct region_inline {
     std::vector<uint32_t> units;
     mutable bool too_deep = false;
     // The verdicts of its unit and of those units on whether each is a
-    // leaf have been found (decide_unit_leaf, as the call first starts).
+    // leaf have been found (decide_unit_leaf, as the call first starts);
+    // entry_work: its entry has more to do than its tests and storage (a
+    // verdict to find, or those units' frames).
     mutable bool decided = false;
+    mutable bool entry_work = true;
 };
 
 // A unit decoded once into the region's code for the calls of it made

@@ -3452,15 +3452,20 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
 
 // As a decoded call that calls units decoded once into the region starts:
 // no frame taken, no call counted, the frames it may take from here
-// (fast_region::limit).
-[[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in)
+// (fast_region::limit). limit: that of this run of the region, worked
+// out by its first such call (0 until then): every decoded call of the
+// run starts from the same place of the stack and the same nesting.
+[[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in, uint32_t& limit)
 {
     for (const uint32_t u : in.units) g.counts[u] = 0;
     g.depth = 0;
-    const size_t level = std::max<uint32_t>(8, g.frame_size) + 8 * size_t(g.max_saved) + 16;
-    g.limit = std::min<uint32_t>(nesting_room(fast_region::level_stack, fast_region::level_guards),
-                                 uint32_t(fast_region::frames_memory / level));
-    g.room = std::min<uint32_t>(uint32_t(g.frames.size()), g.limit);
+    if (!limit) {
+        const size_t level = std::max<uint32_t>(8, g.frame_size) + 8 * size_t(g.max_saved) + 16;
+        limit = std::min<uint32_t>(nesting_room(fast_region::level_stack, fast_region::level_guards),
+                                   uint32_t(fast_region::frames_memory / level));
+    }
+    g.limit = limit;
+    g.room = std::min<uint32_t>(uint32_t(g.frames.size()), limit);
 }
 
 // A call at the depth of room: the frames made further when the limit
@@ -3489,6 +3494,7 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
     decide_unit_leaf(*in.site);
     for (const uint32_t u : in.units) decide_unit_leaf(*g.units[u].site);
     in.decided = true;
+    in.entry_work = !in.units.empty();
 }
 
 // As it ends: the effects of the calls made within it, unit by unit.
@@ -3883,6 +3889,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
     // range. In memory (volatile): as a register GCC put its false back
     // in every handler before the handler's jump.
     volatile bool meet_signal = false;
+    uint32_t frames_limit = 0;  // the frames a decoded call of this run may take (start_unit_calls)
     const char* text[fast_region::max_texts];  // the text registers: each one's bytes and length
     int text_size[fast_region::max_texts];
 #define QUO_NEXT goto* next_of_code[(++op)->code]
@@ -4326,14 +4333,16 @@ inline_enter: {
     // and in its fields' registers (its deferred fields written).
     const region_inline& in = g.inlined[op->aux];
     if (platform::signal_recorded() || !inline_call_may_start(*in.site)) QUO_GO(op->x);
-    if (!in.units.empty()) {
-        if (in.too_deep) QUO_GO(op->x);
-        start_unit_calls(g, in);
-        g.active = int32_t(op->aux);
-    }
-    if (!in.decided) {
-        hold();  // finding the verdicts may decode the units' statements
-        decide_verdicts(g, in);
+    if (in.entry_work) {
+        if (!in.units.empty()) {
+            if (in.too_deep) QUO_GO(op->x);
+            start_unit_calls(g, in, frames_limit);
+            g.active = int32_t(op->aux);
+        }
+        if (!in.decided) {
+            hold();  // finding the verdicts may decode the units' statements
+            decide_verdicts(g, in);
+        }
     }
     // Of the registers only those the call may read before it sets them:
     // the others are set on every way before they are read (plan_inlined).
