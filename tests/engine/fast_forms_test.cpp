@@ -1823,6 +1823,14 @@ protected:
         return {tops.back()->data, ended, status, captured(), tops.back()->screen_info, rs().str_work_used};
     }
 
+    // A program of its own for a case of a test: a new builder and main unit.
+    void new_program()
+    {
+        b = op_builder();
+        body = chain();
+        main_unit = b.unit("main");
+    }
+
     // A unit with a parameter x and a returned field y, local fields of
     // one type.
     struct unit_xy {
@@ -1881,9 +1889,7 @@ protected:
     // status, report and stored bytes.
     void expect_the_same_both_ways(unsigned seed, const std::function<void(unsigned)>& build_program)
     {
-        b = op_builder();
-        body = chain();
-        main_unit = b.unit("main");
+        new_program();
         build_program(seed);
         const bool fatal_zero_divide = seed % 4 == 0;
         const outcome reference = run_with(false, fatal_zero_divide);
@@ -3282,9 +3288,7 @@ TEST_F(FastForms, ADeepRecursionStaysDecodedWithinTheOrdinaryCallsRoom)
     const uint32_t room = nesting_room(fast_region::level_stack, fast_region::level_guards);
     ASSERT_GT(room, 40u);
     for (const uint32_t depth : {room - 20, room + 20, 50'000'000u}) {
-        b = op_builder();
-        body = chain();
-        main_unit = b.unit("main");
+        new_program();
         const uint16_t number = make_type_word(tw_integer, 14, 4, true);
         const uint32_t i = b.field("i", number, 'N');
         const uint32_t total = b.field("total", number, 'N');
@@ -3443,50 +3447,58 @@ TEST_F(FastForms, ATextCallDecodedIntoARegionRestartsWithItsTextsPutBack)
 }
 
 // A leaf called in a loop whose second statement divides by zero at its
-// fifth call: with the zero-divide check on, the run ends there with the
-// report the whole call gives (the trace back names the called unit),
-// else it goes on with the first statement's value kept; the same bytes,
-// status and report both ways.
+// fifth call, or at its first (decoded into the loop's region, its
+// verdict found as it began, then made again as its ordinary call): with
+// the zero-divide check on, the run ends there with the report the whole
+// call gives (the trace back names the called unit), else it goes on
+// with the first statement's value kept; the same bytes, status and
+// report both ways.
 TEST_F(FastForms, AnErrorInACalledUnitEndsTheRunAsTheWholeCallDoes)
 {
-    const uint16_t number = make_type_word(tw_integer, 14, 4, true);
-    const uint32_t i = b.field("i", number, 'N');
-    const uint32_t total = b.field("total", number, 'N');
-    const uint32_t got = b.field("got", number, 'N');
-    const auto [part, x, y] = unit_of_x_y("part", number);
-    const uint32_t w = b.local_field(part, "w", number, 'N');
-    const uint32_t thrice = b.field("thrice", number, 'N');
-    b.add_returning(part, w);
-    chain pb, v, t;
-    b.push(t, x), b.number(t, 3), b.emit(t, op_multiply);
-    b.assign(pb, w, t);
-    b.number(v, 100), b.push(v, x), b.number(v, 5), b.emit(v, op_subtract), b.emit(v, op_divide), b.push(v, w),
-        b.emit(v, op_add);
-    b.assign(pb, y, v);
-    b.set_chain(part, proc_header::detail_chain, pb);
+    for (const int at : {5, 1}) {
+        new_program();
+        const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+        const uint32_t i = b.field("i", number, 'N');
+        const uint32_t total = b.field("total", number, 'N');
+        const uint32_t got = b.field("got", number, 'N');
+        const auto [part, x, y] = unit_of_x_y("part", number);
+        const uint32_t w = b.local_field(part, "w", number, 'N');
+        const uint32_t thrice = b.field("thrice", number, 'N');
+        b.add_returning(part, w);
+        chain pb, v, t;
+        b.push(t, x), b.number(t, 3), b.emit(t, op_multiply);
+        b.assign(pb, w, t);
+        b.number(v, 100), b.push(v, x), b.number(v, at), b.emit(v, op_subtract), b.emit(v, op_divide), b.push(v, w),
+            b.emit(v, op_add);
+        b.assign(pb, y, v);
+        b.set_chain(part, proc_header::detail_chain, pb);
 
-    call_in_a_loop(part, i, total, 9, {got, thrice});
+        call_in_a_loop(part, i, total, 9, {got, thrice});
 
-    for (bool fatal_zero_divide : {true, false}) {
-        const outcome reference = run_with(false, fatal_zero_divide);
-        const outcome fast = run_with(true, fatal_zero_divide);
-        EXPECT_EQ(reference.ended, fatal_zero_divide) << reference.report;
-        ASSERT_EQ(fast.ended, reference.ended) << fast.report << reference.report;
-        EXPECT_EQ(fast.status, reference.status);
-        EXPECT_EQ(fast.report, reference.report);
-        EXPECT_EQ(fast.data, reference.data);
-        if (fast.ended) {
-            EXPECT_NE(fast.report.find("part"), std::string::npos) << fast.report;
-            continue;  // the program is gone with its cache
+        for (bool fatal_zero_divide : {true, false}) {
+            const outcome reference = run_with(false, fatal_zero_divide);
+            const outcome fast = run_with(true, fatal_zero_divide);
+            EXPECT_EQ(reference.ended, fatal_zero_divide) << at << reference.report;
+            ASSERT_EQ(fast.ended, reference.ended) << at << fast.report << reference.report;
+            EXPECT_EQ(fast.status, reference.status) << at;
+            EXPECT_EQ(fast.report, reference.report) << at;
+            EXPECT_EQ(fast.data, reference.data) << at;
+            if (fast.ended) {
+                EXPECT_NE(fast.report.find("part"), std::string::npos) << fast.report;
+                continue;  // the program is gone with its cache
+            }
+            const op_cache& c = tops.back()->ops;
+            ASSERT_EQ(c.do_forms.size(), 1u);
+            EXPECT_NE(c.do_forms.begin()->second.site, nullptr);  // its light call
+            // Every call a leaf's: the others decoded, the one that divides
+            // made again as its ordinary call (a leaf's, its activation made
+            // at the division).
+            EXPECT_EQ(c.leaf_calls, 9u) << at;
+            EXPECT_EQ(c.inline_calls, 8u) << at;
+            double last = 0;
+            load_field_number(fast.data.data() + b.value_offset(thrice), number, &last);
+            EXPECT_EQ(last, 27);
         }
-        ASSERT_EQ(tops.back()->ops.do_forms.size(), 1u);
-        EXPECT_NE(tops.back()->ops.do_forms.begin()->second.site, nullptr);  // its light call
-        // Every call a leaf's: the first decoded, the fifth made again as
-        // its ordinary call (a leaf's, its activation made at the division).
-        EXPECT_EQ(tops.back()->ops.leaf_calls, 9u);
-        double last = 0;
-        load_field_number(fast.data.data() + b.value_offset(thrice), number, &last);
-        EXPECT_EQ(last, 27);
     }
 }
 
