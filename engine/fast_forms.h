@@ -530,6 +530,13 @@ struct region_call {
     uint32_t passes = 0;  // the ops after the call_unit storing the arguments
     std::vector<uint16_t> saved;
     region_setup setup;
+    // Of the callee, for its entry: its storage's place in the frame, its
+    // initial storage (its plan's), whether its fields start within the
+    // whole-number code's bounds; whether the return sets a target itself.
+    uint32_t place = 0;
+    const std::vector<uint8_t>* initial = nullptr;
+    bool initial_whole = true;
+    bool direct = false;
     struct returned {
         uint32_t from = 0;     // the returning field's frame place
         uint16_t from_reg = 0;

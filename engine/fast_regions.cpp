@@ -2495,7 +2495,8 @@ void plan_entry(region_decoder& d)
 // a loop's signal poll goes into the compare of its test that follows it
 // (where nothing else goes to that compare), a jump to the next op is
 // dropped, and a jump to a compare becomes a copy of it (its two targets
-// are its own), so a loop's way back is its test.
+// are its own), so a loop's way back is its test; so does a jump to a
+// unit's return.
 void tighten(fast_region& g)
 {
     const size_t n = g.code.size();
@@ -2536,8 +2537,11 @@ void tighten(fast_region& g)
     for (region_inline& in : g.inlined) fix(in.begin), fix(in.end);
     for (region_call& c : g.calls) fix(c.back);
     for (region_unit& u : g.units) fix(u.entry), fix(u.begin), fix(u.end);
+    // A unit's return reads nothing of its op: a jump to one is one too.
     for (region_op& op : code)
-        if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
+        if (op.code == region_op::jump && op.x < code.size() &&
+            (code[op.x].code == region_op::compare || code[op.x].code == region_op::unit_return))
+            op = code[op.x];
     g.code = std::move(code);
 }
 
@@ -3384,7 +3388,12 @@ void plan_units(fast_region& g)
             storage[f] = o.where == fast_operand::frame && o.place < u.place + u.size && u.place < o.place + extent_of(o);
         }
         std::vector<uint16_t> returned;
-        for (const region_call::returned& x : c.returns) returned.push_back(x.from_field);
+        for (const region_call::returned& x : c.returns) {
+            returned.push_back(x.from_field);
+            c.direct = c.direct || x.direct;
+        }
+        c.place = u.place;
+        c.initial = &u.site->plan->initial_locals;
         c.setup = setup_of(g, i + 1, mine, returned, field_of, u.site->plan->initial_locals, u.place, &storage);
         // A field of more bytes than its number (an OCCURS named whole, a
         // wider element) is copied with bytes no store writes.
@@ -3449,6 +3458,7 @@ void whole_inlined(fast_region& g)
         for (size_t k = 0; k < u.regs.size(); ++k)
             for (const fast_region::whole_field& w : g.whole_fields)
                 if (w.reg == u.regs[k] && !whole_within(u.values[k], w.limit)) u.initial_whole = false;
+    for (region_call& c : g.calls) c.initial_whole = g.units[c.unit].initial_whole;
 }
 
 // A decoded call's storage at its unit's initial values, and of its
@@ -4385,7 +4395,6 @@ call_unit: {
         g.inlined[size_t(g.active)].too_deep = true;
         QUO_RESTART_CALL(false);
     }
-    const region_unit& u = g.units[c.unit];
     // Of the caller's registers only those it reads after the call, and
     // of the callee's only those it may read before setting them
     // (plan_units): every other register is set before it is read again.
@@ -4396,12 +4405,12 @@ call_unit: {
     std::memcpy(kept + g.max_saved - 1, &dirty, 8);
     dirty &= ~g.frame_bits;
     uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
-    set_up(c.setup, f + u.place, u.site->plan->initial_locals, r);
+    set_up(c.setup, f + c.place, *c.initial, r);
     g.frame_calls[d] = op->aux;
     g.depth = d + 1;
     b.base[fast_operand::frame] = f;
     ++g.counts[c.unit];
-    if (!u.initial_whole && code != plain) QUO_TO_PLAIN;
+    if (!c.initial_whole && code != plain) QUO_TO_PLAIN;
     QUO_NEXT;
 }
 unit_return: {
@@ -4411,13 +4420,11 @@ unit_return: {
     // too (carries); else its bytes are written first and copied.
     const uint32_t d = g.depth - 1;
     const region_call& c = g.calls[g.frame_calls[d]];
-    const uint8_t* f = g.frames.data() + size_t(d) * g.frame_size;
-    uint8_t* const caller = g.frames.data() + size_t(d ? d - 1 : 0) * g.frame_size;
-    bool direct = false;
+    const uint8_t* f = b.base[fast_operand::frame];  // frame d, the callee's
+    uint8_t* const caller = b.base[fast_operand::frame] - (d ? g.frame_size : 0);
     uint64_t carried = 0, written = 0;  // the places' bits: held in the register, written
     for (const region_call::returned& x : c.returns) {
         r[x.slot_reg] = r[x.from_reg];
-        direct |= x.direct;
         if (dirty & x.from_bit) {
             if (x.carries) {
                 carried |= x.to_bit;
@@ -4439,7 +4446,7 @@ unit_return: {
     dirty = (((dirty & ~g.frame_bits) | (bits & g.frame_bits)) & ~written) | carried;
     g.depth = d;
     b.base[fast_operand::frame] = caller;
-    if (direct)
+    if (c.direct)
         for (const region_call::returned& x : c.returns)
             if (x.direct) r[x.to_reg] = r[x.slot_reg];
     QUO_GO(c.back);
