@@ -2885,7 +2885,6 @@ void specialise(std::vector<region_op>& code)
     }
 }
 
-
 // The region of a WHILE or REPEAT at offset.
 bool decode_region(uint32_t offset, fast_region& g)
 {
@@ -3331,8 +3330,9 @@ void plan_units(fast_region& g)
     }
     // A returned value whose copy at the call's back is a plain byte copy
     // into a field of the caller's frame (no join, no field over its bytes)
-    // is copied by the return itself, and the back goes on past that copy. The copy stays in the code unreached, so what the
-    // decoder proves of the target (its bound) still counts it.
+    // is copied by the return itself, and the back goes on past that copy.
+    // The copy stays in the code unreached, so what the decoder proves of
+    // the target (its bound) still counts it.
     for (region_call& c : g.calls) {
         if (c.caller < 0) continue;
         for (region_call::returned& x : c.returns) {
