@@ -377,6 +377,7 @@ struct region_field {
     fast_operand o;
     uint32_t field = 0;  // its op_field
     uint16_t reg = 0;
+    uint16_t size = 0;        // the bytes a copy into it moves (its field's element size)
     double store_limit = -1;  // an integer field: whole numbers to this magnitude store as they are
     // A deferred field: its stores keep the value in the register and write
     // the field only at the region's exits and before whatever may read it
@@ -447,9 +448,13 @@ struct call_site;
 // through the call may read before it sets them, with what a push of
 // each gives at its initial value. A field every way sets first (a
 // parameter, a returned value, a field a SET gives a value) needs none.
+// storage: the unit's initial storage is copied too; a call of a unit
+// decoded once copies none where no field of it is read, in storage or
+// its register, before the call sets it (its bytes then are never read).
 struct region_setup {
     std::vector<uint16_t> regs;
     std::vector<double> values;
+    bool storage = true;
 };
 
 // A DO of a pure unit decoded into the region: its call site, its
@@ -532,6 +537,13 @@ struct region_call {
     uint32_t passes = 0;  // the ops after the call_unit storing the arguments
     std::vector<uint16_t> saved;
     region_setup setup;
+    // Of the callee, for its entry: its storage's place in the frame, its
+    // initial storage (its plan's), whether its fields start within the
+    // whole-number code's bounds; whether the return sets a target itself.
+    uint32_t place = 0;
+    const std::vector<uint8_t>* initial = nullptr;
+    bool initial_whole = true;
+    bool direct = false;
     struct returned {
         uint32_t from = 0;     // the returning field's frame place
         uint16_t from_reg = 0;
@@ -545,6 +557,13 @@ struct region_call {
         bool direct = false;
         uint16_t to_field = 0, to_reg = 0;
         uint32_t to = 0;
+        // The deferred bits of the returning field and of the place the
+        // value goes (the direct target, else the slot; 0: stored at once).
+        // carries: both deferred, of one stored form that is their whole
+        // extent, so a value the returning field holds in its register
+        // only goes on in the register (the place's bit set) unwritten.
+        uint64_t from_bit = 0, to_bit = 0;
+        bool carries = false;
     };
     std::vector<returned> returns;
 };
@@ -623,7 +642,12 @@ struct fast_region {
     std::vector<region_unit> units;
     std::vector<region_call> calls;
     uint32_t frame_size = 0;
+    // The saves of each frame: max_saved - 1 registers, then the caller's
+    // deferred bits (a frame's fields are deferred as any others, their
+    // bits, frame_bits, those of the frame in use: kept as a call takes a
+    // frame, cleared for its fresh storage, and back as it returns).
     uint32_t max_saved = 0;
+    uint64_t frame_bits = 0;
     mutable std::vector<std::unique_ptr<uint8_t[]>> frame_blocks;
     mutable std::vector<uint8_t*> frames;  // the frame of each depth made so far
     mutable std::vector<uint32_t> frame_calls;

@@ -275,6 +275,7 @@ struct region_decoder {
         f.o = o;
         f.field = field;
         f.reg = g.register_count++;
+        f.size = u16_at(checked_field(field), op_field::element_size);
         f.store_limit = store_limit_of(o);
         g.initial.push_back(0);
         g.fields.push_back(f);
@@ -831,6 +832,7 @@ struct region_decoder {
         r.o.extent = u16_at(f, op_field::element_size) * occurs;
         r.o.length = 0;
         r.field = field;
+        r.size = u16_at(f, op_field::element_size);
         if (!unit_place(r.o.where, r.o.place, r.o.extent)) return false;
         if (in_storage(r.o.where)) {
             uint32_t& reach_of = r.o.where == fast_operand::local_field ? g.reach.locals : g.reach.data;
@@ -1928,7 +1930,9 @@ bool defers_around(uint8_t code)
 // The fields whose stores are deferred: plain numeric fields the region
 // stores into, whose join writes nothing, whose bytes no other field,
 // element or text the region reads or writes in storage overlaps, at most
-// 64 of them.
+// 64 of them. The fields of frames among them (their bits kept with each
+// frame as a call takes the next), and the places a unit's return sets
+// for the copies at its call's back.
 void choose_deferred(region_decoder& d)
 {
     fast_region& g = d.g;
@@ -1936,9 +1940,14 @@ void choose_deferred(region_decoder& d)
     for (const region_op& op : g.code)
         if (op.code == region_op::store || (copies_to_field(op) && !g.fields[op.aux].o.text_length))
             stored[op.aux] = true;
+    for (const region_call& c : g.calls)
+        for (const region_call::returned& x : c.returns)
+            if (!x.direct) stored[x.slot_field] = true;
     // An integer field's store is a few instructions, less than its
     // write-back: in a region that runs statements through the executor
-    // or calls units (each written back before) it is stored at once.
+    // or calls units (each written back before) it is stored at once. A
+    // frame's field is never written back there: nothing but the calls of
+    // units decoded once runs while its frame is in use.
     bool writes_back = false;
     for (const region_op& op : g.code) {
         if (op.code == region_op::generic || op.code == region_op::condition || op.code == region_op::switch_on ||
@@ -1948,10 +1957,8 @@ void choose_deferred(region_decoder& d)
     }
     for (size_t i = 0; i < g.fields.size() && g.deferred.size() < 64; ++i) {
         region_field& f = g.fields[i];
-        // A frame's field is stored at once: its frame is gone when the
-        // region writes back.
-        if (!stored[i] || f.o.text_length || f.o.where == fast_operand::frame || joins_elsewhere(f.field)) continue;
-        if (writes_back && (f.o.type_word & tw_integer)) continue;
+        if (!stored[i] || f.o.text_length || joins_elsewhere(f.field)) continue;
+        if (writes_back && (f.o.type_word & tw_integer) && f.o.where != fast_operand::frame) continue;
         defer_kind(f);
         if (!f.defer) continue;
         const uint32_t lo = f.o.place, hi = f.o.place + extent_of(f.o);
@@ -1971,7 +1978,24 @@ void choose_deferred(region_decoder& d)
         }
         f.slot = int8_t(g.deferred.size());
         g.deferred.push_back(uint16_t(i));
+        if (f.o.where == fast_operand::frame) g.frame_bits |= uint64_t(1) << f.slot;
     }
+}
+
+// Each returned value's deferred bits (region_call::returned), once the
+// deferred fields are chosen.
+void plan_returns(fast_region& g)
+{
+    const auto bit = [&](uint16_t field) { return g.fields[field].slot >= 0 ? uint64_t(1) << g.fields[field].slot : 0; };
+    for (region_call& c : g.calls)
+        for (region_call::returned& x : c.returns) {
+            const region_field& from = g.fields[x.from_field];
+            const region_field& to = g.fields[x.direct ? x.to_field : x.slot_field];
+            x.from_bit = bit(x.from_field);
+            x.to_bit = bit(x.direct ? x.to_field : x.slot_field);
+            x.carries = x.from_bit && x.to_bit && to.o.type_word == from.o.type_word && from.defer == to.defer &&
+                        extent_of(from.o) == from.o.length && extent_of(to.o) == to.o.length && to.size == x.size;
+        }
 }
 
 // A built-in that reads and writes no field: the engine's own routine
@@ -2471,7 +2495,8 @@ void plan_entry(region_decoder& d)
 // a loop's signal poll goes into the compare of its test that follows it
 // (where nothing else goes to that compare), a jump to the next op is
 // dropped, and a jump to a compare becomes a copy of it (its two targets
-// are its own), so a loop's way back is its test.
+// are its own), so a loop's way back is its test; so does a jump to a
+// unit's return.
 void tighten(fast_region& g)
 {
     const size_t n = g.code.size();
@@ -2512,8 +2537,11 @@ void tighten(fast_region& g)
     for (region_inline& in : g.inlined) fix(in.begin), fix(in.end);
     for (region_call& c : g.calls) fix(c.back);
     for (region_unit& u : g.units) fix(u.entry), fix(u.begin), fix(u.end);
+    // A unit's return reads nothing of its op: a jump to one is one too.
     for (region_op& op : code)
-        if (op.code == region_op::jump && op.x < code.size() && code[op.x].code == region_op::compare) op = code[op.x];
+        if (op.code == region_op::jump && op.x < code.size() &&
+            (code[op.x].code == region_op::compare || code[op.x].code == region_op::unit_return))
+            op = code[op.x];
     g.code = std::move(code);
 }
 
@@ -2875,8 +2903,9 @@ bool decode_region(uint32_t offset, fast_region& g)
     if (!d.ok || !resolve_labels(d)) return false;
     tighten(g);
     mark_reloads(d);
-    choose_deferred(d);
     plan_units(g);
+    choose_deferred(d);
+    plan_returns(g);
     plan_inlined(g);
     plan_calls(d);
     plan_statements(d);
@@ -3222,7 +3251,7 @@ field_sets live_in_unit(const fast_region& g, uint32_t unit, const std::vector<i
 // first the storage's place.
 region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bool>& mine,
                       const std::vector<uint16_t>& returned, const std::vector<int>& field_of,
-                      const std::vector<uint8_t>& initial, uint32_t first)
+                      const std::vector<uint8_t>& initial, uint32_t first, const std::vector<bool>* storage = nullptr)
 {
     const size_t n = g.code.size();
     // set[i]: the fields set on every way to op i from start found so far.
@@ -3253,8 +3282,11 @@ region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bo
         successors(g, i, flow, true);
     }
     std::vector<bool> read(g.fields.size(), false);
+    bool storage_read = false;
     const auto reads = [&](size_t i, int f) {
-        if (f >= 0 && size_t(f) < mine.size() && mine[size_t(f)] && !has(set.at(i), f)) read[size_t(f)] = true;
+        if (f < 0 || size_t(f) >= mine.size() || has(set.at(i), f)) return;
+        if (mine[size_t(f)]) read[size_t(f)] = true;
+        if (storage && (*storage)[size_t(f)]) storage_read = true;
     };
     for (uint32_t i = 0; i < n; ++i) {
         if (!reached[i]) continue;
@@ -3264,6 +3296,7 @@ region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bo
             for (const uint16_t f : returned) reads(i, f);
     }
     region_setup s;
+    if (storage) s.storage = storage_read;
     for (size_t f = 0; f < g.fields.size(); ++f) {
         if (!read[f]) continue;
         const fast_operand& o = g.fields[f].o;
@@ -3296,10 +3329,10 @@ void plan_units(fast_region& g)
         }
     }
     // A returned value whose copy at the call's back is a plain byte copy
-    // into a field of the caller's frame (no join, no field over its bytes,
-    // never deferred) is copied by the return itself, and the back goes on
-    // past that copy. The copy stays in the code unreached, so what the
-    // decoder proves of the target (its bound) still counts it.
+    // into a field of the caller's frame (no join, no field over its bytes)
+    // is copied by the return itself, and the back goes on past that copy.
+    // The copy stays in the code unreached, so what the decoder proves of
+    // the target (its bound) still counts it.
     for (region_call& c : g.calls) {
         if (c.caller < 0) continue;
         for (region_call::returned& x : c.returns) {
@@ -3307,9 +3340,8 @@ void plan_units(fast_region& g)
             const region_op& op = g.code[c.back];
             if (op.code != region_op::copy || op.b != x.slot_field || op.flags) break;
             const region_field& to = g.fields[op.aux];
-            if (to.o.where != fast_operand::frame || to.o.text_length || to.slot >= 0 || extent_of(to.o) != x.size ||
-                !is_numeric_type(u16_at(checked_field(to.field), op_field::type_word)) ||
-                u16_at(checked_field(to.field), op_field::element_size) != x.size)
+            if (to.o.where != fast_operand::frame || to.o.text_length || extent_of(to.o) != x.size ||
+                !is_numeric_type(u16_at(checked_field(to.field), op_field::type_word)) || to.size != x.size)
                 break;
             x.direct = true;
             x.to_field = uint16_t(op.aux);
@@ -3322,27 +3354,52 @@ void plan_units(fast_region& g)
     std::vector<field_sets> live;
     live.reserve(g.units.size());
     for (uint32_t u = 0; u < g.units.size(); ++u) live.push_back(live_in_unit(g, u, field_of));
+    // Not kept: the targets the return itself sets (after it puts the
+    // kept ones back).
     for (region_call& c : g.calls) {
         if (c.caller < 0) continue;
         const region_unit& callee = g.units[c.unit];
         const std::vector<uint32_t> reach = units_called(g, callee.begin, callee.end);
+        const auto set_by_return = [&](uint16_t reg) {
+            return std::any_of(c.returns.begin(), c.returns.end(),
+                               [&](const region_call::returned& x) { return x.direct && x.to_reg == reg; });
+        };
         if (c.unit == uint32_t(c.caller) || std::find(reach.begin(), reach.end(), uint32_t(c.caller)) != reach.end())
             for (const uint16_t reg : g.units[size_t(c.caller)].regs)
-                if ((field_of[reg] >= 0 && has(live[size_t(c.caller)].at(c.back), field_of[reg]))) c.saved.push_back(reg);
+                if (field_of[reg] >= 0 && has(live[size_t(c.caller)].at(c.back), field_of[reg]) && !set_by_return(reg))
+                    c.saved.push_back(reg);
         g.max_saved = std::max(g.max_saved, uint32_t(c.saved.size()));
     }
+    // One more save a frame: the caller's deferred bits.
+    if (!g.calls.empty()) ++g.max_saved;
     // Each call's entry: from the op after its call_unit (its arguments
     // stored, then the callee's code).
     for (uint32_t i = 0; i < g.code.size(); ++i) {
         if (g.code[i].code != region_op::call_unit) continue;
         region_call& c = g.calls[g.code[i].aux];
         const region_unit& u = g.units[c.unit];
-        std::vector<bool> mine(g.fields.size(), false);
+        std::vector<bool> mine(g.fields.size(), false), storage(g.fields.size(), false);
         for (const uint16_t reg : u.regs)
             if (field_of[reg] >= 0) mine[size_t(field_of[reg])] = true;
+        // Its storage's bytes are read only through its fields (copies,
+        // string_length, the returned values).
+        for (size_t f = 0; f < g.fields.size(); ++f) {
+            const fast_operand& o = g.fields[f].o;
+            storage[f] = o.where == fast_operand::frame && o.place < u.place + u.size && u.place < o.place + extent_of(o);
+        }
         std::vector<uint16_t> returned;
-        for (const region_call::returned& x : c.returns) returned.push_back(x.from_field);
-        c.setup = setup_of(g, i + 1, mine, returned, field_of, u.site->plan->initial_locals, u.place);
+        for (const region_call::returned& x : c.returns) {
+            returned.push_back(x.from_field);
+            c.direct = c.direct || x.direct;
+        }
+        c.place = u.place;
+        c.initial = &u.site->plan->initial_locals;
+        c.setup = setup_of(g, i + 1, mine, returned, field_of, u.site->plan->initial_locals, u.place, &storage);
+        // A field of more bytes than its number (an OCCURS named whole, a
+        // wider element) is copied with bytes no store writes.
+        for (size_t f = 0; f < g.fields.size(); ++f)
+            if (storage[f] && !g.fields[f].o.text_length && extent_of(g.fields[f].o) != g.fields[f].o.length)
+                c.setup.storage = true;
     }
     g.counts.assign(g.units.size(), 0);
 }
@@ -3401,13 +3458,14 @@ void whole_inlined(fast_region& g)
         for (size_t k = 0; k < u.regs.size(); ++k)
             for (const fast_region::whole_field& w : g.whole_fields)
                 if (w.reg == u.regs[k] && !whole_within(u.values[k], w.limit)) u.initial_whole = false;
+    for (region_call& c : g.calls) c.initial_whole = g.units[c.unit].initial_whole;
 }
 
 // A decoded call's storage at its unit's initial values, and of its
 // registers those it reads before it sets them (region_setup).
 inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<uint8_t>& initial, double* r)
 {
-    std::memcpy(storage, initial.data(), initial.size());
+    if (s.storage) std::memcpy(storage, initial.data(), initial.size());
     for (size_t k = 0, n = s.regs.size(); k < n; ++k) r[s.regs[k]] = s.values[k];
 }
 
@@ -3920,6 +3978,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         if (const int k = g.depth ? g.active : inlined_at(g, size_t(op - code)); k >= 0) { \
             const region_inline& in = g.inlined[size_t(k)];                             \
             g.depth = 0;                                                                \
+            dirty &= ~g.frame_bits; /* the frames are gone */                           \
             if (in.kept)                                                                \
                 put_back_written(g, in, b, r, dirty);                  \
             meet_signal = signal;                                      \
@@ -4035,8 +4094,7 @@ copy: {
     }
     if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
-    std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place),
-                 u16_at(checked_field(to.field), op_field::element_size));
+    std::memmove(place_in(b, to.o.where, to.o.place), place_in(b, from.o.where, from.o.place), to.size);
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place_in(b, to.o.where, to.o.place));
     if (op->flags) {
         QUO_AFTER_STORE(to.field, 0);
@@ -4072,7 +4130,7 @@ copy_element: {
     if (to.slot >= 0) dirty &= ~(uint64_t(1) << to.slot);
     if (op->flags & region_op::after_reload) write_back_if(g, b, r, dirty);
     uint8_t* place = place_in(b, to.o.where, to.o.place);
-    std::memmove(place, from, u16_at(checked_field(to.field), op_field::element_size));
+    std::memmove(place, from, to.size);
     if (!to.o.text_length) r[to.reg] = pushed_value(to.o, place);
     if (op->flags) {
         QUO_AFTER_STORE(to.field, 0);
@@ -4375,47 +4433,60 @@ call_unit: {
         g.inlined[size_t(g.active)].too_deep = true;
         QUO_RESTART_CALL(false);
     }
-    const region_unit& u = g.units[c.unit];
     // Of the caller's registers only those it reads after the call, and
     // of the callee's only those it may read before setting them
     // (plan_units): every other register is set before it is read again.
+    // The caller's deferred bits are kept too: the callee's storage is
+    // fresh (its initial bytes, or none a field reads before setting it).
     double* kept = g.saves.data() + size_t(d) * g.max_saved;
     for (size_t k = 0, n = c.saved.size(); k < n; ++k) kept[k] = r[c.saved[k]];
+    std::memcpy(kept + g.max_saved - 1, &dirty, 8);
+    dirty &= ~g.frame_bits;
     uint8_t* f = g.frames[d];
-    set_up(c.setup, f + u.place, u.site->plan->initial_locals, r);
+    set_up(c.setup, f + c.place, *c.initial, r);
     g.frame_calls[d] = op->aux;
     g.depth = d + 1;
     b.base[fast_operand::frame] = f;
     ++g.counts[c.unit];
-    if (!u.initial_whole && code != plain) QUO_TO_PLAIN;
+    if (!c.initial_whole && code != plain) QUO_TO_PLAIN;
     QUO_NEXT;
 }
 unit_return: {
     // The returned values kept for the call's back, then the caller's
-    // frame and registers as they were.
+    // frame, registers and deferred bits as they were. A returned value
+    // held in its register only goes on so where its place is deferred
+    // too (carries); else its bytes are written first and copied.
     const uint32_t d = g.depth - 1;
     const region_call& c = g.calls[g.frame_calls[d]];
     const uint8_t* f = g.frames[d];
-    bool direct = false;
+    uint8_t* const caller = g.frames[d ? d - 1 : 0];
+    uint64_t carried = 0, written = 0;  // the places' bits: held in the register, written
     for (const region_call::returned& x : c.returns) {
-        if (!x.direct) std::memcpy(b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
         r[x.slot_reg] = r[x.from_reg];
-        direct |= x.direct;
+        if (dirty & x.from_bit) {
+            if (x.carries) {
+                carried |= x.to_bit;
+                continue;
+            }
+            uint64_t one = x.from_bit;
+            write_back(g, b, r, one);
+        }
+        // The targets in the caller's frame (a caller that is a unit, so d
+        // is at least 1): the returned bytes, and below the register of
+        // the same stored form.
+        std::memcpy(x.direct ? caller + x.to : b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
+        written |= x.to_bit;
     }
     const double* kept = g.saves.data() + size_t(d) * g.max_saved;
     for (size_t k = 0, n = c.saved.size(); k < n; ++k) r[c.saved[k]] = kept[k];
+    uint64_t bits;
+    std::memcpy(&bits, kept + g.max_saved - 1, 8);
+    dirty = (((dirty & ~g.frame_bits) | (bits & g.frame_bits)) & ~written) | carried;
     g.depth = d;
-    uint8_t* const caller = g.frames[d ? d - 1 : 0];
     b.base[fast_operand::frame] = caller;
-    // The targets in the caller's frame (a caller that is a unit, so d is
-    // at least 1): the returned bytes, and the register of the same
-    // stored form.
-    if (direct)
+    if (c.direct)
         for (const region_call::returned& x : c.returns)
-            if (x.direct) {
-                std::memcpy(caller + x.to, f + x.from, x.size);
-                r[x.to_reg] = r[x.slot_reg];
-            }
+            if (x.direct) r[x.to_reg] = r[x.slot_reg];
     QUO_GO(c.back);
 }
     // An arithmetic op and the store after it (region_op::add_kept on): the

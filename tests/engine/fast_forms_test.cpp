@@ -1244,11 +1244,11 @@ protected:
 
     // The unit rec parameters n, v returning w (v and w of any stored
     // kind), on its own stream of draws:
-    //   if n < 1: w = v + a literal (+ u now and then, not yet set)
+    //   if n < 1: w = v + a literal (+ u now and then, not yet set), or u
     //   else: DO rec (or twin, which DOes rec) parameters n - 1, v op a
     //   literal (or n) returning u; now and then a field of the data area added
     //   to; w = u + v, or u + v / (n - z), a division by zero z levels up
-    //   from the bottom, or u alone (a copy where u has w's stored form).
+    //   from the bottom, or u or v alone (a copy where it has w's stored form).
     // Called with depths of 0 to 6 and now and then about the frames a
     // region's decoded calls may take (past them: the ordinary call).
     void rec_of()
@@ -1258,8 +1258,8 @@ protected:
         const kind_of_number whole{make_type_word(tw_integer, 4, 0, true), 'N'};
         const auto make = [&](const char* name) {
             // u of w's stored form now and then, so that w = u is a copy
-            // of the bytes the call returned into u.
-            const kind_of_number kv = kind(), kw = kind(), ku = pick(2) ? kw : kind();
+            // of the bytes the call returned into u; v too, for w = v.
+            const kind_of_number kv = kind(), kw = pick(4) ? kind() : kv, ku = pick(2) ? kw : kind();
             return unit_of_two(name, {"n", "v", "w", "u"}, {whole, kv, kw, ku});
         };
         const auto r = make("rec");
@@ -1275,10 +1275,15 @@ protected:
             chain body, condition, base, down_n, down_v, value;
             b.push(condition, n), b.number(condition, 1), b.compare(condition, cmp_less);
             const uint32_t i = b.if_op(body, condition);
-            b.push(base, v), literal(base), b.emit(base, op_add);
             // Now and then u's initial value too: a field read before
-            // anything sets it.
-            if (pick(3) == 0) b.push(base, u), b.emit(base, op_add);
+            // anything sets it, now and then alone (a copy of its initial
+            // bytes where u has w's stored form).
+            if (pick(6) == 0) {
+                b.push(base, u);
+            } else {
+                b.push(base, v), literal(base), b.emit(base, op_add);
+                if (pick(3) == 0) b.push(base, u), b.emit(base, op_add);
+            }
             b.assign(body, w, base);
             const uint32_t j = b.emit(body, op_jump);
             b.else_after(i, j);
@@ -1295,8 +1300,11 @@ protected:
                 b.push(more, global), b.number(more, 1), b.emit(more, op_add);
                 b.assign(body, global, more);
             }
-            b.push(value, u);
-            if (pick(4) != 0) {
+            // Now and then v alone: the parameter, set as the call started
+            // and held across it, copied as its bytes where w has its form.
+            const bool v_alone = pick(6) == 0;
+            b.push(value, v_alone ? v : u);
+            if (!v_alone && pick(4) != 0) {
                 b.push(value, v);
                 if (pick(4) == 0)
                     b.push(value, n), b.number(value, 1 + pick(4)), b.emit(value, op_subtract), b.emit(value, op_divide);
