@@ -488,6 +488,16 @@ struct region_inline {
     // than the frames allow takes the ordinary call from then on.
     std::vector<uint32_t> units;
     mutable bool too_deep = false;
+    // repeat: a call ended since anything last ran outside the region (or
+    // since its run began), so the calls after it would make its entry's
+    // tests and its end's hooks again to no effect (end_inline_call):
+    // they make only their counts, kept in repeats (and the nested calls'
+    // in their units' ended) until anything outside the region runs or
+    // the region ends (settle_calls). units_known: every unit of units has
+    // its verdict (none is left to be found out at a later end).
+    mutable bool repeat = false;
+    mutable bool units_known = false;
+    mutable uint32_t repeats = 0;
 };
 
 // A unit decoded once into the region's code for the calls of it made
@@ -506,6 +516,7 @@ struct region_unit {
     std::vector<double> values;
     bool initial_whole = true;
     std::vector<uint32_t> callees;
+    mutable uint32_t ended = 0;  // its calls within decoded calls ended and not yet counted
 };
 
 // A DO in a decoded call's statements of a unit of fast_region::units:
@@ -609,6 +620,8 @@ struct fast_region {
     mutable std::vector<uint32_t> counts;
     mutable uint32_t depth = 0;
     mutable int32_t active = -1;
+    // Some decoded call's repeat is set (settle_calls has work).
+    mutable bool calls_ended = false;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it

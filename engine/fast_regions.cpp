@@ -3473,6 +3473,47 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
         }
 }
 
+// The counts of the decoded calls repeated since anything last ran
+// outside the region, and of the calls their statements made of units
+// decoded once, made in one go; the hooks the first of those calls made
+// are left for the next call to make again. Made before anything outside
+// the region's own work runs (what runs may read the counts, or change
+// what the hooks test: the caller, the window, the exit-all state, the
+// escape state) and as the region ends.
+[[gnu::noinline]] void settle_calls(const fast_region& g)
+{
+    g.calls_ended = false;
+    for (const region_inline& in : g.inlined) {
+        if (in.repeats) count_inline_calls(*in.site, in.repeats);
+        in.repeats = 0;
+        in.repeat = false;
+    }
+    for (const region_unit& u : g.units)
+        if (const uint32_t n = u.ended) {
+            u.ended = 0;
+            end_unit_calls(*u.site, n);
+        }
+}
+
+// As a decoded call whose units all have their verdicts ends: the calls
+// made within it of each unit kept for settle_calls to count.
+inline void keep_unit_calls(const fast_region& g, const region_inline& in)
+{
+    for (const uint32_t u : in.units) {
+        g.units[u].ended += g.counts[u];
+        g.counts[u] = 0;
+    }
+    g.calls_ended = true;
+}
+
+// Whether every unit a decoded call calls has its verdict (found out
+// once, at the end of a call that made its first call).
+bool unit_verdicts_known(const fast_region& g, const region_inline& in)
+{
+    return std::all_of(in.units.begin(), in.units.end(),
+                       [&](uint32_t u) { return g.units[u].site->plan->leaf != unit_plan::leaf_unknown; });
+}
+
 // The decoded call whose range holds the op at index i, -1 for none.
 [[gnu::noinline]] int inlined_at(const fast_region& g, size_t i)
 {
@@ -3552,6 +3593,7 @@ template <bool whole = false>
         }
     }
     write_back_if(g, b, r, dirty);
+    if (g.calls_ended) settle_calls(g);  // the report may read the counts, or take input
     return element_at(a, b, subscript);
 }
 
@@ -3813,9 +3855,14 @@ bool run_fast_region(uint32_t form, int32_t& result)
     const std::shared_ptr<const fast_region>& entry = rs().ops->regions[form - 1];
     const fast_region& g = *entry;
     std::shared_ptr<const fast_region> kept;
+    // Before anything runs outside the region's own work: the decoded
+    // calls' counts made (settle_calls).
     const auto hold = [&] {
         if (!kept) kept = rs().ops->regions[form - 1];
+        if (g.calls_ended) settle_calls(g);
     };
+    // A run that did not end (a fault unwound it) leaves no repeat behind.
+    if (g.calls_ended) settle_calls(g);
     double r[fast_region::max_registers];
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
@@ -4297,7 +4344,8 @@ inline_enter: {
     // The call's storage at its unit's initial values, in the scratch area
     // and in its fields' registers (its deferred fields written).
     const region_inline& in = g.inlined[op->aux];
-    if (platform::signal_recorded() || !inline_call_may_start(*in.site)) QUO_GO(op->x);
+    // A repeat: the tests the call before it passed hold still.
+    if (platform::signal_recorded() || (!in.repeat && !inline_call_may_start(*in.site))) QUO_GO(op->x);
     if (!in.units.empty()) {
         if (in.too_deep) QUO_GO(op->x);
         start_unit_calls(g, in);
@@ -4312,14 +4360,27 @@ inline_enter: {
     QUO_NEXT;
 }
 inline_leave: {
+    // A repeat only counts (settle_calls); else the call's end is made,
+    // which makes the calls after it repeats.
     const region_inline& in = g.inlined[op->aux];
-    if (!end_inline_call(*in.site, in.flags)) {
-        if (in.kept) put_back_written(g, in, b, r, dirty);
-        QUO_GO(op->x);
+    if (in.repeat) {
+        ++in.repeats;
+    } else {
+        if (!end_inline_call(*in.site, in.flags)) {
+            if (in.kept) put_back_written(g, in, b, r, dirty);
+            QUO_GO(op->x);
+        }
+        in.repeat = true;
+        g.calls_ended = true;
     }
     if (!in.units.empty()) {
-        hold();  // a unit's first calls may decode its statements
-        end_unit_calls(g, in);
+        if (in.units_known) {
+            keep_unit_calls(g, in);
+        } else {
+            hold();  // a unit's first calls may decode its statements
+            end_unit_calls(g, in);
+            in.units_known = unit_verdicts_known(g, in);
+        }
     }
     QUO_NEXT;
 }
@@ -4441,6 +4502,7 @@ end:
 #undef QUO_AFTER_STORE
 done:
     write_back_if(g, b, r, dirty);
+    if (g.calls_ended) settle_calls(g);
     empty_stack();
     return true;
 }

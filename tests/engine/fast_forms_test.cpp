@@ -1872,13 +1872,19 @@ protected:
         b.else_after(seventh, b.assign(c, y, q));
     }
 
-    // The program a builder makes of a seed, run both ways: the same end,
-    // status, report and stored bytes.
-    void expect_the_same_both_ways(unsigned seed, const std::function<void(unsigned)>& build_program)
+    // A builder for a new program, its main unit made.
+    void new_program()
     {
         b = op_builder();
         body = chain();
         main_unit = b.unit("main");
+    }
+
+    // The program a builder makes of a seed, run both ways: the same end,
+    // status, report and stored bytes.
+    void expect_the_same_both_ways(unsigned seed, const std::function<void(unsigned)>& build_program)
+    {
+        new_program();
         build_program(seed);
         const bool fatal_zero_divide = seed % 4 == 0;
         const outcome reference = run_with(false, fatal_zero_divide);
@@ -3360,6 +3366,102 @@ TEST_F(FastForms, ATextCallDecodedIntoARegionRestartsWithItsTextsPutBack)
         // second site only.
         EXPECT_EQ(c.inline_calls, 25u + 29u + 30u);
         EXPECT_EQ(c.leaf_calls, 30u);
+    }
+}
+
+// A unit decoded into a loop's region, called at each pass: the calls
+// after one that ended with nothing run outside the region between leave
+// out its hooks and keep their counts for later. What runs outside the
+// region finds what the reference path leaves: the run ended at the ninth
+// pass by a division by zero in the region, an element out of bounds or a
+// division in a statement through the executor, each after calls whose
+// counts wait (the use counts as the error is reported compared); the
+// child status a unit's EXIT 7 leaves, called every third pass before the
+// decoded call, which sets it to 0 again, read by exit_status() the pass
+// after.
+TEST_F(FastForms, RepeatedDecodedCallsLeaveTheirEndsToWhatRunsOutside)
+{
+    static std::vector<uint8_t> uses_at_report;
+    hooks().window.write_line = [](const char* text) {
+        captured() += text;
+        if (rs().current && uses_at_report.empty()) uses_at_report = rs().current->screen_info;
+    };
+    enum { divide = 1, element, statement, status };
+    for (const int kind : {divide, element, statement, status}) {
+        new_program();
+        const uint32_t i = b.field("i", num_14_4, 'N');
+        const uint32_t total = b.field("total", num_14_4, 'N');
+        const uint32_t got = b.field("got", num_14_4, 'N');
+        const uint32_t seen = b.field("seen", num_14_4, 'N');
+        const uint32_t a = b.field("a", num_14_4, 'N', 8);
+        // k parameters x returning y: y = x * 3 + 1.
+        const auto [k, x, y] = unit_of_x_y("k", num_14_4);
+        chain kb, kv;
+        b.push(kv, x), b.number(kv, 3), b.emit(kv, op_multiply), b.number(kv, 1), b.emit(kv, op_add);
+        b.assign(kb, y, kv);
+        b.set_chain(k, proc_header::detail_chain, kb);
+        const uint32_t quits = b.unit("quits");
+        chain qb;
+        b.exit_op(qb, 7);
+        b.set_chain(quits, proc_header::detail_chain, qb);
+        // IF i % 3 = n, the chain then made, END-IF.
+        const auto when_third = [&](chain& c, int n, const std::function<void(chain&)>& then) {
+            chain third;
+            b.push(third, i), b.number(third, 3), b.emit(third, op_remainder), b.number(third, n);
+            b.compare(third, cmp_equal);
+            const uint32_t branch = b.if_op(c, third);
+            then(c);
+            b.else_after(branch, c.last);
+        };
+        const auto exit_status = [&](chain& c) { call_builtin(c, builtin_code("exit_status"), 0); };
+        chain lb, arg, add;
+        if (kind == status) when_third(lb, 0, [&](chain& c) { b.do_op(c, quits); });
+        b.push(arg, i);
+        b.do_op(lb, k, {arg}, {got});
+        b.push(add, total), b.push(add, got), b.emit(add, op_add);
+        // + 6 / (i - 9), or + a[i] (of 8 elements).
+        const auto ninth = [&](chain& c) { b.number(c, 6), b.push(c, i), b.number(c, 9), b.emit(c, op_subtract); };
+        if (kind == divide) ninth(add), b.emit(add, op_divide), b.emit(add, op_add);
+        chain subscript;
+        b.push(subscript, i);
+        if (kind == element) b.push(add, a, subscript), b.emit(add, op_add);
+        b.assign(lb, total, add);
+        if (kind == statement) {
+            // IF i = 9: seen = exit_status() + 6 / (i - 9), through the executor.
+            chain at_ninth, v;
+            b.push(at_ninth, i), b.number(at_ninth, 9), b.compare(at_ninth, cmp_equal);
+            const uint32_t branch = b.if_op(lb, at_ninth);
+            exit_status(v), ninth(v), b.emit(v, op_divide), b.emit(v, op_add);
+            b.else_after(branch, b.assign(lb, seen, v));
+        }
+        if (kind == status)
+            when_third(lb, 1, [&](chain& c) {
+                chain v;
+                b.push(v, seen), b.number(v, 10), b.emit(v, op_multiply), exit_status(v), b.emit(v, op_add);
+                b.assign(c, seen, v);
+            });
+        passes_of(body, i, 12, lb);
+
+        uses_at_report.clear();
+        const outcome reference = run_with(false, true);
+        const std::vector<uint8_t> reported = uses_at_report;
+        uses_at_report.clear();
+        const outcome fast = run_with(true, true);
+        ASSERT_EQ(fast.ended, reference.ended) << kind << fast.report;
+        EXPECT_EQ(fast.ended, kind != status) << kind;
+        EXPECT_EQ(uses_at_report, reported) << kind;
+        EXPECT_EQ(reported.empty(), kind == status) << kind;
+        EXPECT_EQ(fast.status, reference.status) << kind;
+        EXPECT_EQ(fast.report, reference.report) << kind;
+        EXPECT_EQ(fast.data, reference.data) << kind;
+        EXPECT_EQ(fast.uses, reference.uses) << kind;
+        if (kind != status) continue;
+        EXPECT_EQ(number_at(fast.data, seen), 0);  // the status read after a decoded call
+        const op_cache& c = tops.back()->ops;
+        ASSERT_EQ(c.regions.size(), 1u);
+        EXPECT_EQ(c.regions[0]->inlined.size(), 1u);
+        EXPECT_EQ(c.inline_calls, 11u);  // all but the first, which found k out
+        EXPECT_EQ(c.leaf_calls, 11u);
     }
 }
 
