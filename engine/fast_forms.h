@@ -488,14 +488,15 @@ struct region_inline {
     // than the frames allow takes the ordinary call from then on.
     std::vector<uint32_t> units;
     mutable bool too_deep = false;
-    // repeat: a call ended since anything last ran outside the region (or
-    // since its run began), so the calls after it would make its entry's
-    // tests and its end's hooks again to no effect (end_inline_call):
-    // they make only their counts, kept in repeats (and the nested calls'
-    // in their units' ended) until anything outside the region runs or
-    // the region ends (settle_calls). units_known: every unit of units has
-    // its verdict (none is left to be found out at a later end).
-    mutable bool repeat = false;
+    // ended_in: the region's epoch (fast_region::epoch) in which a call of
+    // it last ended; the calls after it in that epoch would make its
+    // entry's tests and its end's hooks again to no effect
+    // (end_inline_call): such repeats make only their counts, kept in
+    // repeats (and the nested calls' in their units' ended) until anything
+    // outside the region runs or the region ends (settle_calls).
+    // units_known: every unit of units has its verdict (none is left to be
+    // found out at a later end).
+    mutable uint64_t ended_in = 0;
     mutable bool units_known = false;
     mutable uint32_t repeats = 0;
 };
@@ -620,8 +621,12 @@ struct fast_region {
     mutable std::vector<uint32_t> counts;
     mutable uint32_t depth = 0;
     mutable int32_t active = -1;
-    // Some decoded call's repeat is set (settle_calls has work).
-    mutable bool calls_ended = false;
+    // The stretch of a run in which nothing has run outside the region's
+    // own work: a new one as a run starts and ends and before anything
+    // runs outside it. calls_pending: counts of repeated decoded calls
+    // wait (settle_calls).
+    mutable uint64_t epoch = 1;
+    mutable bool calls_pending = false;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it

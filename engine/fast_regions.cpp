@@ -3473,26 +3473,32 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
         }
 }
 
-// The counts of the decoded calls repeated since anything last ran
-// outside the region, and of the calls their statements made of units
-// decoded once, made in one go; the hooks the first of those calls made
-// are left for the next call to make again. Made before anything outside
-// the region's own work runs (what runs may read the counts, or change
-// what the hooks test: the caller, the window, the exit-all state, the
-// escape state) and as the region ends.
+// The counts of the decoded calls repeated in the region, and of the
+// calls their statements made of units decoded once, made in one go.
 [[gnu::noinline]] void settle_calls(const fast_region& g)
 {
-    g.calls_ended = false;
-    for (const region_inline& in : g.inlined) {
-        if (in.repeats) count_inline_calls(*in.site, in.repeats);
-        in.repeats = 0;
-        in.repeat = false;
-    }
+    g.calls_pending = false;
+    for (const region_inline& in : g.inlined)
+        if (const uint32_t n = in.repeats) {
+            in.repeats = 0;
+            count_inline_calls(*in.site, n);
+        }
     for (const region_unit& u : g.units)
         if (const uint32_t n = u.ended) {
             u.ended = 0;
             end_unit_calls(*u.site, n);
         }
+}
+
+// A new epoch, with the counts that wait made: before anything outside
+// the region's own work runs (it may read them, or change what the
+// decoded calls' entry tests and hooks find: the caller, its window, the
+// exit-all state, the escape state), and as a run starts and ends. The
+// next call of each decoded call makes its whole entry and end again.
+inline void settle(const fast_region& g)
+{
+    ++g.epoch;
+    if (g.calls_pending) settle_calls(g);
 }
 
 // As a decoded call whose units all have their verdicts ends: the calls
@@ -3503,7 +3509,7 @@ inline void keep_unit_calls(const fast_region& g, const region_inline& in)
         g.units[u].ended += g.counts[u];
         g.counts[u] = 0;
     }
-    g.calls_ended = true;
+    g.calls_pending = true;
 }
 
 // Whether every unit a decoded call calls has its verdict (found out
@@ -3593,7 +3599,7 @@ template <bool whole = false>
         }
     }
     write_back_if(g, b, r, dirty);
-    if (g.calls_ended) settle_calls(g);  // the report may read the counts, or take input
+    settle(g);  // the report may read the counts, or take input
     return element_at(a, b, subscript);
 }
 
@@ -3855,14 +3861,13 @@ bool run_fast_region(uint32_t form, int32_t& result)
     const std::shared_ptr<const fast_region>& entry = rs().ops->regions[form - 1];
     const fast_region& g = *entry;
     std::shared_ptr<const fast_region> kept;
-    // Before anything runs outside the region's own work: the decoded
-    // calls' counts made (settle_calls).
+    // Before anything runs outside the region's own work: a new epoch for
+    // the decoded calls (settle).
     const auto hold = [&] {
         if (!kept) kept = rs().ops->regions[form - 1];
-        if (g.calls_ended) settle_calls(g);
+        settle(g);
     };
-    // A run that did not end (a fault unwound it) leaves no repeat behind.
-    if (g.calls_ended) settle_calls(g);
+    settle(g);
     double r[fast_region::max_registers];
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
@@ -4345,7 +4350,7 @@ inline_enter: {
     // and in its fields' registers (its deferred fields written).
     const region_inline& in = g.inlined[op->aux];
     // A repeat: the tests the call before it passed hold still.
-    if (platform::signal_recorded() || (!in.repeat && !inline_call_may_start(*in.site))) QUO_GO(op->x);
+    if (platform::signal_recorded() || (in.ended_in != g.epoch && !inline_call_may_start(*in.site))) QUO_GO(op->x);
     if (!in.units.empty()) {
         if (in.too_deep) QUO_GO(op->x);
         start_unit_calls(g, in);
@@ -4361,17 +4366,17 @@ inline_enter: {
 }
 inline_leave: {
     // A repeat only counts (settle_calls); else the call's end is made,
-    // which makes the calls after it repeats.
+    // which makes the calls after it in this epoch repeats.
     const region_inline& in = g.inlined[op->aux];
-    if (in.repeat) {
+    if (in.ended_in == g.epoch) {
         ++in.repeats;
+        g.calls_pending = true;
     } else {
         if (!end_inline_call(*in.site, in.flags)) {
             if (in.kept) put_back_written(g, in, b, r, dirty);
             QUO_GO(op->x);
         }
-        in.repeat = true;
-        g.calls_ended = true;
+        in.ended_in = g.epoch;
     }
     if (!in.units.empty()) {
         if (in.units_known) {
@@ -4502,7 +4507,7 @@ end:
 #undef QUO_AFTER_STORE
 done:
     write_back_if(g, b, r, dirty);
-    if (g.calls_ended) settle_calls(g);
+    settle(g);
     empty_stack();
     return true;
 }

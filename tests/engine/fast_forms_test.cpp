@@ -3465,6 +3465,59 @@ TEST_F(FastForms, RepeatedDecodedCallsLeaveTheirEndsToWhatRunsOutside)
     }
 }
 
+// A region run again inside its own run (the unit whose loop it is called
+// from its loop) makes its calls' repeats of its own: back in the outer
+// run, the call after the inner one's DO makes its whole end, which sets
+// the child status the inner unit's EXIT 7 left back to 0 (read by
+// exit_status() after it), the same bytes both ways.
+TEST_F(FastForms, ARegionRunInsideItsOwnRunLeavesNoRepeatToTheOuterRun)
+{
+    const uint32_t level = b.field("level", num_14_4, 'N');
+    const uint32_t got = b.field("got", num_14_4, 'N');
+    const uint32_t seen = b.field("seen", num_14_4, 'N');
+    const auto [k, x, y] = unit_of_x_y("k", num_14_4);
+    chain kb, kv;
+    b.push(kv, x), b.number(kv, 2), b.emit(kv, op_multiply);
+    b.assign(kb, y, kv);
+    b.set_chain(k, proc_header::detail_chain, kb);
+    // r: for j = 1 to 4: DO k parameters j returning got; IF j = 2: IF
+    // level < 1: level = level + 1, DO r; IF j = 3: seen = seen * 10 +
+    // exit_status(). Then EXIT 7.
+    const uint32_t r = b.unit("r");
+    const uint32_t j = b.local_field(r, "j", num_14_4, 'N');
+    chain rb, lb, arg, second, first, up, third, v;
+    b.push(arg, j);
+    b.do_op(lb, k, {arg}, {got});
+    b.push(second, j), b.number(second, 2), b.compare(second, cmp_equal);
+    const uint32_t at_second = b.if_op(lb, second);
+    b.push(first, level), b.number(first, 1), b.compare(first, cmp_less);
+    const uint32_t outer = b.if_op(lb, first);
+    b.push(up, level), b.number(up, 1), b.emit(up, op_add);
+    b.assign(lb, level, up);
+    b.else_after(outer, b.do_op(lb, r));
+    b.else_after(at_second, lb.last);
+    b.push(third, j), b.number(third, 3), b.compare(third, cmp_equal);
+    const uint32_t at_third = b.if_op(lb, third);
+    b.push(v, seen), b.number(v, 10), b.emit(v, op_multiply), call_builtin(v, builtin_code("exit_status"), 0);
+    b.emit(v, op_add);
+    b.else_after(at_third, b.assign(lb, seen, v));
+    passes_of(rb, j, 4, lb);
+    b.exit_op(rb, 7);
+    b.set_chain(r, proc_header::detail_chain, rb);
+    b.do_op(body, r);
+
+    const outcome reference = run_with(false, true);
+    const outcome fast = run_with(true, true);
+    ASSERT_FALSE(fast.ended) << fast.report;
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(fast.uses, reference.uses);
+    EXPECT_EQ(number_at(fast.data, seen), 0);
+    const op_cache& c = tops.back()->ops;
+    ASSERT_EQ(c.regions.size(), 1u);
+    EXPECT_EQ(c.regions[0]->inlined.size(), 1u);
+    EXPECT_GT(c.inline_calls, 5u);
+}
+
 // A leaf called in a loop whose second statement divides by zero at its
 // fifth call: with the zero-divide check on, the run ends there with the
 // report the whole call gives (the trace back names the called unit),
