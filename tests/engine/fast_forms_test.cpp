@@ -78,6 +78,9 @@ protected:
     // holds (element_statement).
     std::mt19937 pure_rng;
     std::mt19937 element_rng;
+    // And the unit adds' EXIT and the reads of the child status after
+    // pure's calls.
+    std::mt19937 status_rng;
 
     // A numeric literal: as the compiler stores one, or (now and then) a
     // float literal, which can hold -0 and fractions of any length.
@@ -1378,7 +1381,21 @@ protected:
                               : shape < 4 ? pure_like_return
                                           : pick(2) ? outs[size_t(pick(int(outs.size())))] : texts[0]);
         }
+        const judge_draws own(*this, status_rng);
+        // Now and then adds called just before, which may leave a child
+        // status, and the child status read after it through the
+        // executor: a field of the data area plus exit_status().
+        if (total_unit && pick(3) == 0) b.do_op(c, total_unit);
         b.do_op(c, pure_unit, args, targets);
+        if (pick(3) == 0) {
+            const uint32_t f = fields[size_t(pick(int(fields.size())))];
+            if (s16_at(b.at(f), op_field::origin) == op_field::origin_local ||
+                std::find(counters.begin(), counters.end(), f) != counters.end())
+                return;
+            chain v;
+            b.push(v, f), call_builtin(v, builtin_code("exit_status"), 0), b.emit(v, op_add);
+            b.assign(c, f, v);
+        }
     }
 
     // Texts in elements of text OCCURS fields read and written (in and
@@ -1689,6 +1706,7 @@ protected:
         rec_rng.seed(seed * 104729u + 3);
         rec_unit = rec_twin = 0;
         pure_rng.seed(seed * 15485863u + 5);
+        status_rng.seed(seed * 32452843u + 7);
         fields.clear();
         counters.clear();
         arrays.clear();
@@ -1733,6 +1751,10 @@ protected:
             b.number(value, 3);
             b.emit(value, op_add);
             b.assign(add, total_field, value);
+            // Now and then it ends with EXIT and a status, which a call of
+            // pure after it sets back to 0.
+            const judge_draws own(*this, status_rng);
+            if (pick(2)) b.exit_op(add, 1 + pick(9));
             b.set_chain(total_unit, proc_header::detail_chain, add);
         }
         {
