@@ -1300,13 +1300,19 @@ bool end_inline_call(const call_site& s, uint16_t flags)
     // The entry's hooks change nothing when they refuse it, and nothing
     // of the use count: asked first, so that a refusal leaves no trace.
     if (!leaf_entered(up, caller, flags)) return false;
-    if (up.leaf == unit_plan::leaf_yes && s.leaf_args) ++rs().ops->leaf_calls;  // as its leaf's call counts
-    ++rs().ops->inline_calls;
-    count_use(up.use_slot);
+    count_inline_calls(s, 1);
     end_of_body(false);
     rs().child_status = 0;
     if (engine().leave_leaf) engine().leave_leaf(caller);
     return true;
+}
+
+void count_inline_calls(const call_site& s, uint32_t calls)
+{
+    const unit_plan& up = *s.plan;
+    if (up.leaf == unit_plan::leaf_yes && s.leaf_args) rs().ops->leaf_calls += calls;  // as its leaf's calls count
+    rs().ops->inline_calls += calls;
+    count_use(up.use_slot, calls);
 }
 
 void end_unit_calls(const call_site& s, uint32_t calls)

@@ -58,11 +58,18 @@ void decide_unit_leaf(const call_site& s);
 
 // As a decoded call ends, its unit's statements run on the region's
 // storage: the effects a leaf's call makes, in its order (the screens'
-// entry, the call counted, a leaf's among the leaf calls too, the use
-// count, the body's escape state, the child status, the screens' leave);
-// false, nothing done, when the screens' entry needs an activation. The
-// returned values are the region's to store.
+// entry, the call counted as count_inline_calls counts it, the body's
+// escape state, the child status, the screens' leave); false, nothing
+// done, when the screens' entry needs an activation. The returned values
+// are the region's to store. Made again for the same caller with nothing
+// run outside the region since, it makes nothing anew but its counts:
+// the screens' hooks change nothing then (engine_hooks::enter_leaf), and
+// the escape state and the child status are those it set.
 bool end_inline_call(const call_site& s, uint16_t flags);
+
+// The counts of calls of a decoded call's site ended in the region: the
+// calls counted, a leaf's among the leaf calls too, and the use count.
+void count_inline_calls(const call_site& s, uint32_t calls);
 
 // As a decoded call ends whose statements called units decoded once into
 // the region (its end_inline_call made): the effects of the calls of one

@@ -500,6 +500,14 @@ struct region_inline {
     // verdict to find, or those units' frames).
     mutable bool decided = false;
     mutable bool entry_work = true;
+    // ended_in: the region's epoch (fast_region::epoch) in which a call of
+    // it last ended; the calls after it in that epoch would make its
+    // entry's tests and its end's hooks again to no effect
+    // (end_inline_call): such repeats make only their counts, kept in
+    // repeats (and the nested calls' in their units' ended) until anything
+    // outside the region runs or the region ends (settle_calls).
+    mutable uint64_t ended_in = 0;
+    mutable uint32_t repeats = 0;
 };
 
 // A unit decoded once into the region's code for the calls of it made
@@ -518,6 +526,7 @@ struct region_unit {
     std::vector<double> values;
     bool initial_whole = true;
     std::vector<uint32_t> callees;
+    mutable uint32_t ended = 0;  // its calls within decoded calls ended and not yet counted
 };
 
 // A DO in a decoded call's statements of a unit of fast_region::units:
@@ -656,6 +665,12 @@ struct fast_region {
     mutable uint32_t depth = 0;
     mutable uint32_t room = 0, limit = 0;
     mutable int32_t active = -1;
+    // The stretch of a run in which nothing has run outside the region's
+    // own work: a new one as a run starts and ends and before anything
+    // runs outside it. calls_pending: counts of repeated decoded calls
+    // wait (settle_calls).
+    mutable uint64_t epoch = 1;
+    mutable bool calls_pending = false;
 };
 
 // Index + 1 of the region of a WHILE or REPEAT, decoded the first time it

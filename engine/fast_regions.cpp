@@ -3555,14 +3555,43 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
     in.entry_work = !in.units.empty();
 }
 
-// As it ends: the effects of the calls made within it, unit by unit.
-[[gnu::noinline]] void end_unit_calls(const fast_region& g, const region_inline& in)
+// The counts of the decoded calls repeated in the region, and of the
+// calls their statements made of units decoded once, made in one go.
+[[gnu::noinline]] void settle_calls(const fast_region& g)
 {
-    for (const uint32_t u : in.units)
-        if (const uint32_t n = g.counts[u]) {
-            g.counts[u] = 0;
-            end_unit_calls(*g.units[u].site, n);
+    g.calls_pending = false;
+    for (const region_inline& in : g.inlined)
+        if (const uint32_t n = in.repeats) {
+            in.repeats = 0;
+            count_inline_calls(*in.site, n);
         }
+    for (const region_unit& u : g.units)
+        if (const uint32_t n = u.ended) {
+            u.ended = 0;
+            end_unit_calls(*u.site, n);
+        }
+}
+
+// A new epoch, with the counts that wait made: before anything outside
+// the region's own work runs (it may read them, or change what the
+// decoded calls' entry tests and hooks find: the caller, its window, the
+// exit-all state, the escape state), and as a run starts and ends. The
+// next call of each decoded call makes its whole entry and end again.
+inline void settle(const fast_region& g)
+{
+    ++g.epoch;
+    if (g.calls_pending) settle_calls(g);
+}
+
+// As a decoded call whose units all have their verdicts ends: the calls
+// made within it of each unit kept for settle_calls to count.
+inline void keep_unit_calls(const fast_region& g, const region_inline& in)
+{
+    for (const uint32_t u : in.units) {
+        g.units[u].ended += g.counts[u];
+        g.counts[u] = 0;
+    }
+    g.calls_pending = true;
 }
 
 // The decoded call whose range holds the op at index i, -1 for none.
@@ -3644,6 +3673,7 @@ template <bool whole = false>
         }
     }
     write_back_if(g, b, r, dirty);
+    settle(g);  // the report may read the counts, or take input
     return element_at(a, b, subscript);
 }
 
@@ -3905,9 +3935,13 @@ bool run_fast_region(uint32_t form, int32_t& result)
     const std::shared_ptr<const fast_region>& entry = rs().ops->regions[form - 1];
     const fast_region& g = *entry;
     std::shared_ptr<const fast_region> kept;
+    // Before anything runs outside the region's own work: a new epoch for
+    // the decoded calls (settle).
     const auto hold = [&] {
         if (!kept) kept = rs().ops->regions[form - 1];
+        settle(g);
     };
+    settle(g);
     double r[fast_region::max_registers];
     std::copy(g.initial.begin(), g.initial.end(), r);
     region_bases b;
@@ -4390,7 +4424,8 @@ inline_enter: {
     // The call's storage at its unit's initial values, in the scratch area
     // and in its fields' registers (its deferred fields written).
     const region_inline& in = g.inlined[op->aux];
-    if (platform::signal_recorded() || !inline_call_may_start(*in.site)) QUO_GO(op->x);
+    // A repeat: the tests the call before it passed hold still.
+    if (platform::signal_recorded() || (in.ended_in != g.epoch && !inline_call_may_start(*in.site))) QUO_GO(op->x);
     if (in.entry_work) {
         if (!in.units.empty()) {
             if (in.too_deep) QUO_GO(op->x);
@@ -4411,12 +4446,21 @@ inline_enter: {
     QUO_NEXT;
 }
 inline_leave: {
+    // A repeat only counts (settle_calls); else the call's end is made,
+    // which makes the calls after it in this epoch repeats.
     const region_inline& in = g.inlined[op->aux];
-    if (!end_inline_call(*in.site, in.flags)) {
-        if (in.kept) put_back_written(g, in, b, r, dirty);
-        QUO_GO(op->x);
+    if (in.ended_in == g.epoch) {
+        ++in.repeats;
+        g.calls_pending = true;
+    } else {
+        if (!end_inline_call(*in.site, in.flags)) {
+            if (in.kept) put_back_written(g, in, b, r, dirty);
+            QUO_GO(op->x);
+        }
+        in.ended_in = g.epoch;
     }
-    if (!in.units.empty()) end_unit_calls(g, in);
+    // The units' verdicts were found as the call's first run began.
+    if (!in.units.empty()) keep_unit_calls(g, in);
     QUO_NEXT;
 }
 call_unit: {
@@ -4550,6 +4594,7 @@ end:
 #undef QUO_AFTER_STORE
 done:
     write_back_if(g, b, r, dirty);
+    settle(g);
     empty_stack();
     return true;
 }

@@ -25,7 +25,10 @@ bool enter_unit_deferred(activation* a, uint16_t flags, uint32_t window_flags, b
 // A leaf unit's call that makes no activation (engine_hooks::enter_leaf):
 // what the deferred entry does to the caller's window and its callers, or
 // false (nothing done) when the call needs an activation's entry; and what
-// closing the unit's window does in the caller (leave_leaf).
+// closing the unit's window does in the caller (leave_leaf). Made again
+// for the same caller with nothing else run since, each changes nothing
+// (the callers were told, the window has the flags, the exit-all state
+// was ended or is not the caller's to end) and enter_leaf answers the same.
 bool enter_leaf(activation* caller, const program_ctx* program, uint16_t flags, uint32_t window_flags);
 void leave_leaf(const activation* caller);
 

@@ -80,6 +80,9 @@ protected:
     // holds (element_statement).
     std::mt19937 pure_rng;
     std::mt19937 element_rng;
+    // And the unit adds' EXIT and the reads of the child status after
+    // pure's calls.
+    std::mt19937 status_rng;
 
     // A numeric literal: as the compiler stores one, or (now and then) a
     // float literal, which can hold -0 and fractions of any length.
@@ -1391,7 +1394,21 @@ protected:
                               : shape < 4 ? pure_like_return
                                           : pick(2) ? outs[size_t(pick(int(outs.size())))] : texts[0]);
         }
+        const judge_draws own(*this, status_rng);
+        // Now and then adds called just before, which may leave a child
+        // status, and the child status read after it through the
+        // executor: a field of the data area plus exit_status().
+        if (total_unit && pick(3) == 0) b.do_op(c, total_unit);
         b.do_op(c, pure_unit, args, targets);
+        if (pick(3) == 0) {
+            const uint32_t f = fields[size_t(pick(int(fields.size())))];
+            if (s16_at(b.at(f), op_field::origin) == op_field::origin_local ||
+                std::find(counters.begin(), counters.end(), f) != counters.end())
+                return;
+            chain v;
+            b.push(v, f), call_builtin(v, builtin_code("exit_status"), 0), b.emit(v, op_add);
+            b.assign(c, f, v);
+        }
     }
 
     // Texts in elements of text OCCURS fields read and written (in and
@@ -1702,6 +1719,7 @@ protected:
         rec_rng.seed(seed * 104729u + 3);
         rec_unit = rec_twin = 0;
         pure_rng.seed(seed * 15485863u + 5);
+        status_rng.seed(seed * 32452843u + 7);
         fields.clear();
         counters.clear();
         arrays.clear();
@@ -1746,6 +1764,10 @@ protected:
             b.number(value, 3);
             b.emit(value, op_add);
             b.assign(add, total_field, value);
+            // Now and then it ends with EXIT and a status, which a call of
+            // pure after it sets back to 0.
+            const judge_draws own(*this, status_rng);
+            if (pick(2)) b.exit_op(add, 1 + pick(9));
             b.set_chain(total_unit, proc_header::detail_chain, add);
         }
         {
@@ -3452,6 +3474,155 @@ TEST_F(FastForms, ATextCallDecodedIntoARegionRestartsWithItsTextsPutBack)
         EXPECT_EQ(c.inline_calls, 26u + 30u + 30u);
         EXPECT_EQ(c.leaf_calls, 30u);
     }
+}
+
+// A unit decoded into a loop's region, called at each pass: the calls
+// after one that ended with nothing run outside the region between leave
+// out its hooks and keep their counts for later. What runs outside the
+// region finds what the reference path leaves: the run ended at the ninth
+// pass by a division by zero in the region, an element out of bounds or a
+// division in a statement through the executor, each after calls whose
+// counts wait (the use counts as the error is reported compared); the
+// child status a unit's EXIT 7 leaves, called every third pass before the
+// decoded call, which sets it to 0 again, read by exit_status() the pass
+// after.
+TEST_F(FastForms, RepeatedDecodedCallsLeaveTheirEndsToWhatRunsOutside)
+{
+    static std::vector<uint8_t> uses_at_report;
+    hooks().window.write_line = [](const char* text) {
+        captured() += text;
+        if (rs().current && uses_at_report.empty()) uses_at_report = rs().current->screen_info;
+    };
+    enum { divide = 1, element, statement, status };
+    for (const int kind : {divide, element, statement, status}) {
+        new_program();
+        const uint32_t i = b.field("i", num_14_4, 'N');
+        const uint32_t total = b.field("total", num_14_4, 'N');
+        const uint32_t got = b.field("got", num_14_4, 'N');
+        const uint32_t seen = b.field("seen", num_14_4, 'N');
+        const uint32_t a = b.field("a", num_14_4, 'N', 8);
+        // k parameters x returning y: y = x * 3 + 1.
+        const auto [k, x, y] = unit_of_x_y("k", num_14_4);
+        chain kb, kv;
+        b.push(kv, x), b.number(kv, 3), b.emit(kv, op_multiply), b.number(kv, 1), b.emit(kv, op_add);
+        b.assign(kb, y, kv);
+        b.set_chain(k, proc_header::detail_chain, kb);
+        const uint32_t quits = b.unit("quits");
+        chain qb;
+        b.exit_op(qb, 7);
+        b.set_chain(quits, proc_header::detail_chain, qb);
+        // IF i % 3 = n, the chain then made, END-IF.
+        const auto when_third = [&](chain& c, int n, const std::function<void(chain&)>& then) {
+            chain third;
+            b.push(third, i), b.number(third, 3), b.emit(third, op_remainder), b.number(third, n);
+            b.compare(third, cmp_equal);
+            const uint32_t branch = b.if_op(c, third);
+            then(c);
+            b.else_after(branch, c.last);
+        };
+        const auto exit_status = [&](chain& c) { call_builtin(c, builtin_code("exit_status"), 0); };
+        chain lb, arg, add;
+        if (kind == status) when_third(lb, 0, [&](chain& c) { b.do_op(c, quits); });
+        b.push(arg, i);
+        b.do_op(lb, k, {arg}, {got});
+        b.push(add, total), b.push(add, got), b.emit(add, op_add);
+        // + 6 / (i - 9), or + a[i] (of 8 elements).
+        const auto ninth = [&](chain& c) { b.number(c, 6), b.push(c, i), b.number(c, 9), b.emit(c, op_subtract); };
+        if (kind == divide) ninth(add), b.emit(add, op_divide), b.emit(add, op_add);
+        chain subscript;
+        b.push(subscript, i);
+        if (kind == element) b.push(add, a, subscript), b.emit(add, op_add);
+        b.assign(lb, total, add);
+        if (kind == statement) {
+            // IF i = 9: seen = exit_status() + 6 / (i - 9), through the executor.
+            chain at_ninth, v;
+            b.push(at_ninth, i), b.number(at_ninth, 9), b.compare(at_ninth, cmp_equal);
+            const uint32_t branch = b.if_op(lb, at_ninth);
+            exit_status(v), ninth(v), b.emit(v, op_divide), b.emit(v, op_add);
+            b.else_after(branch, b.assign(lb, seen, v));
+        }
+        if (kind == status)
+            when_third(lb, 1, [&](chain& c) {
+                chain v;
+                b.push(v, seen), b.number(v, 10), b.emit(v, op_multiply), exit_status(v), b.emit(v, op_add);
+                b.assign(c, seen, v);
+            });
+        passes_of(body, i, 12, lb);
+
+        uses_at_report.clear();
+        const outcome reference = run_with(false, true);
+        const std::vector<uint8_t> reported = uses_at_report;
+        uses_at_report.clear();
+        const outcome fast = run_with(true, true);
+        ASSERT_EQ(fast.ended, reference.ended) << kind << fast.report;
+        EXPECT_EQ(fast.ended, kind != status) << kind;
+        EXPECT_EQ(uses_at_report, reported) << kind;
+        EXPECT_EQ(reported.empty(), kind == status) << kind;
+        EXPECT_EQ(fast.status, reference.status) << kind;
+        EXPECT_EQ(fast.report, reference.report) << kind;
+        EXPECT_EQ(fast.data, reference.data) << kind;
+        EXPECT_EQ(fast.uses, reference.uses) << kind;
+        if (kind != status) continue;
+        EXPECT_EQ(number_at(fast.data, seen), 0);  // the status read after a decoded call
+        const op_cache& c = tops.back()->ops;
+        ASSERT_EQ(c.regions.size(), 1u);
+        EXPECT_EQ(c.regions[0]->inlined.size(), 1u);
+        EXPECT_EQ(c.inline_calls, 12u);  // the first too, k's verdict found as it began
+        EXPECT_EQ(c.leaf_calls, 12u);
+    }
+}
+
+// A region run again inside its own run (the unit whose loop it is called
+// from its loop) makes its calls' repeats of its own: back in the outer
+// run, the call after the inner one's DO makes its whole end, which sets
+// the child status the inner unit's EXIT 7 left back to 0 (read by
+// exit_status() after it), the same bytes both ways.
+TEST_F(FastForms, ARegionRunInsideItsOwnRunLeavesNoRepeatToTheOuterRun)
+{
+    const uint32_t level = b.field("level", num_14_4, 'N');
+    const uint32_t got = b.field("got", num_14_4, 'N');
+    const uint32_t seen = b.field("seen", num_14_4, 'N');
+    const auto [k, x, y] = unit_of_x_y("k", num_14_4);
+    chain kb, kv;
+    b.push(kv, x), b.number(kv, 2), b.emit(kv, op_multiply);
+    b.assign(kb, y, kv);
+    b.set_chain(k, proc_header::detail_chain, kb);
+    // r: for j = 1 to 4: DO k parameters j returning got; IF j = 2: IF
+    // level < 1: level = level + 1, DO r; IF j = 3: seen = seen * 10 +
+    // exit_status(). Then EXIT 7.
+    const uint32_t r = b.unit("r");
+    const uint32_t j = b.local_field(r, "j", num_14_4, 'N');
+    chain rb, lb, arg, second, first, up, third, v;
+    b.push(arg, j);
+    b.do_op(lb, k, {arg}, {got});
+    b.push(second, j), b.number(second, 2), b.compare(second, cmp_equal);
+    const uint32_t at_second = b.if_op(lb, second);
+    b.push(first, level), b.number(first, 1), b.compare(first, cmp_less);
+    const uint32_t outer = b.if_op(lb, first);
+    b.push(up, level), b.number(up, 1), b.emit(up, op_add);
+    b.assign(lb, level, up);
+    b.else_after(outer, b.do_op(lb, r));
+    b.else_after(at_second, lb.last);
+    b.push(third, j), b.number(third, 3), b.compare(third, cmp_equal);
+    const uint32_t at_third = b.if_op(lb, third);
+    b.push(v, seen), b.number(v, 10), b.emit(v, op_multiply), call_builtin(v, builtin_code("exit_status"), 0);
+    b.emit(v, op_add);
+    b.else_after(at_third, b.assign(lb, seen, v));
+    passes_of(rb, j, 4, lb);
+    b.exit_op(rb, 7);
+    b.set_chain(r, proc_header::detail_chain, rb);
+    b.do_op(body, r);
+
+    const outcome reference = run_with(false, true);
+    const outcome fast = run_with(true, true);
+    ASSERT_FALSE(fast.ended) << fast.report;
+    EXPECT_EQ(fast.data, reference.data);
+    EXPECT_EQ(fast.uses, reference.uses);
+    EXPECT_EQ(number_at(fast.data, seen), 0);
+    const op_cache& c = tops.back()->ops;
+    ASSERT_EQ(c.regions.size(), 1u);
+    EXPECT_EQ(c.regions[0]->inlined.size(), 1u);
+    EXPECT_GT(c.inline_calls, 5u);
 }
 
 // A leaf called in a loop whose second statement divides by zero at its

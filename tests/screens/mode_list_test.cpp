@@ -6,6 +6,8 @@
 #include "base/login.h"
 #include "base/messages.h"
 #include "base/textwin/windows.h"
+#include "engine/builtins/calling.h"
+#include "engine/builtins/dispatch.h"
 #include "engine/calls.h"
 #include "frontend/scripted/scripted_front_end.h"
 #include "screens/entries.h"
@@ -261,6 +263,8 @@ TEST_F(ModeList, ALeafsEntryLendsTheCallersWindowAsTheDeferredEntryDoes)
     fresh();
     ASSERT_TRUE(enter_leaf(&inner, rs().current, 0, flags));
     EXPECT_EQ(now(), deferred_entry);
+    ASSERT_TRUE(enter_leaf(&inner, rs().current, 0, flags));  // made again, it changes nothing
+    EXPECT_EQ(now(), deferred_entry);
     EXPECT_TRUE(deferred_entry.caller_told);
     EXPECT_NE(deferred_entry.inner_bits & deferred::window_lent, 0);
     fresh();
@@ -320,6 +324,22 @@ protected:
         b.push(next, i), b.number(next, 1), b.emit(next, op_add);
         b.assign(step, i, next);
         b.while_op(body, condition, loop, step);
+    }
+    // k(x) returning y: total = total + x, y = x * 3; decoded into the
+    // region of a loop that calls it.
+    uint32_t adding_unit(uint32_t total)
+    {
+        const uint32_t k = b.unit("k");
+        const uint32_t kx = b.local_field(k, "x", int_4, 'N'), ky = b.local_field(k, "y", int_4, 'N');
+        b.add_param(k, kx);
+        b.add_returning(k, ky);
+        chain kb, add, times;
+        b.push(add, total), b.push(add, kx), b.emit(add, op_add);
+        b.assign(kb, total, add);
+        b.push(times, kx), b.number(times, 3), b.emit(times, op_multiply);
+        b.assign(kb, ky, times);
+        b.set_chain(k, proc_header::detail_chain, kb);
+        return k;
     }
     std::vector<uint8_t> run_with(bool fast)
     {
@@ -438,17 +458,7 @@ TEST_F(CalledModes, ADecodedCallWhoseEntryIsRefusedMakesTheOrdinaryCall)
 {
     const uint32_t total = b.field("total", int_4, 'N'), i = b.field("i", int_4, 'N');
     const uint32_t tripled = b.field("tripled", int_4, 'N'), same_tripled = b.field("same_tripled", int_4, 'N');
-    // k(x) returning y: total = total + x, y = x * 3.
-    const uint32_t k = b.unit("k");
-    const uint32_t kx = b.local_field(k, "x", int_4, 'N'), ky = b.local_field(k, "y", int_4, 'N');
-    b.add_param(k, kx);
-    b.add_returning(k, ky);
-    chain kb, add, times;
-    b.push(add, total), b.push(add, kx), b.emit(add, op_add);
-    b.assign(kb, total, add);
-    b.push(times, kx), b.number(times, 3), b.emit(times, op_multiply);
-    b.assign(kb, ky, times);
-    b.set_chain(k, proc_header::detail_chain, kb);
+    const uint32_t k = adding_unit(total);
     chain condition, loop;
     b.assign(body, i, b.value(1));
     b.push(condition, i), b.number(condition, 5), b.compare(condition, cmp_less | cmp_equal);
@@ -463,6 +473,61 @@ TEST_F(CalledModes, ADecodedCallWhoseEntryIsRefusedMakesTheOrdinaryCall)
     ASSERT_EQ(c.regions.size(), 1u);
     EXPECT_EQ(c.regions[0]->inlined.size(), 2u);  // both decoded into the loop's region
     EXPECT_EQ(c.inline_calls, 5u);  // the first DO's calls, k's first too; SAME's none
+}
+
+// A decoded call repeated in a loop's region leaves out the screens'
+// leave only while nothing has run outside the region since the call
+// before: a routine run through the executor every third pass turns the
+// exit-all state on (as a window closed during input does), and the
+// decoded call after it, back in main, which stops that state, ends it
+// each time, both ways.
+TEST_F(CalledModes, ADecodedCallAfterAStatementOutsideItsRegionEndsTheExitAllState)
+{
+    static int still_on, turned_on;
+    set_builtin_handler(builtin_code("exit_status"), [](int argc) {
+        still_on += messages_state().no_input_mode < 0;
+        ++turned_on;
+        messages_state().no_input_mode = -1;
+        result_number(argc, 0);
+    });
+    set_u16(b.at(main_unit), proc_header::unit_flags,
+            u16_at(b.at(main_unit), proc_header::unit_flags) | proc_header::unit_stop_exit_all);
+    const uint32_t total = b.field("total", int_4, 'N'), i = b.field("i", int_4, 'N');
+    const uint32_t tripled = b.field("tripled", int_4, 'N'), s = b.field("s", int_4, 'N');
+    const uint32_t k = adding_unit(total);
+    // while i <= 9: DO k parameters i returning tripled; IF i % 3 = 0:
+    // s = s + exit_status(); i = i + 1.
+    chain condition, loop, arg, third, status, step, next;
+    b.assign(body, i, b.value(1));
+    b.push(condition, i), b.number(condition, 9), b.compare(condition, cmp_less | cmp_equal);
+    b.push(arg, i);
+    b.do_op(loop, k, {arg}, {tripled});
+    b.push(third, i), b.number(third, 3), b.emit(third, op_remainder), b.number(third, 0), b.compare(third, cmp_equal);
+    const uint32_t branch = b.if_op(loop, third);
+    b.push(status, s);
+    const uint32_t call = b.emit(status, op_builtin);
+    set_u16(b.at(call), op_args::builtin::function, builtin_code("exit_status"));
+    b.emit(status, op_add);
+    b.else_after(branch, b.assign(loop, s, status));
+    b.push(next, i), b.number(next, 1), b.emit(next, op_add);
+    b.assign(step, i, next);
+    b.while_op(body, condition, loop, step);
+
+    std::vector<std::vector<uint8_t>> runs;
+    for (const bool fast : {false, true}) {
+        still_on = turned_on = 0;
+        runs.push_back(run_with(fast));
+        EXPECT_EQ(still_on, 0) << fast;  // each ended by the decoded call after it
+        EXPECT_EQ(turned_on, 3) << fast;
+        EXPECT_EQ(rs().unit_ended_exit_all, 1) << fast;
+    }
+    messages_state().no_input_mode = 0;
+    reset_builtin_handlers();
+    EXPECT_EQ(runs[1], runs[0]);
+    const op_cache& c = tops.back()->ops;
+    ASSERT_EQ(c.regions.size(), 1u);
+    EXPECT_EQ(c.regions[0]->inlined.size(), 1u);
+    EXPECT_EQ(c.inline_calls, 9u);  // k's first too (its verdict found as it began)
 }
 
 }  // namespace
