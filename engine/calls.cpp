@@ -1281,7 +1281,7 @@ const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, u
     return f.site;
 }
 
-bool inline_call_may_start(const call_site&)
+bool inline_call_may_start()
 {
     const run_state& r = rs();
     return r.current_activation && r.fast_forms && r.ops && r.current && !r.current->debug_state &&

@@ -45,7 +45,7 @@ const call_site* inline_call_site(uint32_t offset, bool args, size_t max_size, u
 // As a decoded call starts: what call_decoded_do tests before it takes a
 // leaf's call (the current activation, the fast forms, no field hook, no
 // join hook, no debugging); false: the ordinary call is made.
-bool inline_call_may_start(const call_site& s);
+bool inline_call_may_start();
 
 // The verdict of a site's unit on whether it is a leaf, found out now
 // when no call of it has found it yet: as a decoded call of it, or one

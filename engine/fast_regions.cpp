@@ -4425,7 +4425,7 @@ inline_enter: {
     // and in its fields' registers (its deferred fields written).
     const region_inline& in = g.inlined[op->aux];
     // A repeat: the tests the call before it passed hold still.
-    if (platform::signal_recorded() || (in.ended_in != g.epoch && !inline_call_may_start(*in.site))) QUO_GO(op->x);
+    if (platform::signal_recorded() || (in.ended_in != g.epoch && !inline_call_may_start())) QUO_GO(op->x);
     if (in.entry_work) {
         if (!in.units.empty()) {
             if (in.too_deep) QUO_GO(op->x);
