@@ -575,6 +575,10 @@ struct region_call {
         bool carries = false;
     };
     std::vector<returned> returns;
+    // One returned value that carries into a target the return sets
+    // itself: while the returning field holds it in its register only,
+    // the return is that register's move.
+    bool single = false;
 };
 
 struct fast_region {
@@ -651,16 +655,27 @@ struct fast_region {
     std::vector<region_unit> units;
     std::vector<region_call> calls;
     uint32_t frame_size = 0;
-    // The saves of each frame: max_saved - 1 registers, then the caller's
-    // deferred bits (a frame's fields are deferred as any others, their
-    // bits, frame_bits, those of the frame in use: kept as a call takes a
-    // frame, cleared for its fresh storage, and back as it returns).
+    // Each frame's storage follows its head (frame_head: the call that
+    // took it, the caller's frame and deferred bits) and, before that, up
+    // to max_saved of the caller's registers, so that a return finds all
+    // it puts back from the frame in use alone. A frame's fields are
+    // deferred as any others, their bits, frame_bits, those of the frame
+    // in use: kept as a call takes a frame, cleared for its fresh storage,
+    // and back as it returns.
+    struct frame_head {
+        const region_call* call = nullptr;
+        uint8_t* caller = nullptr;
+        uint64_t bits = 0;
+    };
+    static frame_head* head_of(uint8_t* frame) { return reinterpret_cast<frame_head*>(frame) - 1; }
+    // The caller's n kept registers, in region_call::saved's order.
+    static double* kept_of(frame_head* head, size_t n) { return reinterpret_cast<double*>(head) - n; }
+    size_t frame_room() const { return (size_t(frame_size < 8 ? 8 : frame_size) + 7) & ~size_t(7); }
+    size_t frame_stride() const { return 8 * size_t(max_saved) + sizeof(frame_head) + frame_room(); }
     uint32_t max_saved = 0;
     uint64_t frame_bits = 0;
     mutable std::vector<std::unique_ptr<uint8_t[]>> frame_blocks;
-    mutable std::vector<uint8_t*> frames;  // the frame of each depth made so far
-    mutable std::vector<uint32_t> frame_calls;
-    mutable std::vector<double> saves;
+    mutable std::vector<uint8_t*> frames;  // the frame (its storage) of each depth made so far
     mutable std::vector<uint32_t> counts;
     mutable uint32_t depth = 0;
     mutable uint32_t room = 0, limit = 0;

@@ -1996,6 +1996,7 @@ void plan_returns(fast_region& g)
             x.carries = x.from_bit && x.to_bit && to.o.type_word == from.o.type_word && from.defer == to.defer &&
                         extent_of(from.o) == from.o.length && extent_of(to.o) == to.o.length && to.size == x.size;
         }
+    for (region_call& c : g.calls) c.single = c.returns.size() == 1 && c.returns[0].carries && c.returns[0].direct;
 }
 
 // A built-in that reads and writes no field: the engine's own routine
@@ -3370,8 +3371,6 @@ void plan_units(fast_region& g)
                     c.saved.push_back(reg);
         g.max_saved = std::max(g.max_saved, uint32_t(c.saved.size()));
     }
-    // One more save a frame: the caller's deferred bits.
-    if (!g.calls.empty()) ++g.max_saved;
     // Each call's entry: from the op after its call_unit (its arguments
     // stored, then the callee's code).
     for (uint32_t i = 0; i < g.code.size(); ++i) {
@@ -3518,7 +3517,7 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
     for (const uint32_t u : in.units) g.counts[u] = 0;
     g.depth = 0;
     if (!limit) {
-        const size_t level = std::max<uint32_t>(8, g.frame_size) + 8 * size_t(g.max_saved) + 16;
+        const size_t level = g.frame_stride() + 16;
         limit = std::min<uint32_t>(nesting_room(fast_region::level_stack, fast_region::level_guards),
                                    uint32_t(fast_region::frames_memory / level));
     }
@@ -3534,12 +3533,10 @@ inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<ui
     const uint32_t made = uint32_t(g.frames.size());
     if (made >= g.limit) return false;
     const uint32_t n = std::min(std::max<uint32_t>(64, made), g.limit - made);
-    const size_t size = std::max<uint32_t>(8, g.frame_size);
+    const size_t size = g.frame_stride(), storage = size - g.frame_room();
     g.frame_blocks.push_back(std::make_unique<uint8_t[]>(size_t(n) * size));
     uint8_t* const block = g.frame_blocks.back().get();
-    for (uint32_t k = 0; k < n; ++k) g.frames.push_back(block + size_t(k) * size);
-    g.frame_calls.resize(made + n, 0);
-    g.saves.resize(size_t(made + n) * std::max<uint32_t>(1, g.max_saved), 0);
+    for (uint32_t k = 0; k < n; ++k) g.frames.push_back(block + size_t(k) * size + storage);
     g.room = std::min<uint32_t>(made + n, g.limit);
     return true;
 }
@@ -4480,15 +4477,19 @@ call_unit: {
     // Of the caller's registers only those it reads after the call, and
     // of the callee's only those it may read before setting them
     // (plan_units): every other register is set before it is read again.
-    // The caller's deferred bits are kept too: the callee's storage is
-    // fresh (its initial bytes, or none a field reads before setting it).
-    double* kept = g.saves.data() + size_t(d) * g.max_saved;
-    for (size_t k = 0, n = c.saved.size(); k < n; ++k) kept[k] = r[c.saved[k]];
-    std::memcpy(kept + g.max_saved - 1, &dirty, 8);
+    // The caller's frame and deferred bits are kept with them: the
+    // callee's storage is fresh (its initial bytes, or none a field reads
+    // before setting it).
+    uint8_t* const f = g.frames[d];
+    fast_region::frame_head* const h = fast_region::head_of(f);
+    h->call = &c;
+    h->caller = b.base[fast_operand::frame];
+    h->bits = dirty;
+    const size_t n = c.saved.size();
+    double* const kept = fast_region::kept_of(h, n);
+    for (size_t k = 0; k < n; ++k) kept[k] = r[c.saved[k]];
     dirty &= ~g.frame_bits;
-    uint8_t* f = g.frames[d];
     set_up(c.setup, f + c.place, *c.initial, r);
-    g.frame_calls[d] = op->aux;
     g.depth = d + 1;
     b.base[fast_operand::frame] = f;
     ++g.counts[c.unit];
@@ -4497,13 +4498,27 @@ call_unit: {
 }
 unit_return: {
     // The returned values kept for the call's back, then the caller's
-    // frame, registers and deferred bits as they were. A returned value
-    // held in its register only goes on so where its place is deferred
-    // too (carries); else its bytes are written first and copied.
-    const uint32_t d = g.depth - 1;
-    const region_call& c = g.calls[g.frame_calls[d]];
-    const uint8_t* f = g.frames[d];
-    uint8_t* const caller = g.frames[d ? d - 1 : 0];
+    // frame, registers and deferred bits as they were, from the frame's
+    // head. A returned value held in its register only goes on so where
+    // its place is deferred too (carries); else its bytes are written
+    // first and copied.
+    const uint8_t* const f = b.base[fast_operand::frame];
+    fast_region::frame_head* const h = fast_region::head_of(b.base[fast_operand::frame]);
+    const region_call& c = *h->call;
+    uint8_t* const caller = h->caller;
+    if (c.single && (dirty & c.returns[0].from_bit)) {
+        const region_call::returned& x = c.returns[0];
+        const double v = r[x.from_reg];
+        r[x.slot_reg] = v;
+        const size_t n = c.saved.size();
+        const double* const kept = fast_region::kept_of(h, n);
+        for (size_t k = 0; k < n; ++k) r[c.saved[k]] = kept[k];
+        r[x.to_reg] = v;
+        dirty = ((dirty & ~g.frame_bits) | (h->bits & g.frame_bits)) | x.to_bit;
+        --g.depth;
+        b.base[fast_operand::frame] = caller;
+        QUO_GO(c.back);
+    }
     uint64_t carried = 0, written = 0;  // the places' bits: held in the register, written
     for (const region_call::returned& x : c.returns) {
         r[x.slot_reg] = r[x.from_reg];
@@ -4515,18 +4530,16 @@ unit_return: {
             uint64_t one = x.from_bit;
             write_back(g, b, r, one);
         }
-        // The targets in the caller's frame (a caller that is a unit, so d
-        // is at least 1): the returned bytes, and below the register of
-        // the same stored form.
+        // The targets in the caller's frame (a caller that is a unit): the
+        // returned bytes, and below the register of the same stored form.
         std::memcpy(x.direct ? caller + x.to : b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
         written |= x.to_bit;
     }
-    const double* kept = g.saves.data() + size_t(d) * g.max_saved;
-    for (size_t k = 0, n = c.saved.size(); k < n; ++k) r[c.saved[k]] = kept[k];
-    uint64_t bits;
-    std::memcpy(&bits, kept + g.max_saved - 1, 8);
-    dirty = (((dirty & ~g.frame_bits) | (bits & g.frame_bits)) & ~written) | carried;
-    g.depth = d;
+    const size_t n = c.saved.size();
+    const double* const kept = fast_region::kept_of(h, n);
+    for (size_t k = 0; k < n; ++k) r[c.saved[k]] = kept[k];
+    dirty = (((dirty & ~g.frame_bits) | (h->bits & g.frame_bits)) & ~written) | carried;
+    --g.depth;
     b.base[fast_operand::frame] = caller;
     if (c.direct)
         for (const region_call::returned& x : c.returns)
