@@ -451,10 +451,12 @@ struct call_site;
 // storage: the unit's initial storage is copied too; a call of a unit
 // decoded once copies none where no field of it is read, in storage or
 // its register, before the call sets it (its bytes then are never read).
+// work: either (settle_setup), the one test of an entry that sets neither.
 struct region_setup {
     std::vector<uint16_t> regs;
     std::vector<double> values;
     bool storage = true;
+    bool work = true;
 };
 
 // A DO of a pure unit decoded into the region: its call site, its

@@ -3250,6 +3250,9 @@ field_sets live_in_unit(const fast_region& g, uint32_t unit, const std::vector<i
 // fields of mine read on some way from the op at start before they are
 // set, returned those its end reads; initial the unit's initial storage,
 // first the storage's place.
+// Whether an entry sets anything, once its setup is complete.
+void settle_setup(region_setup& s) { s.work = s.storage || !s.regs.empty(); }
+
 region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bool>& mine,
                       const std::vector<uint16_t>& returned, const std::vector<int>& field_of,
                       const std::vector<uint8_t>& initial, uint32_t first, const std::vector<bool>* storage = nullptr)
@@ -3399,6 +3402,7 @@ void plan_units(fast_region& g)
         for (size_t f = 0; f < g.fields.size(); ++f)
             if (storage[f] && !g.fields[f].o.text_length && extent_of(g.fields[f].o) != g.fields[f].o.length)
                 c.setup.storage = true;
+        settle_setup(c.setup);
     }
     g.counts.assign(g.units.size(), 0);
 }
@@ -3441,6 +3445,7 @@ void plan_inlined(fast_region& g)
             for (size_t f = 0; f < g.fields.size(); ++f)
                 if (mine[f] && g.fields[f].field == in.site->plan->returns[k].field) returned.push_back(uint16_t(f));
         in.setup = setup_of(g, in.begin + 1, mine, returned, field_of, initial, in.scratch);
+        settle_setup(in.setup);
     }
 }
 
@@ -3464,6 +3469,7 @@ void whole_inlined(fast_region& g)
 // registers those it reads before it sets them (region_setup).
 inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<uint8_t>& initial, double* r)
 {
+    if (!s.work) return;
     if (s.storage) std::memcpy(storage, initial.data(), initial.size());
     for (size_t k = 0, n = s.regs.size(); k < n; ++k) r[s.regs[k]] = s.values[k];
 }
