@@ -578,9 +578,10 @@ struct region_call {
     };
     std::vector<returned> returns;
     // One returned value that carries into a target the return sets
-    // itself: while the returning field holds it in its register only,
-    // the return is that register's move.
-    bool single = false;
+    // itself: its returning field's deferred bit (0: not so). While the
+    // field holds it in its register only, the return is that register's
+    // move.
+    uint64_t single = 0;
 };
 
 struct fast_region {
@@ -669,9 +670,9 @@ struct fast_region {
         uint8_t* caller = nullptr;
         uint64_t bits = 0;
     };
+    // The caller's kept registers lie below the head, the first of
+    // region_call::saved nearest.
     static frame_head* head_of(uint8_t* frame) { return reinterpret_cast<frame_head*>(frame) - 1; }
-    // The caller's n kept registers, in region_call::saved's order.
-    static double* kept_of(frame_head* head, size_t n) { return reinterpret_cast<double*>(head) - n; }
     size_t frame_room() const { return (size_t(frame_size < 8 ? 8 : frame_size) + 7) & ~size_t(7); }
     size_t frame_stride() const { return 8 * size_t(max_saved) + sizeof(frame_head) + frame_room(); }
     uint32_t max_saved = 0;

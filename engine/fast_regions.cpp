@@ -1996,7 +1996,8 @@ void plan_returns(fast_region& g)
             x.carries = x.from_bit && x.to_bit && to.o.type_word == from.o.type_word && from.defer == to.defer &&
                         extent_of(from.o) == from.o.length && extent_of(to.o) == to.o.length && to.size == x.size;
         }
-    for (region_call& c : g.calls) c.single = c.returns.size() == 1 && c.returns[0].carries && c.returns[0].direct;
+    for (region_call& c : g.calls)
+        c.single = c.returns.size() == 1 && c.returns[0].carries && c.returns[0].direct ? c.returns[0].from_bit : 0;
 }
 
 // A built-in that reads and writes no field: the engine's own routine
@@ -4491,9 +4492,8 @@ call_unit: {
     h->call = &c;
     h->caller = b.base[fast_operand::frame];
     h->bits = dirty;
-    const size_t n = c.saved.size();
-    double* const kept = fast_region::kept_of(h, n);
-    for (size_t k = 0; k < n; ++k) kept[k] = r[c.saved[k]];
+    double* kept = reinterpret_cast<double*>(h);
+    for (const uint16_t reg : c.saved) *--kept = r[reg];
     dirty &= ~g.frame_bits;
     set_up(c.setup, f + c.place, *c.initial, r);
     g.depth = d + 1;
@@ -4512,13 +4512,12 @@ unit_return: {
     fast_region::frame_head* const h = fast_region::head_of(b.base[fast_operand::frame]);
     const region_call& c = *h->call;
     uint8_t* const caller = h->caller;
-    if (c.single && (dirty & c.returns[0].from_bit)) {
+    if (dirty & c.single) {
         const region_call::returned& x = c.returns[0];
         const double v = r[x.from_reg];
         r[x.slot_reg] = v;
-        const size_t n = c.saved.size();
-        const double* const kept = fast_region::kept_of(h, n);
-        for (size_t k = 0; k < n; ++k) r[c.saved[k]] = kept[k];
+        const double* kept = reinterpret_cast<const double*>(h);
+        for (const uint16_t reg : c.saved) r[reg] = *--kept;
         r[x.to_reg] = v;
         dirty = ((dirty & ~g.frame_bits) | (h->bits & g.frame_bits)) | x.to_bit;
         --g.depth;
@@ -4541,9 +4540,8 @@ unit_return: {
         std::memcpy(x.direct ? caller + x.to : b.base[fast_operand::scratch] + x.slot, f + x.from, x.size);
         written |= x.to_bit;
     }
-    const size_t n = c.saved.size();
-    const double* const kept = fast_region::kept_of(h, n);
-    for (size_t k = 0; k < n; ++k) r[c.saved[k]] = kept[k];
+    const double* kept = reinterpret_cast<const double*>(h);
+    for (const uint16_t reg : c.saved) r[reg] = *--kept;
     dirty = (((dirty & ~g.frame_bits) | (h->bits & g.frame_bits)) & ~written) | carried;
     --g.depth;
     b.base[fast_operand::frame] = caller;
