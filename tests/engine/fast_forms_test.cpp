@@ -3376,6 +3376,56 @@ TEST_F(FastForms, ADeepRecursionStaysDecodedWithinTheOrdinaryCallsRoom)
     }
 }
 
+// A recursion returning two values crossed: pair parameters x returning
+// p, q: if x < 1: p = 1, q = 2, else DO pair parameters x - 1 returning
+// q, p, then p = p * 3 + x. The callee's returned fields and the caller's
+// targets are the same unit's fields, so each value goes through a place
+// of its own; both ways leave the same bytes, and the calls are decoded.
+TEST_F(FastForms, ARecursionReturningTwoValuesCrossedStoresTheSameBytesBothWays)
+{
+    for (const uint32_t depth : {0u, 1u, 2u, 7u}) {
+        new_program();
+        const uint16_t number = make_type_word(tw_integer, 14, 4, true);
+        const uint32_t i = b.field("i", number, 'N');
+        const uint32_t total = b.field("total", number, 'N');
+        const uint32_t got_p = b.field("got_p", number, 'N'), got_q = b.field("got_q", number, 'N');
+        const uint32_t unit = b.unit("pair");
+        const uint32_t x = b.local_field(unit, "x", number, 'N');
+        const uint32_t p = b.local_field(unit, "p", number, 'N'), q = b.local_field(unit, "q", number, 'N');
+        b.add_param(unit, x);
+        b.add_returning(unit, p);
+        b.add_returning(unit, q);
+        chain ub, condition, down, next;
+        b.push(condition, x), b.number(condition, 1), b.compare(condition, cmp_less);
+        const uint32_t branch = b.if_op(ub, condition);
+        b.assign(ub, p, b.value(1));
+        b.assign(ub, q, b.value(2));
+        const uint32_t jump = b.emit(ub, op_jump);
+        b.else_after(branch, jump);
+        b.push(down, x), b.number(down, 1), b.emit(down, op_subtract);
+        b.do_op(ub, unit, {down}, {q, p});
+        b.push(next, p), b.number(next, 3), b.emit(next, op_multiply), b.push(next, x), b.emit(next, op_add);
+        b.else_after(jump, b.assign(ub, p, next));
+        b.set_chain(unit, proc_header::detail_chain, ub);
+        chain lb, n, add;
+        b.number(n, double(depth));
+        b.do_op(lb, unit, {n}, {got_p, got_q});
+        b.push(add, total), b.push(add, got_p), b.emit(add, op_add), b.push(add, got_q), b.emit(add, op_add);
+        b.push(add, i), b.emit(add, op_add);
+        b.assign(lb, total, add);
+        passes_of(body, i, 3, lb);
+
+        const outcome reference = run_with(false, false);
+        const outcome fast = run_with(true, false);
+        ASSERT_FALSE(fast.ended) << depth << fast.report;
+        ASSERT_FALSE(reference.ended) << depth << reference.report;
+        EXPECT_EQ(fast.status, reference.status) << depth;
+        EXPECT_EQ(fast.data, reference.data) << depth;
+        EXPECT_EQ(fast.uses, reference.uses) << depth;
+        EXPECT_EQ(tops.back()->ops.unit_calls, 3u * depth) << depth;  // the nested calls decoded
+    }
+}
+
 // A unit of texts decoded into its caller's region: tag parameters code
 // (PIC X(4) of kind S, from a literal of two characters), n returning w
 // (PIC X(10), into a PIC X(6)) and y: log = str(val(log) + n) on a text
