@@ -3247,13 +3247,13 @@ field_sets live_in_unit(const fast_region& g, uint32_t unit, const std::vector<i
     return live;
 }
 
+// Whether an entry sets anything, once its setup is complete.
+void settle_setup(region_setup& s) { s.work = s.storage || !s.regs.empty(); }
+
 // What a call's entry sets of its unit's storage (region_setup): the
 // fields of mine read on some way from the op at start before they are
 // set, returned those its end reads; initial the unit's initial storage,
 // first the storage's place.
-// Whether an entry sets anything, once its setup is complete.
-void settle_setup(region_setup& s) { s.work = s.storage || !s.regs.empty(); }
-
 region_setup setup_of(const fast_region& g, uint32_t start, const std::vector<bool>& mine,
                       const std::vector<uint16_t>& returned, const std::vector<int>& field_of,
                       const std::vector<uint8_t>& initial, uint32_t first, const std::vector<bool>* storage = nullptr)
