@@ -87,7 +87,8 @@ CMainFrame::CMainFrame()
     background = new CBackgroundWnd(this);
     setCentralWidget(background);
     // Short screens get no bars.
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The display the frame opens on (the primary one until it is shown).
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const bool bars = !screen || screen->geometry().height() >= 480;
     tool_bar = new CGuiToolBar(this);
     addToolBar(Qt::TopToolBarArea, tool_bar);
@@ -227,6 +228,15 @@ void CMainFrame::place_main_window(int restore)
         default_main_size(parts, width, height);
         height += menuBar()->sizeHint().height();
     }
+    if (!maximise && !isVisible()) {
+        // Room for the first screen window: the frame's bars and edges
+        // around the client area it asked for.
+        int client_w = 0, client_h = 0;
+        measure_client_area();
+        get_client_size(client_w, client_h);
+        width = std::max(width, wanted_client_width_ + (this->width() - client_w));
+        height = std::max(height, wanted_client_height_ + (this->height() - client_h));
+    }
     QRect current = geometry();
     int left = current.left(), top = current.top();
     if (!isVisible()) {
@@ -238,7 +248,8 @@ void CMainFrame::place_main_window(int restore)
         width = std::max(width, normalGeometry().width());
         height = std::max(height, normalGeometry().height());
     }
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The display the frame opens on (the primary one until it is shown).
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QRect available = screen ? screen->availableGeometry() : whole;
     // The task bar: what the available area leaves at the bottom.
@@ -247,12 +258,49 @@ void CMainFrame::place_main_window(int restore)
     if (!maximise) {
         move(left, top);
         resize(width, height);
+        placed_size_ = size();
     } else {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     previous_maximised_ = maximise;
     first_placement_ = false;
     measure_client_area();
+}
+
+void CMainFrame::want_client_size(int width, int height)
+{
+    wanted_client_width_ = std::max(wanted_client_width_, width);
+    wanted_client_height_ = std::max(wanted_client_height_, height);
+}
+
+bool CMainFrame::grow_client_to(int width, int height)
+{
+    if (!isVisible() || isMaximized() || isFullScreen() || size() != placed_size_)
+        return false;
+    int client_w = 0, client_h = 0;
+    measure_client_area();
+    get_client_size(client_w, client_h);
+    if (width <= client_w && height <= client_h)
+        return false;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window manager's edges count against the display too.
+    const QSize edges = frameGeometry().size() - size();
+    const QSize wanted(std::min(this->width() + std::max(0, width - client_w), available.width() - edges.width()),
+                       std::min(this->height() + std::max(0, height - client_h), available.height() - edges.height()));
+    if (wanted.width() <= this->width() && wanted.height() <= this->height())
+        return false;
+    QRect place = frameGeometry();
+    place.setSize(place.size() + (wanted - size()).expandedTo(QSize(0, 0)));
+    if (place.right() > available.right())
+        place.moveRight(available.right());
+    if (place.bottom() > available.bottom())
+        place.moveBottom(available.bottom());
+    move(std::max(available.left(), place.left()), std::max(available.top(), place.top()));
+    resize(wanted.expandedTo(size()));
+    placed_size_ = size();
+    measure_client_area();
+    return true;
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)
