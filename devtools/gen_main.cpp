@@ -56,6 +56,8 @@ const usage_row usage_rows[] = {
         print_at(w, 0x40000, row, 22, message_text(u.text));
         ++row;
     }
+    // The usage stays in the window until the user has read it.
+    wait_ok_button(w);
     messages_state().msg_state = -1;
     ack_message();
     gen_exit(-1);

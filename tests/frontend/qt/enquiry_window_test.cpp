@@ -57,17 +57,8 @@ protected:
         gui().at_wait = [&](const char* kind) {
             if (waits == keys.size())
                 look = look_at_frame();
-            const int k = waits < keys.size() ? keys[waits] : key::escape;
+            press_at(kind, waits < keys.size() ? keys[waits] : key::escape);
             ++waits;
-            // A field owns the keyboard while it is entered: the key goes to it.
-            if (std::string(kind) == "field" && QApplication::focusWidget()) {
-                if (k == key::escape)
-                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-                else
-                    QTest::keyClick(QApplication::focusWidget(), char(k));
-                return;
-            }
-            put_key(k, 0);
         };
         reset_generator_state();
         EXPECT_EQ(run_hosted(std::move(args), enquiry_generator_main), 0);
@@ -84,8 +75,8 @@ TEST_F(EnquiryWindow, TheDirectoryScreenShowsItsFilesAndEndsOnEscape)
     const frame_look look = look_after({}, {});
     EXPECT_EQ(look.title, "QUOLAN Query Maintenance");
     // Both files and their descriptions, in the region's rows.
-    for (const char* shown : {"a.enq", "Alpha", "b.enq", "Beta"})
-        EXPECT_NE(std::find(look.texts.begin(), look.texts.end(), shown), look.texts.end()) << shown;
+    for (const char* text : {"a.enq", "Alpha", "b.enq", "Beta"})
+        EXPECT_TRUE(shows(look, text)) << text;
     EXPECT_EQ(look.region_rows, 4);
     // The current file's row is the region's current row.
     EXPECT_EQ(look.current_rows, std::vector<int>{3});

@@ -8,7 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
@@ -18,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "base/textwin/key_queue.h"
+#include "base/textwin/keys.h"
 #include "base/textwin/screen.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/control_geometry.h"
@@ -180,6 +187,41 @@ inline void expect_all_shown(const frame_look& look, const std::string& screen_n
         look.picture.save(QString::fromStdString(file));
         ADD_FAILURE() << "the frame as seen: " << file;
     }
+}
+
+// A key given at a wait of the kind announced: a message box is answered
+// with OK, its text kept; a character at a field replaces the field's text
+// and Enter ends it, as a line is answered; any other key is queued.
+inline void press_at(const char* kind, int k, std::vector<std::string>* boxes = nullptr)
+{
+    const std::string wait = kind;
+    if (wait == "message box") {
+        QTimer::singleShot(0, [boxes] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                if (boxes)
+                    boxes->push_back(box->text().toStdString());
+                box->accept();
+            }
+        });
+        return;
+    }
+    win_rec* w = quo::screen().active;
+    CControlLink* field = w && w->current_obj ? link_of(w->current_obj->ctrl) : nullptr;
+    auto* line = field ? qobject_cast<QLineEdit*>(field->widget) : nullptr;
+    if (wait == "field" && k > ' ' && line) {
+        line->selectAll();
+        QTest::keyClick(line, char(k));
+        QTest::keyClick(line, Qt::Key_Return);
+        return;
+    }
+    put_key(k, 0);
+}
+
+// True when one of the texts holds the text given.
+inline bool shows(const frame_look& look, const std::string& text)
+{
+    return std::any_of(look.texts.begin(), look.texts.end(),
+                       [&](const std::string& t) { return t.find(text) != std::string::npos; });
 }
 
 // The picture a documentation page shows: written where QUO_SCREENSHOTS
