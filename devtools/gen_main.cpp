@@ -275,7 +275,7 @@ int show_gen_help()
         size_t n = std::strlen(line);
         if (n > 0 && line[n - 1] == '\n')
             --n;
-        put_padded_line(w, 0, row++, 0, line, int(n));
+        put_padded_line(w, obj_flag::fixed_pitch, row++, 0, line, int(n));
     }
     if (!ended) {
         refresh_window(w);

@@ -93,7 +93,10 @@ void compute_control_geometry(screen_obj* o)
     uint32_t f = o->flags;
     int cw = m.cell_width, ch = m.cell_height, th = m.text_height;
     if (f & of::fixed) {
-        cw = m.fixed_char_width;
+        // A fixed-pitch text stands on the cell grid, one character a cell
+        // (the front end draws it so); other objects take the font's width.
+        if (o->type != obj_type::text)
+            cw = m.fixed_char_width;
         th = m.fixed_line_height;
     }
     const int p = o->percent;

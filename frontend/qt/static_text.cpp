@@ -63,7 +63,10 @@ protected:
             text = QFontMetrics(font()).elidedText(text, Qt::ElideRight, inner.width());
         p.setFont(font());
         p.setPen(qcolor(c.fg));
-        p.drawText(inner, align | Qt::AlignTop, text);
+        if (o->flags & of::fixed)
+            draw_cell_text(p, inner, to_qt(t->text), align);
+        else
+            p.drawText(inner, align | Qt::AlignTop, text);
     }
     void mouseMoveEvent(QMouseEvent* e) override { QWidget::mouseMoveEvent(e); }
 };

@@ -39,12 +39,6 @@ protected:
                         return dynamic_cast<QPlainTextEdit*>(l->widget);
         return nullptr;
     }
-    // The operator registered at a level, with the flags word given.
-    void registered(int level, int flags)
-    {
-        const std::string user = platform::os_user_name().value_or("unknown");
-        std::ofstream(root_ / "lib" / "quouser") << user << ":" << level << "::tester::::::" << flags << ":\n";
-    }
     // A dictionary naming customer, a text file.
     bool with_dictionary()
     {
@@ -98,7 +92,7 @@ TEST_F(DevtoolsWindows, ATextTypedAndSavedIsWritten)
 
 TEST_F(DevtoolsWindows, TheDevelopmentMenuListsItsDirectoryUntilEscape)
 {
-    registered(9, 4);
+    registered(9, "", 4);
     fs::create_directories(root_ / "src");
     write("src/prog.spl", "x\n");
     EXPECT_EQ(run_with_keys({}, {"-s", (root_ / "src").string()}, man_main), 0);
@@ -131,7 +125,7 @@ TEST_F(DevtoolsWindows, TheDevelopmentMenusMessagesReachTheStatusLine)
         {4, "prog", 't', "Output will be in mail"},                                            // Tcomp
     };
     for (const auto& c : cases) {
-        registered(9, c.flags);
+        registered(9, "", c.flags);
         // Down from [..] to the file, then the command.
         EXPECT_EQ(run_with_keys({key::down, c.command}, {"-s", (root_ / "src").string()}, man_main), 0) << c.said;
         ASSERT_GE(looks.size(), 3u) << c.said;
@@ -143,7 +137,7 @@ TEST_F(DevtoolsWindows, TheTableToolsLastMessageIsAcknowledgedBeforeItsWindowClo
 {
     if (!with_dictionary())
         GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
-    registered(9, 4);
+    registered(9, "", 4);
     const std::string file = (root_ / "dcust").string();
     // (C)reate, then Yes in the confirm box.
     EXPECT_EQ(run_with_keys({'C', key::carriage_return}, {"-o", "customer"}, object_main), 0);

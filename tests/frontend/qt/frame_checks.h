@@ -17,10 +17,13 @@
 #include <QScrollBar>
 #include <QWidget>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/textwin/key_queue.h"
@@ -43,6 +46,10 @@ struct frame_look {
     std::string title;                 // the active window's title
     std::vector<std::string> blank;    // texts whose cells show no ink
     std::vector<std::string> cut;      // objects that reach past the client area
+    std::vector<std::string> off_grid;  // fixed-pitch texts whose characters miss their cells
+    // Every text the window draws, fixed-pitch or not, whose characters
+    // miss their cells: the row and the text.
+    std::vector<std::pair<int, std::string>> grid_misses;
     std::vector<std::string> texts;    // every text of the active window, in order
     int region_rows = 0;               // texts inside a scrolled region that were checked
     std::vector<int> current_rows;     // each scrolled region's current row (0: none)
@@ -152,12 +159,33 @@ inline frame_look look_at_frame()
                               m.cell_height);
             shown = in_frame(sw->surface, cells);
         }
-        if (!client.contains(shown))
+        if (!client.contains(shown) || !in_frame(sw->surface, sw->surface->rect()).contains(shown))
             look.cut.push_back("text " + name_of(o, text));
         if (!has_ink(look.picture, shown.adjusted(1, 2, -1, -2)))
             look.blank.push_back(name_of(o, text));
         if (holding_region(o))
             ++look.region_rows;
+        // A text drawn by the window on the cell grid: each character in its
+        // own cell, ink in the cell of a letter or digit, none in a blank
+        // one (a fixed-pitch text must be; the others are noted).
+        const auto* drawn = dynamic_cast<const CStaticText*>(l);
+        if (drawn && drawn->parent_drawn && !(o->flags & (of::right | of::centre | of::align)))
+            for (size_t i = 0; i < raw.size(); ++i) {
+                const unsigned char c = static_cast<unsigned char>(raw[i]);
+                const bool thin = std::strchr("iljI1!|.,:;'`", c) != nullptr;
+                if (c != ' ' && (!std::isalnum(c) || thin))
+                    continue;
+                const QRect cell(to_pixels(o->real_column + double(i), m.cell_width),
+                                 to_pixels(o->real_row, m.cell_height), m.cell_width, m.cell_height);
+                const bool ink = has_ink(look.picture, in_frame(sw->surface, cell).adjusted(1, 2, -1, -2));
+                if (c == ' ' ? ink && !(o->flags & of::underline) : !ink) {
+                    const std::string miss = name_of(o, text) + ", column " + std::to_string(o->column + int(i));
+                    look.grid_misses.emplace_back(o->row, miss);
+                    if (o->flags & of::fixed)
+                        look.off_grid.push_back(miss);
+                    break;
+                }
+            }
     }
     return look;
 }
@@ -177,11 +205,12 @@ inline void expect_all_shown(const frame_look& look, const std::string& screen_n
     SCOPED_TRACE(screen_name);
     EXPECT_FALSE(look.picture.isNull());
     EXPECT_TRUE(look.blank.empty()) << "texts without ink:\n" << joined(look.blank);
+    EXPECT_TRUE(look.off_grid.empty()) << "fixed-pitch texts off the cell grid:\n" << joined(look.off_grid);
     EXPECT_TRUE(look.cut.empty()) << "cut at the frame's edge (frame " << look.frame.width() << "x"
                                   << look.frame.height() << "):\n"
                                   << joined(look.cut);
     // What was seen, for the one who reads the failure.
-    if (!look.blank.empty() || !look.cut.empty()) {
+    if (!look.blank.empty() || !look.cut.empty() || !look.off_grid.empty()) {
         std::string file = std::string(QUO_BINARY_DIR) + "/" + screen_name + ".png";
         std::replace(file.begin() + long(std::string(QUO_BINARY_DIR).size()) + 1, file.end(), ' ', '_');
         look.picture.save(QString::fromStdString(file));
@@ -215,6 +244,16 @@ inline void press_at(const char* kind, int k, std::vector<std::string>* boxes = 
         return;
     }
     put_key(k, 0);
+}
+
+// The texts of rows first to last whose characters miss their cells.
+inline std::string grid_misses_in(const frame_look& look, int first, int last)
+{
+    std::string out;
+    for (const auto& [row, what] : look.grid_misses)
+        if (row >= first && row <= last)
+            out += what + "\n";
+    return out;
 }
 
 // True when one of the texts holds the text given.

@@ -109,6 +109,14 @@ protected:
         std::string out;
         ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
     }
+    // The operator registered anew: the level, the mode ("E" the entry
+    // mode, "" the default) and the flags word.
+    void registered(int level, const char* mode, int flags)
+    {
+        const std::string user = platform::os_user_name().value_or("unknown");
+        std::ofstream(root_ / "lib" / "quouser") << user << ":" << level << ":" << mode << ":tester::::::" << flags
+                                                 << ":\n";
+    }
     // A dictionary of the embedded database at root/dict/ with the rows
     // given, named by QUODICT; false without the SQLite ODBC driver. A
     // database a run before this one in the process opened is let go first,

@@ -1,17 +1,39 @@
 // The print manager in a window: its review under the windowed front end
-// shows the list of the reports, and Escape there ends it with 0.
+// shows the list of the reports, and Escape there ends it with 0; Show
+// draws the report's lines on the cell grid, its columns under their
+// headings.
 #include "base/messages.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
+#include "frame_checks.h"
 #include "frontend/qt/screen_wnd.h"
 #include "hosted_fixture.h"
 #include "printmgr/print_manager.h"
+#include "printmgr/forms.h"
 #include "printmgr/pm_state.h"
+#include "printmgr/report_list.h"
+#include "printmgr/review.h"
+#include "printmgr/settings_file.h"
+#include "printmgr/spool_reader.h"
 
 namespace quo::testing {
 namespace {
 
-using PrintManagerWindow = HostedRun;
+// The print manager's state goes with each run: a process runs it once.
+class PrintManagerWindow : public HostedRun {
+protected:
+    void TearDown() override
+    {
+        reset_spool_reader();
+        reset_report_lists();
+        reset_forms_state();
+        reset_settings_cache();
+        reset_review_state();
+        reset_pm_state();
+        reset_messages();
+        HostedRun::TearDown();
+    }
+};
 
 // The texts of a window's text objects, one after another.
 std::string window_texts(win_rec* w)
@@ -47,8 +69,30 @@ TEST_F(PrintManagerWindow, ShowsTheListAndEndsOnEscape)
     EXPECT_EQ(title, "Report Manager");
     EXPECT_NE(texts.find("#P00001"), std::string::npos) << texts;
     EXPECT_NE(texts.find("Second report"), std::string::npos) << texts;
-    reset_pm_state();
-    reset_messages();
+}
+
+TEST_F(PrintManagerWindow, ShowDrawsTheReportOnTheCellGrid)
+{
+    fs::create_directories(root_ / "reports");
+    const std::string header = "20,80\n0000000001\n\n" + std::string(80, ' ') + "\n\f";
+    write("reports/#P00001", "BSales\n" + header +
+                                 "Name        Amount  Due date\n----------  ------  ----------\n"
+                                 "one          12.00  01/02/2026\nwith ii      345.00  28/02/2026\n");
+    write("lib/printers", "laser,dev=/dev/null,\n");
+    write("lib/printcap", "dumb,\n");
+    std::vector<frame_look> looks;
+    gui().at_wait = [&](const char*) {
+        looks.push_back(look_at_frame());
+        put_key(looks.size() == 1 ? 's' : key::escape, 0);  // Show, then back and out
+    };
+    EXPECT_EQ(run_hosted({}, print_manager_main), 0);
+    ASSERT_GE(looks.size(), 2u);
+    expect_all_shown(looks.front(), "the review");
+    save_for_docs(looks.front(), "quoprint.png");
+    const frame_look& shown = looks[1];
+    EXPECT_TRUE(shows(shown, "Due date"));
+    EXPECT_EQ(grid_misses_in(shown, 1, 21), "");
+    expect_all_shown(shown, "the report shown");
 }
 
 }  // namespace
