@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusTipEvent>
 
 #include "base/programs.h"
@@ -228,14 +229,18 @@ void CMainFrame::place_main_window(int restore)
         default_main_size(parts, width, height);
         height += menuBar()->sizeHint().height();
     }
-    if (!maximise && !isVisible()) {
+    if (!maximise && !isVisible() && wanted_client_width_ > 0) {
         // Room for the first screen window: the frame's bars and edges
         // around the client area it asked for.
         int client_w = 0, client_h = 0;
         measure_client_area();
         get_client_size(client_w, client_h);
-        width = std::max(width, wanted_client_width_ + (this->width() - client_w));
-        height = std::max(height, wanted_client_height_ + (this->height() - client_h));
+        const QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QSize room = s ? s->availableGeometry().size() : QSize(1024, 768);
+        const QSize wanted = frame_for_client(QSize(wanted_client_width_, wanted_client_height_),
+                                              size() - QSize(client_w, client_h), room);
+        width = std::max(width, wanted.width());
+        height = std::max(height, wanted.height());
     }
     QRect current = geometry();
     int left = current.left(), top = current.top();
@@ -267,6 +272,19 @@ void CMainFrame::place_main_window(int restore)
     measure_client_area();
 }
 
+QSize CMainFrame::frame_for_client(QSize client, QSize around, QSize room) const
+{
+    // A client area cut on one side scrolls: its scroll bar takes room on
+    // the other.
+    QSize wanted = client + around;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (wanted.width() > room.width())
+        wanted.rheight() += bar;
+    if (wanted.height() > room.height())
+        wanted.rwidth() += bar;
+    return wanted.boundedTo(room);
+}
+
 void CMainFrame::want_client_size(int width, int height)
 {
     wanted_client_width_ = std::max(wanted_client_width_, width);
@@ -286,8 +304,8 @@ bool CMainFrame::grow_client_to(int width, int height)
     const QRect available = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
     // The window manager's edges count against the display too.
     const QSize edges = frameGeometry().size() - size();
-    const QSize wanted(std::min(this->width() + std::max(0, width - client_w), available.width() - edges.width()),
-                       std::min(this->height() + std::max(0, height - client_h), available.height() - edges.height()));
+    const QSize wanted = frame_for_client(QSize(std::max(width, client_w), std::max(height, client_h)),
+                                          size() - QSize(client_w, client_h), available.size() - edges);
     if (wanted.width() <= this->width() && wanted.height() <= this->height())
         return false;
     QRect place = frameGeometry();

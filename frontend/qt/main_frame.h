@@ -80,6 +80,9 @@ protected:
 
 private:
     void on_frame_size(bool maximised);
+    // The frame's size for a client area of the size given, with the bars
+    // and edges around it, as far as the room allows.
+    QSize frame_for_client(QSize client, QSize around, QSize room) const;
     QTimer main_timer_;
     bool previous_maximised_ = false;
     bool first_placement_ = true;

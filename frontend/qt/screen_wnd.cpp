@@ -2,8 +2,10 @@
 #include "frontend/core/object_flags.h"
 #include "frontend/qt/screen_wnd.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
@@ -60,6 +62,22 @@ placement_area get_placement_area(bool beside_tree)
         f->get_client_size(w, h);
     return quo::get_placement_area(w + 1, h + 1, tree_pane_width(), beside_tree);
 }
+
+namespace {
+// The area a window of w x h is placed in: a window wider than the client
+// area makes it scroll sideways, and the scroll bar takes the bottom (and
+// one taller, the right), so the window is placed above and beside it.
+placement_area area_for(int code, int w, int h)
+{
+    placement_area a = get_placement_area(code == 0);
+    const int bar = qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (w > a.right - a.left + 1)
+        a.bottom -= bar;
+    if (h > a.bottom + 1)
+        a.right -= bar;
+    return a;
+}
+}  // namespace
 
 CScreenWnd::CScreenWnd(win_rec* w) : window(w) {}
 
@@ -172,8 +190,7 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
         extra_width = extra_height = 0;
     } else {
         const int code = window->placement;
-        const placement_area area = get_placement_area(code == 0);
-        place_by_code(code, area, px.left, px.top, w, h, left, top);
+        place_by_code(code, area_for(code, w, h), px.left, px.top, w, h, left, top);
     }
     if (created) {
         place_frame(left, top, w, h, true);
@@ -183,8 +200,8 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
             const QSize needed = needed_client_size();
             if (needed.isValid() && g.main_frame->grow_client_to(needed.width(), needed.height())) {
                 // Placed again in the larger client area.
-                const placement_area area = get_placement_area(window->placement == 0);
-                place_by_code(window->placement, area, px.left, px.top, w, h, left, top);
+                place_by_code(window->placement, area_for(window->placement, w, h), px.left, px.top, w, h, left,
+                              top);
                 place_frame(left, top, w, h, false);
             }
         }

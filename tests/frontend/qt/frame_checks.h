@@ -20,8 +20,6 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -73,27 +71,39 @@ inline bool has_ink(const QImage& picture, const QRect& rect)
     const QRect r = rect.intersected(picture.rect());
     if (r.width() < 2 || r.height() < 2)
         return false;
-    std::map<QRgb, int> counts;
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            ++counts[picture.pixel(x, y)];
-    QRgb ground = 0;
-    int most = -1;
-    for (const auto& [c, n] : counts)
-        if (n > most) {
-            most = n;
-            ground = c;
-        }
-    std::set<int> xs;
-    for (int y = r.top(); y <= r.bottom(); ++y)
+    // The ground: the commonest of the first colours met (a text's cells
+    // hold few).
+    QRgb colours[16];
+    int counts[16] = {};
+    int kinds = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
         for (int x = r.left(); x <= r.right(); ++x) {
-            const QRgb p = picture.pixel(x, y);
+            int k = 0;
+            while (k < kinds && colours[k] != line[x])
+                ++k;
+            if (k == kinds && kinds < 16)
+                colours[kinds++] = line[x];
+            if (k < kinds)
+                ++counts[k];
+        }
+    }
+    const QRgb ground = colours[std::max_element(counts, counts + kinds) - counts];
+    int first_x = -1;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = line[x];
             const int d = std::max({std::abs(qRed(p) - qRed(ground)), std::abs(qGreen(p) - qGreen(ground)),
                                     std::abs(qBlue(p) - qBlue(ground))});
-            if (d > 48)
-                xs.insert(x);
+            if (d <= 48)
+                continue;
+            if (first_x >= 0 && x != first_x)
+                return true;
+            first_x = x;
         }
-    return xs.size() > 1;
+    }
+    return false;
 }
 
 inline std::string name_of(const screen_obj* o, const std::string& text)

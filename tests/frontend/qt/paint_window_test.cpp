@@ -69,6 +69,21 @@ TEST_F(PaintWindow, ABlockIsPaintedOnTheCanvasAndLeftAlone)
     EXPECT_FALSE(fs::exists(root_ / "one.pnt"));
 }
 
+// W makes the canvas 132 columns wide: the frame grows for it as far as the
+// display allows, and the status line's position stays in sight.
+TEST_F(PaintWindow, TheWideCanvasKeepsItsPositionInSight)
+{
+    EXPECT_EQ(paint({"W"}), 0);
+    ASSERT_GE(looks.size(), 2u);
+    const frame_look& wide = looks[1];
+    EXPECT_TRUE(shows(wide, "(001:001)"));
+    EXPECT_GT(wide.frame.width(), looks[0].frame.width());
+    // On a display of 1280 the 132 columns do not all fit: the client area
+    // scrolls to the rest, but the status line's texts are all in it.
+    for (const std::string& cut : wide.cut)
+        EXPECT_EQ(cut.find("text"), std::string::npos) << cut;
+}
+
 TEST_F(PaintWindow, TheHelpViewerShowsWholeLinesOnTheCellGrid)
 {
     const std::string line = "SCREENS IN FILE   The blocks of the source, one a line: PgDn for the next page";
