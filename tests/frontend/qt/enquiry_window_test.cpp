@@ -85,6 +85,19 @@ TEST_F(EnquiryWindow, TheDirectoryScreenShowsItsFilesAndEndsOnEscape)
     save_for_docs(look, "quoenq.png");
 }
 
+// On a display too small for the whole screen (the tests' small screen is
+// 800 x 600) the client area scrolls as far as every button of the command
+// row.
+TEST_F(EnquiryWindow, TheCommandRowCanBeReachedOnAnyDisplay)
+{
+    write("a.enq", "//Alpha\nselect custno from customer\n");
+    const frame_look look = look_after({}, {});
+    EXPECT_TRUE(shows(look, "Alpha"));
+    EXPECT_TRUE(look.unreachable.empty()) << joined(look.unreachable);
+    if (!look.cut.empty())
+        EXPECT_TRUE(look.scrolls);
+}
+
 // The screens of one enquiry that write lists over a region, each reached
 // by the keys a user presses on the main screen.
 TEST_F(EnquiryWindow, EveryListOverARegionIsPainted)

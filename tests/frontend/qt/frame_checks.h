@@ -44,6 +44,7 @@ struct frame_look {
     std::string title;                 // the active window's title
     std::vector<std::string> blank;    // texts whose cells show no ink
     std::vector<std::string> cut;      // objects that reach past the client area
+    std::vector<std::string> unreachable;  // ... and past what its scroll bars reach
     std::vector<std::string> off_grid;  // fixed-pitch texts whose characters miss their cells
     // Every text the window draws, fixed-pitch or not, whose characters
     // miss their cells: the row and the text.
@@ -146,9 +147,15 @@ inline frame_look look_at_frame()
         if (o->type == obj_type::scroll_region)
             look.current_rows.push_back(o->percent);
         CControlLink* l = link_of(o->ctrl);
-        if (l && l->widget && l->widget->isVisible() && !client.contains(in_frame(l->widget, l->widget->rect())))
-            look.cut.push_back("object " + std::to_string(o->type) + " at " + std::to_string(o->row) + "," +
-                               std::to_string(o->column));
+        if (l && l->widget && l->widget->isVisible() && !client.contains(in_frame(l->widget, l->widget->rect()))) {
+            const std::string what = "object " + std::to_string(o->type) + " at " + std::to_string(o->row) + "," +
+                                     std::to_string(o->column);
+            look.cut.push_back(what);
+            const QRect r = in_frame(l->widget, l->widget->rect());
+            if (r.right() > client.right() + f->background->horizontalScrollBar()->maximum() ||
+                r.bottom() > client.bottom() + f->background->verticalScrollBar()->maximum())
+                look.unreachable.push_back(what);
+        }
         if (o->type != obj_type::text || !l)
             continue;
         const std::string raw = l->control_text();
