@@ -1,12 +1,16 @@
 // The print manager in a window: its review under the windowed front end
 // shows the list of the reports, and Escape there ends it with 0; Show
 // draws the report's lines on the cell grid, its columns under their
-// headings.
+// headings; an XML report is shown in the program's own window, which
+// stays until the user closes it.
 #include "base/messages.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
 #include "frame_checks.h"
 #include "frontend/qt/screen_wnd.h"
+#include <QTextBrowser>
+
+#include "frontend/qt/report_view.h"
 #include "hosted_fixture.h"
 #include "printmgr/print_manager.h"
 #include "printmgr/forms.h"
@@ -15,6 +19,7 @@
 #include "printmgr/review.h"
 #include "printmgr/settings_file.h"
 #include "printmgr/spool_reader.h"
+#include "screens/report_output.h"
 
 namespace quo::testing {
 namespace {
@@ -93,6 +98,52 @@ TEST_F(PrintManagerWindow, ShowDrawsTheReportOnTheCellGrid)
     EXPECT_TRUE(shows(shown, "Due date"));
     EXPECT_EQ(grid_misses_in(shown, 1, 21), "");
     expect_all_shown(shown, "the report shown");
+}
+
+TEST_F(PrintManagerWindow, AnXmlReportIsShownInTheProgramsOwnWindow)
+{
+    // An XML report as a program writes it, kept in the report directory.
+    fs::create_directories(root_ / "reports");
+    setenv("REPORTDIR", (root_ / "reports").c_str(), 1);
+    setenv("QUOXMLREPORTS", "spool", 1);
+    reset_report_output_state();
+    report_output().current_dir = root_.string();
+    report_desc r;
+    r.length = 20;
+    r.width = 80;
+    ASSERT_EQ(open_report_output(r, "Sales"), 0);
+    report_line& l = r.buffer();
+    const std::string text = "Smith paid 12.00";
+    for (size_t i = 0; i < text.size(); ++i) {
+        l.text[i] = text[i];
+        l.attr[i] = r.default_font;
+    }
+    r.flags |= rflag::line_pending;
+    ASSERT_EQ(flush_report_line(r), 0);
+    ASSERT_EQ(report_newlines(r, 1), 0);
+    const std::string report = r.spool_name;
+    close_report(r);
+    reset_report_output_state();
+    unsetenv("QUOXMLREPORTS");
+    unsetenv("REPORTDIR");
+    write("lib/printers", "laser,dev=/dev/null,\n");
+    write("lib/printcap", "dumb,\n");
+    std::string shown;
+    gui().at_wait = [&](const char* kind) {
+        if (std::string(kind) != "report view") {
+            put_key(key::escape, 0);
+            return;
+        }
+        // The view waits at the end of the run: its page read, then closed.
+        QTimer::singleShot(0, [&shown] {
+            if (CReportView* view = gui().report_view) {
+                shown = view->page->toPlainText().toStdString();
+                view->reject();
+            }
+        });
+    };
+    EXPECT_EQ(run_hosted({"-v", report}, print_manager_main), 0);
+    EXPECT_NE(shown.find(text), std::string::npos) << shown;
 }
 
 }  // namespace
