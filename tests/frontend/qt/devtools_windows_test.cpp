@@ -69,9 +69,11 @@ TEST_F(DevtoolsWindows, ATextTypedAndSavedIsWritten)
 {
     write("note.txt", "");
     int waits = 0;
+    frame_look edit;
     gui().at_wait = [&](const char*) {
         switch (++waits) {
         case 1:  // the edit field: a line typed, then Escape
+            edit = look_at_frame();
             if (QPlainTextEdit* box = edit_box()) {
                 QTest::keyClicks(box, "typed here");
                 QTest::keyClick(box, Qt::Key_Escape);
@@ -88,6 +90,8 @@ TEST_F(DevtoolsWindows, ATextTypedAndSavedIsWritten)
     };
     EXPECT_EQ(run_hosted({"note.txt"}, edit_main), 0);
     EXPECT_EQ(read_all(root_ / "note.txt"), "typed here\n");
+    expect_all_shown(edit, "the edit window");
+    save_for_docs(edit, "quoed.png");
 }
 
 TEST_F(DevtoolsWindows, TheDevelopmentMenuListsItsDirectoryUntilEscape)

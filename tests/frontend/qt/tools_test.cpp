@@ -51,6 +51,27 @@ TEST_F(ToolWindows, TheCopyUtilitysUsageWaitsInItsWindow)
     EXPECT_EQ(texts[2], "quocopy [-d dict] [-w dir] [-c <n>] [-tspvb] [-u|y|Y|i|x|l] [num-procs] [objects]");
 }
 
+// A copy into an object whose file holds data asks first, in its window.
+TEST_F(ToolWindows, TheCopyUtilityAsksBeforeItOverwrites)
+{
+    if (!write_embedded_dictionary({object_row("lines", 4, 8, 'T', "lines.txt"), field_row("text", 1, 8, 'A', 8),
+                                    record_row(4, 1, 0)}))
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    write("in.txt", "new\n");
+    write("lines.txt", "old\r\n");
+    std::vector<frame_look> looks;
+    gui().at_wait = [&](const char*) {
+        looks.push_back(look_at_frame());
+        put_key(key::escape, 0);
+    };
+    EXPECT_EQ(run_hosted({"-", "in.txt", "lines"}, copy_main), 2);
+    ASSERT_FALSE(looks.empty());
+    EXPECT_TRUE(shows(looks.front(), "WARNING: Data file present for object!"));
+    expect_all_shown(looks.front(), "the copy utility's question");
+    save_for_docs(looks.front(), "quocopy.png");
+    EXPECT_EQ(read_all(root_ / "lines.txt"), "old\r\n");
+}
+
 TEST_F(ToolWindows, TheListWritersWindowDrawsItsColumnsOnTheCellGrid)
 {
     // The rows the query tool would have extracted: two text columns.
