@@ -69,6 +69,20 @@ TEST_F(PaintWindow, ABlockIsPaintedOnTheCanvasAndLeftAlone)
     EXPECT_FALSE(fs::exists(root_ / "one.pnt"));
 }
 
+// A source of several blocks opens on the block list, whole in the frame.
+TEST_F(PaintWindow, TheBlockListIsShownWhole)
+{
+    write("two.spl", one + "screen two\n\taccept custno @5,10\nend_screen\n");
+    gui().at_wait = [this](const char*) {
+        looks.push_back(look_at_frame());
+        put_key(key::escape, 0);
+    };
+    EXPECT_EQ(run_hosted({"-S", "two.spl"}, painter_main), 0);
+    ASSERT_FALSE(looks.empty());
+    EXPECT_TRUE(shows(looks.front(), "two"));
+    expect_all_shown(looks.front(), "the block list");
+}
+
 // W makes the canvas 132 columns wide: the frame grows for it as far as the
 // display allows, and the status line's position stays in sight.
 TEST_F(PaintWindow, TheWideCanvasKeepsItsPositionInSight)
