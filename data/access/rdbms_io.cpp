@@ -386,6 +386,10 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
         return -1;
     if (keyno <= 0 || keyno > int(s->layout.keys.size())) {
         s->flags |= rsf::current;
+        if (s->out_of_range) {
+            iserrno = ise::value_out_of_range;
+            return -1;
+        }
         return 0;
     }
     bool back = flags & amf::previous;
@@ -394,7 +398,10 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
     std::vector<uint8_t> key_record(record, record + s->reclen);
     std::vector<uint8_t> row(size_t(s->reclen));
     for (;;) {
-        if (rdbms_read(handle, back ? amf::previous : amf::next, keyno, row.data()) < 0) {
+        // A row with a value its record cannot hold is passed over like
+        // any other; the wanted one fails its read.
+        const bool read = rdbms_read(handle, back ? amf::previous : amf::next, keyno, row.data()) == 0;
+        if (!read && iserrno != ise::value_out_of_range) {
             iserrno = 111;
             return -1;
         }
@@ -404,7 +411,7 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
         }
         if (s->current_rowid == wanted) {
             std::memcpy(record, row.data(), size_t(s->reclen));
-            return 0;
+            return read ? 0 : -1;
         }
     }
 }

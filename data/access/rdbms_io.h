@@ -112,6 +112,7 @@ struct table_slot {
     int inserted = 0;
     std::vector<insert_failure> insert_failures;
     std::vector<uint8_t> current;    // the current row as a record
+    bool out_of_range = false;       // the current row holds a value its field cannot
     std::vector<uint8_t> wanted;     // the key record of an exact read
     int64_t current_rowid = 0;
     int reclen = 0;
@@ -193,7 +194,9 @@ void set_rowid_param(table_slot& s, uint8_t* row);
 
 // Column buffers.
 void record_to_row(const sql_dialect& d, const table_layout& t, const uint8_t* record, uint8_t* row);
-void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record);
+// A row into the record; the number of its values that the record's fields
+// cannot hold (each such field is left at zero).
+int row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record);
 void column_from_record(const sql_dialect& d, const rdbms_column& c, const uint8_t* record, uint8_t* row);
 void column_extreme(const sql_dialect& d, const rdbms_column& c, bool high, uint8_t* row);
 bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t* a, const uint8_t* b);

@@ -802,3 +802,47 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
 
 }  // namespace
 }  // namespace quo
+
+namespace quo {
+namespace {
+
+// A date before 1900 or after 6 June 2079 is no date a date field holds:
+// its row fails the read, where it would have been another date, and a
+// scan goes on after it. A time field takes a timestamp's time of day.
+TEST_P(rdbms_live, a_value_the_field_cannot_hold_fails_its_read_and_the_scan_goes_on)
+{
+    fill_grid(1, 5);
+    test::other_session other(connection_for_other_session());
+    ASSERT_TRUE(other.ok);
+    const std::pair<const char*, const char*> dates[] = {
+        {"C0102", "2100-01-01"}, {"C0103", "2079-06-07"}, {"C0104", "1899-12-31"}, {"C0105", "2079-06-06"}};
+    for (const auto& [code, date] : dates)
+        ASSERT_TRUE(other.exec("update \"" + table + "\" set due = '" + date + "' where code = '" + code + "'"));
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    ASSERT_EQ(io(am_start, amf::first, 1, r.data()), 0);
+    std::vector<std::string> seen;
+    while (io(am_read, amf::next, 1, r.data()) == 0 || iserrno == ise::value_out_of_range)
+        seen.push_back(iserrno ? "error " + std::to_string(iserrno) : unrec(r).code + " " + std::to_string(unrec(r).due));
+    EXPECT_EQ(iserrno, 110);
+    EXPECT_EQ(seen, (std::vector<std::string>{"C0101 40001", "error 10013", "error 10013", "error 10013", "C0105 65535"}));
+    EXPECT_EQ(read_code("C0103").grp, ise::value_out_of_range);
+
+    test::definition times;
+    test::build(times, 'I', {{"code", 8, 'A', 1, 0, 0}, {"at", int16_t(number(6, 0, false)), 'T', 1, 0, 0}},
+                {test::key_of({"code"})}, (file + "t").c_str());
+    const int th = test::io_def(times, am_open, amf::create, 0, const_cast<char*>((file + "t").c_str()));
+    ASSERT_GE(th, 0);
+    std::vector<uint8_t> t(size_t(times.reclen()), ' ');
+    std::memcpy(t.data(), "T1", 2);
+    store_field_number(3600, number(6, 0, false), t.data() + times.offset(1));
+    ASSERT_EQ(test::io_def(times, am_write, 0, 0, t.data(), th), 0);
+    ASSERT_TRUE(other.exec("update \"" + table + "t\" set \"at\" = '2024-05-01 10:30:15'"));
+    ASSERT_EQ(test::io_def(times, am_read, amf::first, 1, t.data(), th), 0);
+    double at = 0;
+    load_field_number(t.data() + times.offset(1), number(6, 0, false), &at);
+    EXPECT_EQ(at, 10 * 3600 + 30 * 60 + 15);
+    test::io_def(times, am_close, 0, 0, nullptr, th);
+}
+
+}  // namespace
+}  // namespace quo
