@@ -30,6 +30,7 @@ void reset_rdbms_state()
     if (r.started && (odbc().connected || odbc().dry_run))
         rdbms_io(am_shutdown, 0, -1, nullptr, 0, nullptr, 0, nullptr, 0);
     auto pump = r.pump;
+    drop_table_locks();
     for (int i = 0; i < max_table_slots; ++i)
         r.slots[i] = table_slot{};
     r.started = false;
@@ -114,8 +115,11 @@ void free_table_slot(int handle)
 {
     if (handle < 0 || handle >= max_table_slots)
         return;
-    free_statements(rdbms().slots[handle]);
-    rdbms().slots[handle] = table_slot{};
+    table_slot& s = rdbms().slots[handle];
+    free_statements(s);
+    if (s.holds_table_lock)
+        release_table_lock(s.table);
+    s = table_slot{};
 }
 
 int table_statement_slot(int kind)
@@ -240,6 +244,11 @@ int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, 
             return fail(iserrno == 111 ? 2 : iserrno);
     }
     if (flags & amf::lock) {
+        // The table's own lock, kept until the close whatever the open
+        // commits meanwhile; then the database's lock for its transaction.
+        if (take_table_lock(s.table) < 0)
+            return fail(iserrno);
+        s.holds_table_lock = true;
         if (d.table_hints)
             s.flags |= rsf::exclusive;
         else {
@@ -336,8 +345,17 @@ int shut_down()
 
 int erase_table(const char* file_name)
 {
-    build_drop(table_name_for(odbc().kind, file_name, 0));
-    return run_table_statement();
+    // A table another session holds exclusively (a load) is not dropped
+    // under it: the drop waits for its lock like an exclusive open.
+    const std::string table = table_name_for(odbc().kind, file_name, 0);
+    if (take_table_lock(table) < 0)
+        return -1;
+    build_drop(table);
+    const int rc = run_table_statement();
+    const int e = iserrno;
+    release_table_lock(table);
+    iserrno = e;
+    return rc;
 }
 
 int table_exists_op(const char* file_name, const uint8_t* def, bool key0)
