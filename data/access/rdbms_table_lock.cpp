@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "data/access/odbc.h"
@@ -71,7 +72,16 @@ int sqlite_lock_file()
         iserrno = 2;
         return -1;
     }
-    r.lock_file = ::open((db + "-tablelocks").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    // Whoever may write the database may write its lock file: a new one
+    // takes the database's permissions.
+    const std::string path = db + "-tablelocks";
+    struct stat st;
+    const mode_t mode = ::stat(db.c_str(), &st) == 0 ? (st.st_mode & 0666) : 0600;
+    r.lock_file = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (r.lock_file >= 0)
+        ::fchmod(r.lock_file, mode);
+    else if (errno == EEXIST)
+        r.lock_file = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
     if (r.lock_file < 0)
         iserrno = errno;
     return r.lock_file;

@@ -382,6 +382,8 @@ static int delim_lines_io(int op, uint32_t flags, int handle, void* buffer, int 
     return text_line_io(text_lines, op, flags, handle, buffer, reclen, keyno);
 }
 
+// The delimited lines written whose texts lost control characters: a
+// count that only grows, so that each caller compares its own readings.
 static long g_lines_changed = 0;
 
 long delimited_lines_changed() { return g_lines_changed; }
