@@ -425,6 +425,7 @@ int copy_records()
             // reported, and the copy goes on with the next row.
             move_record_fields();
             note_object_error();
+            ok = false;
             copy_message("%s %d %s '%s'", message_text(CPY_ERROR), read_error, message_text(CPY_READ_ERROR),
                          object_file_name_of(r.source).c_str());
             copy_message("%s %s", message_text(CPY_ERROR_COLON), file_error_text(read_error));

@@ -114,10 +114,6 @@ int create_columns(table_slot& s, uint32_t flags, const char* file_name, const u
     return 0;
 }
 
-}  // namespace
-
-namespace {
-
 // The keys that have indexes of their own: those before the first key
 // that only the database keeps.
 size_t indexed_key_count(const table_layout& t)
