@@ -6,38 +6,7 @@
 namespace quo::testing {
 namespace {
 
-class Catalog : public OdbcRuns {
-protected:
-    using rows = std::vector<std::vector<std::string>>;
-
-    // The rows of a catalog request, each as the values of the columns
-    // named (all of them when none are named).
-    rows catalog(odbc_peer& peer, int code, const std::string& arguments, const std::vector<std::string>& wanted = {})
-    {
-        odbc_peer::reply st = peer.request(req_new_statement, 0);
-        odbc_peer::reply r = peer.request(code, st.id, arguments);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.id, catalog_columns(code));
-        std::vector<odbc_peer::column> cols = peer.columns(st.id);
-        std::vector<odbc_peer::column> picked;
-        for (const std::string& name : wanted)
-            for (const auto& c : cols)
-                if (c.name == name)
-                    picked.push_back(c);
-        rows out;
-        for (;;) {
-            odbc_peer::reply f = peer.request(req_fetch, st.id);
-            if (f.code != 0) {
-                EXPECT_EQ(f.id, end_of_data);
-                break;
-            }
-            EXPECT_EQ(f.body.size(), size_t(cols.back().offset + cols.back().size));
-            out.push_back(odbc_peer::values(wanted.empty() ? cols : picked, f.body));
-        }
-        peer.request(req_drop, st.id);
-        return out;
-    }
-};
+class Catalog : public OdbcRuns {};
 
 TEST_F(Catalog, type_info_describes_its_columns_and_gives_the_requested_kind)
 {
@@ -158,6 +127,52 @@ TEST_F(Catalog, the_table_permissions_decide_what_is_listed)
         EXPECT_EQ(catalog(peer, req_primary_keys, ",,cust_secret").empty(), !secret_listed);
         peer.request(req_disconnect, 0);
         peer.wait_exit();
+    }
+}
+
+// Where a connection's database comes from: DIR when the connection text
+// gives one (it must be listed), else the directory quodbc was started in.
+// A connection whose database cannot be told gets no table that a rule of
+// any database denies, by the catalog or by a SELECT.
+TEST_F(Catalog, a_table_one_database_denies_stays_denied_wherever_the_connection_starts)
+{
+    write_permissions({{"bob", "sales", 'D', "cust-secret"}, {"*", "*", 'G', "*"}});
+    fill("customer", {{1.0, std::string("Ann"), std::string("Leeds")}});
+    fill("cust-secret", {{1.0, std::string("hush")}});
+    const std::string unlisted = (root_ / "work" / "elsewhere").string();
+    fs::create_directories(unlisted);
+    struct place_case {
+        const char* dir;           // the connection text's DIR: "" none
+        const std::string* start;  // where quodbc starts
+        bool accepted;
+    };
+    const std::string listed = sales_dir;
+    const std::vector<place_case> cases = {
+        {"", &listed, true},      {"", &unlisted, true},      {"unlisted", &listed, false},
+        {"unlisted", &unlisted, false}, {"listed", &listed, true}, {"listed", &unlisted, true},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(std::string("DIR ") + (*c.dir ? c.dir : "absent") + ", started in " + *c.start);
+        odbc_peer peer;
+        start(peer, odbc_peer::form::descriptors, *c.start);
+        ASSERT_EQ(peer.hello().code, 0);
+        const std::string dir = *c.dir ? ";DIR=" + (std::string(c.dir) == "listed" ? listed : unlisted) : "";
+        odbc_peer::reply r = peer.connect("DSN=sales;UID=bob;PWD=secret" + dir);
+        ASSERT_EQ(r.code, c.accepted ? connect_accepted : connect_bad_directory) << trace_text();
+        if (!c.accepted) {
+            EXPECT_EQ(peer.wait_exit(), 255);
+            continue;
+        }
+        const rows tables = catalog(peer, req_tables, ",,cust%,", {"TABLE_NAME"});
+        EXPECT_EQ(tables, (rows{{"cust_notes"}, {"customer"}}));
+        EXPECT_EQ(catalog(peer, req_columns, ",,cust_secret,%", {"COLUMN_NAME"}), rows{});
+        EXPECT_EQ(catalog(peer, req_primary_keys, ",,cust_secret"), rows{});
+        const result denied = run(peer, "SELECT secret FROM cust_secret");
+        EXPECT_EQ(denied.status, -1);
+        EXPECT_NE(denied.error.find("You are not permitted access to this object"), std::string::npos) << denied.error;
+        EXPECT_EQ(run(peer, "SELECT name FROM customer").rows, (rows{{"Ann"}}));
+        peer.request(req_disconnect, 0);
+        EXPECT_EQ(peer.wait_exit(), 0);
     }
 }
 

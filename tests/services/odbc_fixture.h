@@ -151,6 +151,9 @@ private:
     uint8_t* def_ = nullptr;
 };
 
+// Rows of a result set, each the values of its columns as text.
+using rows = std::vector<std::vector<std::string>>;
+
 class OdbcRuns : public EmbeddedRuns {
 protected:
     void SetUp() override
@@ -288,10 +291,16 @@ protected:
     }
     std::string quodbc() const { return bin_ + "/quodbc"; }
 
-    // Starts a back end over inherited descriptors.
-    void start(odbc_peer& peer, odbc_peer::form how = odbc_peer::form::descriptors)
+    // Starts a back end over inherited descriptors (in the directory given,
+    // else in the test's own).
+    void start(odbc_peer& peer, odbc_peer::form how = odbc_peer::form::descriptors, const std::string& dir = "")
     {
-        ASSERT_TRUE(peer.start(quodbc(), how, environment(), (root_ / "quodbc.out").string()));
+        const fs::path here = fs::current_path();
+        if (!dir.empty())
+            fs::current_path(dir);
+        const bool started = peer.start(quodbc(), how, environment(), (root_ / "quodbc.out").string());
+        fs::current_path(here);
+        ASSERT_TRUE(started);
     }
     // Starts one and logs bob in.
     void connect(odbc_peer& peer, const std::string& extra = "")
@@ -300,6 +309,67 @@ protected:
         ASSERT_TRUE(peer.log_in("DSN=sales;UID=bob;PWD=secret" + extra)) << trace_text();
     }
     std::string output() const { return read_all(root_ / "quodbc.out"); }
+
+    // The rows of a catalog request, each as the values of the columns
+    // named (all of them when none are named).
+    rows catalog(odbc_peer& peer, int code, const std::string& arguments, const std::vector<std::string>& wanted = {})
+    {
+        odbc_peer::reply st = peer.request(req_new_statement, 0);
+        odbc_peer::reply r = peer.request(code, st.id, arguments);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.id, catalog_columns(code));
+        std::vector<odbc_peer::column> cols = peer.columns(st.id);
+        std::vector<odbc_peer::column> picked;
+        for (const std::string& name : wanted)
+            for (const auto& c : cols)
+                if (c.name == name)
+                    picked.push_back(c);
+        rows out;
+        for (;;) {
+            odbc_peer::reply f = peer.request(req_fetch, st.id);
+            if (f.code != 0) {
+                EXPECT_EQ(f.id, end_of_data);
+                break;
+            }
+            EXPECT_EQ(f.body.size(), size_t(cols.back().offset + cols.back().size));
+            out.push_back(odbc_peer::values(wanted.empty() ? cols : picked, f.body));
+        }
+        peer.request(req_drop, st.id);
+        return out;
+    }
+
+    struct result {
+        int status = 0;
+        std::string error;
+        std::vector<odbc_peer::column> columns;
+        std::vector<std::vector<std::string>> rows;
+    };
+
+    // Executes one text on a new statement and fetches every row.
+    result run(odbc_peer& peer, const std::string& sql)
+    {
+        result r;
+        odbc_peer::reply st = peer.request(req_new_statement, 0);
+        odbc_peer::reply ex = peer.request(req_execute, st.id, sql);
+        r.status = ex.code;
+        if (ex.code != 0) {
+            r.error = ex.body;
+            return r;
+        }
+        r.columns = peer.columns(st.id);
+        EXPECT_EQ(int(r.columns.size()), ex.id) << sql;
+        for (;;) {
+            odbc_peer::reply f = peer.request(req_fetch, st.id);
+            if (f.code != 0) {
+                if (f.id != end_of_data)
+                    r.error = f.body.empty() ? "error " + std::to_string(f.id) : f.body;
+                break;
+            }
+            r.rows.push_back(odbc_peer::values(r.columns, f.body));
+        }
+        peer.request(req_drop, st.id);
+        return r;
+    }
     // The trace files of every run so far.
     std::string trace_text() const
     {
