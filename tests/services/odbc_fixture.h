@@ -52,6 +52,9 @@ inline const std::vector<sales_field> sales_fields = {
     {"shipped", 7, 0x2080, 'D', 1, "shipped"}, {"note", 8, 30, 'A', 1, "note"},
     {"tag", 9, 2, 'A', 3, ""},  // no column name: its columns are f_9_1 to f_9_3
     {"secret", 10, 10, 'A', 1, "secret"},
+    // Names that hold '_' in the dictionary itself, beside ones with '-'.
+    {"ship_no", 11, n8, 'N', 1, "ship_no"}, {"ship-date", 12, 0x2080, 'D', 1, "ship_date"},
+    {"box_wt", 13, 0x2080, 'N', 2, "box_wt"},
 };
 inline const sales_field& sales_field_of(int id)
 {
@@ -80,6 +83,7 @@ inline const std::vector<sales_table> sales_tables = {
     {"cust-notes", 3, "cust_notes", "Notes", {1, 8, 9}, {{{1, 8}, 0, ""}}},
     {"cust-secret", 4, "cust_secret", "Secrets", {1, 10}, {{{1}, 0, ""}}},
     {"~hidden", 5, "hidden", "", {1}, {{{1}, 0, ""}}},
+    {"ship_log", 6, "ship_log", "Shipments", {11, 12, 13, 1}, {{{11}, 0, ""}}},
 };
 
 inline int field_bytes_of(const sales_field& f) { return int(type_length(f.type_word)) * f.occurs; }
