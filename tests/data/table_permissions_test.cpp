@@ -21,6 +21,7 @@
 #include "data/access/rdbms_io.h"
 #include "data/dbperm_rows.h"
 #include "platform/env.h"
+#include "platform/process.h"
 
 namespace quo {
 namespace {
@@ -169,6 +170,43 @@ TEST_F(permissions_on_sqlite, a_directory_no_line_names_gets_only_what_every_dat
     EXPECT_EQ(check_table_permission("bob", nullptr, "payroll"), -1);
     EXPECT_EQ(check_table_permission("bob", nullptr, "customer"), 0);
     EXPECT_EQ(check_table_permission("ann", nullptr, "payroll"), 0);
+}
+
+// docs/services.md shows a site how to make the file with sqlite3: its
+// commands, run as they stand there, make records the checks read.
+TEST_F(permissions_on_sqlite, the_sqlite3_commands_of_the_services_page_make_the_file)
+{
+    if (!std::filesystem::exists("/usr/bin/sqlite3"))
+        GTEST_SKIP() << "no sqlite3 program";
+    std::ifstream page(std::string(QUO_SOURCE_DIR) + "/docs/services.md");
+    std::string script, line;
+    bool in_block = false;
+    while (std::getline(page, line)) {
+        if (line == "    mkdir -p \"$QUOLAN/data\"")
+            in_block = true;
+        if (!in_block)
+            continue;
+        ASSERT_EQ(line.rfind("    ", 0), 0u) << line;
+        script += line.substr(4) + "\n";
+        if (line == "    EOF")
+            break;
+    }
+    ASSERT_NE(script.find("\nEOF\n"), std::string::npos) << script;
+    std::ofstream(root + "make_dbperm.sh") << script;
+    const std::string quolan = "QUOLAN=" + root;
+    const char* argv[] = {"/bin/sh", "make_dbperm.sh", nullptr};
+    const char* envp[] = {quolan.c_str(), "PATH=/usr/bin:/bin", nullptr};
+    std::filesystem::current_path(root);
+    const int pid = platform::spawn_process("/bin/sh", argv, envp);
+    int status = -1;
+    ASSERT_EQ(platform::wait_process(pid, &status, -1), pid);
+    EXPECT_EQ(status, 0);
+
+    ASSERT_EQ(open_table_permissions({}), 0);
+    EXPECT_EQ(check_table_permission("bob", "shop", "payroll"), -1);
+    EXPECT_EQ(check_table_permission("bob", "shop", "customer"), 0);
+    EXPECT_EQ(check_table_permission("ann", "shop", "payroll"), 0);
+    EXPECT_EQ(check_table_permission("bob", "stock", "payroll"), 0);
 }
 
 TEST_F(permissions_on_sqlite, a_file_that_cannot_be_used_answers_the_callers_rule)

@@ -118,6 +118,8 @@ TEST_F(Catalog, the_table_permissions_decide_what_is_listed)
          {{"customer"}, {"orders"}}},
         {"nobody's entries: everything", {{"carl", "*", 'D', "orders"}}, true,
          {{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}, {"ship_log"}}},
+        {"a file without records: everything", {}, true,
+         {{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}, {"ship_log"}}},
         {"no permissions file: nothing", {}, false, {}},
     };
     for (const permission_case& c : cases) {
