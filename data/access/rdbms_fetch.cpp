@@ -328,7 +328,7 @@ int read_after_page(table_slot& s, int parts, int64_t limit)
 // A row becomes the current row and the caller's record.
 void make_current(table_slot& s, const uint8_t* row, int64_t rowid, uint8_t* record)
 {
-    row_to_record(dialect(), s.layout, row, record);
+    s.out_of_range = row_to_record(dialect(), s.layout, row, record) > 0;
     std::memcpy(s.current.data(), record, size_t(s.reclen));
     s.current_rowid = rowid;
     put_rowid_position(rowid);
@@ -534,13 +534,9 @@ int lock_row(int handle, uint8_t* record)
     return 0;
 }
 
-}  // namespace
 
-int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
+int read_row(table_slot* s, int handle, uint32_t flags, int keyno, uint8_t* record)
 {
-    table_slot* s = used_table_slot(handle);
-    if (!s)
-        return -1;
     uint32_t dir = flags & (amf::next | amf::previous);
     int rc;
     if ((flags & amf::current) && !dir && !(flags & (amf::first | amf::last))) {
@@ -603,6 +599,26 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
         return -1;
     if ((flags & amf::lock) && !(s->flags & rsf::exclusive) && !(s->flags & rsf::no_rowid))
         return lock_row(handle, record);
+    return 0;
+}
+
+}  // namespace
+
+int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
+{
+    table_slot* s = used_table_slot(handle);
+    if (!s)
+        return -1;
+    s->out_of_range = false;
+    if (read_row(s, handle, flags, keyno, record) < 0)
+        return -1;
+    // A row with a value the record cannot hold is current, so that the
+    // next read goes on after it, but the read fails: the record does not
+    // hold the row.
+    if (s->out_of_range) {
+        iserrno = ise::value_out_of_range;
+        return -1;
+    }
     return 0;
 }
 

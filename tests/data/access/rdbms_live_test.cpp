@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/bytes.h"
 #include "base/settings.h"
@@ -798,6 +802,155 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
     test::io_def(tdef, am_close, 0, 0, nullptr, th);
     mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
     mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/bytes"), reclen, nullptr, 0, mdef.buf, 0);
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// Runs fn in a child process, as another program on the same database
+// would: the child forgets this process's connection and locks without
+// touching them, connects on its own (waiting at most 300 ms for a lock)
+// and exits with fn's result; 128 and the signal when it was killed.
+int in_another_process(const std::function<int()>& fn)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        odbc() = odbc_state{};
+        auto& r = rdbms();
+        for (auto& s : r.slots)
+            s = table_slot{};
+        r.table_locks.clear();
+        r.lock_file = -1;
+        r.started = false;
+        r.transaction = 0;
+        odbc().lock_timeout_ms = 300;
+        ::_exit(odbc_connect(nullptr) < 0 ? 99 : fn());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+[[noreturn]] void die_as_killed() { ::kill(::getpid(), SIGKILL); ::_exit(1); }
+
+// An exclusive open holds its table from the open to the close, across the
+// commits of the rows it writes: another process's exclusive open and its
+// drop wait for it and are refused; after the close, or when the holder
+// was killed, the table is free.
+TEST_P(rdbms_live, an_exclusive_open_holds_its_table_until_it_closes_or_its_process_ends)
+{
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = create(amf::lock);
+    ASSERT_GE(h, 0) << iserrno;
+    fill_grid(1, 3);
+    const std::string name = file;
+    auto other = [&](int op) {
+        return in_another_process([&] {
+            const int x = op == am_open ? open(amf::lock) : io(am_erase, 0, 0, const_cast<char*>(name.c_str()), -1);
+            return x >= 0 ? 0 : iserrno == 107 ? 1 : 2;
+        });
+    };
+    EXPECT_EQ(other(am_open), 1);
+    EXPECT_EQ(other(am_erase), 1);
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "3\n");
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+    EXPECT_EQ(other(am_open), 0);
+    EXPECT_EQ(in_another_process([&] {
+                  if (open(amf::lock) >= 0)
+                      die_as_killed();
+                  return 2;
+              }),
+              128 + SIGKILL);
+    // A killed session's server process may take a moment to end.
+    odbc().lock_timeout_ms = 10000;
+    odbc_apply_lock_wait();
+    h = open(amf::lock);
+    EXPECT_GE(h, 0) << iserrno;
+}
+
+// A load that dies before its close leaves its rows and none of the
+// indexes it defers to the close: the first write into the table builds
+// them, so that a key is refused as in any table; when the rows already
+// hold a key twice, writes fail with their error until the table is loaded
+// again.
+TEST_P(rdbms_live, the_first_write_builds_the_indexes_a_killed_load_never_made)
+{
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+    const std::string indexes = GetParam() == backend::sqlite
+                                    ? "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + table + "'"
+                                    : "select count(*) - 1 from pg_indexes where tablename = '" + table + "'";
+    auto killed_load = [&](std::vector<item> rows) {
+        return in_another_process([&] {
+            const int x = create(0x20000 | amf::lock);
+            for (const item& i : rows)
+                if (x < 0 || insert(i, x) < 0)
+                    return 2;
+            flush_inserts(x);  // the rows committed so far
+            die_as_killed();
+        });
+    };
+    ASSERT_EQ(killed_load({grid(1, 1), grid(1, 2)}), 128 + SIGKILL);
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "2\n");
+    EXPECT_EQ(database_client(indexes), "0\n");
+    h = open();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(insert(grid(1, 1)), -1);
+    EXPECT_EQ(iserrno, 100);
+    EXPECT_EQ(insert(grid(1, 3)), 0);
+    EXPECT_EQ(database_client(indexes), "3\n");
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+
+    ASSERT_EQ(killed_load({grid(1, 1), grid(1, 1)}), 128 + SIGKILL);
+    h = open();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(insert(grid(1, 4)), -1);
+    EXPECT_EQ(iserrno, ise::index_unbuildable);
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "2\n");
+}
+
+// A date before 1900 or after 6 June 2079 is no date a date field holds:
+// its row fails the read, where it would have been another date, and a
+// scan goes on after it. A time field takes a timestamp's time of day.
+TEST_P(rdbms_live, a_value_the_field_cannot_hold_fails_its_read_and_the_scan_goes_on)
+{
+    fill_grid(1, 5);
+    test::other_session other(connection_for_other_session());
+    ASSERT_TRUE(other.ok);
+    const std::pair<const char*, const char*> dates[] = {
+        {"C0102", "2100-01-01"}, {"C0103", "2079-06-07"}, {"C0104", "1899-12-31"}, {"C0105", "2079-06-06"}};
+    for (const auto& [code, date] : dates)
+        ASSERT_TRUE(other.exec("update \"" + table + "\" set due = '" + date + "' where code = '" + code + "'"));
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    ASSERT_EQ(io(am_start, amf::first, 1, r.data()), 0);
+    std::vector<std::string> seen;
+    while (io(am_read, amf::next, 1, r.data()) == 0 || iserrno == ise::value_out_of_range)
+        seen.push_back(iserrno ? "error " + std::to_string(iserrno) : unrec(r).code + " " + std::to_string(unrec(r).due));
+    EXPECT_EQ(iserrno, 110);
+    EXPECT_EQ(seen, (std::vector<std::string>{"C0101 40001", "error 10013", "error 10013", "error 10013", "C0105 65535"}));
+    EXPECT_EQ(read_code("C0103").grp, ise::value_out_of_range);
+
+    test::definition times;
+    test::build(times, 'I', {{"code", 8, 'A', 1, 0, 0}, {"at", int16_t(number(6, 0, false)), 'T', 1, 0, 0}},
+                {test::key_of({"code"})}, (file + "t").c_str());
+    const int th = test::io_def(times, am_open, amf::create, 0, const_cast<char*>((file + "t").c_str()));
+    ASSERT_GE(th, 0);
+    std::vector<uint8_t> t(size_t(times.reclen()), ' ');
+    std::memcpy(t.data(), "T1", 2);
+    store_field_number(3600, number(6, 0, false), t.data() + times.offset(1));
+    ASSERT_EQ(test::io_def(times, am_write, 0, 0, t.data(), th), 0);
+    ASSERT_TRUE(other.exec("update \"" + table + "t\" set \"at\" = '2024-05-01 10:30:15'"));
+    ASSERT_EQ(test::io_def(times, am_read, amf::first, 1, t.data(), th), 0);
+    double at = 0;
+    load_field_number(t.data() + times.offset(1), number(6, 0, false), &at);
+    EXPECT_EQ(at, 10 * 3600 + 30 * 60 + 15);
+    test::io_def(times, am_close, 0, 0, nullptr, th);
 }
 
 }  // namespace
