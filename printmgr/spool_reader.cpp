@@ -361,7 +361,7 @@ int read_report_header(const std::string& name)
         r.ff_paging = r.at < r.fill && r.buffer[r.at] == form_feed;
     }
     if (r.ff_paging && r.page_length > 0) {
-        const int length = r.page_length;
+        const int length = std::min<int>(r.page_length, max_page_length);
         std::snprintf(pm().request.page_length, sizeof pm().request.page_length, "%d", length);
         pm().page_length = length;
         std::snprintf(pm().page_length_text, sizeof pm().page_length_text, "%d", length);

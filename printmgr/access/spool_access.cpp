@@ -202,10 +202,8 @@ int local_dir_io(int op, void* buffer, int length)
     case am_open: {
         std::string path = static_cast<const char*>(buffer);
         const size_t cut = path.find_last_of("/\\");
-        std::string dir = cut == std::string::npos ? "." : path.substr(0, cut);
-        std::string pattern = cut == std::string::npos ? path : path.substr(cut + 1);
-        if (dir.empty())
-            dir = "/";
+        const std::string dir = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+        const std::string pattern = cut == std::string::npos ? path : path.substr(cut + 1);
         if (open_dir_scan(dir.c_str(), pattern.c_str()) != 0)
             return fail(errno);
         g_access.listing_dir = dir;
