@@ -24,7 +24,9 @@ struct sql_dialect {
     const char* rowid_column;
     const char* rowid_index;
     // Column types of texts, dates and date-times; texts compare bytewise
-    // when text_collate is given.
+    // when text_collate is given, which the statements of a start also give
+    // their text key parts (a table the method did not make may have
+    // columns of another collation).
     const char* date_type;
     const char* datetime_type;
     const char* text_collate;

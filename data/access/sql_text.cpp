@@ -448,13 +448,22 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
     };
     if (k) {
         int c = std::clamp(s.parts, 1, m);
+        // A key part as the statement names it: a text in byte order,
+        // whatever collation a table made elsewhere gives its column.
+        auto part_name = [&](int j) {
+            const rdbms_key_part& p = k->parts[size_t(j)];
+            const rdbms_column& col = t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)];
+            if (!is_numeric_type(col.type_word))
+                return col.name + (d.text_collate ? d.text_collate : "");
+            return col.name;
+        };
         sql_append(" where ");
         for (int j = 0; j < c; ++j) {
             const rdbms_key_part& p = k->parts[size_t(j)];
             if (j)
                 sql_append(" and ");
             bool shadow = p.shadow >= 0;
-            sql_append(t.columns[size_t(shadow ? p.shadow : p.column)].name);
+            sql_append(part_name(j));
             if (j < c - 1 || s.all_equal || after_rowid)
                 sql_append("=");
             else {
@@ -474,10 +483,9 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
         sql_append(" order by ");
         for (int j = 0; j < m; ++j) {
             const rdbms_key_part& p = k->parts[size_t(j)];
-            bool shadow = p.shadow >= 0;
             if (j)
                 sql_append(",");
-            sql_append(t.columns[size_t(shadow ? p.shadow : p.column)].name);
+            sql_append(part_name(j));
             bool desc = d.shadow_desc ? s.backwards : (p.descending != s.backwards);
             if (desc)
                 sql_append(" desc");
