@@ -3,6 +3,7 @@
 // or TIMESTAMP structures; texts without their trailing blanks on the
 // databases that do not pad them, so that "abc" and "abc  " are one key as
 // on a padding server.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -263,8 +264,10 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
         case SQL_C_TYPE_DATE: {
             SQL_DATE_STRUCT ds;
             std::memcpy(&ds, v, sizeof ds);
+            // A date before 1900 (another program's) reads as day 0, as a
+            // NULL one does.
             if (!null)
-                number = double(days_since_1900(ds.day, ds.month, ds.year));
+                number = double(std::max<int64_t>(0, days_since_1900(ds.day, ds.month, ds.year)));
             break;
         }
         case SQL_C_TYPE_TIMESTAMP: {
@@ -275,7 +278,7 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
             int64_t days = days_since_1900(ts.day, ts.month, ts.year);
             int64_t secs = ts.hour * 3600 + ts.minute * 60 + ts.second;
             if (c.kind == 'D')
-                number = double(days);
+                number = double(std::max<int64_t>(0, days));
             else
                 number = double(secs + (days > epoch_day - 1 ? (days - epoch_day) * day_seconds : 0));
             break;

@@ -87,6 +87,12 @@ struct sql_dialect {
     // give it a value and has none (1 January 1900), as a literal of the
     // column's type.
     const char* default_date = "'01-JAN-1900'";
+    // A date column as the system reads it ("%s" the column): a NULL date
+    // and a date before 1 January 1900 (written by other programs) read as
+    // day 0, 1 January 1900, so the key's statements compare and order them
+    // as that day where such a row can meet their condition. Null: the
+    // column's type holds no such dates.
+    const char* date_as_read = nullptr;
 };
 
 // Writes the highest text value into size bytes: as many of the highest

@@ -840,3 +840,96 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
 
 }  // namespace
 }  // namespace quo
+
+namespace quo {
+namespace {
+
+// Dates that other programs wrote: a NULL date and a date before 1900 read
+// as day 0 (1 January 1900), and reads by a date key give those rows where
+// day 0 stands in the date order, at its start, as a memory file of the
+// same records does: a read by a date key gives the rows a read by any
+// other key gives. Forty such rows, more than a page of results.
+TEST_P(rdbms_live, null_and_early_dates_read_as_day_0_at_the_start_of_a_date_key)
+{
+    // id 9(4), grp 9(2), due date: key 1 id unique, key 2 due with
+    // duplicates, key 3 grp and due with duplicates.
+    std::vector<table_field_desc> fields{{"id", int16_t(number(4)), 'N', 1, 0, 0},
+                                         {"grp", int16_t(number(2)), 'N', 1, 0, 0},
+                                         {"due", int16_t(number(5, 0, false)), 'D', 1, 0, 0}};
+    std::vector<table_key_desc> keys{test::key_of({"id"}), test::key_of({"due"}, 1), test::key_of({"grp", "due"}, 1)};
+    table_and_memory files("/data/" + owner + "/dated", "/mem/dated", fields, keys);
+    ASSERT_GE(files.th, 0) << iserrno << " " << odbc().last_message;
+    ASSERT_GE(files.mh, 0);
+    auto make = [&](int id, int grp, int due) {
+        std::vector<uint8_t> r(size_t(files.reclen()), 0);
+        put_be16(r.data() + files.offset(0), id);
+        put_be16(r.data() + files.offset(1), grp);
+        store_field_number(due, number(5, 0, false), r.data() + files.offset(2));
+        return r;
+    };
+    auto due_of = [&](const uint8_t* r) {
+        double due = -1;
+        load_field_number(r + files.offset(2), number(5, 0, false), &due);
+        return int(due);
+    };
+    // The program's rows, ids 1 to 30 on days from 1010; the other
+    // programs' rows, ids 101 to 140: NULL, before 1900 and on 1 January
+    // 1900 itself. The memory file holds them all as they read.
+    for (int id = 1; id <= 30; ++id) {
+        auto r = make(id, id % 3, 1000 + id * 10);
+        ASSERT_EQ(files.call(false, am_write, 0, 0, r), 0) << iserrno << " " << odbc().last_message;
+        ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
+    }
+    std::string values;
+    for (int id = 101; id <= 140; ++id) {
+        const std::string due = id <= 115 ? "null" : id <= 130 ? "'18" + std::to_string(id - 31) + "-06-30'" : "'1900-01-01'";
+        values += (values.empty() ? "(" : ", (") + std::to_string(id) + ", " + std::to_string(id % 3) + ", " + due + ")";
+        auto r = make(id, id % 3, 0);
+        ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
+    }
+    EXPECT_EQ(database_client("insert into \"" + owner + "_dated\" (\"id\", \"grp\", \"due\") values " + values),
+              GetParam() == backend::sqlite ? "" : "INSERT 0 40\n")
+        << values;
+
+    // Every such row reads as day 0.
+    for (int id : {101, 116, 131}) {
+        auto r = make(id, 0, 0);
+        ASSERT_EQ(files.call(false, am_read, 0, 1, r), 0) << id << " " << iserrno;
+        EXPECT_EQ(due_of(r.data()), 0) << id;
+    }
+
+    // The keys read: grp and due.
+    auto run = [&](bool memory, uint32_t start, uint32_t dir, int keyno, const std::vector<uint8_t>& at) {
+        return files.read_range(memory, start, dir, keyno, at, [&](const uint8_t* rec) {
+            return std::to_string(get_be16(rec + files.offset(1))) + "/" + std::to_string(due_of(rec));
+        }, files.offset(0));
+    };
+    const struct {
+        uint32_t start, dir;
+        int keyno, grp, due;
+        size_t rows;  // that the memory file gives
+    } ranges[] = {
+        {amf::first, amf::next, 2, 0, 0, 70},        {amf::last, amf::previous, 2, 0, 0, 70},
+        {0, amf::next, 2, 0, 0, 70},                 {amf::after, amf::next, 2, 0, 0, 30},
+        {amf::before, amf::previous, 2, 0, 1050, 44}, {amf::before, amf::previous, 2, 0, 0, 0},
+        {amf::first, amf::next, 3, 0, 0, 70},        {amf::last, amf::previous, 3, 0, 0, 70},
+        {0, amf::next, 3, 1, 0, 47},                 {amf::before, amf::previous, 3, 1, 1040, 37},
+        {amf::first, amf::next, 1, 0, 0, 70},
+    };
+    for (const auto& g : ranges) {
+        const auto at = make(0, g.grp, g.due);
+        const range_result want = run(true, g.start, g.dir, g.keyno, at);
+        EXPECT_EQ(want.ids.size(), g.rows) << "key " << g.keyno << " from " << g.grp << "/" << g.due;
+        const range_result got = run(false, g.start, g.dir, g.keyno, at);
+        EXPECT_EQ(got.keys, want.keys) << "key " << g.keyno << " from " << g.grp << "/" << g.due << " flags " << std::hex
+                                       << g.start;
+        EXPECT_EQ(got.ids, want.ids) << "key " << g.keyno << " from " << g.grp << "/" << g.due;
+    }
+    // An exact read of day 0 finds one of them.
+    auto r = make(0, 0, 0);
+    ASSERT_EQ(files.call(false, am_read, 0, 2, r), 0) << iserrno;
+    EXPECT_GT(get_be16(r.data() + files.offset(0)), 100);
+}
+
+}  // namespace
+}  // namespace quo
