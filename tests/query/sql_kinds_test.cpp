@@ -367,6 +367,21 @@ TEST_P(TableRuns, AChangeThatFailsMidwayLeavesTheTableAsItWas)
     EXPECT_EQ(reference("select f_3 from @items order by f_1"), "5\n12\n1\n7\n3\n");
 }
 
+// A database error that maps to no file error (-1) is reported as the
+// database gave it: on PostgreSQL an amount beyond the precision of a
+// column that the site's DDL made narrower than the field.
+TEST_P(TableRuns, ADatabaseErrorIsReportedWithTheDatabasesOwnText)
+{
+    if (kind_ == kind::sqlite)
+        GTEST_SKIP() << "the embedded database's columns take any number";
+    ASSERT_EQ(reference("alter table @orders alter column f_6 type numeric(3,0)"), "");
+    EXPECT_EQ(query("update orders set amt = amt * 10 where ono = 102\n", {"-b"}), 255) << out;
+    for (const char* line : {"*** I/O ERROR ***", "Operation : UPDATE", "Object    : orders",
+                             "Status    : ODBC error -1 - ERROR: numeric field overflow"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(reference("select f_6 from @orders where f_5 = 102"), "150\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, TableRuns, ::testing::Values(kind::sqlite, kind::postgres), kind_name);
 
 }  // namespace
