@@ -382,6 +382,22 @@ TEST_P(TableRuns, ADatabaseErrorIsReportedWithTheDatabasesOwnText)
     EXPECT_EQ(reference("select f_6 from @orders where f_5 = 102"), "150\n");
 }
 
+// The table-permissions file is looked up in the catalog before it is
+// opened: a run where it does not exist leaves no error in the server's log
+// (the log that scripts/with-postgres.sh keeps beside the socket).
+TEST_P(TableRuns, AQueryLeavesNoErrorInTheServersLog)
+{
+    if (kind_ == kind::sqlite)
+        GTEST_SKIP() << "the embedded database has no server";
+    const fs::path log = fs::path(platform::env_or_empty("QUO_TEST_PGSOCKET")) / "server.log";
+    if (!fs::exists(log))
+        GTEST_SKIP() << "no server log at " << log;
+    ASSERT_EQ(query("select iname from items where id = 2\n"), 0) << out;
+    std::istringstream lines(read_all(log));
+    for (std::string line; std::getline(lines, line);)
+        EXPECT_EQ(line.find("dbperm0"), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, TableRuns, ::testing::Values(kind::sqlite, kind::postgres), kind_name);
 
 }  // namespace
