@@ -384,7 +384,8 @@ TEST_P(TableRuns, ADatabaseErrorIsReportedWithTheDatabasesOwnText)
 
 // The table-permissions file is looked up in the catalog before it is
 // opened: a run where it does not exist leaves no error in the server's log
-// (the log that scripts/with-postgres.sh keeps beside the socket).
+// (the log that scripts/with-postgres.sh keeps beside the socket, whose
+// lines name the application: the run's is its own).
 TEST_P(TableRuns, AQueryLeavesNoErrorInTheServersLog)
 {
     if (kind_ == kind::sqlite)
@@ -392,10 +393,13 @@ TEST_P(TableRuns, AQueryLeavesNoErrorInTheServersLog)
     const fs::path log = fs::path(platform::env_or_empty("QUO_TEST_PGSOCKET")) / "server.log";
     if (!fs::exists(log))
         GTEST_SKIP() << "no server log at " << log;
+    const std::string application = "quosql_" + root_.filename().string();
+    extra_env_.push_back("PGAPPNAME=" + application);
     ASSERT_EQ(query("select iname from items where id = 2\n"), 0) << out;
     std::istringstream lines(read_all(log));
     for (std::string line; std::getline(lines, line);)
-        EXPECT_EQ(line.find("dbperm0"), std::string::npos) << line;
+        if (line.find(" " + application + " ") != std::string::npos)
+            EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, TableRuns, ::testing::Values(kind::sqlite, kind::postgres), kind_name);
