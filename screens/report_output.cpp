@@ -199,6 +199,14 @@ void reset_report_output_state() { g_output = report_output_state{}; }
 
 std::string report_directory() { return report_directory_in(g_output.current_dir); }
 
+int create_numbered_spool_file(report_desc& r, bool xml)
+{
+    if (g_output.current_dir.empty())
+        g_output.current_dir = platform::current_dir();
+    r.flags = xml ? (r.flags & ~rflag::text) : (r.flags | rflag::text);
+    return create_spool_file(r);
+}
+
 int spool_file_mode()
 {
     const std::string v = platform::env_or_empty("QUOSPOOLMODE");

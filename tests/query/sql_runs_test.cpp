@@ -227,11 +227,14 @@ protected:
             return;
         fs::create_symlink(fs::path(bin_) / "quosql_scripted", root_ / "bin" / "quosql_scripted");
     }
+    // A text spool or an XML report (or its style sheet) in the directory.
     bool spool_left()
     {
-        for (const auto& e : fs::directory_iterator(root_))
-            if (e.path().filename().string().rfind("#P", 0) == 0)
+        for (const auto& e : fs::directory_iterator(root_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("#P", 0) == 0 || e.path().extension() == ".xml" || e.path().extension() == ".xsl")
                 return true;
+        }
         return false;
     }
 };
@@ -245,7 +248,7 @@ TEST_F(SqlWriterRuns, TheListWriterGetsItsCommandLine)
     EXPECT_EQ(args[0], "-b");
     EXPECT_EQ(args[1], "-f");
     EXPECT_EQ(args[2], (root_ / "q.enq").string());
-    EXPECT_TRUE(fs::path(args[5]).filename().string().rfind("#P", 0) == 0) << args[5];
+    EXPECT_EQ(fs::path(args[5]).extension(), ".xml") << "XML reports are on: " << args[5];
     ASSERT_EQ(query("select name from items\n", {"-bc"}), 0) << out;
     EXPECT_EQ(recorded()[0], "-c");
     ASSERT_EQ(query("select name from items\n", {"-H", "list.html", "-f", "fmt.ini"}), 0) << out;
