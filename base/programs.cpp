@@ -197,7 +197,14 @@ int wait_program(int handle, int* status_out, int flags)
         int r = platform::wait_process(handle, &status, state.wait_step_ms);
         if (r == handle) break;
         if (r < 0) return -1;
+        // The signals that came are acted on at the step, and the caller
+        // hears of them, as from an interrupted wait.
+        const bool signalled = platform::signal_recorded();
         pump_host();
+        if (signalled) {
+            errno = EINTR;
+            return -1;
+        }
     }
     if (status_out) *status_out = status;
     state.waited_process = 0;
