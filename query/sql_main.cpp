@@ -45,6 +45,7 @@
 #include "base/optable/records.h"
 #include "base/optable/access.h"
 #include "base/textwin/entry.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "query/record_sort.h"
 #include "query/sql_message_numbers.h"
@@ -479,9 +480,20 @@ void launch_writer()
     if (handle < 0)
         sql_misc_error("%s: %s %s", s.program_name.c_str(), smsg(SQL_CANT_EXECUTE), writer.c_str());
     int status = 0;
-    // The wait goes on through interrupts; a signal that came meanwhile is
-    // acted on once the writer has ended.
+    // The wait goes on through interrupts. A signal that ends the tool
+    // (SIGINT, SIGTERM) ends the writer first, so that nothing goes on
+    // filling the spool the exit routine removes: SIGTERM, and SIGKILL when
+    // it has not ended 10 seconds later. The tool then ends with the
+    // signal's number.
     while (wait_program(handle, &status, 0) < 0 && errno == EINTR) {
+        if (!s.pending_signal)
+            continue;
+        platform::signal_child(handle, SIGTERM);
+        if (platform::wait_process(handle, &status, 10000) == 0) {
+            platform::signal_child(handle, SIGKILL);
+            platform::wait_process(handle, &status, -1);
+        }
+        break;
     }
     act_on_signals();
     if (status != 0) {

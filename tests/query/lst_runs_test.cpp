@@ -226,6 +226,36 @@ TEST_F(ListRuns, Refusals)
     }
 }
 
+// What both writers share: a sort names a field (a sort on none is a
+// diagnostic, and no output is made), and the spool they fill is the
+// operator's alone whatever the umask.
+TEST_F(ListRuns, TheWritersSortOnAFieldAndKeepTheirSpoolPrivate)
+{
+    struct {
+        const char* program;
+        const char* section;
+    } sorts[] = {
+        {"quolst", "sort\n"},
+        {"quolst", "sort on desc\nsuppress team\n"},
+        {"quorpt", "sort\n"},
+        {"quorpt", "sort on\ndetail\n print region\n"},
+    };
+    for (const auto& c : sorts) {
+        EXPECT_GT(writer(c.program, c.section), 0) << c.program << " " << c.section;
+        EXPECT_NE(out.find("Field name expected"), std::string::npos) << c.program << " " << c.section << out;
+        EXPECT_FALSE(fs::exists(root_ / "out.spl")) << c.program << " " << c.section;
+    }
+    for (const char* program : {"quolst", "quorpt"}) {
+        const mode_t saved = ::umask(0);
+        const bool list = program == std::string("quolst");
+        const int status = writer(program, list ? "sort region\n" : "sort region\ndetail\n print region\n");
+        ::umask(saved);
+        ASSERT_EQ(status, 0) << program << out;
+        EXPECT_EQ(fs::status(root_ / "out.spl").permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << program;
+    }
+}
+
 TEST_F(ListRuns, HtmlLists)
 {
     write("f.ini", "heading_size=4\nHEADING_COLOR=#FF0000\npage_color=\"#00FF00\"\n");
