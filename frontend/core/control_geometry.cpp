@@ -78,6 +78,10 @@ bool stands_in_region(const screen_obj* o)
     default:
         return false;
     }
+    // A region on the screen gives its window room for its scroll bar (or
+    // the window holds a grid): a window without either has none to search.
+    if (!o->window || !(o->window->flags & (wf::scroll_bar | wf::has_grid)))
+        return false;
     const screen_obj* r = holding_region(o);
     return r && r->ctrl && r->pixel_width > 0;
 }
