@@ -228,9 +228,10 @@ int release_file_handle()
 void install_signal_handlers()
 {
     // Recorded signals are acted on by the executor between operations and
-    // by every wait's pump: both hand them to act_on_signal.
-    set_signal_handler(SIGINT, act_on_signal, true);
-    set_signal_handler(SIGTERM, act_on_signal);
+    // by every wait's pump: both hand them to act_on_signal. Either may end
+    // the run, so neither is acted on at a held section's end.
+    set_signal_handler(SIGINT, act_on_signal, signal_breaks_held | signal_unwinds);
+    set_signal_handler(SIGTERM, act_on_signal, signal_unwinds);
     // A fault cannot be returned from: one fixed line, then the end of the process.
     platform::end_on_fault_signals("***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n");
     stack().zero_divide_hook = check_zero_divide;
@@ -239,6 +240,10 @@ void install_signal_handlers()
 void act_on_signal(int sig)
 {
     if (sig == 0) return;
+    if (the_state.data_chains > 0) {
+        the_state.kept_signals |= 1ull << (sig - 1);
+        return;
+    }
     if (sig == SIGTERM && the_state.on_terminate_signal) {
         the_state.on_terminate_signal(sig);
         return;
@@ -251,7 +256,19 @@ void act_on_signal(int sig)
         if (engine().stop_input) engine().stop_input();
         return;
     }
+    // The second ends the process, as closing the window does: a child run
+    // in this process does not hand the end back to its caller.
+    if (sig == SIGTERM) the_state.child_jump_allowed = 0;
     on_signal(sig);
+}
+
+data_chain_scope::~data_chain_scope()
+{
+    termination_state& t = the_state;
+    if (--t.data_chains > 0 || !t.kept_signals) return;
+    for (int sig = 1; sig <= 64; ++sig)
+        if (t.kept_signals & (1ull << (sig - 1))) platform::record_signal(sig);
+    t.kept_signals = 0;
 }
 
 }  // namespace quo

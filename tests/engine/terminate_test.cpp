@@ -6,6 +6,7 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "data/objects.h"
+#include "platform/signals.h"
 
 #include <csignal>
 #include <fstream>
@@ -55,6 +56,28 @@ TEST_F(EngineTest, TheFirstTerminationSignalWindsTheRunDownAndTheSecondEndsIt)
     reset_message_state();
     reset_entry_state();
     reset_national_settings();
+}
+
+// A signal met inside an expression that a data operation runs waits for
+// the outermost such expression to end; it is then recorded again for the
+// executor's next operation.
+TEST_F(EngineTest, ASignalInsideADataOperationsExpressionWaitsForItsEnd)
+{
+    platform::clear_recorded_signals();
+    {
+        data_chain_scope outer;
+        {
+            data_chain_scope inner;
+            act_on_signal(SIGTERM);
+            act_on_signal(SIGINT);
+        }
+        EXPECT_FALSE(platform::signal_recorded());
+        EXPECT_EQ(termination().first_sigterm_seen, 0);
+    }
+    EXPECT_TRUE(platform::take_recorded_signal(SIGINT));
+    EXPECT_TRUE(platform::take_recorded_signal(SIGTERM));
+    EXPECT_FALSE(platform::signal_recorded());
+    EXPECT_EQ(termination().data_chains, 0);
 }
 
 namespace {
