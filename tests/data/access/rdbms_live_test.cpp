@@ -795,6 +795,18 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
         EXPECT_EQ(database_client("select encode(convert_to(\"tag\", 'UTF8'), 'hex') from \"" + table_name +
                                   "\" where \"id\" = 233"),
                   "c3a97a\n");
+    // On PostgreSQL a statement of the program's own (db_command) may hold
+    // it too: the text goes in the session's UTF-8, and the row is read
+    // back by its key. (SQLite takes a statement's bytes as they are.)
+    if (GetParam() == backend::postgres) {
+        const std::string insert = "insert into \"" + table_name + "\" (\"tag\", \"id\") values ('\xe9q', 300)";
+        ASSERT_EQ(exec_sql_text(insert.c_str(), 0), 0) << odbc().last_message;
+        auto r = make("\xe9q", 0);
+        ASSERT_EQ(test::io_def(tdef, am_start, amf::current, 1, r.data(), th), 0) << iserrno;
+        ASSERT_EQ(test::io_def(tdef, am_read, amf::next, 1, r.data(), th), 0) << iserrno;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data() + tdef.offset(0)), 2), "\xe9q");
+        EXPECT_EQ(get_be16(r.data() + tdef.offset(1)), 300);
+    }
     test::io_def(tdef, am_close, 0, 0, nullptr, th);
     mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
     mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/bytes"), reclen, nullptr, 0, mdef.buf, 0);
