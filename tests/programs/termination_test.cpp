@@ -50,6 +50,18 @@ protected:
     int watch_ = -1;
 };
 
+// A run the test started, ended when the test stops early (an assertion
+// that failed), so that no loop is left running.
+struct started_run {
+    pid_t pid;
+    ~started_run()
+    {
+        if (pid <= 0) return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+};
+
 // A REPEAT whose part after UNTIL reads a record in the middle of the file,
 // so that the loop never ends by itself: the first SIGTERM only winds the
 // run down, the second ends it with 15 wherever it lands (inside a data
@@ -97,7 +109,8 @@ TEST_F(TerminatedRuns, ASecondTerminationSignalEndsARecordLoopWith15)
                                "    open mark create truncate\n    set ml = 'going'\n    insert mark\n    close mark\n"
                                "  end-if\n"
                                "end-repeat\nend\n");
-        const pid_t pid = start_program("quospl", {"-b", r.called ? "caller" : "looping"}, "stdout.txt", "stderr.txt");
+        started_run run{start_program("quospl", {"-b", r.called ? "caller" : "looping"}, "stdout.txt", "stderr.txt")};
+        const pid_t pid = run.pid;
         // The engine waits for its child, which waits at the gate.
         ASSERT_TRUE(wait_closed("ready")) << read_all(root_ / "stdout.txt");
         ::kill(pid, SIGTERM);
@@ -109,6 +122,7 @@ TEST_F(TerminatedRuns, ASecondTerminationSignalEndsARecordLoopWith15)
         ASSERT_TRUE(wait_closed("mark.txt")) << read_all(root_ / "stdout.txt");
         ::kill(pid, SIGTERM);
         EXPECT_EQ(wait_program(pid, "stdout.txt", out), 15) << out << read_all(root_ / "stderr.txt");
+        run.pid = 0;
         EXPECT_EQ(read_all(root_ / "stderr.txt"), "");
         if (r.rows_left) {
             compile("count", object + "procedure main returning n pic 9(4)\nset n = 0\n"
