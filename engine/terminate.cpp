@@ -241,7 +241,9 @@ void act_on_signal(int sig)
 {
     if (sig == 0) return;
     if (the_state.data_chains > 0) {
-        the_state.kept_signals |= 1ull << (sig - 1);
+        const unsigned long long bit = 1ull << (sig - 1);
+        if ((the_state.kept_signals & bit) || platform::take_repeated_signal(sig)) the_state.kept_twice |= bit;
+        the_state.kept_signals |= bit;
         return;
     }
     if (sig == SIGTERM && the_state.on_terminate_signal) {
@@ -250,11 +252,13 @@ void act_on_signal(int sig)
     }
     // The first termination signal lets the run wind down by itself: input
     // stops being interactive and the time-out is off; the next one ends it.
+    // A second that came while the first was still recorded (it waits past
+    // a data operation) is the second all the same.
     if (sig == SIGTERM && !the_state.first_sigterm_seen) {
         the_state.first_sigterm_seen = 1;
         wind_down_input();
         if (engine().stop_input) engine().stop_input();
-        return;
+        if (!platform::take_repeated_signal(SIGTERM)) return;
     }
     // The second ends the process, as closing the window does: a child run
     // in this process does not hand the end back to its caller.
@@ -266,9 +270,13 @@ data_chain_scope::~data_chain_scope()
 {
     termination_state& t = the_state;
     if (--t.data_chains > 0 || !t.kept_signals) return;
-    for (int sig = 1; sig <= 64; ++sig)
-        if (t.kept_signals & (1ull << (sig - 1))) platform::record_signal(sig);
-    t.kept_signals = 0;
+    // A signal kept twice is recorded twice, which marks it repeated.
+    for (int sig = 1; sig <= 64; ++sig) {
+        const unsigned long long bit = 1ull << (sig - 1);
+        if (t.kept_signals & bit) platform::record_signal(sig);
+        if (t.kept_twice & bit) platform::record_signal(sig);
+    }
+    t.kept_signals = t.kept_twice = 0;
 }
 
 }  // namespace quo

@@ -30,6 +30,7 @@ struct termination_state {
     int catchers = 0;               // engine_main and resume points that catch program_exit
     int16_t data_chains = 0;        // expressions of data operations running (data_chain_scope)
     unsigned long long kept_signals = 0;  // met inside them: bit n-1 for signal n
+    unsigned long long kept_twice = 0;    // and those met twice
     // A service's own handling of the termination signal (the API server
     // mode), in place of the engine's wind-down.
     void (*on_terminate_signal)(int sig) = nullptr;
