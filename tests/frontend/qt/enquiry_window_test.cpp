@@ -94,8 +94,9 @@ TEST_F(EnquiryWindow, TheCommandRowCanBeReachedOnAnyDisplay)
     const frame_look look = look_after({}, {});
     EXPECT_TRUE(shows(look, "Alpha"));
     EXPECT_TRUE(look.unreachable.empty()) << joined(look.unreachable);
-    if (!look.cut.empty())
+    if (!look.cut.empty()) {
         EXPECT_TRUE(look.scrolls);
+    }
 }
 
 // The screens of one enquiry that write lists over a region, each reached

@@ -284,9 +284,10 @@ inline bool shows(const frame_look& look, const std::string& text)
 // names a directory (README.md gives the command).
 inline void save_for_docs(const frame_look& look, const std::string& name)
 {
-    if (const char* dir = std::getenv("QUO_SCREENSHOTS"))
+    if (const char* dir = std::getenv("QUO_SCREENSHOTS")) {
         EXPECT_TRUE(look.picture.save(QString::fromLocal8Bit(dir) + "/" + QString::fromStdString(name), "PNG"))
             << dir << "/" << name;
+    }
 }
 
 }  // namespace quo::testing
