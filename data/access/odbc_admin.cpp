@@ -154,6 +154,10 @@ int table_exists(const char* name)
         result = SQL_SUCCEEDED(f) ? 0 : f == SQL_NO_DATA ? -1 : 1;
     }
     free_stmt_slot(slot, true);
+    // The SQLite driver lists no tables, and reports nothing, for a file
+    // that is no database: a table is absent only where the catalog reads.
+    if (result == -1 && o.kind == dbk::sqlite && exec_sql_text("select count(*) from sqlite_master", 0) != 0)
+        result = 1;
     return result;
 }
 

@@ -362,6 +362,8 @@ int table_exists_op(const char* file_name, const uint8_t* def, bool key0)
 {
     std::string table = table_name_for(odbc().kind, file_name, 0);
     int r = table_exists(table.c_str());
+    if (r == -1)
+        iserrno = 2;  // as a plain file that is not there
     if (r != 1)
         return r;
     int h = open_rdbms_table(0, file_name, def, 1, key0);

@@ -63,6 +63,7 @@ struct stmt_node {
     int16_t purpose = 0;
     uint32_t flags = 0;
     int parts = 0;
+    uint32_t low_dates = 0;     // the compared date parts whose value is day 0 (select_shape)
     int slot = -1;              // statement slot
     uint32_t stamp = 0;
     int delivered = 0;          // rows delivered since the start

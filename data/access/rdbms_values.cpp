@@ -3,6 +3,7 @@
 // or TIMESTAMP structures; texts without their trailing blanks on the
 // databases that do not pad them, so that "abc" and "abc  " are one key as
 // on a padding server.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -260,11 +261,15 @@ int row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* ro
             continue;
         }
         double number = 0;
-        // A date field holds the days from 1 January 1900 to 6 June 2079:
-        // a date outside them is no date the field can hold, and taking its
-        // day count as it is would give another date.
+        // A date field holds the days from 1 January 1900 to 6 June 2079.
+        // A date before 1900 (another program's, or migrated) reads as day
+        // 0, as a NULL one does, so that it sorts first in the date order;
+        // a date after the last day is no date the field can hold, and
+        // taking its day count as it is would give another date.
         auto date_days = [&](int64_t days) {
-            if (days < 0 || days > last_day) {
+            if (days < 0)
+                return 0.0;
+            if (days > last_day) {
                 ++out_of_range;
                 return 0.0;
             }
