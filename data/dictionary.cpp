@@ -7,6 +7,7 @@
 #include "base/fatal.h"
 #include "base/optable/optable.h"
 #include "data/access/am.h"
+#include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/rdbms_io.h"
 #include "data/access/remote.h"
@@ -169,7 +170,12 @@ void check_columns(const dictionary& d, const std::string& name, const table_spe
     if ((d.driver_flags & amf::server_bits) || find_am_driver('I') != rdbms_io)
         return;
     std::vector<std::string> missing;
-    if (rdbms_missing_columns(name.c_str(), t.definition, missing) <= 0)
+    // The table's definition holds its own links, as file_io makes it
+    // current for a call.
+    push_op_image(t.definition, t.definition);
+    const int lacking = rdbms_missing_columns(name.c_str(), t.definition, missing);
+    pop_op_image();
+    if (lacking <= 0)
         return;
     std::string list;
     for (const std::string& column : missing)

@@ -14,6 +14,7 @@
 #include "base/fatal.h"
 #include "base/settings.h"
 #include "data/access/am.h"
+#include "data/access/am_support.h"
 #include "data/access/filedef.h"
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
@@ -138,11 +139,16 @@ TEST_F(dictionary_on_sqlite, a_script_made_dictionary_needs_the_tables_own_colum
         dictionaries().mask = c.mask;
         shown.clear();
         int status = 0;
+        // Another definition's image current, as in a tool that reopens
+        // the dictionary after building an object's definition.
+        std::vector<uint8_t> other(4096, 0xEE);
+        current_image() = {other.data(), other.data()};
         try {
             EXPECT_EQ(open_dictionary(location.c_str(), 1), 0) << c.change;
         } catch (const ended& e) {
             status = e.status;
         }
+        current_image() = {};
         char want[256];
         std::snprintf(want, sizeof want, c.message, location.c_str());
         EXPECT_EQ(shown, want) << c.change;
