@@ -109,7 +109,7 @@ echo "sqlite3 data/copy.db: $(sqlite3 "$root/data/copy.db" 'select count(*) from
 
 cat <<END
 
-== Where the outputs are (all in $work)
+== Where the outputs are (in $work; reports/ and data/ in $root)
 quocmp    orders.op6, customers.op6
 quospl    orders.txt, orders.xml and orders.xsl (orders.html by xsltproc)
 quosql    the rows of sales.enq above
