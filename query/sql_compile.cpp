@@ -26,6 +26,7 @@
 #include "compiler/words.h"
 #include "data/dictionary.h"
 #include "query/permissions.h"
+#include "query/sql_keywords.h"
 #include "query/sql_message_numbers.h"
 #include "query/sql_state.h"
 #include "query/work_compile.h"
@@ -1169,6 +1170,8 @@ void compile_format()
         sql_error(SQL_TEXT_AFTER_QUERY, lex.token_text);
 }
 
+}  // namespace
+
 // The words of the query language; every other word of the verb table is a
 // name in an enquiry (a field called name or total).
 bool sql_keyword(uint32_t code)
@@ -1191,6 +1194,8 @@ bool sql_keyword(uint32_t code)
     }();
     return std::find(words_.begin(), words_.end(), code) != words_.end();
 }
+
+namespace {
 
 void install_hooks()
 {
