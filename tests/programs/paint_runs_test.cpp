@@ -475,3 +475,32 @@ TEST_F(PaintRuns, AFieldTypedInTheChooserIsDefined)
 
 }  // namespace
 }  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// Clauses and dialogs that made sources the compiler refuses, or ended
+// the painter: a picture missing at the end of the text is diagnostic 42
+// and the working copy goes; a changed option text is quoted as a new
+// one is; a field list marks a field of one occurrence with [].
+TEST_F(PaintRuns, ClausesAndDialogsKeepTheSourceCompiling)
+{
+    write_bytes("p.spl", "screen s\n\taccept custno @3,10\nend_screen\ndefine x pic");
+    EXPECT_EQ(paint({"-S", "p.spl"}, "snap pass\nkey enter\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("p.pnt, line 4: ERROR  Invalid PICTURE string")) << transcript;
+    EXPECT_FALSE(leftovers());
+    write("dcust", "");
+    write_bytes("m.spl", "menu m\n\toption 'Quit' @3,10\n\t\texit\nend_menu\n");
+    EXPECT_EQ(paint({"-S", "m.spl"}, "key down 2\nkey right 9\nkey 'm'\nsnap modify\nline Exit\nkey end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "m.spl"), "menu m\n\toption 'Exit' @3,10\n\t\texit\nend_menu\n") << transcript;
+    EXPECT_EQ(run({"-ln", "m.spl"}, out), 0) << out;
+    write_bytes("f.spl", "screen s\n\tprimary customer\n\taccept custno @3,10\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "f.spl"}, "key down 5\nkey 'f'\nsnap fields\nkey home\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("custno[]")) << transcript;
+    EXPECT_TRUE(shown("city[]")) << transcript;
+}
+
+}  // namespace
+}  // namespace quo::testing
