@@ -196,7 +196,9 @@ int wait_program(int handle, int* status_out, int flags)
     for (;;) {
         int r = platform::wait_process(handle, &status, state.wait_step_ms);
         if (r == handle) break;
-        if (r < 0) return -1;
+        // A signal cuts the step short: it is acted on at once, not at the
+        // step's end, where a second one would have merged with it.
+        if (r < 0 && errno != EINTR) return -1;
         pump_host();
     }
     if (status_out) *status_out = status;

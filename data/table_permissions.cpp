@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <map>
+#include <set>
 
 #include "base/login.h"
 #include "base/messages.h"
@@ -74,34 +77,67 @@ void set_unusable(bool missing)
     report_unusable(missing);
 }
 
-// The entries of one (user, database) pair, in key order. False when a
-// read fails other than at the end of the file.
-bool load_list(const std::string& user, const std::string& database, std::vector<perm_entry>& out)
+// Reads the records of key 1 from (user, database) on while the leading
+// key parts counted by parts (1 the user, 2 the user and the database)
+// equal the start's, handing each to take. False when a read fails other
+// than at the end of the file.
+template <typename Take>
+bool read_records(const std::string& user, const std::string& database, int parts, Take take)
 {
-    out.clear();
-    if (database.empty())
-        return true;
     uint8_t rec[dbperm::record_size];
     std::memset(rec, ' ', sizeof rec);
     put_padded(rec, dbperm::user, dbperm::user_len, user);
     put_padded(rec, dbperm::database, dbperm::database_len, database);
+    const size_t compared = parts == 1 ? size_t(dbperm::user_len) : size_t(dbperm::user_len + dbperm::database_len);
     uint8_t want[dbperm::user_len + dbperm::database_len];
     std::memcpy(want, rec, sizeof want);
-    // The read may stop where the two leading key parts change.
-    const uint32_t bound = uint32_t(2) << 24;
+    // The read may stop where the leading key parts change.
+    const uint32_t bound = uint32_t(parts) << 24;
     if (io(am_start, bound, rec, 1) < 0)
         return iserrno == 110 || iserrno == 111;
     for (;;) {
         if (io(am_read, amf::next | bound, rec, 1) < 0)
             return iserrno == 110;
-        if (std::memcmp(rec, want, sizeof want) != 0)
+        if (std::memcmp(rec, want, compared) != 0)
             return true;
-        const char* name = reinterpret_cast<const char*>(rec + dbperm::object);
-        size_t len = 0;
-        while (len < size_t(dbperm::object_len) && name[len] != ' ' && name[len] != '\0')
-            ++len;
-        out.push_back({std::string(name, len), char(rec[dbperm::rec_type])});
+        take(rec);
     }
+}
+
+// A text field of a record up to its first blank.
+std::string field_text(const uint8_t* rec, int at, int len)
+{
+    const char* text = reinterpret_cast<const char*>(rec + at);
+    size_t n = 0;
+    while (n < size_t(len) && text[n] != ' ' && text[n] != '\0')
+        ++n;
+    return std::string(text, n);
+}
+
+perm_entry entry_of(const uint8_t* rec)
+{
+    return {field_text(rec, dbperm::object, dbperm::object_len), char(rec[dbperm::rec_type])};
+}
+
+// The entries of one (user, database) pair, in key order.
+bool load_list(const std::string& user, const std::string& database, std::vector<perm_entry>& out)
+{
+    out.clear();
+    if (database.empty())
+        return true;
+    return read_records(user, database, 2, [&](const uint8_t* rec) { out.push_back(entry_of(rec)); });
+}
+
+// The entries of one user for every database the file names for it, by
+// database ("*" and a blank database are no database of their own).
+bool load_by_database(const std::string& user, std::map<std::string, std::vector<perm_entry>>& out)
+{
+    out.clear();
+    return read_records(user, "", 1, [&](const uint8_t* rec) {
+        std::string database = field_text(rec, dbperm::database, dbperm::database_len);
+        if (!database.empty() && database != "*")
+            out[database].push_back(entry_of(rec));
+    });
 }
 
 enum class decision { undecided, allowed, denied };
@@ -162,6 +198,41 @@ std::string trimmed_name(const std::string& text, size_t len)
     while (!t.empty() && (t.back() == ' ' || t.back() == '\0'))
         t.pop_back();
     return t;
+}
+
+// The answer of the four lists in their order: the first that decides, else
+// denied when any has entries and allowed when all are empty.
+int decide_lists(std::initializer_list<const std::vector<perm_entry>*> lists, const std::string& object)
+{
+    for (const auto* list : lists) {
+        decision d = decide(*list, object);
+        if (d != decision::undecided)
+            return d == decision::allowed ? 0 : -1;
+    }
+    for (const auto* list : lists)
+        if (!list->empty())
+            return -1;
+    return 0;
+}
+
+// The user's and everybody's entries of every database, for checks without
+// one. False when a read failed; they are then loaded again by the next.
+bool load_every_database(const std::string& user)
+{
+    auto& s = table_permissions();
+    if (!s.any_by_database_loaded) {
+        if (!load_by_database("*", s.any_by_database))
+            return false;
+        s.any_by_database_loaded = true;
+    }
+    if (!s.user_by_database_loaded || s.by_database_user != user) {
+        s.user_by_database_loaded = false;
+        if (!load_by_database(user, s.user_by_database))
+            return false;
+        s.by_database_user = user;
+        s.user_by_database_loaded = true;
+    }
+    return true;
 }
 
 }  // namespace
@@ -232,6 +303,12 @@ int open_table_permissions(const table_permission_rules& rules)
         set_unusable(false);
         return -1;
     }
+    // Looked up before it is opened: the open's probe of a table that is
+    // not there is a failed statement, which the database server logs.
+    if (io(am_exists, 0, s.path.data()) < 0) {
+        set_unusable(iserrno == 2);
+        return -1;
+    }
     int h = io(am_open, amf::read_only, s.path.data());
     if (h < 0) {
         set_unusable(iserrno == 2);
@@ -261,16 +338,34 @@ int check_table_permission(const char* user, const char* database, const char* o
     std::string who = trimmed_name(user && *user ? user : get_login_name(), dbperm::user_len);
     std::string where = trimmed_name(database ? database : find_database_name(), dbperm::database_len);
     std::string name = object ? object : "";
+    const int unreadable = s.rules.unreadable == perm_fallback::allow ? 0 : -1;
     if (!load_lists(who, where))
-        return s.rules.unreadable == perm_fallback::allow ? 0 : -1;
+        return unreadable;
+    if (!where.empty())
+        return decide_lists({&s.user_db, &s.user_any, &s.any_db, &s.any_any}, name);
 
-    for (const auto* list : {&s.user_db, &s.user_any, &s.any_db, &s.any_any}) {
-        decision d = decide(*list, name);
-        if (d != decision::undecided)
-            return d == decision::allowed ? 0 : -1;
-    }
-    bool any = !s.user_db.empty() || !s.user_any.empty() || !s.any_db.empty() || !s.any_any.empty();
-    return any ? -1 : 0;
+    // No database: the one the connection would have had cannot be told,
+    // so the object must be allowed in every database the file names for
+    // the user or for every user, and with the "*" lists alone (the
+    // database "", which no record names).
+    if (!load_every_database(who))
+        return unreadable;
+    const std::vector<perm_entry> none;
+    auto entries = [&](const std::map<std::string, std::vector<perm_entry>>& by, const std::string& database) {
+        auto it = by.find(database);
+        return it == by.end() ? &none : &it->second;
+    };
+    std::set<std::string> databases;
+    for (const auto* by : {&s.user_by_database, &s.any_by_database})
+        for (const auto& named : *by)
+            databases.insert(named.first);
+    databases.insert("");
+    for (const std::string& database : databases)
+        if (decide_lists({entries(s.user_by_database, database), &s.user_any, entries(s.any_by_database, database),
+                          &s.any_any},
+                         name) != 0)
+            return -1;
+    return 0;
 }
 
 }  // namespace quo

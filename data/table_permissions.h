@@ -18,12 +18,20 @@
 // first list that decides answers. When no list decides, the answer is
 // denied if any list has entries and allowed when all are empty.
 //
+// Without a database (the current directory is not in lib/databases, or
+// the file is missing) the rules of the database that was meant cannot be
+// told, and a client must not escape them by where it starts: an object is
+// then allowed only when it is allowed with the (user, "*") and ("*", "*")
+// lists alone and also in every database that a record of the user or of
+// "*" names.
+//
 // The module needs no program state beyond the login name: the caller
 // says, through table_permission_rules, what a file that cannot be used
 // means for it.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -72,6 +80,11 @@ struct table_permissions_state {
     std::vector<perm_entry> user_db, user_any, any_db, any_any;
     bool lists_loaded = false;
     std::string list_user, list_database;
+    // For checks without a database: the entries of a user and of "*" by
+    // each database the file names, and the user they were loaded for.
+    std::map<std::string, std::vector<perm_entry>> user_by_database, any_by_database;
+    bool user_by_database_loaded = false, any_by_database_loaded = false;
+    std::string by_database_user;
 };
 table_permissions_state& table_permissions();
 // The permissions file's description for this path (fields and both keys),

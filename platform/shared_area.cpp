@@ -115,6 +115,12 @@ int map_shared_area(shared_area& area, size_t size)
     return 0;
 }
 
+bool shared_area_whole(const shared_area& area)
+{
+    struct stat st;
+    return area.view && ::fstat(area.mem_fd, &st) == 0 && st.st_size >= off_t(area.size);
+}
+
 void detach_shared_area(shared_area& area)
 {
     if (area.view)

@@ -41,6 +41,10 @@ int attach_shared_fds(shared_area& area, const int semaphores[shared_semaphores]
 int attach_shared_names(shared_area& area, const std::string semaphores[shared_semaphores], const std::string& memory);
 // Maps size bytes of the memory object for reading and writing; 0 or -1.
 int map_shared_area(shared_area& area, size_t size);
+// True while the memory object still holds the mapped size. A peer that
+// shrinks it after the mapping would make every access past the new end a
+// fault (SIGBUS): look before each copy.
+bool shared_area_whole(const shared_area& area);
 // Closes and unmaps whatever is attached.
 void detach_shared_area(shared_area& area);
 

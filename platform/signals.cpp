@@ -13,6 +13,7 @@ namespace {
 // Lock-free atomics are safe in a handler.
 constexpr std::atomic<unsigned long long>& recorded = detail::recorded_signals;
 std::atomic<unsigned long long> breakers{0};  // signals that break held sections
+std::atomic<unsigned long long> repeated{0};  // signals that came again while recorded
 std::atomic<bool> held{false};
 static_assert(std::atomic<bool>::is_always_lock_free);
 
@@ -55,7 +56,9 @@ void record_signal(int sig)
     if (!in_range(sig)) return;
     int saved = errno;
     unsigned long long bit = 1ull << (sig - 1);
-    unsigned long long before = recorded.fetch_or(bit) & breakers.load();
+    const unsigned long long prior = recorded.fetch_or(bit);
+    if (prior & bit) repeated.fetch_or(bit);
+    unsigned long long before = prior & breakers.load();
     if (before && (breakers.load() & bit) && held.load()) _exit(lowest(before));
     // A full pipe already wakes its reader: the byte may be dropped.
     const int wake = wake_write.load();
@@ -140,6 +143,13 @@ bool take_recorded_signal(int sig)
     return (recorded.fetch_and(~bit) & bit) != 0;
 }
 
+bool take_repeated_signal(int sig)
+{
+    if (sig < 1 || sig > 64) return false;
+    const unsigned long long bit = 1ull << (sig - 1);
+    return (repeated.fetch_and(~bit) & bit) != 0;
+}
+
 // Only a handler running on this thread reads it, so the order against the
 // compiler's is all that matters: no processor fence on every access-method
 // call.
@@ -149,7 +159,11 @@ void set_signals_held(bool on)
     std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-void clear_recorded_signals() { recorded.store(0); }
+void clear_recorded_signals()
+{
+    recorded.store(0);
+    repeated.store(0);
+}
 
 int signal_wake_fd()
 {

@@ -48,6 +48,10 @@ int restore_signal(int sig, const saved_signal& saved);
 int take_signal();
 // Takes sig alone when it is recorded: true when it was.
 bool take_recorded_signal(int sig);
+// Takes the mark that sig arrived again while it was still recorded, so
+// that one take stood for two arrivals: true when it did. The mark stays
+// until asked for.
+bool take_repeated_signal(int sig);
 // The recorded signals: bit n-1 stands for signal n. Lock-free, so that the
 // handler may set it; read through the functions here.
 namespace detail {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/signals.h"
 
 namespace quo::platform {
 
@@ -34,10 +35,14 @@ void set_connection_options(int fd)
 
 // Waits for fd to become ready for events until the deadline (0: none).
 // 0 when ready, -1 with errno (ETIMEDOUT at the deadline). An interrupted
-// wait goes on with the time that is left.
-int wait_ready(int fd, short events, long long deadline_ms)
+// wait goes on with the time that is left; with on_signal it is called for
+// a recorded signal first (see send_all).
+int wait_ready(int fd, short events, long long deadline_ms, void (*on_signal)() = nullptr)
 {
+    const int wake = on_signal ? signal_wake_fd() : -1;
     for (;;) {
+        if (on_signal && signal_recorded())
+            on_signal();
         int timeout = -1;
         if (deadline_ms > 0) {
             long long left = deadline_ms - monotonic_ms();
@@ -47,10 +52,12 @@ int wait_ready(int fd, short events, long long deadline_ms)
             }
             timeout = left > 1000000 ? 1000000 : int(left);
         }
-        pollfd p{fd, events, 0};
-        int r = ::poll(&p, 1, timeout);
-        if (r > 0)
+        pollfd p[2] = {{fd, events, 0}, {wake, POLLIN, 0}};
+        int r = ::poll(p, wake >= 0 ? 2 : 1, timeout);
+        if (r > 0 && p[0].revents)
             return 0;
+        if (r > 0)
+            drain_signal_wake();
         if (r < 0 && errno != EINTR)
             return -1;
     }
@@ -134,7 +141,7 @@ int connect_tcp(const host_address& host, int port, int timeout_ms)
     return fd;
 }
 
-int send_all(int fd, const void* data, size_t size, long long deadline_ms)
+int send_all(int fd, const void* data, size_t size, long long deadline_ms, void (*on_signal)())
 {
     const auto* p = static_cast<const uint8_t*>(data);
     while (size > 0) {
@@ -147,7 +154,7 @@ int send_all(int fd, const void* data, size_t size, long long deadline_ms)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (wait_ready(fd, POLLOUT, deadline_ms) < 0)
+            if (wait_ready(fd, POLLOUT, deadline_ms, on_signal) < 0)
                 return -1;
             continue;
         }

@@ -35,8 +35,11 @@ int service_port(const char* service);
 int connect_tcp(const host_address& host, int port, int timeout_ms);
 
 // Sends every byte, waiting while the connection is full, at most until the
-// deadline (monotonic milliseconds; 0: none). 0, or -1 with errno.
-int send_all(int fd, const void* data, size_t size, long long deadline_ms);
+// deadline (monotonic milliseconds; 0: none). 0, or -1 with errno. With
+// on_signal the wait also wakes for a signal (signals.h) and calls it while
+// one is recorded, so that a peer that stops reading cannot keep the
+// program from acting on it; the send goes on when it returns.
+int send_all(int fd, const void* data, size_t size, long long deadline_ms, void (*on_signal)() = nullptr);
 
 // Receives exactly size bytes, at most until the deadline (monotonic
 // milliseconds; 0: none). 0, or -1 with errno: ETIMEDOUT at the deadline,

@@ -204,7 +204,9 @@ void sql_misc_error(const char* format, ...)
 
 void sql_io_error(const char* operation, const sql_object* object, int error, bool show_key)
 {
-    int number = error >= 0 ? error : (iserrno > 0 ? iserrno : errno);
+    // -1: the failed operation's error, as the fatal reports take it:
+    // iserrno when set (a database error mapped to -1 included), else errno.
+    int number = error >= 0 ? error : (iserrno != 0 ? iserrno : errno);
     sql_state& s = sql();
     if (s.window)
         clear_window_area(s.window, 2, 0, 21, 255, 1);

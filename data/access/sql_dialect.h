@@ -24,7 +24,9 @@ struct sql_dialect {
     const char* rowid_column;
     const char* rowid_index;
     // Column types of texts, dates and date-times; texts compare bytewise
-    // when text_collate is given.
+    // when text_collate is given, which the statements of a start also give
+    // their text key parts (a table the method did not make may have
+    // columns of another collation).
     const char* date_type;
     const char* datetime_type;
     const char* text_collate;
@@ -85,6 +87,12 @@ struct sql_dialect {
     // give it a value and has none (1 January 1900), as a literal of the
     // column's type.
     const char* default_date = "'01-JAN-1900'";
+    // A date column as the system reads it ("%s" the column): a NULL date
+    // and a date before 1 January 1900 (written by other programs) read as
+    // day 0, 1 January 1900, so the key's statements compare and order them
+    // as that day where such a row can meet their condition. Null: the
+    // column's type holds no such dates.
+    const char* date_as_read = nullptr;
 };
 
 // Writes the highest text value into size bytes: as many of the highest

@@ -168,7 +168,10 @@ int api_read_request(int max, char* buffer)
 int api_send_reply(const char* text, int length)
 {
     if (!text || length < 0 || api().socket < 0) return -1;
-    return platform::send_all(api().socket, text, size_t(length), 0) == 0 ? 0 : -1;
+    // A broker that stops reading keeps the server in this wait: the
+    // signals are acted on in it (a termination signal with no call
+    // running ends the server there).
+    return platform::send_all(api().socket, text, size_t(length), 0, pump_host) == 0 ? 0 : -1;
 }
 
 void api_send_or_end(const char* text, int length)

@@ -215,7 +215,10 @@ void list_public_procedures()
 void api_on_terminate_signal(int sig)
 {
     api_state& s = api();
-    if (s.shutting_down || !s.in_call) {
+    // A second signal that came before the first was acted on (a call that
+    // waits acts on them in steps) is the second all the same.
+    const bool second = sig == SIGTERM && platform::take_repeated_signal(SIGTERM);
+    if (s.shutting_down || !s.in_call || second) {
         s.shutting_down = 1;
         // The end of the process, not a jump back to a request.
         termination().request_guard = 0;

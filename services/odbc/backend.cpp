@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <strings.h>
 #include <syslog.h>
 #include <unistd.h>
 
@@ -82,7 +83,24 @@ connection_keys parse_connection(const char* text)
     return k;
 }
 
-// The connection text as the trace shows it: the password left out.
+// The '=' of an item whose key, blanks and control characters around it
+// aside, reads PWD in any case (the driver or its client may spell it so,
+// and whatever it holds may be a password); null for any other item.
+const char* password_equals(const char* item, const char* end)
+{
+    const char* equals = static_cast<const char*>(std::memchr(item, '=', size_t(end - item)));
+    if (!equals)
+        return nullptr;
+    const char* from = item;
+    const char* to = equals;
+    while (from < to && static_cast<unsigned char>(*from) <= ' ')
+        ++from;
+    while (to > from && static_cast<unsigned char>(to[-1]) <= ' ')
+        --to;
+    return to - from == 3 && strncasecmp(from, "PWD", 3) == 0 ? equals : nullptr;
+}
+
+// The connection text as the trace shows it: every password left out.
 std::string traced_connection(const char* text)
 {
     std::string out;
@@ -91,11 +109,8 @@ std::string traced_connection(const char* text)
         const char* end = std::strchr(p, ';');
         if (!end)
             end = p + std::strlen(p);
-        const char* key = p;
-        while (*key == ' ')
-            ++key;
-        if (std::strncmp(key, key_pwd, 4) == 0)
-            out.append(p, size_t(key + 4 - p));
+        if (const char* equals = password_equals(p, end))
+            out.append(p, size_t(equals + 1 - p));
         else
             out.append(p, end);
         if (*end)

@@ -130,6 +130,11 @@ odbc_statement* find_statement(int id);
 // A name from the driver: '_' becomes '-', '^' becomes '%', '\' is dropped;
 // at most 30 characters.
 std::string odbc_name_in(const std::string& name);
+// A name from the driver as written, '\' dropped; at most 30 characters.
+// A name the dictionary holds so (with '_' of its own) is taken thus before
+// odbc_name_in is tried: both '_' and '-' go out as '_', and a client must
+// be able to send back every name it was given.
+std::string odbc_name_as_written(const std::string& name);
 // A name for the driver: '-' becomes '_', '%' becomes '^' (over at most 30).
 std::string odbc_name_out(const std::string& name);
 // '#' and the element number, zero-padded to the digits of the count.

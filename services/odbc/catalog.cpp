@@ -216,25 +216,29 @@ bool find_object(const std::string& name, dict_object& out)
 
 bool permitted(const std::string& name) { return check_table_permission(nullptr, nullptr, name.c_str()) == 0; }
 
-// The tables whose names begin with prefix (exactly the name unless
-// wildcard), in name order over every open dictionary (a name in several
-// comes once, from the last); '~' names never, and only those the user
-// may see.
+// The tables whose names, as they go out, begin with prefix (a name in the
+// outgoing form; exactly the name unless wildcard), in name order over
+// every open dictionary (a name in several comes once, from the last); '~'
+// names never, and only those the user may see. The dictionary is read
+// from the part of the prefix before its first '_' or '^', since each of
+// those goes out for two characters of a dictionary name.
 std::vector<dict_object> scan_tables(const std::string& prefix, bool wildcard)
 {
     std::map<std::string, dict_object> found;
     const dict_columns& c = dc();
+    const std::string start = prefix.substr(0, prefix.find_first_of("_^"));
     for (int i = 0; i < dictionaries().count; ++i) {
         std::vector<uint8_t> row = dict_buffer_of(dict_object_table);
-        std::memcpy(row.data() + c.obj_name, prefix.data(), std::min<size_t>(prefix.size(), 30));
+        std::memcpy(row.data() + c.obj_name, start.data(), std::min<size_t>(start.size(), 30));
         if (start_dict_object(i, row.data(), 1) < 0)
             continue;
         while (next_dict_object(i, row.data()) >= 0) {
             dict_object o = object_of_row(i, row);
-            if (o.name.compare(0, prefix.size(), prefix) != 0)
+            if (o.name.compare(0, start.size(), start) != 0)
                 break;
-            if (!wildcard && o.name != prefix)
-                break;
+            const std::string out = odbc_name_out(o.name);
+            if (wildcard ? out.compare(0, prefix.size(), prefix) != 0 : out != prefix)
+                continue;
             if (!o.name.empty() && o.name[0] != '~')
                 found[o.name] = o;
         }
@@ -381,13 +385,15 @@ std::vector<std::string> arguments(const char* text, size_t count)
 
 bool empty_or_any(const std::string& s) { return s.empty() || s == "%"; }
 
-// A table pattern: the prefix before its first '%' (converted), and whether
-// it had one.
+// A name pattern: the prefix before its first '%' in the form names go out
+// in ('-' as '_', '\' dropped), and whether it had a '%'. Names are matched
+// in that form, so that a client finds a name as it was listed to it,
+// whether the dictionary writes it with '_' or with '-'.
 std::string pattern_prefix(const std::string& pattern, bool& wildcard)
 {
     size_t cut = pattern.find('%');
     wildcard = cut != std::string::npos || pattern.empty();
-    return odbc_name_in(pattern.substr(0, cut));
+    return odbc_name_out(odbc_name_in(pattern.substr(0, cut)));
 }
 
 std::string upper(std::string s)
@@ -431,14 +437,15 @@ void columns_rows(const std::vector<std::string>& a, rows& out)
         return;
     bool wildcard = false;
     const std::string prefix = pattern_prefix(a[2], wildcard);
+    // Any column pattern is a prefix, with or without its '%'.
     bool any_column = false;
     const std::string column_prefix = pattern_prefix(a[3], any_column);
     for (const dict_object& o : scan_tables(prefix, wildcard)) {
         for (const dict_field& f : layout_of(o)) {
-            if (f.name.compare(0, column_prefix.size(), column_prefix) != 0 || (!any_column && f.name != column_prefix))
+            const std::string name = odbc_name_out(f.name);
+            if (name.compare(0, column_prefix.size(), column_prefix) != 0)
                 continue;
             const sql_type type = sql_type_of_field(f.type_word, f.kind);
-            const std::string name = odbc_name_out(f.name);
             for (int e = 1; e <= f.occurs; ++e) {
                 row_maker r(t);
                 r.text("TABLE_NAME", odbc_name_out(o.name))
@@ -454,11 +461,13 @@ void columns_rows(const std::vector<std::string>& a, rows& out)
     }
 }
 
-// The one table of a request: found and permitted.
+// The one table of a request: found (by its name as written, else
+// converted) and permitted.
 bool single_table(const std::string& requested, dict_object& o)
 {
+    const std::string written = odbc_name_as_written(requested);
     const std::string name = odbc_name_in(requested);
-    return !name.empty() && find_object(name, o) && permitted(o.name);
+    return !name.empty() && (find_object(written, o) || find_object(name, o)) && permitted(o.name);
 }
 
 void spec_columns_rows(const std::vector<std::string>& a, rows& out)

@@ -96,9 +96,20 @@ void describe_object(uint32_t object, int index, const std::vector<uint8_t>& row
     load_object_keys(object);
 }
 
+// A table name of the query: as written when the query or the dictionary
+// knows it so, else converted (odbc_name_in).
+std::string table_name_of(const char* name)
+{
+    const std::string written = odbc_name_as_written(name);
+    std::vector<uint8_t> row;
+    if (find_program_object(written.c_str()) || find_dict_object_named(written.c_str(), row) >= 0)
+        return written;
+    return odbc_name_in(name);
+}
+
 uint32_t find_or_add_object(const char* name)
 {
-    const std::string table = odbc_name_in(name);
+    const std::string table = table_name_of(name);
     if (uint32_t o = find_program_object(table.c_str()))
         return o;
     uint32_t object = new_object(table.c_str());
@@ -112,9 +123,9 @@ uint32_t find_or_add_object(const char* name)
 
 uint32_t define_object_alias(const char* table_name, const char* alias_name)
 {
-    const std::string table = odbc_name_in(table_name);
+    const std::string table = table_name_of(table_name);
     const std::string alias = odbc_name_in(alias_name);
-    if (alias == table)
+    if (alias == table || odbc_name_as_written(alias_name) == table)
         return find_or_add_object(table.c_str());
     uint32_t existing = find_program_object(alias.c_str());
     if (defined(existing))
@@ -131,10 +142,14 @@ uint32_t define_object_alias(const char* table_name, const char* alias_name)
 }
 
 // [name] or name#n: the dictionary field, or the field of element n of an
-// array field.
+// array field. The name is taken as written when a field has it so, else
+// converted (odbc_name_in).
 uint32_t column_field(const char* name)
 {
-    const std::string column = odbc_name_in(name);
+    const std::string written = odbc_name_as_written(name);
+    const size_t written_hash = written.find('#');
+    const std::string column =
+        is_field_name(written.substr(0, written_hash).c_str()) ? written : odbc_name_in(name);
     const size_t hash = column.find('#');
     const std::string base_name = column.substr(0, hash);
     uint32_t array = get_field(base_name.c_str(), nullptr);

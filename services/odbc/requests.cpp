@@ -258,6 +258,18 @@ std::string odbc_name_in(const std::string& name)
     return out;
 }
 
+std::string odbc_name_as_written(const std::string& name)
+{
+    std::string out;
+    for (char c : name) {
+        if (out.size() >= 30)
+            break;
+        if (c != '\\')
+            out += c;
+    }
+    return out;
+}
+
 std::string odbc_name_out(const std::string& name)
 {
     std::string out = name;

@@ -39,6 +39,20 @@ std::string posix_name(const char* name) { return name[0] == '/' ? name : std::s
     tidy_up(-1);
 }
 
+[[noreturn]] void area_not_mapped()
+{
+    show_warning_box("QUOLAN ODBC BACKEND", "Can't map communications area into memory");
+    tidy_up(-1);
+}
+
+// The driver may have cut the area short since it was mapped; a copy
+// through the mapping would then fault. The back end ends instead.
+void check_area()
+{
+    if (!platform::shared_area_whole(odbc_backend().area))
+        area_not_mapped();
+}
+
 }  // namespace
 
 void attach_transport(int argc, char** argv)
@@ -77,10 +91,8 @@ void attach_transport(int argc, char** argv)
         show_warning_box("QUOLAN ODBC BACKEND", "Can't open semaphores/memory");
         tidy_up(-1);
     }
-    if (platform::map_shared_area(b.area, area_size) != 0) {
-        show_warning_box("QUOLAN ODBC BACKEND", "Can't map communications area into memory");
-        tidy_up(-1);
-    }
+    if (platform::map_shared_area(b.area, area_size) != 0)
+        area_not_mapped();
 }
 
 int read_head()
@@ -88,6 +100,7 @@ int read_head()
     odbc_backend_state& b = odbc_backend();
     if (!platform::wait_shared_semaphore(b.area, request_ready))
         return -1;
+    check_area();
     const int length = header_length(b.area.view);
     if (length < 0 || length > max_body)
         return -1;
@@ -104,6 +117,7 @@ int send_message()
         length = 0;
     if (!platform::wait_shared_semaphore(b.area, write_turn))
         return -1;
+    check_area();
     std::memcpy(b.area.view, b.buffer, size_t(header_size + length));
     return platform::post_shared_semaphore(b.area, reply_ready) ? 0 : -1;
 }

@@ -21,6 +21,7 @@
 #include "data/access/rdbms_io.h"
 #include "data/dbperm_rows.h"
 #include "platform/env.h"
+#include "platform/process.h"
 
 namespace quo {
 namespace {
@@ -106,9 +107,18 @@ TEST_F(permissions_on_sqlite, the_most_specific_entry_of_the_first_deciding_list
         {"a lone * grants everything", {{"*", "*", 'G', "*"}}, "bob", "sales", "anything", 0},
         {"lower-case letters decide too", {{"bob", "sales", 'd', "customer"}}, "bob", "sales", "customer", -1},
         {"another letter decides nothing", {{"bob", "sales", 'X', "customer"}}, "bob", "sales", "customer", -1},
-        {"an empty database leaves the database lists out", {{"bob", "", 'G', "customer"}, {"*", "*", 'G', "invoice"}},
-         "bob", "", "customer", -1},
-        {"an empty database: (user, *) still counts", {{"bob", "*", 'G', "customer"}}, "bob", "", "customer", 0},
+        {"no database: a deny in one database holds", {{"bob", "sales", 'D', "payroll"}, {"*", "*", 'G', "*"}}, "bob",
+         "", "payroll", -1},
+        {"no database: what no database restricts is allowed", {{"bob", "sales", 'D', "payroll"}, {"*", "*", 'G', "*"}},
+         "bob", "", "customer", 0},
+        {"no database: every user's grants in one database restrict", {{"*", "sales", 'G', "customer"}}, "bob", "",
+         "invoice", -1},
+        {"no database: an object granted there is allowed", {{"*", "sales", 'G', "customer"}}, "bob", "", "customer", 0},
+        {"no database: another user's rules do not count", {{"carl", "sales", 'D', "customer"}}, "bob", "", "customer",
+         0},
+        {"no database: (user, *) still counts", {{"bob", "*", 'G', "customer"}}, "bob", "", "customer", 0},
+        {"no database: the * lists still decide", {{"bob", "", 'G', "customer"}, {"*", "*", 'G', "invoice"}}, "bob", "",
+         "customer", -1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,14 +160,53 @@ TEST_F(permissions_on_sqlite, the_database_comes_from_lib_databases_by_the_curre
     EXPECT_EQ(check_table_permission("bob", nullptr, "orders"), -1);
 }
 
-TEST_F(permissions_on_sqlite, a_directory_no_line_names_counts_only_the_star_database_lists)
+TEST_F(permissions_on_sqlite, a_directory_no_line_names_gets_only_what_every_database_allows)
 {
     write_databases("sales /nowhere/sales\n");
-    make_file({{"bob", "", 'D', "customer"}, {"bob", "*", 'G', "customer"}});
+    make_file({{"bob", "sales", 'D', "payroll"}, {"*", "*", 'G', "*"}});
     std::filesystem::current_path(root + "work");
     ASSERT_EQ(open_table_permissions({}), 0);
     EXPECT_EQ(find_database_name(), "");
+    EXPECT_EQ(check_table_permission("bob", nullptr, "payroll"), -1);
     EXPECT_EQ(check_table_permission("bob", nullptr, "customer"), 0);
+    EXPECT_EQ(check_table_permission("ann", nullptr, "payroll"), 0);
+}
+
+// docs/services.md shows a site how to make the file with sqlite3: its
+// commands, run as they stand there, make records the checks read.
+TEST_F(permissions_on_sqlite, the_sqlite3_commands_of_the_services_page_make_the_file)
+{
+    if (!std::filesystem::exists("/usr/bin/sqlite3"))
+        GTEST_SKIP() << "no sqlite3 program";
+    std::ifstream page(std::string(QUO_SOURCE_DIR) + "/docs/services.md");
+    std::string script, line;
+    bool in_block = false;
+    while (std::getline(page, line)) {
+        if (line == "    mkdir -p \"$QUOLAN/data\"")
+            in_block = true;
+        if (!in_block)
+            continue;
+        ASSERT_EQ(line.rfind("    ", 0), 0u) << line;
+        script += line.substr(4) + "\n";
+        if (line == "    EOF")
+            break;
+    }
+    ASSERT_NE(script.find("\nEOF\n"), std::string::npos) << script;
+    std::ofstream(root + "make_dbperm.sh") << script;
+    const std::string quolan = "QUOLAN=" + root;
+    const char* argv[] = {"/bin/sh", "make_dbperm.sh", nullptr};
+    const char* envp[] = {quolan.c_str(), "PATH=/usr/bin:/bin", nullptr};
+    std::filesystem::current_path(root);
+    const int pid = platform::spawn_process("/bin/sh", argv, envp);
+    int status = -1;
+    ASSERT_EQ(platform::wait_process(pid, &status, -1), pid);
+    EXPECT_EQ(status, 0);
+
+    ASSERT_EQ(open_table_permissions({}), 0);
+    EXPECT_EQ(check_table_permission("bob", "shop", "payroll"), -1);
+    EXPECT_EQ(check_table_permission("bob", "shop", "customer"), 0);
+    EXPECT_EQ(check_table_permission("ann", "shop", "payroll"), 0);
+    EXPECT_EQ(check_table_permission("bob", "stock", "payroll"), 0);
 }
 
 TEST_F(permissions_on_sqlite, a_file_that_cannot_be_used_answers_the_callers_rule)

@@ -27,12 +27,15 @@ TEST_F(Signals, ArrivalsAreRecordedAndTakenLowestFirst)
     EXPECT_FALSE(signal_recorded());
     raise(SIGUSR2);
     raise(SIGUSR1);
-    raise(SIGUSR1);  // a repeat before it is taken counts once
+    raise(SIGUSR1);  // a repeat before it is taken is taken once, and marked
     EXPECT_TRUE(signal_recorded());
     EXPECT_EQ(take_signal(), SIGUSR1);
     EXPECT_EQ(take_signal(), SIGUSR2);
     EXPECT_EQ(take_signal(), 0);
     EXPECT_FALSE(signal_recorded());
+    EXPECT_TRUE(take_repeated_signal(SIGUSR1));
+    EXPECT_FALSE(take_repeated_signal(SIGUSR1));
+    EXPECT_FALSE(take_repeated_signal(SIGUSR2));
     EXPECT_EQ(catch_signal(0), -1);
     EXPECT_EQ(catch_signal(200), -1);
 }

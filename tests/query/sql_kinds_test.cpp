@@ -367,6 +367,41 @@ TEST_P(TableRuns, AChangeThatFailsMidwayLeavesTheTableAsItWas)
     EXPECT_EQ(reference("select f_3 from @items order by f_1"), "5\n12\n1\n7\n3\n");
 }
 
+// A database error that maps to no file error (-1) is reported as the
+// database gave it: on PostgreSQL an amount beyond the precision of a
+// column that the site's DDL made narrower than the field.
+TEST_P(TableRuns, ADatabaseErrorIsReportedWithTheDatabasesOwnText)
+{
+    if (kind_ == kind::sqlite)
+        GTEST_SKIP() << "the embedded database's columns take any number";
+    ASSERT_EQ(reference("alter table @orders alter column f_6 type numeric(3,0)"), "");
+    EXPECT_EQ(query("update orders set amt = amt * 10 where ono = 102\n", {"-b"}), 255) << out;
+    for (const char* line : {"*** I/O ERROR ***", "Operation : UPDATE", "Object    : orders",
+                             "Status    : ODBC error -1 - ERROR: numeric field overflow"})
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    EXPECT_EQ(reference("select f_6 from @orders where f_5 = 102"), "150\n");
+}
+
+// The table-permissions file is looked up in the catalog before it is
+// opened: a run where it does not exist leaves no error in the server's log
+// (the log that scripts/with-postgres.sh keeps beside the socket, whose
+// lines name the application: the run's is its own).
+TEST_P(TableRuns, AQueryLeavesNoErrorInTheServersLog)
+{
+    if (kind_ == kind::sqlite)
+        GTEST_SKIP() << "the embedded database has no server";
+    const fs::path log = fs::path(platform::env_or_empty("QUO_TEST_PGSOCKET")) / "server.log";
+    if (!fs::exists(log))
+        GTEST_SKIP() << "no server log at " << log;
+    const std::string application = "quosql_" + root_.filename().string();
+    extra_env_.push_back("PGAPPNAME=" + application);
+    ASSERT_EQ(query("select iname from items where id = 2\n"), 0) << out;
+    std::istringstream lines(read_all(log));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find(" " + application + " ") != std::string::npos)
+            EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+}
+
 INSTANTIATE_TEST_SUITE_P(Databases, TableRuns, ::testing::Values(kind::sqlite, kind::postgres), kind_name);
 
 }  // namespace

@@ -5,6 +5,9 @@
 
 #include "platform/sockets.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace quo::testing {
 namespace {
 
@@ -194,6 +197,41 @@ TEST_F(ApiStartup, AfterTheSignalDuringACallTheAlarmEndsAnIdleServer)
     ASSERT_TRUE(serve()) << server_err();
     EXPECT_EQ(broker.call("call signal_me"), "status=0 (x=\"done\")\n");
     EXPECT_EQ(broker.wait_exit(), 0);
+}
+
+TEST_F(ApiStartup, TheTerminationSignalEndsAServerWhoseReplyTheBrokerDoesNotRead)
+{
+    ASSERT_TRUE(serve()) << server_err();
+    const size_t reply = broker.request("who").size();
+    ASSERT_GT(reply, 40u);
+    // Replies of some megabytes that the broker never reads: more than the
+    // connection holds, for requests that all fit into it.
+    std::string requests;
+    for (size_t n = 0; n < (6u << 20) / reply; ++n) requests += "who\n";
+    ASSERT_TRUE(broker.send(requests));
+    // Requests lie in its input for longer than the server can answer, so
+    // a server that sleeps (seen so, again and again) waits to send.
+    int asleep = 0;
+    ASSERT_TRUE(broker.wait_until([&] { return (asleep = broker.server_asleep() ? asleep + 1 : 0) == 20; }));
+    broker.signal(SIGTERM);
+    EXPECT_EQ(broker.wait_exit_within(1000), 15);
+}
+
+TEST_F(ApiStartup, ASecondTerminationSignalDuringACallEndsTheServerAtOnce)
+{
+    const fs::path gate = root_ / "gate";
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    // Real time: the shutting-down alarm lies far beyond the second signal.
+    ASSERT_TRUE(serve({"-v", "-a", "test", "apitest"}, 1)) << server_err();
+    broker.send("call gate(n=9)\n");
+    // The call runs once its command has opened the pipe.
+    const int fd = ::open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(broker.signal_taken(SIGTERM));
+    ASSERT_TRUE(broker.signal_taken(SIGTERM));
+    EXPECT_EQ(broker.wait_exit_within(1000), 15);
+    ::close(fd);
+    EXPECT_EQ(sqlite_rows(9), 0);
 }
 
 TEST_F(ApiStartup, TheInterruptSignalIsIgnored)

@@ -5,11 +5,15 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "platform/clock.h"
 #include "platform/sockets.h"
@@ -136,6 +140,59 @@ void test_broker::drop(bool reset)
 void test_broker::signal(int sig)
 {
     if (pid_ > 0) ::kill(pid_, sig);
+}
+
+long long test_broker::now_ms() { return platform::monotonic_ms(); }
+
+namespace {
+
+// A line of a status file of /proc, after its name ("" when there is none).
+std::string status_line(const std::string& file, const std::string& name)
+{
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(name + ":", 0) == 0) return line.substr(name.size() + 1);
+    return "";
+}
+
+}  // namespace
+
+bool test_broker::signal_taken(int sig)
+{
+    signal(sig);
+    const unsigned long long bit = 1ull << (sig - 1);
+    return wait_until([&] {
+        unsigned long long pending = 0;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error))
+            for (const char* set : {"SigPnd", "ShdPnd"})
+                pending |= std::strtoull(status_line(task.path() / "status", set).c_str(), nullptr, 16);
+        return !(pending & bit);
+    });
+}
+
+bool test_broker::server_asleep() const
+{
+    std::error_code error;
+    bool any = false;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid_) + "/task", error)) {
+        const std::string state = status_line(task.path() / "status", "State");
+        const size_t letter = state.find_first_not_of(" \t");
+        if (letter == std::string::npos || state[letter] != 'S') return false;
+        any = true;
+    }
+    return any;
+}
+
+int test_broker::wait_exit_within(int ms)
+{
+    if (pid_ <= 0) return ended_;
+    const int fd = int(::syscall(SYS_pidfd_open, pid_, 0));
+    if (fd < 0) return -1;
+    pollfd p{fd, POLLIN, 0};
+    const bool ended = ::poll(&p, 1, ms) > 0;
+    ::close(fd);
+    return ended ? wait_exit() : -1;
 }
 
 int test_broker::wait_exit()

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace quo::testing {
@@ -45,11 +46,29 @@ public:
     void drop(bool reset = false);
     // Sends a signal to the server.
     void signal(int sig);
+    // Sends a signal and waits until the server's process has taken it (it
+    // is pending no more), so that another of the same kind cannot merge
+    // with it: false when it stays pending.
+    bool signal_taken(int sig);
+    // True when every thread of the server's process sleeps in a wait.
+    bool server_asleep() const;
+    // Waits, as long as every wait of the broker, for a condition that the
+    // server's progress makes true: false when it never was.
+    template <typename Condition>
+    bool wait_until(Condition condition) const
+    {
+        for (const long long deadline = now_ms() + 30000; !condition(); std::this_thread::yield())
+            if (!running() || now_ms() >= deadline) return false;
+        return true;
+    }
     // The server's exit status (128 + n when signal n ended it).
     int wait_exit();
+    // The same when it ends within ms; -1 while it still runs then.
+    int wait_exit_within(int ms);
     bool running() const { return pid_ > 0; }
 
 private:
+    static long long now_ms();
     int listen_fd_ = -1;
     int port_ = 0;
     int fd_ = -1;

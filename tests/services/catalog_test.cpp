@@ -6,38 +6,7 @@
 namespace quo::testing {
 namespace {
 
-class Catalog : public OdbcRuns {
-protected:
-    using rows = std::vector<std::vector<std::string>>;
-
-    // The rows of a catalog request, each as the values of the columns
-    // named (all of them when none are named).
-    rows catalog(odbc_peer& peer, int code, const std::string& arguments, const std::vector<std::string>& wanted = {})
-    {
-        odbc_peer::reply st = peer.request(req_new_statement, 0);
-        odbc_peer::reply r = peer.request(code, st.id, arguments);
-        EXPECT_EQ(r.code, 0);
-        EXPECT_EQ(r.id, catalog_columns(code));
-        std::vector<odbc_peer::column> cols = peer.columns(st.id);
-        std::vector<odbc_peer::column> picked;
-        for (const std::string& name : wanted)
-            for (const auto& c : cols)
-                if (c.name == name)
-                    picked.push_back(c);
-        rows out;
-        for (;;) {
-            odbc_peer::reply f = peer.request(req_fetch, st.id);
-            if (f.code != 0) {
-                EXPECT_EQ(f.id, end_of_data);
-                break;
-            }
-            EXPECT_EQ(f.body.size(), size_t(cols.back().offset + cols.back().size));
-            out.push_back(odbc_peer::values(wanted.empty() ? cols : picked, f.body));
-        }
-        peer.request(req_drop, st.id);
-        return out;
-    }
-};
+class Catalog : public OdbcRuns {};
 
 TEST_F(Catalog, type_info_describes_its_columns_and_gives_the_requested_kind)
 {
@@ -70,7 +39,8 @@ TEST_F(Catalog, tables_by_pattern_and_type)
     odbc_peer peer;
     connect(peer);
     const std::vector<std::string> name = {"TABLE_NAME"};
-    EXPECT_EQ(catalog(peer, req_tables, ",,%,", name), (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}}));
+    EXPECT_EQ(catalog(peer, req_tables, ",,%,", name),
+              (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}, {"ship_log"}}));
     EXPECT_EQ(catalog(peer, req_tables, ",,cust%,", name), (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}}));
     EXPECT_EQ(catalog(peer, req_tables, ",,cust_notes,", {"TABLE_NAME", "TABLE_TYPE", "REMARKS"}),
               (rows{{"cust_notes", "TABLE", "Notes"}}));
@@ -96,6 +66,12 @@ TEST_F(Catalog, columns_give_every_element_with_its_sql_type)
     EXPECT_EQ(catalog(peer, req_columns, ",,orders,amt%", {"COLUMN_NAME", "TYPE_NAME", "RADIX"}).at(11),
               (std::vector<std::string>{"amt_x#12", "DOUBLE", "10"}));
     EXPECT_EQ(catalog(peer, req_columns, ",,orders,shipped", {"TYPE_NAME", "PRECISION"}), (rows{{"DATE", "10"}}));
+    // A column pattern without '%' is a prefix all the same, matched as
+    // the names go out, whether the dictionary writes '_' or '-'.
+    EXPECT_EQ(catalog(peer, req_columns, ",,customer,c", {"COLUMN_NAME"}), (rows{{"cust_no"}, {"city"}}));
+    EXPECT_EQ(catalog(peer, req_columns, ",,orders,amt_x", {"COLUMN_NAME"}).size(), 12u);
+    EXPECT_EQ(catalog(peer, req_columns, ",,ship_log,ship_", {"COLUMN_NAME"}), (rows{{"ship_no"}, {"ship_date"}}));
+    EXPECT_EQ(catalog(peer, req_columns, ",,ship_log,ship-", {"COLUMN_NAME"}), (rows{{"ship_no"}, {"ship_date"}}));
     EXPECT_EQ(catalog(peer, req_columns, ",,cust%,cust_no", {"TABLE_NAME"}),
               (rows{{"cust_notes"}, {"cust_secret"}, {"customer"}}));
 }
@@ -141,7 +117,9 @@ TEST_F(Catalog, the_table_permissions_decide_what_is_listed)
          true,
          {{"customer"}, {"orders"}}},
         {"nobody's entries: everything", {{"carl", "*", 'D', "orders"}}, true,
-         {{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}}},
+         {{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}, {"ship_log"}}},
+        {"a file without records: everything", {}, true,
+         {{"cust_notes"}, {"cust_secret"}, {"customer"}, {"orders"}, {"ship_log"}}},
         {"no permissions file: nothing", {}, false, {}},
     };
     for (const permission_case& c : cases) {
@@ -159,6 +137,100 @@ TEST_F(Catalog, the_table_permissions_decide_what_is_listed)
         peer.request(req_disconnect, 0);
         peer.wait_exit();
     }
+}
+
+// Where a connection's database comes from: DIR when the connection text
+// gives one (it must be listed), else the directory quodbc was started in.
+// A connection whose database cannot be told gets no table that a rule of
+// any database denies, by the catalog or by a SELECT.
+TEST_F(Catalog, a_table_one_database_denies_stays_denied_wherever_the_connection_starts)
+{
+    write_permissions({{"bob", "sales", 'D', "cust-secret"}, {"*", "*", 'G', "*"}});
+    fill("customer", {{1.0, std::string("Ann"), std::string("Leeds")}});
+    fill("cust-secret", {{1.0, std::string("hush")}});
+    const std::string unlisted = (root_ / "work" / "elsewhere").string();
+    fs::create_directories(unlisted);
+    struct place_case {
+        const char* dir;           // the connection text's DIR: "" none
+        const std::string* start;  // where quodbc starts
+        bool accepted;
+    };
+    const std::string listed = sales_dir;
+    const std::vector<place_case> cases = {
+        {"", &listed, true},      {"", &unlisted, true},      {"unlisted", &listed, false},
+        {"unlisted", &unlisted, false}, {"listed", &listed, true}, {"listed", &unlisted, true},
+    };
+    for (const place_case& c : cases) {
+        SCOPED_TRACE(std::string("DIR ") + (*c.dir ? c.dir : "absent") + ", started in " + *c.start);
+        odbc_peer peer;
+        start(peer, odbc_peer::form::descriptors, *c.start);
+        ASSERT_EQ(peer.hello().code, 0);
+        const std::string dir = *c.dir ? ";DIR=" + (std::string(c.dir) == "listed" ? listed : unlisted) : "";
+        odbc_peer::reply r = peer.connect("DSN=sales;UID=bob;PWD=secret" + dir);
+        ASSERT_EQ(r.code, c.accepted ? connect_accepted : connect_bad_directory) << trace_text();
+        if (!c.accepted) {
+            EXPECT_EQ(peer.wait_exit(), 255);
+            continue;
+        }
+        const rows tables = catalog(peer, req_tables, ",,cust%,", {"TABLE_NAME"});
+        EXPECT_EQ(tables, (rows{{"cust_notes"}, {"customer"}}));
+        EXPECT_EQ(catalog(peer, req_columns, ",,cust_secret,%", {"COLUMN_NAME"}), rows{});
+        EXPECT_EQ(catalog(peer, req_primary_keys, ",,cust_secret"), rows{});
+        const result denied = run(peer, "SELECT secret FROM cust_secret");
+        EXPECT_EQ(denied.status, -1);
+        EXPECT_NE(denied.error.find("You are not permitted access to this object"), std::string::npos) << denied.error;
+        EXPECT_EQ(run(peer, "SELECT name FROM customer").rows, (rows{{"Ann"}}));
+        peer.request(req_disconnect, 0);
+        EXPECT_EQ(peer.wait_exit(), 0);
+    }
+}
+
+// Every table and column the catalog names, sent back in a SELECT, reads
+// what SELECT * reads for it: names the dictionary writes with '_' and
+// names it writes with '-' alike go out with '_'.
+TEST_F(Catalog, every_name_the_catalog_gives_goes_back_into_a_select)
+{
+    size_t columns_made = 0;
+    for (const sales_table& t : sales_tables) {
+        if (t.name[0] == '~')
+            continue;
+        std::vector<cell> row;
+        for (int id : t.fields) {
+            const sales_field& f = sales_field_of(id);
+            for (int e = 1; e <= f.occurs; ++e)
+                row.push_back(is_numeric_type(f.type_word) ? cell(double(id * 10 + e)) : cell("v" + std::to_string(id)));
+        }
+        columns_made += row.size();
+        fill(t.name, {row});
+    }
+    odbc_peer peer;
+    connect(peer);
+    const rows tables = catalog(peer, req_tables, ",,%,", {"TABLE_NAME"});
+    ASSERT_EQ(tables.size(), sales_tables.size() - 1);
+    size_t checked = 0;
+    for (const auto& table : tables) {
+        const result all = run(peer, "SELECT * FROM " + table[0]);
+        ASSERT_EQ(all.status, 0) << table[0] << ": " << all.error;
+        ASSERT_EQ(all.rows.size(), 1u) << table[0];
+        const rows columns = catalog(peer, req_columns, ",," + table[0] + ",%", {"COLUMN_NAME"});
+        ASSERT_EQ(columns.size(), all.columns.size()) << table[0];
+        for (size_t i = 0; i < columns.size(); ++i) {
+            const std::string& column = columns[i][0];
+            SCOPED_TRACE(table[0] + "." + column);
+            EXPECT_EQ(all.columns[i].name, column);
+            const result one = run(peer, "SELECT " + column + " FROM " + table[0]);
+            ASSERT_EQ(one.status, 0) << one.error;
+            EXPECT_EQ(one.rows, (rows{{all.rows[0][i]}}));
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, columns_made);
+    EXPECT_EQ(run(peer, "SELECT ship_no, ship_date, box_wt#2 FROM ship_log WHERE ship_no = 111").rows,
+              (rows{{"111", "121", "132"}}));
+    // Prefixes: the table's own name, and an alias with '_'.
+    EXPECT_EQ(run(peer, "SELECT ship_log.ship_no FROM ship_log").rows, (rows{{"111"}}));
+    EXPECT_EQ(run(peer, "SELECT s_l.ship_no, s_l.cust_no FROM ship_log s_l").rows, (rows{{"111", "11"}}));
+    EXPECT_EQ(run(peer, "SELECT ship_log.ship_no FROM ship_log ship_log").rows, (rows{{"111"}}));
 }
 
 }  // namespace

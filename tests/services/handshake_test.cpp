@@ -9,7 +9,19 @@
 namespace quo::testing {
 namespace {
 
-class Handshake : public OdbcRuns {};
+class Handshake : public OdbcRuns {
+protected:
+    // A new back end with an empty trace directory, greeted and given the
+    // connection text: its answer.
+    odbc_peer::reply start_and_connect(odbc_peer& peer, const std::string& text)
+    {
+        fs::remove_all(root_ / "trace");
+        fs::create_directories(root_ / "trace");
+        start(peer);
+        EXPECT_EQ(peer.hello().code, 0);
+        return peer.connect(text);
+    }
+};
 
 TEST_F(Handshake, a_wrong_command_line_is_a_parameter_error)
 {
@@ -83,12 +95,8 @@ TEST_F(Handshake, the_connection_keys_decide_the_status)
     };
     for (const connect_case& c : cases) {
         SCOPED_TRACE(c.text);
-        fs::remove_all(root_ / "trace");
-        fs::create_directories(root_ / "trace");
         odbc_peer peer;
-        start(peer);
-        ASSERT_EQ(peer.hello().code, 0);
-        odbc_peer::reply r = peer.connect(c.text);
+        odbc_peer::reply r = start_and_connect(peer, c.text);
         ASSERT_TRUE(r.received);
         EXPECT_EQ(r.code, c.status);
         EXPECT_EQ(r.id, c.status == connect_bad_directory && !c.dictionary_opened ? 0 : connect_reply_id);
@@ -105,18 +113,35 @@ TEST_F(Handshake, the_connection_keys_decide_the_status)
     EXPECT_EQ(peer.wait_exit(), 0);
 }
 
-TEST_F(Handshake, the_password_never_reaches_the_trace_and_control_characters_are_escaped)
+TEST_F(Handshake, the_password_never_reaches_the_trace_however_its_key_is_spelt)
 {
-    odbc_peer peer;
-    start(peer);
-    ASSERT_TRUE(peer.log_in("DSN=sales\x01;UID=bob;PWD=secret"));
-    peer.request(req_disconnect, 0);
-    peer.wait_exit();
-    const std::string t = trace_text();
-    EXPECT_EQ(t.find("secret"), std::string::npos) << t;
-    EXPECT_NE(t.find("DSN=sales\\x01;UID=bob;PWD="), std::string::npos) << t;
-    for (const auto& e : fs::directory_iterator(root_ / "trace"))
-        EXPECT_EQ(fs::status(e.path()).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    struct spelling_case {
+        const char* text;
+        bool accepted;
+        const char* traced;  // the connection text's line in the trace
+    };
+    const std::vector<spelling_case> cases = {
+        {"DSN=sales\x01;UID=bob;PWD=secret", true, "DSN=sales\\x01;UID=bob;PWD=\n"},
+        {"DSN=sales;UID=bob;pwd=secret", false, "DSN=sales;UID=bob;pwd=\n"},
+        {"DSN=sales;UID=bob;Pwd=secret", false, "DSN=sales;UID=bob;Pwd=\n"},
+        {"DSN=sales;UID=bob;Pwd=secret;PWD=secret", true, "DSN=sales;UID=bob;Pwd=;PWD=\n"},
+        {"DSN=sales;UID=bob; pWd =secret;PWD=secret", true, "DSN=sales;UID=bob; pWd =;PWD=\n"},
+        {"DSN=sales;UID=bob;PWD=secret;\tpwd\t=secret", true, "DSN=sales;UID=bob;PWD=;\\x09pwd\\x09=\n"},
+    };
+    for (const spelling_case& c : cases) {
+        SCOPED_TRACE(c.text);
+        odbc_peer peer;
+        EXPECT_EQ(start_and_connect(peer, c.text).code, c.accepted ? connect_accepted : connect_bad_directory);
+        if (c.accepted)
+            peer.request(req_disconnect, 0);
+        peer.wait_exit();
+        const std::string t = trace_text();
+        EXPECT_EQ(t.find("secret"), std::string::npos) << t;
+        EXPECT_NE(t.find(c.traced), std::string::npos) << t;
+        for (const auto& e : fs::directory_iterator(root_ / "trace"))
+            EXPECT_EQ(fs::status(e.path()).permissions() & (fs::perms::group_all | fs::perms::others_all),
+                      fs::perms::none);
+    }
 }
 
 TEST_F(Handshake, a_password_store_that_is_missing_empty_or_open_to_others_refuses_everyone)
@@ -168,6 +193,32 @@ TEST_F(Handshake, protocol_faults_end_the_back_end_with_their_statuses)
         EXPECT_FALSE(peer.request_claiming(req_new_statement, 0, 5000).received);
         EXPECT_EQ(peer.wait_exit(), 0);
         EXPECT_NE(trace_text().find("Server loop terminated (connected=1)"), std::string::npos);
+    }
+}
+
+TEST_F(Handshake, an_area_the_driver_cuts_short_ends_the_back_end_with_the_transport_warning)
+{
+    struct cut_case {
+        const char* what;
+        bool between_replies;  // else before a request is read
+    };
+    for (const cut_case& c : {cut_case{"before a request is read", false}, cut_case{"between two replies", true}}) {
+        SCOPED_TRACE(c.what);
+        odbc_peer peer;
+        connect(peer);
+        odbc_peer::reply r;
+        if (c.between_replies) {
+            odbc_peer::reply st = peer.request(req_new_statement, 0);
+            ASSERT_EQ(peer.request(req_type_info, st.id).code, 0);
+            // The first description is answered; the second waits for its turn.
+            ASSERT_EQ(peer.request(req_col_info, st.id).id, 1);
+            r = peer.next_reply_in_cut_area(0);
+        } else {
+            r = peer.request_in_cut_area(req_execute, 0, std::string(max_body, 'x'), 0);
+        }
+        EXPECT_FALSE(r.received);
+        EXPECT_EQ(peer.wait_exit(), 255);
+        EXPECT_NE(output().find("Can't map communications area into memory"), std::string::npos) << output();
     }
 }
 

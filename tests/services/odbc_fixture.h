@@ -52,6 +52,9 @@ inline const std::vector<sales_field> sales_fields = {
     {"shipped", 7, 0x2080, 'D', 1, "shipped"}, {"note", 8, 30, 'A', 1, "note"},
     {"tag", 9, 2, 'A', 3, ""},  // no column name: its columns are f_9_1 to f_9_3
     {"secret", 10, 10, 'A', 1, "secret"},
+    // Names that hold '_' in the dictionary itself, beside ones with '-'.
+    {"ship_no", 11, n8, 'N', 1, "ship_no"}, {"ship-date", 12, 0x2080, 'D', 1, "ship_date"},
+    {"box_wt", 13, 0x2080, 'N', 2, "box_wt"},
 };
 inline const sales_field& sales_field_of(int id)
 {
@@ -80,6 +83,7 @@ inline const std::vector<sales_table> sales_tables = {
     {"cust-notes", 3, "cust_notes", "Notes", {1, 8, 9}, {{{1, 8}, 0, ""}}},
     {"cust-secret", 4, "cust_secret", "Secrets", {1, 10}, {{{1}, 0, ""}}},
     {"~hidden", 5, "hidden", "", {1}, {{{1}, 0, ""}}},
+    {"ship_log", 6, "ship_log", "Shipments", {11, 12, 13, 1}, {{{11}, 0, ""}}},
 };
 
 inline int field_bytes_of(const sales_field& f) { return int(type_length(f.type_word)) * f.occurs; }
@@ -150,6 +154,9 @@ private:
     std::vector<table_key_desc> keys_;
     uint8_t* def_ = nullptr;
 };
+
+// Rows of a result set, each the values of its columns as text.
+using rows = std::vector<std::vector<std::string>>;
 
 class OdbcRuns : public EmbeddedRuns {
 protected:
@@ -288,10 +295,16 @@ protected:
     }
     std::string quodbc() const { return bin_ + "/quodbc"; }
 
-    // Starts a back end over inherited descriptors.
-    void start(odbc_peer& peer, odbc_peer::form how = odbc_peer::form::descriptors)
+    // Starts a back end over inherited descriptors (in the directory given,
+    // else in the test's own).
+    void start(odbc_peer& peer, odbc_peer::form how = odbc_peer::form::descriptors, const std::string& dir = "")
     {
-        ASSERT_TRUE(peer.start(quodbc(), how, environment(), (root_ / "quodbc.out").string()));
+        const fs::path here = fs::current_path();
+        if (!dir.empty())
+            fs::current_path(dir);
+        const bool started = peer.start(quodbc(), how, environment(), (root_ / "quodbc.out").string());
+        fs::current_path(here);
+        ASSERT_TRUE(started);
     }
     // Starts one and logs bob in.
     void connect(odbc_peer& peer, const std::string& extra = "")
@@ -300,6 +313,67 @@ protected:
         ASSERT_TRUE(peer.log_in("DSN=sales;UID=bob;PWD=secret" + extra)) << trace_text();
     }
     std::string output() const { return read_all(root_ / "quodbc.out"); }
+
+    // The rows of a catalog request, each as the values of the columns
+    // named (all of them when none are named).
+    rows catalog(odbc_peer& peer, int code, const std::string& arguments, const std::vector<std::string>& wanted = {})
+    {
+        odbc_peer::reply st = peer.request(req_new_statement, 0);
+        odbc_peer::reply r = peer.request(code, st.id, arguments);
+        EXPECT_EQ(r.code, 0);
+        EXPECT_EQ(r.id, catalog_columns(code));
+        std::vector<odbc_peer::column> cols = peer.columns(st.id);
+        std::vector<odbc_peer::column> picked;
+        for (const std::string& name : wanted)
+            for (const auto& c : cols)
+                if (c.name == name)
+                    picked.push_back(c);
+        rows out;
+        for (;;) {
+            odbc_peer::reply f = peer.request(req_fetch, st.id);
+            if (f.code != 0) {
+                EXPECT_EQ(f.id, end_of_data);
+                break;
+            }
+            EXPECT_EQ(f.body.size(), size_t(cols.back().offset + cols.back().size));
+            out.push_back(odbc_peer::values(wanted.empty() ? cols : picked, f.body));
+        }
+        peer.request(req_drop, st.id);
+        return out;
+    }
+
+    struct result {
+        int status = 0;
+        std::string error;
+        std::vector<odbc_peer::column> columns;
+        std::vector<std::vector<std::string>> rows;
+    };
+
+    // Executes one text on a new statement and fetches every row.
+    result run(odbc_peer& peer, const std::string& sql)
+    {
+        result r;
+        odbc_peer::reply st = peer.request(req_new_statement, 0);
+        odbc_peer::reply ex = peer.request(req_execute, st.id, sql);
+        r.status = ex.code;
+        if (ex.code != 0) {
+            r.error = ex.body;
+            return r;
+        }
+        r.columns = peer.columns(st.id);
+        EXPECT_EQ(int(r.columns.size()), ex.id) << sql;
+        for (;;) {
+            odbc_peer::reply f = peer.request(req_fetch, st.id);
+            if (f.code != 0) {
+                if (f.id != end_of_data)
+                    r.error = f.body.empty() ? "error " + std::to_string(f.id) : f.body;
+                break;
+            }
+            r.rows.push_back(odbc_peer::values(r.columns, f.body));
+        }
+        peer.request(req_drop, st.id);
+        return r;
+    }
     // The trace files of every run so far.
     std::string trace_text() const
     {

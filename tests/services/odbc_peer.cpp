@@ -134,14 +134,59 @@ void odbc_peer::kill_go_between()
     go_between_ = -1;
 }
 
-void odbc_peer::put_request(int code, int id, int length, const std::string& body)
+void odbc_peer::write_request(int code, int id, int length, const std::string& body)
 {
     uint8_t* m = area_.view;
     put_header(m, code, id, length);
     const size_t n = std::min<size_t>(body.size(), max_body);
     std::memcpy(m + header_size, body.data(), n);
+}
+
+void odbc_peer::post_request()
+{
     platform::post_shared_semaphore(area_, request_ready);
     platform::post_shared_semaphore(area_, write_turn);
+}
+
+void odbc_peer::put_request(int code, int id, int length, const std::string& body)
+{
+    write_request(code, id, length, body);
+    post_request();
+}
+
+odbc_peer::reply odbc_peer::request_in_cut_area(int code, int id, const std::string& body, size_t bytes)
+{
+    write_request(code, id, int(body.size()), body);
+    (void)!::ftruncate(area_.mem_fd, off_t(bytes));
+    post_request();
+    return reply_in_cut_area();
+}
+
+odbc_peer::reply odbc_peer::next_reply_in_cut_area(size_t bytes)
+{
+    (void)!::ftruncate(area_.mem_fd, off_t(bytes));
+    platform::post_shared_semaphore(area_, write_turn);
+    return reply_in_cut_area();
+}
+
+// A reply the back end should not have given: the header is read only
+// while the area still holds it.
+odbc_peer::reply odbc_peer::reply_in_cut_area()
+{
+    reply r;
+    for (;;) {
+        int rc = platform::wait_shared_semaphore_for(area_, reply_ready, 200);
+        if (rc == 1) {
+            r.received = true;
+            return r;
+        }
+        int status = 0;
+        if (rc < 0 || ::waitpid(pid_, &status, WNOHANG) == pid_) {
+            exited_ = rc >= 0;
+            status_ = status;
+            return r;
+        }
+    }
 }
 
 // Waits for a reply while the back end runs.

@@ -58,6 +58,12 @@ public:
     // A request whose header claims length bytes (the area holds what it
     // can of body).
     reply request_claiming(int code, int id, int length, const std::string& body = "");
+    // As a faulty driver might: cuts the shared area down to bytes (the
+    // peer touches its own view no more), then gives the semaphores of a
+    // request (a request with this body, written before the cut) or of
+    // the next reply of a series (Get Col Info's), and waits for a reply.
+    reply request_in_cut_area(int code, int id, const std::string& body, size_t bytes);
+    reply next_reply_in_cut_area(size_t bytes);
     // Get Col Info: the descriptions up to the closing reply (not in the list).
     std::vector<reply> column_replies(int id, reply* closing = nullptr);
     std::vector<column> columns(int id);
@@ -80,6 +86,9 @@ public:
 private:
     bool wait_reply(reply& out);
     void put_request(int code, int id, int length, const std::string& body);
+    void write_request(int code, int id, int length, const std::string& body);
+    void post_request();
+    reply reply_in_cut_area();
     bool make_objects(form how, unsigned mode);
     bool spawn(const std::string& program, std::vector<std::string> arguments, const std::vector<std::string>& environment,
                const std::string& output_file);

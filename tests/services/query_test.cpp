@@ -36,39 +36,6 @@ protected:
         fill("orders", orders);
     }
 
-    struct result {
-        int status = 0;
-        std::string error;
-        std::vector<odbc_peer::column> columns;
-        std::vector<std::vector<std::string>> rows;
-    };
-
-    // Executes one text on a new statement and fetches every row.
-    result run(odbc_peer& peer, const std::string& sql)
-    {
-        result r;
-        odbc_peer::reply st = peer.request(req_new_statement, 0);
-        odbc_peer::reply ex = peer.request(req_execute, st.id, sql);
-        r.status = ex.code;
-        if (ex.code != 0) {
-            r.error = ex.body;
-            return r;
-        }
-        r.columns = peer.columns(st.id);
-        EXPECT_EQ(int(r.columns.size()), ex.id) << sql;
-        for (;;) {
-            odbc_peer::reply f = peer.request(req_fetch, st.id);
-            if (f.code != 0) {
-                if (f.id != end_of_data)
-                    r.error = f.body.empty() ? "error " + std::to_string(f.id) : f.body;
-                break;
-            }
-            r.rows.push_back(odbc_peer::values(r.columns, f.body));
-        }
-        peer.request(req_drop, st.id);
-        return r;
-    }
-
     // The same query answered by sqlite3 on the installation's database.
     std::vector<std::vector<std::string>> sqlite_rows(const std::string& sql, const std::vector<int>& decimals)
     {
@@ -100,8 +67,6 @@ protected:
         return rows;
     }
 };
-
-using rows = std::vector<std::vector<std::string>>;
 
 struct query_case {
     const char* sql;
