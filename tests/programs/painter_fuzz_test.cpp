@@ -99,15 +99,17 @@ protected:
         extra_env_.push_back("SHELL=/bin/true");
         extra_env_.push_back("REPORTDIR=" + (root_ / "reports").string());
     }
-    // The samples that compile here, with their block counts.
+    // The samples with blocks that compile here (found once for the
+    // process: every test's installation is the same).
     std::vector<std::pair<std::string, std::string>> compiling_samples()
     {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& [name, text] : sample_sources()) {
-            write_bytes("s.spl", text);
-            if (count_blocks(text) > 0 && compile("s.spl") == 0) out.emplace_back(name, text);
-        }
-        return out;
+        static std::vector<std::pair<std::string, std::string>> found;
+        if (found.empty())
+            for (const auto& [name, text] : sample_sources()) {
+                write_bytes("s.spl", text);
+                if (count_blocks(text) > 0 && compile("s.spl") == 0) found.emplace_back(name, text);
+            }
+        return found;
     }
     // A session's outcome: a failure when the run went wrong, or when the
     // source it saved (a 4GL source, compiles) no longer compiles; the

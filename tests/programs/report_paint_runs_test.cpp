@@ -314,7 +314,14 @@ TEST_F(ReportPaintRuns, UnitsAndTheirSkips)
     EXPECT_EQ(paint({"u.spl"}, "snap list\nkey enter\nsnap canvas\nkey home\nkey home\n"), 0) << transcript;
     EXPECT_FALSE(shown("Processing level out")) << transcript;
     EXPECT_TRUE(shown(" P     not_api\n P     note\n")) << transcript;
-    EXPECT_TRUE(shown("windows: QUOLAN Report Painter")) << transcript;
+    // The section list stands under the painter's title.
+    write_bytes("two.spl", "procedure a\n\tprint 'x'\nend\nprocedure b\nend\n");
+    EXPECT_EQ(paint({"two.spl"}, "key home\n"), 0) << transcript;
+    const size_t list = transcript.find("--- snap 1 "), end = transcript.find("--- snap 2 ");
+    ASSERT_NE(list, std::string::npos) << transcript;
+    EXPECT_NE(transcript.substr(list, end - list).find("SCREENS IN FILE"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.substr(list, end - list).find("windows: QUOLAN Report Painter\n"), std::string::npos)
+        << transcript;
     write_bytes("s.spl", "procedure p\n\tprint 'a'\n\tskip 0\n\tprint 'b'\nend\n");
     EXPECT_EQ(paint({"s.spl"}, "snap errors\nline n\n"), 0) << transcript;
     EXPECT_TRUE(shown("s.spl, line 3: ERROR  Numeric value invalid or out of range")) << transcript;
