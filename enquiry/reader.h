@@ -91,6 +91,11 @@ uint32_t enquiry_value_token();
 // there the token becomes the list clause's keyword again. The code it
 // has now.
 uint32_t as_list_word(uint32_t code);
+// The query tool's keyword filter (query/sql_keywords.h) over a word the
+// reader has just read: the filter looks at what follows the word (a
+// call's bracket) where the compiler's lexer stands, so the lexer is put
+// at the reader's place in its line for the look.
+bool query_keyword(uint32_t verb);
 // The current token is taken (a stop word included): the next read moves on.
 void accept_token_enq();
 // The current token is held: the next read gives it again.

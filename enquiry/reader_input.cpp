@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -259,6 +260,20 @@ bool parameter_word(const std::string& w)
     return true;
 }
 
+}  // namespace
+
+bool query_keyword(uint32_t verb)
+{
+    lexer_state& lex = lexer();
+    const char* kept = lex.scan;
+    lex.scan = the_reader.line.c_str() + std::min(the_reader.scan, the_reader.line.size());
+    const bool keyword = sql_keyword(verb);
+    lex.scan = kept;
+    return keyword;
+}
+
+namespace {
+
 // Reads the next token; value: mode 5.
 uint32_t read_token(bool value)
 {
@@ -316,7 +331,7 @@ uint32_t read_token(bool value)
         // the query language is a name, as quosql reads it.
         const uint32_t verb = find_verb(w.c_str());
         r.verb = verb;
-        if (verb && (r.stop_mask != query_words || sql_keyword(verb))) {
+        if (verb && (r.stop_mask != query_words || query_keyword(verb))) {
             code = verb;
         } else if (value) {
             code = enq_token::unknown;

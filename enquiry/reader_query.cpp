@@ -18,7 +18,6 @@
 #include "enquiry/record.h"
 #include "enquiry/writer.h"
 #include "platform/files.h"
-#include "query/sql_keywords.h"
 
 namespace quo {
 
@@ -153,12 +152,12 @@ void read_name_item(const std::string word)
     if (is_word(t, VERB_EQUAL)) {
         if (!qualifier.empty())
             report_enq_message(message_text(ENQ_OBJECT_PREFIX_NOT_ALLOWED), word.c_str());
-        // A word of the verb table that is no word of the query language
-        // may name a calculation, as it may name a field.
+        // A word of the verb table that came as a name (the query tool's
+        // filter made it one) may name a calculation, as it may name a
+        // field.
         std::string checked = name;
         const int kind = classify_name(checked.data());
-        const uint32_t verb = kind == 4 ? find_verb(checked.c_str()) : 0;
-        if (kind != 0 && !(verb && !sql_keyword(verb)))
+        if (kind != 0 && !(kind == 4 && find_verb(checked.c_str())))
             report_enq_error(diag_bad_name);
         text_line* lines = captured([] { read_expression(1); });
         if (!e.sub_query)

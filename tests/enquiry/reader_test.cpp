@@ -157,13 +157,14 @@ TEST_F(Reader, ListClausesOfTheRecord)
 // and a list clause word still begins the list section.
 TEST_F(Reader, QueryWordsAloneAreKeywords)
 {
-    read(file("k.enq", "select region, name = qty * 2, total = price from sales order by name\ntotal on region\n"));
+    read(file("k.enq", "select region, name = qty * 2, total = price, lineno = qty from sales order by name\n"
+                       "total on region\n"));
     const enquiry_record& e = enquiry();
     ASSERT_EQ(e.error_line, 0) << collected_diagnostics();
     std::vector<std::string> names;
     for (const enq_field* f = e.select_list; f; f = f->next)
         names.push_back(f->name + ((f->flags & sel_flag::total) ? "!" : ""));
-    EXPECT_EQ(names, (std::vector<std::string>{"region!", "name", "total"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"region!", "name", "total", "lineno"}));
     ASSERT_NE(e.order_by, nullptr);
     EXPECT_EQ(e.order_by->field->name, "name");
 }
