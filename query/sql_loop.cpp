@@ -975,6 +975,16 @@ bool sets_key_field(const sql_query* q, const sql_object* o)
     return false;
 }
 
+// After a positioning or a read that failed: the end of the records (or
+// nothing at or after the key) ends the object's read; any other failure,
+// a fetch the database failed among them, is the query's I/O error, never
+// taken for the end of the rows.
+void check_records_end(const sql_object* o, const char* operation)
+{
+    if (iserrno != 110 && iserrno != 111)
+        sql_io_error(operation, o, -1, false);
+}
+
 // Each collected record found again by its first key and its whole image,
 // and changed.
 void update_collected(sql_query* q, sql_object* o)
@@ -985,12 +995,16 @@ void update_collected(sql_query* q, sql_object* o)
         if (key)
             change_object_key(o->definition, key->number);
         bool found = false;
-        if (start_object(o->definition, key ? 0 : getm::first, nullptr, 0) == 0)
-            while (read_object(o->definition, 65, nullptr, 0) == 0)
-                if (std::memcmp(o->record, image.data(), image.size()) == 0) {
-                    found = true;
+        if (start_object(o->definition, key ? 0 : getm::first, nullptr, 0) != 0)
+            check_records_end(o, "POSITION");
+        else
+            while (!found) {
+                if (read_object(o->definition, 65, nullptr, 0) != 0) {
+                    check_records_end(o, "GET NEXT");
                     break;
                 }
+                found = std::memcmp(o->record, image.data(), image.size()) == 0;
+            }
         if (found)
             update_current(q, o);
     }
@@ -1137,9 +1151,15 @@ void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode
         }
         for (size_t i = next; i < parts.size(); ++i)
             set_low_value(o->record + parts[i]->field->rec_offset, parts[i]->field->type);
-        if (start_object(o->definition, 0, nullptr, 0) != 0)
+        if (start_object(o->definition, 0, nullptr, 0) != 0) {
+            check_records_end(o, "POSITION");
             continue;
-        while (!S().loop_interrupt && read_object(o->definition, mode, nullptr, 0) == 0) {
+        }
+        while (!S().loop_interrupt) {
+            if (read_object(o->definition, mode, nullptr, 0) != 0) {
+                check_records_end(o, "GET NEXT");
+                break;
+            }
             bool inside = true;
             for (size_t i = 0; i < fixed && inside; ++i)
                 inside = compare_keys(o->record + parts[i]->field->rec_offset, prefix[i].data(),
@@ -1176,9 +1196,16 @@ void read_level(sql_query* q, sql_object* o, int depth)
     } else {
         if (plan && plan->key)
             change_object_key(o->definition, plan->key->number);
-        if (start_object(o->definition, getm::first, nullptr, 0) == 0)
-            while (!S().loop_interrupt && read_object(o->definition, mode, nullptr, 0) == 0)
+        if (start_object(o->definition, getm::first, nullptr, 0) != 0)
+            check_records_end(o, "POSITION");
+        else
+            while (!S().loop_interrupt) {
+                if (read_object(o->definition, mode, nullptr, 0) != 0) {
+                    check_records_end(o, "GET NEXT");
+                    break;
+                }
                 read_level(q, o->o_next, depth + 1);
+            }
     }
     if (S().loop_interrupt)
         return;
