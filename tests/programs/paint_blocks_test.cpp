@@ -69,12 +69,6 @@ TEST_F(PaintBlocks, EveryEndWordEndsTheBlock)
     }
 }
 
-}  // namespace
-}  // namespace quo::testing
-
-namespace quo::testing {
-namespace {
-
 // Every sample source that compiles here gets a text painted into each of
 // its blocks; it compiles again, and no parse flagged it.
 TEST_F(PaintBlocks, EverySampleSourcePaintedStillCompiles)
@@ -103,12 +97,6 @@ TEST_F(PaintBlocks, EverySampleSourcePaintedStillCompiles)
     // Most of them compile here: the test paints them, not a few.
     EXPECT_GT(painted, 80);
 }
-
-}  // namespace
-}  // namespace quo::testing
-
-namespace quo::testing {
-namespace {
 
 // A closer with nothing open is told on the canvas: its message stands on
 // the status line at the canvas's first wait, with the help line of the
