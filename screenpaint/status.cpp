@@ -160,10 +160,10 @@ void show_status()
     if (cv.verbose) {
         if (cv.help_reshow) {
             // A message that must be acknowledged is, before the help line
-            // changes; one merely shown stays on the message line (the
-            // window's status line, apart from the help line) until the
-            // next key clears it.
-            if (messages_state().msg_state == 1)
+            // changes; one merely shown (a level out found in the source
+            // among them) stays on the message line (the window's status
+            // line, apart from the help line) until the next key clears it.
+            if (!cv.parse_message && messages_state().msg_state == 1)
                 ack_message();
             clear_window_area(w, help_row, 0, 1, 80, 1);
             cv.help_reshow = false;

@@ -1,12 +1,15 @@
 // The screen painter in a window: quopaint's main under the windowed front
 // end, painting a block on its canvas and leaving it with ZZ. The canvas,
 // its status and help lines and the F2 help viewer are painted whole in the
-// frame, the help on the cell grid; a refused command says so in the status
-// line; a question box carries the painter's title.
+// frame, the help on the cell grid; a refused command and a level out in the
+// source say so in the status line; a question box carries the painter's
+// title.
 #include <QTest>
 
 #include "base/textwin/screen.h"
 #include "frame_checks.h"
+#include "frontend/qt/bars.h"
+#include "frontend/qt/main_frame.h"
 #include "frontend/qt/screen_wnd.h"
 #include "hosted_fixture.h"
 #include "screenpaint/painter.h"
@@ -115,6 +118,27 @@ TEST_F(PaintWindow, ARefusedCommandSaysSoInTheStatusLine)
     EXPECT_EQ(paint({"%"}), 0);
     ASSERT_GE(looks.size(), 2u);
     EXPECT_EQ(looks[1].status, "Unknown command - try F2 for help");
+}
+
+// A closer with nothing open in a block without errors: its message stands
+// in the main frame's status bar when the canvas first waits, the verbose
+// help line under the canvas notwithstanding (an operator not in entry
+// mode E).
+TEST_F(PaintWindow, ALevelOutStandsInTheStatusBar)
+{
+    write("lib/quouser", platform::os_user_name().value_or("unknown") + ":9:M:tester::::::4:\n");
+    write("l.spl", "screen one\n\taccept custno @3,10\n\tend_if\nend_screen\n");
+    QString status;
+    int waits = 0;
+    gui().at_wait = [&](const char*) {
+        win_rec* w = quo::screen().active;
+        CScreenWnd* s = w ? screen_of(w) : nullptr;
+        if (!s) return;
+        if (waits++ == 0) status = gui().main_frame->status_bar->message();
+        QTest::keyClicks(s->surface, "ZZ");
+    };
+    EXPECT_EQ(run_hosted({"-S", "l.spl"}, painter_main), 0);
+    EXPECT_EQ(status.toStdString(), "Processing level out - line 2");
 }
 
 TEST_F(PaintWindow, AQuestionBoxHasThePaintersTitle)
