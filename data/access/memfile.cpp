@@ -316,6 +316,14 @@ struct mem_file {
     uint32_t spill_stamp = 0;
     int32_t free_head = 0;
     int32_t highest = 0;
+    // Records read back from the spill file a block at a time (read_block
+    // below): the block (allocated at its first read), the first record
+    // it holds and how many, and the last record a miss of the cache asked
+    // the spill file for.
+    uint8_t* read_block = nullptr;
+    int32_t read_first = 0;
+    int read_count = 0;
+    int32_t last_miss = 0;
     int open_count = 0;
     mem_handle* handles = nullptr;
     std::vector<uint8_t> scratch; // key images of rewrites and deletes
@@ -412,13 +420,24 @@ int open_spill(mem_file* f)
 // here takes it from here. A failed write keeps the block, so that nothing
 // is lost: the error goes to the operation that wrote, and the next flush
 // or close tries again.
+constexpr size_t spill_block = 64 * 1024;  // holds at least one record of max_record bytes
+
 struct pending_spill {
     mem_file* owner = nullptr;
     int32_t first = 0;  // record number of the block's first record
     int count = 0;
-    uint8_t block[64 * 1024];  // holds at least one record of max_record bytes
+    uint8_t block[spill_block];
 };
 pending_spill pending;
+
+// The copy of record recno in the file's read block, null when the block
+// does not hold it.
+uint8_t* in_read_block(mem_file* f, int32_t recno)
+{
+    if (recno < f->read_first || recno >= f->read_first + f->read_count)
+        return nullptr;
+    return f->read_block + size_t(recno - f->read_first) * size_t(f->def.reclen);
+}
 
 int write_pending()
 {
@@ -489,6 +508,9 @@ int flush_dirty(mem_file* f)
         std::memcpy(pending.block + size_t(pending.count) * len, slot_record(f, slots[i]), len);
         ++pending.count;
         slot_at(f, slots[i])->dirty = 0;
+        // The read block keeps every record it holds as it now stands.
+        if (uint8_t* copy = in_read_block(f, recno))
+            std::memcpy(copy, slot_record(f, slots[i]), len);
     }
     return 0;
 }
@@ -536,7 +558,38 @@ void free_slot(mem_file* f, int32_t s)
     push_back(f, s);
 }
 
-// The record recno, through the cache; null with iserrno on failure.
+// Reads a block of records from recno on (as many as the spill file holds,
+// up to a block of the size the writes go in) into the file's read block,
+// the records still on their way to the file taken from there: false when
+// not even recno could be read.
+bool read_block(mem_file* f, int32_t recno)
+{
+    const size_t len = size_t(f->def.reclen);
+    f->read_count = 0;
+    if (!f->read_block) {
+        f->read_block = static_cast<uint8_t*>(std::malloc(spill_block));
+        if (!f->read_block)
+            out_of_memory(f);
+    }
+    const size_t want = std::min(spill_block / len, size_t(f->highest - recno + 1));
+    const ssize_t got = ::pread(f->spill_fd, f->read_block, want * len, off_t(recno - 1) * off_t(len));
+    if (got < ssize_t(len))
+        return false;
+    f->read_first = recno;
+    f->read_count = int(size_t(got) / len);
+    if (pending.owner == f)
+        for (int32_t r = std::max(recno, pending.first); r < pending.first + pending.count; ++r)
+            if (uint8_t* copy = in_read_block(f, r))
+                std::memcpy(copy, pending.block + size_t(r - pending.first) * len, len);
+    return true;
+}
+
+// The record recno, through the cache; null with iserrno on failure. A
+// record outside the cache comes from the records on their way to the
+// spill file, else from the read block, else from the file: alone, or,
+// when the miss follows the one before it (records read back in the order
+// they were written), with the block of records after it, which serves the
+// misses that follow.
 uint8_t* get_record(mem_file* f, int32_t recno)
 {
     if (recno < 1 || recno > f->highest) {
@@ -555,14 +608,26 @@ uint8_t* get_record(mem_file* f, int32_t recno)
     if (s < 0)
         return nullptr;
     size_t len = size_t(f->def.reclen);
-    if (read_pending(f, recno, slot_record(f, s)))
-        return slot_record(f, s);
-    if (open_spill(f) < 0 || ::pread(f->spill_fd, slot_record(f, s), len, off_t(recno - 1) * off_t(len)) != ssize_t(len)) {
+    uint8_t* out = slot_record(f, s);
+    const bool follows = recno == f->last_miss + 1;
+    f->last_miss = recno;
+    if (read_pending(f, recno, out))
+        return out;
+    if (const uint8_t* copy = in_read_block(f, recno)) {
+        std::memcpy(out, copy, len);
+        return out;
+    }
+    bool read = open_spill(f) == 0;
+    if (read && follows && read_block(f, recno))
+        std::memcpy(out, in_read_block(f, recno), len);
+    else if (read)
+        read = ::pread(f->spill_fd, out, len, off_t(recno - 1) * off_t(len)) == ssize_t(len);
+    if (!read) {
         free_slot(f, s);
         iserrno = 111;
         return nullptr;
     }
-    return slot_record(f, s);
+    return out;
 }
 
 void mark_dirty(mem_file* f, int32_t recno) { slot_at(f, f->slot_of[size_t(recno)])->dirty = 1; }
@@ -1006,6 +1071,10 @@ void empty_file(mem_file* f)
     f->slot_of.clear();
     f->highest = 0;
     f->free_head = 0;
+    std::free(f->read_block);
+    f->read_block = nullptr;
+    f->read_count = 0;
+    f->last_miss = 0;
     drop_pending(f);
     close_spill(f);
     if (!f->spill_name.empty())

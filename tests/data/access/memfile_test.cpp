@@ -445,6 +445,68 @@ TEST_F(mem_test, spilled_records_changed_on_their_way_to_the_spill_file_keep_the
     }
 }
 
+// Records read back in the order they were written come from the spill
+// file a block at a time; what the block holds must stay what the records
+// are: records changed and written out again while the block holds them,
+// records still on their way to the file as the block is read, and a file
+// emptied and filled again.
+TEST_F(mem_test, records_read_back_in_blocks_stay_as_they_were_last_written)
+{
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    const auto name_of = [&] { return std::string(reinterpret_cast<const char*>(r.data()) + 6, 7); };
+    const int other = io(am_open, 0, 0, const_cast<char*>("/mem/test"));
+    ASSERT_GE(other, 0);
+    const auto change = [&](int id) {
+        ASSERT_EQ(read_equal(id, other), id);
+        auto c = rec(id, id % 50, "changed");
+        ASSERT_EQ(io(am_rewrite, 0, 0, c.data(), other), 0);
+    };
+    const auto read_run = [&](int from, int to) {  // misses that follow each other
+        for (int id = from; id <= to; ++id)
+            ASSERT_EQ(read_equal(id, other), id);
+    };
+    for (int id = 1; id <= 6000; ++id)
+        ASSERT_EQ(insert(id, id % 50, "first"), 0);
+    // 18-byte records: a cache of 400, a block of about 3,600.
+    ASSERT_EQ(io(am_start, amf::first, 1, nullptr), 0);
+    for (int id = 1; id <= 6000; ++id) {
+        ASSERT_EQ(io(am_read, amf::next, 1, r.data()), 0);
+        ASSERT_EQ(get_be32(r.data()), id);
+        ASSERT_EQ(name_of(), id == 1000 || id == 2000 ? "changed" : "first  ") << id;
+        if (id == 100) {  // the block read from here on holds 1000 and 2000
+            change(1000);
+            change(2000);
+            read_run(3000, 3399);  // which go out of the cache, written again
+        }
+    }
+    // Two records flushed towards the file, still on their way as a block
+    // that holds them is read, then written; read back from the block.
+    read_run(10, 409);  // the block now ends before 4000
+    change(4001);
+    change(4000);
+    read_run(1000, 1399);  // from the block: 4000 and 4001 flushed as they leave the cache
+    read_run(3700, 3720);  // a block over them
+    for (int id = 6001; id <= 6400; ++id)
+        ASSERT_EQ(insert(id, id % 50, "first"), 0);
+    for (int id : {4000, 4001}) {
+        r = rec(id);
+        ASSERT_EQ(io(am_read, 0, 1, r.data()), 0);
+        EXPECT_EQ(name_of(), "changed") << id;
+    }
+    // Emptied and filled again: nothing of the first records is read back.
+    ASSERT_EQ(io(am_close, 0, 0, nullptr, other), 0);
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = io(am_open, amf::create, 0, const_cast<char*>("/mem/test"));
+    ASSERT_GE(h, 0);
+    for (int id = 1; id <= 6000; ++id)
+        ASSERT_EQ(insert(id, id % 50, "second"), 0);
+    ASSERT_EQ(io(am_start, amf::first, 1, nullptr), 0);
+    for (int id = 1; id <= 6000; ++id) {
+        ASSERT_EQ(io(am_read, amf::next, 1, r.data()), 0);
+        ASSERT_EQ(name_of(), "second ") << id;
+    }
+}
+
 TEST_F(mem_test, definition_check_on_open)
 {
     // the same layout opens; a second field of another length does not
