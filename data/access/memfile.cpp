@@ -16,6 +16,7 @@
 #include "base/optable/access.h"
 #include "base/optable/records.h"
 #include "base/values/storage.h"
+#include "platform/mapping.h"
 
 namespace quo {
 
@@ -324,6 +325,9 @@ struct mem_file {
     int32_t read_first = 0;
     int read_count = 0;
     int32_t last_miss = 0;
+    // The spill file mapped for the misses that come at random (map_spill).
+    const uint8_t* spill_view = nullptr;
+    size_t spill_view_size = 0;
     int open_count = 0;
     mem_handle* handles = nullptr;
     std::vector<uint8_t> scratch; // key images of rewrites and deletes
@@ -584,12 +588,39 @@ bool read_block(mem_file* f, int32_t recno)
     return true;
 }
 
+// Forgets the mapping of the spill file.
+void unmap_spill(mem_file* f)
+{
+    platform::unmap_file_view(f->spill_view, f->spill_view_size);
+    f->spill_view = nullptr;
+    f->spill_view_size = 0;
+}
+
+// The bytes [at, at + len) of the spill file from its mapping, mapped
+// again when the file has grown past it: false when they are not in it
+// (the mapping failed), for a read of its own.
+bool read_mapped(mem_file* f, off_t at, size_t len, uint8_t* out)
+{
+    if (size_t(at) + len > f->spill_view_size) {
+        unmap_spill(f);
+        if (platform::map_file_read_only(f->spill_name.c_str(), nullptr, &f->spill_view, &f->spill_view_size) < 0) {
+            f->spill_view = nullptr;
+            f->spill_view_size = 0;
+        }
+        if (size_t(at) + len > f->spill_view_size) return false;
+    }
+    std::memcpy(out, f->spill_view + at, len);
+    return true;
+}
+
 // The record recno, through the cache; null with iserrno on failure. A
 // record outside the cache comes from the records on their way to the
-// spill file, else from the read block, else from the file: alone, or,
-// when the miss follows the one before it (records read back in the order
-// they were written), with the block of records after it, which serves the
-// misses that follow.
+// spill file, else from the read block, else from the file: when the miss
+// follows the one before it (records read back in the order they were
+// written), with the block of records after it, which serves the misses
+// that follow; else alone, from the file mapped (a miss of a record read
+// at random, as a keyed read or the next record of a key that orders them
+// otherwise than their numbers, is a copy, not a system call).
 uint8_t* get_record(mem_file* f, int32_t recno)
 {
     if (recno < 1 || recno > f->highest) {
@@ -617,11 +648,12 @@ uint8_t* get_record(mem_file* f, int32_t recno)
         std::memcpy(out, copy, len);
         return out;
     }
+    const off_t at = off_t(recno - 1) * off_t(len);
     bool read = open_spill(f) == 0;
     if (read && follows && read_block(f, recno))
         std::memcpy(out, in_read_block(f, recno), len);
-    else if (read)
-        read = ::pread(f->spill_fd, out, len, off_t(recno - 1) * off_t(len)) == ssize_t(len);
+    else if (read && !read_mapped(f, at, len, out))
+        read = ::pread(f->spill_fd, out, len, at) == ssize_t(len);
     if (!read) {
         free_slot(f, s);
         iserrno = 111;
@@ -1075,6 +1107,7 @@ void empty_file(mem_file* f)
     f->read_block = nullptr;
     f->read_count = 0;
     f->last_miss = 0;
+    unmap_spill(f);
     drop_pending(f);
     close_spill(f);
     if (!f->spill_name.empty())
