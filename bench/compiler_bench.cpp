@@ -54,10 +54,9 @@ std::string generate_program(int lines)
     return text;
 }
 
-void BM_compile_program(benchmark::State& state)
+// Compiles text at every iteration; its rate in source lines per second.
+void compile_text(benchmark::State& state, const std::string& text, int lines)
 {
-    const int lines = static_cast<int>(state.range(0));
-    const std::string text = generate_program(lines);
     char name[] = "/tmp/quocmp_benchXXXXXX";
     int fd = ::mkstemp(name);
     std::ofstream(name) << text;
@@ -76,6 +75,12 @@ void BM_compile_program(benchmark::State& state)
     }
     ::unlink(name);
     state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_compile_program(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    compile_text(state, generate_program(lines), lines);
 }
 BENCHMARK(BM_compile_program)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -98,28 +103,10 @@ std::string generate_units(int units)
     return text;
 }
 
-int line_count(const std::string& text) { return int(std::count(text.begin(), text.end(), '\n')); }
-
 void BM_compile_units(benchmark::State& state)
 {
     const std::string text = generate_units(int(state.range(0)));
-    char name[] = "/tmp/quocmp_benchXXXXXX";
-    int fd = ::mkstemp(name);
-    std::ofstream(name) << text;
-    ::close(fd);
-    quo::install_compiler_hooks();
-    quo::diag().output = no_output;
-    for (auto _ : state) {
-        quo::reset_lexer_state();
-        quo::diag().error_count = 0;
-        quo::open_source(name);
-        quo::reset_areas();
-        quo::compile_program();
-        quo::close_source();
-        if (quo::diag().error_count) state.SkipWithError("the generated program has errors");
-    }
-    ::unlink(name);
-    state.counters["lines/s"] = benchmark::Counter(double(line_count(text)), benchmark::Counter::kIsIterationInvariantRate);
+    compile_text(state, text, int(std::count(text.begin(), text.end(), '\n')));
 }
 BENCHMARK(BM_compile_units)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
