@@ -2054,7 +2054,8 @@ bool builtin_on_values(uint16_t code)
 // records that hold it), a SET of every element, IF, WHILE, REPEAT,
 // jumps, BREAK, CONTINUE, EXIT, statement marks, a DO of such a
 // PROCEDURE of the program (its arguments stored into its parameters,
-// its returned values into the targets) and values of pushes,
+// its returned values into the targets), a GET or INSERT (its object's
+// record and the records its fields are joined into) and values of pushes,
 // arithmetic, blocks and built-ins on values (builtin_on_values); any
 // other statement (another built-in, a screen or record statement, a
 // SWITCH) may write anything. A debugger stopped inside the call, or a
@@ -2164,8 +2165,43 @@ struct call_writes {
             case op_do_args:
                 if (!call(off, op[op_record::opcode] == op_do_args)) return false;
                 break;
+            case op_get: {  // its key's values worked out, then its object read
+                using D = op_args::data_statement;
+                const uint32_t key = u24_at(op, D::record);
+                if (!code_fits(rs().code_size, key, key_ref::size) || !object(u24_at(rs().code + key, key_ref::object)))
+                    return false;
+                int guard = 0;
+                for (uint32_t v = u24_at(rs().code + key, key_ref::values); v != 0; ++guard) {
+                    if (guard == 4096 || !code_fits(rs().code_size, v, key_value::size) ||
+                        !chain(u24_at(rs().code + v, key_value::item)))
+                        return false;
+                    v = u24_at(rs().code + v, key_value::next);
+                }
+                break;
+            }
+            case op_insert:
+                if (!object(u24_at(op, op_args::data_statement::record))) return false;
+                break;
             default: return false;
             }
+        }
+        return true;
+    }
+
+    // The object of a GET or INSERT: its record and, joined, every record
+    // that holds one of its fields.
+    bool object(uint32_t object)
+    {
+        if (!code_fits(rs().code_size, object, op_object::size)) return false;
+        const uint8_t* o = rs().code + object;
+        const uint32_t record = u24_at(o, op_object::record);
+        data.push_back({record, record + u16_at(o, op_object::record_size)});
+        int guard = 0;
+        for (uint32_t link = u24_at(o, op_object::first_field); link != 0; ++guard) {
+            if (guard == 65536 || !code_fits(rs().code_size, link, op_obj_field::size)) return false;
+            const uint8_t* l = rs().code + link;
+            if (const uint32_t f = u24_at(l, op_obj_field::field); f && !field(f)) return false;
+            link = u24_at(l, op_obj_field::next_of_object);
         }
         return true;
     }
@@ -2289,6 +2325,13 @@ void plan_statements(region_decoder& d)
         op.a = uint16_t(g.after_calls.size());
         op.flags |= region_op::after_some;
         g.after_calls.push_back(std::move(again));
+        // A GET or INSERT that succeeds goes on past its ON ERROR
+        // statements, having run nothing else: the same fields again.
+        const uint8_t* statement = op_at(op.aux);
+        const uint8_t code = statement[op_record::opcode];
+        if (op.code == region_op::generic && (code == op_get || code == op_insert))
+            if (const uint32_t end = u24_at(statement, op_args::data_statement::error_end); end && sound_op(end))
+                op.y = end;
     }
 }
 
@@ -3821,6 +3864,13 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
         some = reload_after(g, op, b, r);
         return {op.x, 0};
     }
+    const auto label = std::lower_bound(g.labels.begin(), g.labels.end(), std::pair<uint32_t, uint32_t>{resume, 0});
+    const bool at_label = result == 0 && resume && label != g.labels.end() && label->first == resume;
+    if (result == 0 && op.y && resume == next_op(op.y) && (at_label || !resume)) {
+        // Past its ON ERROR statements (to the chain's end), nothing else run.
+        some = reload_after(g, op, b, r);
+        return resume ? resumed{label->second, 0} : resumed{c.end, 0};
+    }
     reload(g, b, r);
     if (result != 0) {
         // As the body's chain run hands it back.
@@ -3832,6 +3882,8 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
         return handed_back(g, c, result);
     }
     if (resume == 0) return {c.end, 0};
+    if (at_label) return {label->second, 0};
+    // The rest of the chain through the executor, and every field again.
     const resumed at = resume_at(g, c, resume);
     reload(g, b, r);
     return at;
