@@ -1,9 +1,10 @@
 // quosql's extraction of 1,000,000 rows of an indexed object on the
 // embedded SQLite database, whole and ordered by a text that no key holds,
-// beside the SQLite C interface reading the same table and writing the same
-// "|"-separated lines. quosql runs as a process with -e (rows to standard
-// output, sent to /dev/null), as a user runs it; its time includes its
-// start, the dictionary and the writing of the rows.
+// and a correlated EXISTS over 2,000 orders and their 100,000 lines, beside
+// the SQLite C interface running the same query on the same tables and
+// writing the same "|"-separated lines. quosql runs as a process with -e
+// (rows to standard output, sent to /dev/null), as a user runs it; its
+// time includes its start, the dictionary and the writing of the rows.
 #include "bench/ratios.h"
 
 #include <cstdio>
@@ -34,10 +35,12 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int rows = 1000000;
+constexpr int orders = 2000, lines_per_order = 50;
 
 struct installation {
     fs::path root;
     std::string table;  // the table the relational method made for items
+    std::string ord, line;  // and for ord and line
 };
 
 // A row of a dictionary table, column by column.
@@ -75,22 +78,30 @@ const installation& install()
         quo::reset_install_roots();
         quo::init_settings();
         // items (1): id 9(7) key 1, name x(10), qty 9(3).
+        // ord (2): ordno 9(7) key 1, name x(10).
+        // line (3): ordno 9(7), seq 9(3), qty 9(3); key 1 ordno, seq.
         const std::string location = (i.root / "dict").string() + "/";
         std::vector<row> rows_of_dictionary;
-        rows_of_dictionary.push_back(std::move(row(quo::dict_object_table)
-                                                   .text("obj_name", "items")
-                                                   .number("obj_id", 1)
-                                                   .number("obj_recsize", 16)
-                                                   .text("obj_file", "items")
-                                                   .text("obj_type", "I")
-                                                   .text("obj_version", " ")));
+        struct object {
+            const char* name;
+            int id, size;
+        };
+        for (const object& o : {object{"items", 1, 16}, object{"ord", 2, 14}, object{"line", 3, 8}})
+            rows_of_dictionary.push_back(std::move(row(quo::dict_object_table)
+                                                       .text("obj_name", o.name)
+                                                       .number("obj_id", o.id)
+                                                       .number("obj_recsize", o.size)
+                                                       .text("obj_file", o.name)
+                                                       .text("obj_type", "I")
+                                                       .text("obj_version", " ")));
         struct field {
             const char* name;
-            int id, desc, size, offset;
+            int id, desc, size;
             const char* type;
         };
-        for (const field& f : {field{"id", 1, 0x20E0, 4, 0, "N"}, field{"name", 2, 10, 10, 4, "A"},
-                               field{"qty", 3, 0x2060, 2, 14, "N"}}) {
+        for (const field& f : {field{"id", 1, 0x20E0, 4, "N"}, field{"name", 2, 10, 10, "A"},
+                               field{"qty", 3, 0x2060, 2, "N"}, field{"ordno", 4, 0x20E0, 4, "N"},
+                               field{"seq", 5, 0x2060, 2, "N"}})
             rows_of_dictionary.push_back(std::move(row(quo::dict_field_table)
                                                        .text("fld_name", f.name)
                                                        .number("fld_id", f.id)
@@ -98,11 +109,29 @@ const installation& install()
                                                        .text("fld_type", f.type)
                                                        .number("fld_size", f.size)
                                                        .number("fld_occurs", 1)));
-            rows_of_dictionary.push_back(
-                std::move(row(quo::dict_record_table).number("obj_id", 1).number("fld_id", f.id).number("rec_offset", f.offset)));
+        struct placed {
+            int object, field, offset;
+        };
+        for (const placed& p : {placed{1, 1, 0}, placed{1, 2, 4}, placed{1, 3, 14}, placed{2, 4, 0}, placed{2, 2, 4},
+                                placed{3, 4, 0}, placed{3, 5, 4}, placed{3, 3, 6}})
+            rows_of_dictionary.push_back(std::move(row(quo::dict_record_table)
+                                                       .number("obj_id", p.object)
+                                                       .number("fld_id", p.field)
+                                                       .number("rec_offset", p.offset)));
+        // The keys: items and ord by their numbers, line by its order and
+        // sequence.
+        struct key {
+            int object;
+            std::vector<int> fields;
+        };
+        for (const key& k : {key{1, {1}}, key{2, {4}}, key{3, {4, 5}}}) {
+            row r(quo::dict_key_table);
+            r.number("obj_id", k.object).number("index_no", 1).number("key_flags", 0);
+            r.number("num_fields", static_cast<int>(k.fields.size()));
+            for (size_t f = 0; f < k.fields.size(); ++f)
+                r.number("k_fld_id", k.fields[f], static_cast<int>(f));
+            rows_of_dictionary.push_back(std::move(r));
         }
-        rows_of_dictionary.push_back(std::move(
-            row(quo::dict_key_table).number("obj_id", 1).number("index_no", 1).number("key_flags", 0).number("num_fields", 1).number("k_fld_id", 1)));
         for (int t = 0; t < quo::dict_table_count; ++t) {
             std::string file = location + quo::dict_letters(quo::dict_table(t)) + "4";
             int h = quo::file_io(quo::am_open, quo::amf::create, 0, file.data(), 0, nullptr, 0,
@@ -112,13 +141,17 @@ const installation& install()
                     quo::file_io(quo::am_write, 0, h, r.bytes.data(), 0, nullptr, 0, quo::dict_definition(r.table));
             quo::file_io(quo::am_close, 0, h, nullptr, 0, nullptr, 0, quo::dict_definition(quo::dict_table(t)));
         }
-        // The table, made by the relational method as quosql opens it.
+        // The tables, made by the relational method as quosql opens them.
         quo::open_dictionaries(location.c_str(), 1);
         quo::begin_object_defs();
-        const uint32_t def = quo::build_object_def("items");
+        std::vector<uint32_t> defs;
+        for (const char* name : {"items", "ord", "line"})
+            defs.push_back(quo::build_object_def(name));
         quo::object_defs_program();
-        quo::open_object(def, 0, 0x0010, 0, 1, 0);
-        quo::close_object(def, 0);
+        for (uint32_t def : defs) {
+            quo::open_object(def, 0, 0x0010, 0, 1, 0);
+            quo::close_object(def, 0);
+        }
         quo::end_object_defs();
         quo::close_dictionaries();
         quo::reset_rdbms_state();
@@ -127,11 +160,24 @@ const installation& install()
         for (char& c : owner)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         i.table = "\"" + owner + "_items\"";
+        i.ord = "\"" + owner + "_ord\"";
+        i.line = "\"" + owner + "_line\"";
         sqlite3* db = nullptr;
         sqlite3_open((i.root / "data" / "quolan.db").c_str(), &db);
-        const std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
-                                 std::to_string(rows) + ") insert into " + i.table +
-                                 " (f_1, f_2, f_3) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000 from n";
+        auto numbers = [](int n) {
+            return "with recursive n(i) as (select 1 union all select i + 1 from n where i < " + std::to_string(n) +
+                   ") ";
+        };
+        // Each order has 50 lines of quantities below 48; every third order
+        // has one of 49 among them.
+        const std::string per = std::to_string(lines_per_order);
+        const std::string fill =
+            numbers(rows) + "insert into " + i.table +
+            " (f_1, f_2, f_3) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000 from n;" + numbers(orders) +
+            "insert into " + i.ord + " (f_4, f_2) select i, printf('C%05d', i) from n;" +
+            numbers(orders * lines_per_order) + "insert into " + i.line + " (f_4, f_5, f_3) select (i - 1) / " + per +
+            " + 1, (i - 1) % " + per + " + 1, case when (i - 1) % " + per + " = 7 and ((i - 1) / " + per +
+            " + 1) % 3 = 0 then 49 else (i * 7919) % 48 end from n";
         char* error = nullptr;
         sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error);
         if (error) {
@@ -141,6 +187,9 @@ const installation& install()
         sqlite3_close(db);
         std::ofstream(i.root / "all.enq") << "select id, name from items\n";
         std::ofstream(i.root / "ordered.enq") << "select id, name from items order by name\n";
+        std::ofstream(i.root / "exists.enq")
+            << "select ordno, name from ord\n"
+               "where exists (select qty from line where line.ordno = ord.ordno and qty > 48)\n";
         return i;
     }();
     return made;
@@ -166,14 +215,14 @@ void run_quosql(benchmark::State& state, const char* enquiry)
     }
 }
 
-void run_sqlite(benchmark::State& state, const char* order)
+// The C interface's run of sql: its rows as "|"-separated lines.
+void run_sqlite(benchmark::State& state, const std::string& sql)
 {
     const installation& i = install();
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open((i.root / "data" / "quolan.db").c_str(), &db);
         sqlite3_stmt* st = nullptr;
-        const std::string sql = "select f_1, f_2 from " + i.table + order;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         std::FILE* out = std::fopen("/dev/null", "w");
         char line[64];
@@ -189,14 +238,26 @@ void run_sqlite(benchmark::State& state, const char* order)
 }
 
 void BM_quosql_extract(benchmark::State& state) { run_quosql(state, "all"); }
-void BM_sqlite_extract(benchmark::State& state) { run_sqlite(state, ""); }
+void BM_sqlite_extract(benchmark::State& state) { run_sqlite(state, "select f_1, f_2 from " + install().table); }
 void BM_quosql_order_by_text(benchmark::State& state) { run_quosql(state, "ordered"); }
-void BM_sqlite_order_by_text(benchmark::State& state) { run_sqlite(state, " order by f_2"); }
+void BM_sqlite_order_by_text(benchmark::State& state)
+{
+    run_sqlite(state, "select f_1, f_2 from " + install().table + " order by f_2");
+}
+void BM_quosql_correlated_exists(benchmark::State& state) { run_quosql(state, "exists"); }
+void BM_sqlite_correlated_exists(benchmark::State& state)
+{
+    const installation& i = install();
+    run_sqlite(state, "select f_4, f_2 from " + i.ord + " o where exists (select f_3 from " + i.line +
+                          " l where l.f_4 = o.f_4 and l.f_3 > 48)");
+}
 
 BENCHMARK(BM_quosql_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_sqlite_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_quosql_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_sqlite_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_quosql_correlated_exists)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_sqlite_correlated_exists)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -204,7 +265,9 @@ int main(int argc, char** argv)
 {
     const int status = quo::bench::run_with_ratios(
         argc, argv,
-        {{"BM_quosql_extract", "BM_sqlite_extract"}, {"BM_quosql_order_by_text", "BM_sqlite_order_by_text"}});
+        {{"BM_quosql_extract", "BM_sqlite_extract"},
+         {"BM_quosql_order_by_text", "BM_sqlite_order_by_text"},
+         {"BM_quosql_correlated_exists", "BM_sqlite_correlated_exists"}});
     std::error_code ec;
     fs::remove_all(install().root, ec);
     return status;

@@ -49,6 +49,10 @@ bool in_window() { return compiler().opt.window_mode && compiler_window_open(); 
 struct compile_restart {
     int stage;
 };
+// The end of a windowed run: compiler_exit back to compiler_main.
+struct compile_ended {
+    int status;
+};
 
 bool has_compile_right()
 {
@@ -386,8 +390,8 @@ void compiler_exit(int status)
     // as success: the status is 0, or 1 after errors or a fatal end; a
     // signal ends with its own number.
     int code = status == 0 ? 0 : (status == SIGINT || status == SIGTERM) ? status : 1;
-    if (the_host.end)
-        the_host.end(code);
+    if (the_host.windows)
+        throw compile_ended{code};
     std::exit(code);
 }
 
@@ -402,7 +406,9 @@ void reset_compiler_run()
     reset_compiler_state();
 }
 
-int compiler_main(int argc, char** argv)
+namespace {
+
+int compile_files(int argc, char** argv)
 {
     compiler_state& cs = compiler();
     cs.program_name = argc > 0 ? argv[0] : "quocmp";
@@ -460,6 +466,17 @@ int compiler_main(int argc, char** argv)
         compile_one_file(name);
     }
     compiler_exit(cs.any_file_failed ? -1 : 0);
+}
+
+}  // namespace
+
+int compiler_main(int argc, char** argv)
+{
+    try {
+        return compile_files(argc, argv);
+    } catch (const compile_ended& e) {
+        return e.status;
+    }
 }
 
 }  // namespace quo

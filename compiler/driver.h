@@ -25,12 +25,13 @@ std::string output_file_name(const std::string& source, const std::string& outpu
 // Where the compiler's window mode can be shown. A main that has a front
 // end with windows (quocmpw, a test) sets windows; without one, a run in
 // window mode falls back to listing mode and says why on standard error
-// (fallback_reason, "no display" when none is given). end, when set, ends
-// the run in place of exit.
+// (fallback_reason, "no display" when none is given). With windows the
+// run ends by returning from compiler_main, never by exit: the compile runs
+// inside the window's event loop, on the program thread, and the toolkit
+// must be taken down by the main that started it.
 struct compiler_host {
     bool windows = false;
     std::string fallback_reason;
-    void (*end)(int status) = nullptr;
 };
 compiler_host& compiler_hosting();
 
@@ -42,7 +43,8 @@ void reset_compiler_run();
 int compiler_main(int argc, char** argv);
 
 // The exit routine: with -1 during a compile, back to the file's restart
-// point; otherwise the clean-up and the end of the process.
+// point; otherwise the clean-up and the end of the process (with windows,
+// the end of compiler_main with the status).
 [[noreturn]] void compiler_exit(int status);
 
 }  // namespace quo

@@ -303,6 +303,12 @@ int open_table_permissions(const table_permission_rules& rules)
         set_unusable(false);
         return -1;
     }
+    // Looked up before it is opened: the open's probe of a table that is
+    // not there is a failed statement, which the database server logs.
+    if (io(am_exists, 0, s.path.data()) < 0) {
+        set_unusable(iserrno == 2);
+        return -1;
+    }
     int h = io(am_open, amf::read_only, s.path.data());
     if (h < 0) {
         set_unusable(iserrno == 2);

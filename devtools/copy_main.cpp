@@ -30,6 +30,7 @@
 #include "data/objects.h"
 #include "devtools/copy_message_numbers.h"
 #include "devtools/tool_exit.h"
+#include "platform/charset.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -103,6 +104,13 @@ void page_format(const char* format, va_list args, bool to_log, bool progress)
     char text[201];
     std::vsnprintf(text, sizeof text, format, args);
     page_line(text, to_log, progress);
+}
+
+// A line for the caller of a batch run, which has no window.
+void write_batch_error(const char* text)
+{
+    std::fflush(stdout);
+    platform::write_text(stderr, std::string("QUOCOPY: ") + text + "\n");
 }
 
 // Letters of an option group that take the next argument.
@@ -267,7 +275,10 @@ int no_memory_files(int, uint32_t, int, void*, int, key_desc*, int, const uint8_
     // kept for the copy's own safe points too.
     set_signal_handler(SIGINT, [](int sig) { g_run.pending_signal = sig; });
     set_signal_handler(SIGTERM, [](int sig) { g_run.pending_signal = sig; });
-    ::umask(002);
+    // Files the copy makes are group-writable as a site's data files are,
+    // but never more open than the caller's own mask allows.
+    const mode_t caller_mask = ::umask(0);
+    ::umask(caller_mask | 002);
     init_settings();
     use_program_messages(copy_messages);
     register_login();
@@ -278,12 +289,24 @@ int no_memory_files(int, uint32_t, int, void*, int, key_desc*, int, const uint8_
     set_base_dir(r.current_dir.c_str());
     query_server_trans();
     const std::string servers = platform::env_or_empty("QUOSERVER");
-    if (!servers.empty() && server_connect(nullptr) < 0) {
-        make_copy_window();
-        char text[400];
-        std::snprintf(text, sizeof text, "SERVER %s CONNECTION (%s)", servers.c_str(), file_error_text(iserrno));
-        show_message_box(text);
-        copy_exit(-1);
+    if (!servers.empty()) {
+        // A batch run has no window for the report of a server that cannot
+        // be reached: its line goes to standard error.
+        const bool batch = copy_batch_requested(argc, argv);
+        if (batch)
+            hooks().take_over = [](const char* text) { write_batch_error(text); };
+        const int slot = server_connect(nullptr);
+        if (batch)
+            hooks().take_over = nullptr;
+        if (slot < 0) {
+            char text[400];
+            std::snprintf(text, sizeof text, "SERVER %s CONNECTION (%s)", servers.c_str(), file_error_text(iserrno));
+            if (batch)
+                write_batch_error(text);
+            make_copy_window();
+            show_message_box(text);
+            copy_exit(-1);
+        }
     }
     if (servers_connected()) {
         make_copy_window();
@@ -405,6 +428,13 @@ void copy_error_exit(int code)
 
 void copy_usage()
 {
+    // A batch run has no window to show the usage: it goes to standard error.
+    if (g_options.batch || copy_batch_requested(g_run.argc, g_run.argv)) {
+        std::fflush(stdout);
+        platform::write_text(stderr, std::string(message_text(CPY_USAGE)) + "\n");
+        for (const char* line : usage_lines)
+            platform::write_text(stderr, std::string("  ") + line + "\n");
+    }
     make_copy_window();
     if (g_run.window)
         clear_window(g_run.window);

@@ -23,6 +23,8 @@
 #include "compiler/object_defs.h"
 #include "data/access/am.h"
 #include "data/access/odbc.h"
+#include "data/access/plainfile.h"
+#include "data/access/textline.h"
 #include "data/access/sql_dialect.h"
 #include "data/access/sql_text.h"
 #include "data/get.h"
@@ -153,24 +155,45 @@ void ask_existing_destination()
         copy_options().truncate = true;
 }
 
-// The destination's key 1 with the values of the record not written.
-std::string key_part_value(uint32_t field)
+// The value of a key part in the record of the object that holds the key.
+std::string key_part_value(uint32_t object, uint32_t field)
 {
     const field_type t = type_of(field);
     uint32_t link = 0;
-    const copy_run& r = copy_state();
-    for (uint32_t l = u24_at(rec(r.dest), op_object::first_field); l && !link; l = u24_at(rec(l), op_obj_field::next_of_object))
+    for (uint32_t l = u24_at(rec(object), op_object::first_field); l && !link; l = u24_at(rec(l), op_obj_field::next_of_object))
         if (u24_at(rec(l), op_obj_field::field) == field)
             link = l;
     if (!link)
         return "";
     char text[4200];
-    const int n = format_field(text, element_at(r.dest, link, field, 0), t.tw, t.kind);
+    const int n = format_field(text, element_at(object, link, field, 0), t.tw, t.kind);
     std::string v(text, size_t(n));
     v.erase(0, v.find_first_not_of(' '));
     while (!v.empty() && v.back() == ' ')
         v.pop_back();
+    // One line of the page and the log each: a line end of a text is shown
+    // as '?'.
+    for (char& c : v)
+        if (removed_from_lines(static_cast<unsigned char>(c)))
+            c = '?';
     return v;
+}
+
+// The destination's key 1 under a heading: the record not written, or
+// written changed. A flat file has no key: its record is the source's, and
+// the source's key names it.
+void report_keys_under(int heading)
+{
+    const copy_run& r = copy_state();
+    copy_message("%s", message_text(heading));
+    const uint32_t owner = u24_at(rec(r.dest), op_object::first_key) || !flat(r.dest) ? r.dest : r.source;
+    if (const uint32_t key = u24_at(rec(owner), op_object::first_key))
+        for (uint32_t p = u24_at(rec(key), op_key::first_part); p; p = u24_at(rec(p), op_key_field::next)) {
+            const uint32_t field = u24_at(rec(p), op_key_field::field);
+            const std::string name = text_at(u24_at(rec(field), op_field::name));
+            copy_message(" %s = %s", name.c_str(), key_part_value(owner, field).c_str());
+        }
+    copy_message(" ");
 }
 
 // The transactions of a copy into a relational table.
@@ -362,18 +385,7 @@ int open_copy_destination(bool deferred_indexes)
     return 1;
 }
 
-void report_key_values(bool duplicate)
-{
-    const copy_run& r = copy_state();
-    copy_message("%s", message_text(duplicate ? CPY_DUPLICATE : CPY_PRIMARY_KEY));
-    if (const uint32_t key = u24_at(rec(r.dest), op_object::first_key))
-        for (uint32_t p = u24_at(rec(key), op_key::first_part); p; p = u24_at(rec(p), op_key_field::next)) {
-            const uint32_t field = u24_at(rec(p), op_key_field::field);
-            const std::string name = text_at(u24_at(rec(field), op_field::name));
-            copy_message(" %s = %s", name.c_str(), key_part_value(field).c_str());
-        }
-    copy_message(" ");
-}
+void report_key_values(bool duplicate) { report_keys_under(duplicate ? CPY_DUPLICATE : CPY_PRIMARY_KEY); }
 
 int copy_records()
 {
@@ -386,7 +398,7 @@ int copy_records()
     }
     object_defs_program();
     log_time(OBJ_START_TIME);
-    r.copied = r.duplicates = r.illegal = 0;
+    r.copied = r.duplicates = r.illegal = r.changed = 0;
     r.commits = 0;
     r.progress_last = false;
     start_object(r.source, o.reverse ? getm::last : getm::first, nullptr, 0);
@@ -406,12 +418,33 @@ int copy_records()
         check_copy_signal();
         if (read_object(r.source, o.reverse ? recm::previous : recm::next, nullptr, 0) != 0) {
             read_error = iserrno;
-            break;
+            if (read_error != ise::value_out_of_range)
+                break;
+            // A row with a value its record cannot hold (a date after 6 June
+            // 2079) is not copied as another value: it is counted and
+            // reported, and the copy goes on with the next row.
+            move_record_fields();
+            note_object_error();
+            ok = false;
+            copy_message("%s %d %s '%s'", message_text(CPY_ERROR), read_error, message_text(CPY_READ_ERROR),
+                         object_file_name_of(r.source).c_str());
+            copy_message("%s %s", message_text(CPY_ERROR_COLON), file_error_text(read_error));
+            report_key_values(false);
+            ++r.illegal;
+            continue;
         }
         move_record_fields();
         odbc().last_state[0] = '\0';
+        const long changed_before = delimited_lines_changed();
         if (insert_record(r.dest, 0, nullptr) == 0) {
             ++r.copied;
+            if (delimited_lines_changed() != changed_before) {
+                // Written, but a line holds no control characters: the
+                // record reads back without them.
+                ++r.changed;
+                note_object_error();
+                report_keys_under(CPY_CONTROLS_REMOVED);
+            }
             if (trans.on && ++since_commit >= o.commit_every) {
                 trans.commit();
                 trans.begin();
@@ -437,7 +470,9 @@ int copy_records()
         copy_message("%s '%s'", message_text(CPY_WRITE_ERROR), object_file_name_of(r.dest).c_str());
         copy_message("%s %s", message_text(CPY_ERROR_COLON), file_error_text(error));
         report_key_values(false);
-        if (relational(r.dest) && last_error_is_data_exception()) {
+        // A value the destination cannot hold: a database's data exception,
+        // or a record a flat file's line would shift or cut.
+        if ((relational(r.dest) && last_error_is_data_exception()) || error == ise::line_unreadable) {
             ++r.illegal;
             continue;
         }
@@ -476,7 +511,7 @@ int copy_records()
         --r.line;
     copy_message("%s", message_text(CPY_FINISHED));
     copy_message("%s '%s' = %ld", message_text(CPY_TOTAL_COPIED), object_file_name_of(r.dest).c_str(), r.copied);
-    if (r.duplicates || r.illegal) {
+    if (r.duplicates || r.illegal || r.changed) {
         raise_error_level(1);
         if (r.duplicates) {
             note_object_error();
@@ -484,6 +519,8 @@ int copy_records()
         }
         if (r.illegal)
             copy_message("%ld %s", r.illegal, message_text(CPY_ILLEGAL));
+        if (r.changed)
+            copy_message("%ld %s", r.changed, message_text(CPY_CHANGED));
     }
     log_time(OBJ_END_TIME);
     if (r.log)

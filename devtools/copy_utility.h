@@ -82,7 +82,8 @@ struct copy_run {
     bool deferred_indexes = false;
     long copied = 0;             // records written by the last copy
     long duplicates = 0;         // records refused as duplicates
-    long illegal = 0;            // records refused for a value the column cannot take
+    long illegal = 0;            // records refused for a value the other side cannot hold
+    long changed = 0;            // records written to a flat file whose texts lost control characters
     int commits = 0;             // transactions committed by the last copy
     long long last_progress_ms = 0;
     bool progress_last = false;  // the last line written was a progress line

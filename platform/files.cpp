@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -110,6 +111,42 @@ int read_file(const std::string& path, std::string& out)
     close(fd);
     return 0;
 }
+
+namespace {
+int set_byte_lock(int fd, long long offset, short type)
+{
+    struct flock fl {};
+    fl.l_whence = SEEK_SET;
+    fl.l_start = off_t(offset);
+    fl.l_len = 1;
+    fl.l_type = type;
+    int r;
+    do
+        r = fcntl(fd, F_OFD_SETLK, &fl);
+    while (r < 0 && errno == EINTR);
+    return r;
+}
+}  // namespace
+
+int lock_file_byte(int fd, long long offset, int wait_ms)
+{
+    const long long deadline = monotonic_ms() + std::max(wait_ms, 0);
+    for (;;) {
+        if (set_byte_lock(fd, offset, F_WRLCK) == 0)
+            return 0;
+        if (errno != EAGAIN && errno != EACCES)
+            return -1;
+        if (monotonic_ms() >= deadline) {
+            errno = EAGAIN;
+            return -1;
+        }
+        // The holder is another open file: look again every 10 ms.
+        struct timespec step = {0, 10 * 1000 * 1000};
+        nanosleep(&step, nullptr);
+    }
+}
+
+int unlock_file_byte(int fd, long long offset) { return set_byte_lock(fd, offset, F_UNLCK); }
 
 int make_dirs(const std::string& dir, int mode)
 {

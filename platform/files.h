@@ -30,6 +30,16 @@ int create_exclusive(const std::string& path, int mode = 0600);
 // descriptor, or -1 with errno (EPERM for a file that is not the user's).
 int open_own_log_file(const std::string& path, bool append);
 
+// Takes a write lock on the byte at offset of the file open at fd (opened
+// for writing), waiting up to wait_ms while another open file holds it. The
+// lock belongs to the open file: closing fd, or the end of the process
+// however it ends, releases it, and another descriptor of this process
+// meets it as another process would. 0, or -1 with errno (EAGAIN when the
+// wait ran out).
+int lock_file_byte(int fd, long long offset, int wait_ms);
+// Releases such a lock. 0, or -1 with errno.
+int unlock_file_byte(int fd, long long offset);
+
 // Writes all of data to fd at once when it can. 0, or -1 with errno.
 int write_fully(int fd, std::string_view data);
 

@@ -2,7 +2,9 @@
 # Runs a command with a private PostgreSQL cluster: initdb in a temporary
 # directory, the server listening on a unix socket in that directory only
 # (no TCP), the connection settings exported for the tests, and the cluster
-# stopped and removed when the command ends, however it ends.
+# stopped and removed when the command ends, however it ends. The server's
+# log, server.log beside the socket, names each line's application (a
+# test's sessions set PGAPPNAME to find their own lines).
 #
 #   scripts/with-postgres.sh make test
 #
@@ -50,7 +52,7 @@ cd "$dir"
 "${as_owner[@]}" "$bindir/initdb" -D "$dir/data" -U "$owner" -A trust -E UTF8 --locale=C >"$dir/initdb.log" 2>&1 \
   || { cat "$dir/initdb.log" >&2; exit 1; }
 "${as_owner[@]}" "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
-  -o "-k $dir -p $port -c listen_addresses=''" start >/dev/null \
+  -o "-k $dir -p $port -c listen_addresses='' -c log_line_prefix='%m [%p] %a '" start >/dev/null \
   || { cat "$dir/server.log" >&2; exit 1; }
 # The test database sorts texts by a language's rules (ICU's en-US where the
 # server has ICU), as a production database usually does, so that the tests

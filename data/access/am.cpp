@@ -85,7 +85,12 @@ static const char* const system_errors[] = {
     "Too many servers active at once",
     "Network access is not allowed",
     "Record contents changed by another process",
+    "Line would not read back as the record",
+    "Value out of range for its field",
+    "Duplicate keys: the unique index cannot be built",
 };
+static_assert(sizeof system_errors / sizeof system_errors[0] == ise::index_unbuildable - 10000 + 1,
+              "errors 10000 to the last of ise");
 
 namespace {
 struct db_error_state {
@@ -114,7 +119,7 @@ const char* file_error_text(int n)
         else if (errno)
             n = errno;
     }
-    if (n >= 10000 && n <= 10011)
+    if (n >= 10000 && n < 10000 + int(sizeof system_errors / sizeof system_errors[0]))
         std::snprintf(text, sizeof text, "%s error %d - %s", "QUOLAN", n, system_errors[n - 10000]);
     else if (n >= 100 && n <= 149)
         std::snprintf(text, sizeof text, "%s error %d - %s", "File", n, file_errors[n - 100]);

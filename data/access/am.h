@@ -54,6 +54,7 @@ constexpr uint32_t last = 0x00000100;
 constexpr uint32_t before = 0x00000200;      // start strictly before the key (text files: at the end)
 constexpr uint32_t after = 0x00000400;       // start strictly after the key
 constexpr uint32_t private_mode = 0x00000800; // open/create of plain files: permission 0600
+constexpr uint32_t keep_time = 0x00001000;    // write of a report file: its modification time stays
 constexpr uint32_t lock = 0x00008000;        // read with lock; open exclusive
 constexpr uint32_t no_rowid = 0x00010000;    // relational open: rows without row identity
 constexpr uint32_t no_probe = 0x00100000;    // relational open: do not probe the table at open
@@ -108,8 +109,19 @@ bool rec_pos_is_zero(const rec_pos& pos);
 extern rec_pos global_pos;
 
 // The current I/O error number: 1-99 errno values, 100-149 file errors,
-// 10000-10011 errors of this system, others database errors.
+// 10000-10014 errors of this system, others database errors.
 extern int iserrno;
+
+// The errors of this system that name what a record or a table cannot hold.
+namespace ise {
+// A record of a delimited file whose line would read back as another
+// record (a value holding the separator, a value or line too long).
+constexpr int line_unreadable = 10012;
+// A value the record's field cannot hold (a date after 6 June 2079).
+constexpr int value_out_of_range = 10013;
+// A table without the index of a unique key holds two rows of one key.
+constexpr int index_unbuildable = 10014;
+}  // namespace ise
 
 // The text of an error number in the "%s error %d - %s" form; -1 stands for
 // the current error. One static buffer, overwritten by the next call.

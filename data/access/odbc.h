@@ -179,6 +179,9 @@ int exec_sql_text(const char* text, int length);
 int use_database(const char* name);
 // 0 the table exists, -1 it does not, 1 cannot tell.
 int table_exists(const char* name);
+// A table name (quoted or not) as the catalog functions take it: the
+// catalog, the schema and the table, the first two empty when not given.
+void split_table_name(const std::string& name, std::string& catalog, std::string& schema, std::string& table);
 
 // Administration of SQL Server logins (other kinds: 0 at once). 0, or an
 // error number (102 for a name with characters other than letters, digits

@@ -105,13 +105,11 @@ int use_database(const char* name)
     return 0;
 }
 
-int table_exists(const char* name)
+void split_table_name(const std::string& name, std::string& catalog, std::string& schema, std::string& table)
 {
-    if (ensure_connected() < 0)
-        return 1;
-    auto& o = odbc();
-    std::string n = unquoted_name(name);
-    std::string catalog, schema, table = n;
+    catalog.clear();
+    schema.clear();
+    table = unquoted_name(name.c_str());
     size_t dot = table.rfind('.');
     if (dot != std::string::npos) {
         schema = table.substr(0, dot);
@@ -122,6 +120,15 @@ int table_exists(const char* name)
             schema = schema.substr(d2 + 1);
         }
     }
+}
+
+int table_exists(const char* name)
+{
+    if (ensure_connected() < 0)
+        return 1;
+    auto& o = odbc();
+    std::string catalog, schema, table;
+    split_table_name(name, catalog, schema, table);
     if (o.kind == dbk::sql_server && !catalog.empty() && lower(catalog) != o.current_db)
         return 1;
     if (o.kind == dbk::db2) {
@@ -147,6 +154,10 @@ int table_exists(const char* name)
         result = SQL_SUCCEEDED(f) ? 0 : f == SQL_NO_DATA ? -1 : 1;
     }
     free_stmt_slot(slot, true);
+    // The SQLite driver lists no tables, and reports nothing, for a file
+    // that is no database: a table is absent only where the catalog reads.
+    if (result == -1 && o.kind == dbk::sqlite && exec_sql_text("select count(*) from sqlite_master", 0) != 0)
+        result = 1;
     return result;
 }
 

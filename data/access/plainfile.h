@@ -42,6 +42,13 @@ enum text_mode : int {
     text_raw = 7,      // t: nothing trimmed on write, padded on read
 };
 int text_line_io(int mode, int op, uint32_t flags, int fd, void* buffer, int reclen, int keyno);
+// The lines the delimited methods (E, P) have written whose texts lost
+// control characters, since the process started: a caller that must know
+// whether a record went into its line unchanged compares the count before
+// and after the write. A record whose line would read back as another is
+// not written at all (ise::line_unreadable).
+long delimited_lines_changed();
+
 // Writes the lines that the text handles holding their files alone keep
 // (before another program that may read the files is started). 0, or -1
 // when some could not be written.

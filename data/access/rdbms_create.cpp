@@ -3,7 +3,9 @@
 // one index per key, and on the servers that have them the grants and the
 // view named after the object.
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <map>
 
 #include "data/access/odbc.h"
 #include "data/access/rdbms_io.h"
@@ -112,6 +114,151 @@ int create_columns(table_slot& s, uint32_t flags, const char* file_name, const u
     return 0;
 }
 
+// The keys that have indexes of their own: those before the first key
+// that only the database keeps.
+size_t indexed_key_count(const table_layout& t)
+{
+    size_t n = 0;
+    while (n < t.keys.size() && !t.keys[n].db_only)
+        ++n;
+    return n;
+}
+
+// The column of a key part that its index orders by.
+const rdbms_column& index_column(const table_layout& t, const rdbms_key_part& p)
+{
+    return t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)];
+}
+
+// CREATE INDEX of key k (0-based) of the slot's table.
+int create_key_index(table_slot& s, size_t k)
+{
+    const sql_dialect& d = dialect();
+    const rdbms_key& key = s.layout.keys[k];
+    std::string name;
+    if (d.numbered_index_names)
+        name = "index" + std::to_string(k + 1);
+    else {
+        std::string base = unquoted_name(s.table.c_str());
+        if (d.index_name_cut > 0)
+            base = base.substr(0, size_t(d.index_name_cut));
+        name = sql_identifier(d, base + "A" + std::to_string(k));
+    }
+    sql_start();
+    sql_append("create ");
+    if (key.unique)
+        sql_append("unique ");
+    sql_append("index ");
+    sql_append(name.c_str());
+    sql_append(" on ");
+    sql_append(s.table.c_str());
+    sql_append(" (");
+    for (const auto& p : key.parts) {
+        sql_append(index_column(s.layout, p).name.c_str());
+        if (p.descending && p.shadow < 0)
+            sql_append(" desc");
+        sql_append(",");
+    }
+    sql_drop_last();
+    sql_append(" )");
+    if (d.kind == dbk::db2 && !odbc().single_row)
+        sql_append("allow reverse scans ");
+    if (!(s.flags & rsf::no_index_storage)) {
+        storage_clause_named(s.layout.object_name, s.file_name.c_str(), int(k + 1));
+        std::string clause = pending_storage_clause();
+        if (!clause.empty()) {
+            sql_append(" ");
+            sql_append(clause.c_str());
+        }
+    }
+    return run_table_statement();
+}
+
+// An index of the table as the catalog describes it.
+struct catalog_index {
+    bool unique = false;
+    std::vector<std::pair<int, std::string>> columns;  // ordinal, lower-case name
+};
+
+std::string lower_unquoted(const std::string& name)
+{
+    std::string n = unquoted_name(name.c_str());
+    for (char& c : n)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return n;
+}
+
+// The table's indexes from the catalog (SQLStatistics), by name. False
+// when the catalog could not be read.
+bool read_catalog_indexes(const std::string& table, std::map<std::string, catalog_index>& out)
+{
+    std::string catalog, schema, name;
+    split_table_name(table, catalog, schema, name);
+    const int slot = table_statement_slot(1);
+    if (slot < 0)
+        return false;
+    SQLHSTMT st = stmt_handle(slot);
+    auto arg = [](std::string& v) { return v.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(v.data()); };
+    bool ok = SQL_SUCCEEDED(SQLStatistics(st, arg(catalog), SQLSMALLINT(catalog.size()), arg(schema),
+                                          SQLSMALLINT(schema.size()), arg(name), SQLSMALLINT(name.size()),
+                                          SQL_INDEX_ALL, SQL_QUICK));
+    while (ok) {
+        const SQLRETURN f = SQLFetch(st);
+        if (f == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(f)) {
+            ok = false;
+            break;
+        }
+        SQLSMALLINT non_unique = 0, type = 0, ordinal = 0;
+        char index_name[256] = "", column[256] = "";
+        SQLLEN n = 0, null_unique = 0, null_index = 0;
+        SQLGetData(st, 4, SQL_C_SSHORT, &non_unique, 0, &null_unique);
+        SQLGetData(st, 6, SQL_C_CHAR, index_name, sizeof index_name, &null_index);
+        SQLGetData(st, 7, SQL_C_SSHORT, &type, 0, &n);
+        SQLGetData(st, 8, SQL_C_SSHORT, &ordinal, 0, &n);
+        SQLGetData(st, 9, SQL_C_CHAR, column, sizeof column, &n);
+        if (type == SQL_TABLE_STAT || null_index == SQL_NULL_DATA)
+            continue;
+        catalog_index& ix = out[index_name];
+        ix.unique = null_unique != SQL_NULL_DATA && non_unique == 0;
+        ix.columns.emplace_back(ordinal, lower_unquoted(column));
+    }
+    free_stmt_slot(slot, true);
+    for (auto& [name_of, ix] : out)
+        std::sort(ix.columns.begin(), ix.columns.end());
+    return ok;
+}
+
+// The key has an index: one on its columns in order, unique when the key is.
+bool key_has_index(const table_layout& t, const rdbms_key& key, const std::map<std::string, catalog_index>& indexes)
+{
+    for (const auto& [name, ix] : indexes) {
+        if ((key.unique && !ix.unique) || ix.columns.size() != key.parts.size())
+            continue;
+        bool same = true;
+        for (size_t i = 0; i < key.parts.size() && same; ++i)
+            same = ix.columns[i].second == lower_unquoted(index_column(t, key.parts[i]).name);
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// The keys of the slot's table without an index; false when the catalog
+// could not be read.
+bool keys_without_index(const table_slot& s, std::vector<size_t>& missing)
+{
+    std::map<std::string, catalog_index> indexes;
+    if (!read_catalog_indexes(s.table, indexes))
+        return false;
+    missing.clear();
+    for (size_t k = 0; k < indexed_key_count(s.layout); ++k)
+        if (!key_has_index(s.layout, s.layout.keys[k], indexes))
+            missing.push_back(k);
+    return true;
+}
+
 }  // namespace
 
 int create_key_indexes(int handle)
@@ -119,52 +266,48 @@ int create_key_indexes(int handle)
     table_slot* s = used_table_slot(handle);
     if (!s)
         return -1;
-    const sql_dialect& d = dialect();
-    bool db2 = d.kind == dbk::db2;
-    int count = 0;
-    for (size_t k = 0; k < s->layout.keys.size(); ++k) {
-        const rdbms_key& key = s->layout.keys[k];
-        if (key.db_only)
-            break;
-        std::string name;
-        if (d.numbered_index_names)
-            name = "index" + std::to_string(++count);
-        else {
-            std::string base = unquoted_name(s->table.c_str());
-            if (d.index_name_cut > 0)
-                base = base.substr(0, size_t(d.index_name_cut));
-            name = sql_identifier(d, base + "A" + std::to_string(count++));
-        }
-        sql_start();
-        sql_append("create ");
-        if (key.unique)
-            sql_append("unique ");
-        sql_append("index ");
-        sql_append(name.c_str());
-        sql_append(" on ");
-        sql_append(s->table.c_str());
-        sql_append(" (");
-        for (const auto& p : key.parts) {
-            bool shadow = p.shadow >= 0;
-            sql_append(s->layout.columns[size_t(shadow ? p.shadow : p.column)].name.c_str());
-            if (p.descending && !shadow)
-                sql_append(" desc");
-            sql_append(",");
-        }
-        sql_drop_last();
-        sql_append(" )");
-        if (db2 && !odbc().single_row)
-            sql_append("allow reverse scans ");
-        if (!(s->flags & rsf::no_index_storage)) {
-            storage_clause_named(s->layout.object_name, s->file_name.c_str(), count);
-            std::string clause = pending_storage_clause();
-            if (!clause.empty()) {
-                sql_append(" ");
-                sql_append(clause.c_str());
-            }
-        }
-        if (run_table_statement() < 0)
+    for (size_t k = 0; k < indexed_key_count(s->layout); ++k)
+        if (create_key_index(*s, k) < 0)
             return -1;
+    s->keys_checked = true;
+    return 0;
+}
+
+int ensure_key_indexes(table_slot& s)
+{
+    if (s.keys_checked || (s.flags & rsf::deferred_indexes))
+        return 0;
+    s.keys_checked = true;
+    if (indexed_key_count(s.layout) == 0 || odbc().dry_run)
+        return 0;
+    std::vector<size_t> missing;
+    // A catalog that cannot be read leaves the writes as they were.
+    if (!keys_without_index(s, missing))
+        return 0;
+    if (!missing.empty()) {
+        // Built under the table's lock, so that a load still running
+        // (which builds them at its close) is waited for, and looked for
+        // again once the lock is had.
+        if (take_table_lock(s.table) < 0) {
+            s.keys_checked = false;
+            return -1;
+        }
+        int rc = 0;
+        if (keys_without_index(s, missing))
+            for (size_t k : missing)
+                if (create_key_index(s, k) < 0) {
+                    rc = -1;
+                    break;
+                }
+        const int e = iserrno;
+        release_table_lock(s.table);
+        if (rc < 0) {
+            s.keys_checked = false;
+            // A unique index that the rows refuse; any other failure (a
+            // right the login lacks) is the database's own.
+            iserrno = e == 100 ? ise::index_unbuildable : e;
+            return -1;
+        }
     }
     return 0;
 }
@@ -212,6 +355,18 @@ int create_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def
     s.flags &= ~rsf::unverified;
     if (flags & 0x1000)
         s.flags |= rsf::no_index_storage;
+    // An exclusive create (a load) holds the table from before the drop
+    // to its close: a second load waits for it, or is refused, and never
+    // drops or fills the first one's table.
+    if (flags & amf::lock) {
+        if (take_table_lock(s.table) < 0) {
+            const int e = iserrno;
+            free_table_slot(h);
+            iserrno = e;
+            return -1;
+        }
+        s.holds_table_lock = true;
+    }
 
     build_drop(s.table);
     if (run_table_statement() < 0 && odbc().last_error == 3704) {

@@ -70,11 +70,11 @@ int started_key_parts(const table_slot& s)
     return s.key > 0 ? int(s.layout.keys[size_t(s.key - 1)].parts.size()) : 0;
 }
 
-stmt_node* find_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts)
+stmt_node* find_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts, uint32_t low_dates = 0)
 {
     for (size_t i = 0; i < s.nodes.size(); ++i) {
         stmt_node* n = s.nodes[i].get();
-        if (n->purpose == purpose && n->flags == flags && n->parts == parts) {
+        if (n->purpose == purpose && n->flags == flags && n->parts == parts && n->low_dates == low_dates) {
             // Most recently used first.
             std::rotate(s.nodes.begin(), s.nodes.begin() + long(i), s.nodes.begin() + long(i) + 1);
             n->stamp = ++rdbms().stamp;
@@ -126,7 +126,8 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
                      reread ? s.reread_row.data() : s.rows.data(), int(t.row_width));
 }
 
-stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts, int kind)
+stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int parts, int kind,
+                         uint32_t low_dates = 0)
 {
     int slot = table_statement_slot(kind);
     if (slot < 0) {
@@ -137,6 +138,7 @@ stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int par
     node->purpose = purpose;
     node->flags = flags;
     node->parts = parts;
+    node->low_dates = low_dates;
     node->slot = slot;
     node->stamp = ++rdbms().stamp;
     const sql_dialect& d = dialect();
@@ -152,6 +154,7 @@ stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int par
         shape.all_equal = flags & rsf::all_equal;
         shape.exclusive = flags & rsf::exclusive;
         shape.no_rowid = s.flags & rsf::no_rowid;
+        shape.low_dates = low_dates;
         built = build_select(d, s.layout, s.table, shape);
     }
     if (built < 0 || odbc_prepare(slot, sql_text()) < 0 ||
@@ -271,13 +274,68 @@ int execute_node(table_slot& s, stmt_node& n, bool probe)
     return fetch_block(s, n, rows);
 }
 
-// The node of a statement of key k comparing `parts` parts, found or made.
+// A key part held in a date column, which the dialect reads as the system
+// does (NULL and days before 1900 as day 0).
+const rdbms_column* date_part(const table_slot& s, const rdbms_key_part& p)
+{
+    const rdbms_column& c = s.layout.columns[size_t(p.column)];
+    return dialect().date_as_read && p.shadow < 0 && c.kind == 'D' && c.c_type == SQL_C_TYPE_DATE ? &c : nullptr;
+}
+
+SQL_DATE_STRUCT& date_in(std::vector<uint8_t>& row, const rdbms_column& c)
+{
+    return *reinterpret_cast<SQL_DATE_STRUCT*>(row.data() + c.offset);
+}
+SQLLEN& indicator_in(std::vector<uint8_t>& row, const rdbms_column& c)
+{
+    return *reinterpret_cast<SQLLEN*>(row.data() + c.indicator);
+}
+
+// The compared parts of key k whose value in the key row is day 0, a bit
+// each (select_shape::low_dates).
+uint32_t low_date_parts(table_slot& s, int k, int parts)
+{
+    if (k <= 0)
+        return 0;
+    const std::vector<rdbms_key_part>& key = s.layout.keys[size_t(k - 1)].parts;
+    uint32_t bits = 0;
+    for (int j = 0; j < std::min({parts, int(key.size()), 32}); ++j)
+        if (const rdbms_column* c = date_part(s, key[size_t(j)])) {
+            const SQL_DATE_STRUCT& v = date_in(s.key_row, *c);
+            if (indicator_in(s.key_row, *c) != SQL_NULL_DATA && v.year == 1900 && v.month == 1 && v.day == 1)
+                bits |= 1u << j;
+        }
+    return bits;
+}
+
+// A fetched row as start values: its NULL dates and dates before 1900 of
+// the started key become day 0, as its record holds them.
+void dates_as_read(table_slot& s)
+{
+    if (s.key <= 0)
+        return;
+    for (const rdbms_key_part& p : s.layout.keys[size_t(s.key - 1)].parts)
+        if (const rdbms_column* c = date_part(s, p)) {
+            SQL_DATE_STRUCT& v = date_in(s.key_row, *c);
+            SQLLEN& ind = indicator_in(s.key_row, *c);
+            if (ind == SQL_NULL_DATA || v.year < 1900) {
+                v.year = 1900;
+                v.month = 1;
+                v.day = 1;
+                ind = 0;
+            }
+        }
+}
+
+// The node of a statement of key k comparing `parts` parts with the values
+// of the key row, found or made.
 stmt_node* statement_for(table_slot& s, int k, int parts, uint32_t shape)
 {
     int16_t purpose = int16_t(k == 0 ? 0 : k);
-    stmt_node* n = find_statement(s, purpose, shape, parts);
+    const uint32_t low = (shape & rsf::no_key) ? 0 : low_date_parts(s, k, parts);
+    stmt_node* n = find_statement(s, purpose, shape, parts, low);
     if (!n)
-        n = new_statement(s, purpose, shape, parts, (shape & rsf::exclusive) ? 0 : 1);
+        n = new_statement(s, purpose, shape, parts, (shape & rsf::exclusive) ? 0 : 1, low);
     return n;
 }
 
@@ -307,6 +365,7 @@ int read_after_page(table_slot& s, int parts, int64_t limit)
     int m = started_key_parts(s);
     if (parts == m + 1) {
         std::memcpy(s.key_row.data(), s.page_last.data(), s.layout.row_width);
+        dates_as_read(s);
         s.after_stop = (s.flags & rsf::all_equal) || m == 0 ? m + 1 : s.parts;
     }
     uint32_t shape = (s.flags & (rsf::exclusive | rsf::backwards | rsf::no_key)) | rsf::strict;
@@ -328,7 +387,7 @@ int read_after_page(table_slot& s, int parts, int64_t limit)
 // A row becomes the current row and the caller's record.
 void make_current(table_slot& s, const uint8_t* row, int64_t rowid, uint8_t* record)
 {
-    row_to_record(dialect(), s.layout, row, record);
+    s.out_of_range = row_to_record(dialect(), s.layout, row, record) > 0;
     std::memcpy(s.current.data(), record, size_t(s.reclen));
     s.current_rowid = rowid;
     put_rowid_position(rowid);
@@ -534,13 +593,9 @@ int lock_row(int handle, uint8_t* record)
     return 0;
 }
 
-}  // namespace
 
-int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
+int read_row(table_slot* s, int handle, uint32_t flags, int keyno, uint8_t* record)
 {
-    table_slot* s = used_table_slot(handle);
-    if (!s)
-        return -1;
     uint32_t dir = flags & (amf::next | amf::previous);
     int rc;
     if ((flags & amf::current) && !dir && !(flags & (amf::first | amf::last))) {
@@ -603,6 +658,26 @@ int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
         return -1;
     if ((flags & amf::lock) && !(s->flags & rsf::exclusive) && !(s->flags & rsf::no_rowid))
         return lock_row(handle, record);
+    return 0;
+}
+
+}  // namespace
+
+int rdbms_read(int handle, uint32_t flags, int keyno, uint8_t* record)
+{
+    table_slot* s = used_table_slot(handle);
+    if (!s)
+        return -1;
+    s->out_of_range = false;
+    if (read_row(s, handle, flags, keyno, record) < 0)
+        return -1;
+    // A row with a value the record cannot hold is current, so that the
+    // next read goes on after it, but the read fails: the record does not
+    // hold the row.
+    if (s->out_of_range) {
+        iserrno = ise::value_out_of_range;
+        return -1;
+    }
     return 0;
 }
 

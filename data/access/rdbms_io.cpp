@@ -30,6 +30,7 @@ void reset_rdbms_state()
     if (r.started && (odbc().connected || odbc().dry_run))
         rdbms_io(am_shutdown, 0, -1, nullptr, 0, nullptr, 0, nullptr, 0);
     auto pump = r.pump;
+    drop_table_locks();
     for (int i = 0; i < max_table_slots; ++i)
         r.slots[i] = table_slot{};
     r.started = false;
@@ -114,8 +115,11 @@ void free_table_slot(int handle)
 {
     if (handle < 0 || handle >= max_table_slots)
         return;
-    free_statements(rdbms().slots[handle]);
-    rdbms().slots[handle] = table_slot{};
+    table_slot& s = rdbms().slots[handle];
+    free_statements(s);
+    if (s.holds_table_lock)
+        release_table_lock(s.table);
+    s = table_slot{};
 }
 
 int table_statement_slot(int kind)
@@ -240,6 +244,11 @@ int open_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, 
             return fail(iserrno == 111 ? 2 : iserrno);
     }
     if (flags & amf::lock) {
+        // The table's own lock, kept until the close whatever the open
+        // commits meanwhile; then the database's lock for its transaction.
+        if (take_table_lock(s.table) < 0)
+            return fail(iserrno);
+        s.holds_table_lock = true;
         if (d.table_hints)
             s.flags |= rsf::exclusive;
         else {
@@ -336,14 +345,25 @@ int shut_down()
 
 int erase_table(const char* file_name)
 {
-    build_drop(table_name_for(odbc().kind, file_name, 0));
-    return run_table_statement();
+    // A table another session holds exclusively (a load) is not dropped
+    // under it: the drop waits for its lock like an exclusive open.
+    const std::string table = table_name_for(odbc().kind, file_name, 0);
+    if (take_table_lock(table) < 0)
+        return -1;
+    build_drop(table);
+    const int rc = run_table_statement();
+    const int e = iserrno;
+    release_table_lock(table);
+    iserrno = e;
+    return rc;
 }
 
 int table_exists_op(const char* file_name, const uint8_t* def, bool key0)
 {
     std::string table = table_name_for(odbc().kind, file_name, 0);
     int r = table_exists(table.c_str());
+    if (r == -1)
+        iserrno = 2;  // as a plain file that is not there
     if (r != 1)
         return r;
     int h = open_rdbms_table(0, file_name, def, 1, key0);
@@ -386,6 +406,10 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
         return -1;
     if (keyno <= 0 || keyno > int(s->layout.keys.size())) {
         s->flags |= rsf::current;
+        if (s->out_of_range) {
+            iserrno = ise::value_out_of_range;
+            return -1;
+        }
         return 0;
     }
     bool back = flags & amf::previous;
@@ -394,7 +418,10 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
     std::vector<uint8_t> key_record(record, record + s->reclen);
     std::vector<uint8_t> row(size_t(s->reclen));
     for (;;) {
-        if (rdbms_read(handle, back ? amf::previous : amf::next, keyno, row.data()) < 0) {
+        // A row with a value its record cannot hold is passed over like
+        // any other; the wanted one fails its read.
+        const bool read = rdbms_read(handle, back ? amf::previous : amf::next, keyno, row.data()) == 0;
+        if (!read && iserrno != ise::value_out_of_range) {
             iserrno = 111;
             return -1;
         }
@@ -404,7 +431,7 @@ int read_by_pos(int handle, uint32_t flags, int keyno, uint8_t* record)
         }
         if (s->current_rowid == wanted) {
             std::memcpy(record, row.data(), size_t(s->reclen));
-            return 0;
+            return read ? 0 : -1;
         }
     }
 }

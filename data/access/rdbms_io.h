@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -62,6 +63,7 @@ struct stmt_node {
     int16_t purpose = 0;
     uint32_t flags = 0;
     int parts = 0;
+    uint32_t low_dates = 0;     // the compared date parts whose value is day 0 (select_shape)
     int slot = -1;              // statement slot
     uint32_t stamp = 0;
     int delivered = 0;          // rows delivered since the start
@@ -112,9 +114,12 @@ struct table_slot {
     int inserted = 0;
     std::vector<insert_failure> insert_failures;
     std::vector<uint8_t> current;    // the current row as a record
+    bool out_of_range = false;       // the current row holds a value its field cannot
     std::vector<uint8_t> wanted;     // the key record of an exact read
     int64_t current_rowid = 0;
     int reclen = 0;
+    bool holds_table_lock = false;   // an exclusive open: the table's lock until the close
+    bool keys_checked = false;       // the key indexes were looked for before a write
     std::string deferred_error_table;
 };
 
@@ -137,6 +142,10 @@ struct rdbms_state {
     // runs of calls (registered by the layer that owns the message loop).
     void (*pump)() = nullptr;
     table_slot slots[max_table_slots];
+    // The exclusive table locks the process holds, with the opens holding
+    // each, by table name; the lock file of an embedded database (-1 none).
+    std::map<std::string, int> table_locks;
+    int lock_file = -1;
 };
 rdbms_state& rdbms();
 // Shuts the method down and forgets every slot and setting (for tests).
@@ -153,6 +162,22 @@ table_slot* rdbms_slot(int handle);
 // or -1.
 int create_rdbms_table(uint32_t flags, const char* file_name, const uint8_t* def, int fetch_rows);
 int create_key_indexes(int handle);
+// Before the first write of a slot: the indexes of the table's keys are
+// looked for in the catalog, and those missing (a load that never reached
+// its close) are built under the table's lock. 0, or -1 with iserrno (107
+// while a load holds the table, ise::index_unbuildable when its rows hold
+// duplicate keys of a unique key).
+int ensure_key_indexes(table_slot& s);
+
+// Exclusive table locks that last as long as the opens that hold them,
+// across the transactions those commit (rdbms_table_lock.cpp). 0 when held
+// (or when the database kind keeps only the lock of the open's
+// transaction); -1 with iserrno (107 when another session held the table
+// through the whole lock time-out).
+int take_table_lock(const std::string& table);
+void release_table_lock(const std::string& table);
+// Forgets every lock (for a reset): the lock file is closed.
+void drop_table_locks();
 void grant_table_and_view(const char* table, const char* object);
 
 // Internals shared by the method's files.
@@ -193,7 +218,9 @@ void set_rowid_param(table_slot& s, uint8_t* row);
 
 // Column buffers.
 void record_to_row(const sql_dialect& d, const table_layout& t, const uint8_t* record, uint8_t* row);
-void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record);
+// A row into the record; the number of its values that the record's fields
+// cannot hold (each such field is left at zero).
+int row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record);
 void column_from_record(const sql_dialect& d, const rdbms_column& c, const uint8_t* record, uint8_t* row);
 void column_extreme(const sql_dialect& d, const rdbms_column& c, bool high, uint8_t* row);
 bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t* a, const uint8_t* b);

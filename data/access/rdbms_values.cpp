@@ -3,6 +3,7 @@
 // or TIMESTAMP structures; texts without their trailing blanks on the
 // databases that do not pad them, so that "abc" and "abc  " are one key as
 // on a padding server.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -235,8 +236,9 @@ void record_to_row(const sql_dialect& d, const table_layout& t, const uint8_t* r
         column_from_record(d, c, record, row);
 }
 
-void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record)
+int row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record)
 {
+    int out_of_range = 0;
     for (int i = 0; i < t.data_columns; ++i) {
         const rdbms_column& c = t.columns[size_t(i)];
         const uint8_t* v = row + c.offset;
@@ -259,12 +261,26 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
             continue;
         }
         double number = 0;
+        // A date field holds the days from 1 January 1900 to 6 June 2079.
+        // A date before 1900 (another program's, or migrated) reads as day
+        // 0, as a NULL one does, so that it sorts first in the date order;
+        // a date after the last day is no date the field can hold, and
+        // taking its day count as it is would give another date.
+        auto date_days = [&](int64_t days) {
+            if (days < 0)
+                return 0.0;
+            if (days > last_day) {
+                ++out_of_range;
+                return 0.0;
+            }
+            return double(days);
+        };
         switch (c.c_type) {
         case SQL_C_TYPE_DATE: {
             SQL_DATE_STRUCT ds;
             std::memcpy(&ds, v, sizeof ds);
             if (!null)
-                number = double(days_since_1900(ds.day, ds.month, ds.year));
+                number = date_days(days_since_1900(ds.day, ds.month, ds.year));
             break;
         }
         case SQL_C_TYPE_TIMESTAMP: {
@@ -274,8 +290,12 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
                 break;
             int64_t days = days_since_1900(ts.day, ts.month, ts.year);
             int64_t secs = ts.hour * 3600 + ts.minute * 60 + ts.second;
+            // A time field holds the time of day, whatever date the
+            // timestamp carries; the date-time kinds count seconds from 1970.
             if (c.kind == 'D')
-                number = double(days);
+                number = date_days(days);
+            else if (c.kind == 'T')
+                number = double(secs);
             else
                 number = double(secs + (days > epoch_day - 1 ? (days - epoch_day) * day_seconds : 0));
             break;
@@ -304,6 +324,7 @@ void row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* r
         for (uint16_t at : t.rowid_fields)
             put_be32(record + at, int32_t(rowid));
     }
+    return out_of_range;
 }
 
 bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t* a, const uint8_t* b)

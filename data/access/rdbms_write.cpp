@@ -155,6 +155,8 @@ int rdbms_insert(int handle, const uint8_t* record)
     if (!s)
         return -1;
     const sql_dialect& d = dialect();
+    if (ensure_key_indexes(*s) < 0)
+        return -1;
     std::memset(&global_pos, 0, sizeof global_pos);
     s->flags &= ~rsf::untouched;
     if (s->flags & rsf::buffered_inserts) {
@@ -181,6 +183,8 @@ int rdbms_update(int handle, uint32_t flags, const uint8_t* record, const uint8_
 {
     table_slot* s = current_row_slot(handle);
     if (!s)
+        return -1;
+    if (ensure_key_indexes(*s) < 0)
         return -1;
     const uint8_t* source = record;
     std::vector<uint8_t> merged;

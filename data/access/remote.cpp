@@ -691,7 +691,11 @@ int server_request(int letter, int op, uint32_t flags, int handle, void* buffer,
     if (receive_reply(s, plan.bound, reply, body, deadline) < 0)
         connection_lost(s, hold, "SERVER READ", errno);
     bool ok = reply.result >= 0;
-    if (reply.result < -1 || (ok && !reply_fits(letter, op, keyno, length, plan, reply, body)))
+    // A read that failed names its reason (110 at the end of the file): a
+    // failure without one would end a reader's loop as if the file ended.
+    const bool read = op == am_read || op == am_reread;
+    if (reply.result < -1 || (ok && !reply_fits(letter, op, keyno, length, plan, reply, body)) ||
+        (read && !ok && reply.error == 0))
         connection_lost(s, hold, "SERVER READ", EPROTO);
     // A handle is the server's for one open file: an open that answers with
     // one this client holds for another file would send that file's records

@@ -24,7 +24,9 @@ struct sql_dialect {
     const char* rowid_column;
     const char* rowid_index;
     // Column types of texts, dates and date-times; texts compare bytewise
-    // when text_collate is given.
+    // when text_collate is given, which the statements of a start also give
+    // their text key parts (a table the method did not make may have
+    // columns of another collation).
     const char* date_type;
     const char* datetime_type;
     const char* text_collate;
@@ -71,11 +73,15 @@ struct sql_dialect {
     // of the table.
     bool paged_results;
     // Texts are bound and fetched as UTF-8 (the column buffers hold two
-    // bytes for each character): the database stores UTF-8 itself, so that
-    // other tools read the texts. A server that converts from the session's
-    // character set (PostgreSQL with client_encoding LATIN1) takes the
-    // system's bytes as they are.
+    // bytes for each character): the database stores UTF-8 itself (SQLite),
+    // so that other tools read the texts, or the session speaks it
+    // (PostgreSQL), so that a character another application stored is
+    // read as '?' instead of failing the fetch.
     bool utf8_texts = false;
+    // Statement texts are sent as UTF-8 too (a session that speaks it
+    // refuses the system's single bytes). SQLite takes a statement's bytes
+    // as they are, and its tables keep the names they were made with.
+    bool utf8_statements = false;
     // Text parameters are bound as NUL-terminated strings (SQL_NTS). The
     // SQLite driver copies a text bound with its length into a buffer of
     // its own at every execution (an allocation and a free per text and
@@ -85,6 +91,12 @@ struct sql_dialect {
     // give it a value and has none (1 January 1900), as a literal of the
     // column's type.
     const char* default_date = "'01-JAN-1900'";
+    // A date column as the system reads it ("%s" the column): a NULL date
+    // and a date before 1 January 1900 (written by other programs) read as
+    // day 0, 1 January 1900, so the key's statements compare and order them
+    // as that day where such a row can meet their condition. Null: the
+    // column's type holds no such dates.
+    const char* date_as_read = nullptr;
 };
 
 // Writes the highest text value into size bytes: as many of the highest

@@ -448,24 +448,47 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
     };
     if (k) {
         int c = std::clamp(s.parts, 1, m);
+        // A key part as the statement names it: a text in byte order; a date
+        // as the system reads it (NULL and days before 1900 as day 0)
+        // wherever rows of such dates can be among those the statement
+        // gives: always in the order of a part it does not compare, and in
+        // a condition that day 0 meets (=, >= day 0; <, <= any day). Other
+        // conditions take no such row and leave the column bare, so that
+        // the key's index serves them.
+        auto part_name = [&](int j, bool as_read) {
+            const rdbms_key_part& p = k->parts[size_t(j)];
+            const rdbms_column& col = t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)];
+            if (!is_numeric_type(col.type_word))
+                return col.name + (d.text_collate ? d.text_collate : "");
+            if (as_read && d.date_as_read && col.kind == 'D' && p.shadow < 0) {
+                std::string e = d.date_as_read;
+                e.replace(e.find("%s"), 2, col.name);
+                return e;
+            }
+            return col.name;
+        };
+        std::vector<bool> read_in_condition(size_t(m), false);
         sql_append(" where ");
         for (int j = 0; j < c; ++j) {
             const rdbms_key_part& p = k->parts[size_t(j)];
             if (j)
                 sql_append(" and ");
             bool shadow = p.shadow >= 0;
-            sql_append(t.columns[size_t(shadow ? p.shadow : p.column)].name);
+            const bool low = j < 32 && (s.low_dates >> j) & 1;
+            std::string op;
             if (j < c - 1 || s.all_equal || after_rowid)
-                sql_append("=");
+                op = "=";
             else {
                 bool greater = !s.backwards;
                 if (p.descending && !shadow)
                     greater = !greater;
-                sql_append(greater ? ">" : "<");
+                op = greater ? ">" : "<";
                 if (c == m && !s.strict)
-                    sql_append("=");
+                    op += "=";
             }
-            sql_append("?");
+            read_in_condition[size_t(j)] = op[0] == '<' || (low && op != ">");
+            sql_append(part_name(j, read_in_condition[size_t(j)]));
+            sql_append(op + "?");
         }
         if (after_rowid) {
             sql_append(" and ");
@@ -474,10 +497,9 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
         sql_append(" order by ");
         for (int j = 0; j < m; ++j) {
             const rdbms_key_part& p = k->parts[size_t(j)];
-            bool shadow = p.shadow >= 0;
             if (j)
                 sql_append(",");
-            sql_append(t.columns[size_t(shadow ? p.shadow : p.column)].name);
+            sql_append(part_name(j, j >= c || read_in_condition[size_t(j)]));
             bool desc = d.shadow_desc ? s.backwards : (p.descending != s.backwards);
             if (desc)
                 sql_append(" desc");

@@ -116,6 +116,9 @@ struct select_shape {
     bool all_equal = false;
     bool exclusive = false;    // the table is locked exclusively
     bool no_rowid = false;
+    // Bit j: the value of compared part j is day 0 (1 January 1900), which
+    // NULL dates and dates before it read as too.
+    uint32_t low_dates = 0;
 };
 int build_select(const sql_dialect& d, const table_layout& t, const std::string& table, const select_shape& s);
 int build_reread(const sql_dialect& d, const table_layout& t, const std::string& table, bool lock);

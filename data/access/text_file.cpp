@@ -382,14 +382,31 @@ static int delim_lines_io(int op, uint32_t flags, int handle, void* buffer, int 
     return text_line_io(text_lines, op, flags, handle, buffer, reclen, keyno);
 }
 
+// The delimited lines written whose texts lost control characters: a
+// count that only grows, so that each caller compares its own readings.
+static long g_lines_changed = 0;
+
+long delimited_lines_changed() { return g_lines_changed; }
+
 static int delim_file_io(bool csv, int op, uint32_t flags, int handle, void* buffer, int reclen, int keyno,
                          const uint8_t* def)
 {
     char line[delim_line];
     auto* rec = static_cast<uint8_t*>(buffer);
     if (op == am_write) {
-        int len = csv ? join_csv_line(def, rec, line, sizeof line) : join_sep_line(def, rec, line, sizeof line);
-        return delim_lines_io(op, flags, handle, line, len + 1, keyno);
+        line_outcome what;
+        int len = csv ? join_csv_line(def, rec, line, sizeof line, &what)
+                      : join_sep_line(def, rec, line, sizeof line, &what);
+        // A line that would read back as another record shifts or cuts
+        // values without a word: it is refused instead.
+        if (what.unreadable) {
+            iserrno = ise::line_unreadable;
+            return -1;
+        }
+        const int r = delim_lines_io(op, flags, handle, line, len + 1, keyno);
+        if (r == 0 && what.controls_removed)
+            ++g_lines_changed;
+        return r;
     }
     if (op == am_read) {
         int len = delim_lines_io(op, flags, handle, line, sizeof line, keyno);

@@ -18,8 +18,6 @@ namespace quo {
 
 namespace {
 
-constexpr int max_value = 1024; // characters of one value kept by the splitters
-
 struct element {
     uint8_t* data;
     uint16_t type_word;
@@ -83,11 +81,6 @@ void store_value(uint8_t* dest, uint16_t tw, char kind, const char* text, int le
     pop_to_field(dest, tw, uint16_t(kind));
 }
 
-// The text of one element as a line holds it, without a picture: numbers
-// with their decimals in 18 significant digits and '.' as the decimal point
-// whatever the locale, without leading blanks; dates and times in their
-// default layouts; texts as stored, leading blanks kept. Trailing blanks are
-// removed.
 // A number stored as an integer, as format_value gives it with 18 digits:
 // its stored digits with the type's decimals after a '.', at least one digit
 // before the point, and '-' before a negative value. The length.
@@ -122,9 +115,9 @@ int integer_text(char* out, const uint8_t* src, uint16_t tw)
 // bytes), without a picture: numbers with their decimals in 18 significant
 // digits and '.' as the decimal point whatever the locale, without leading
 // blanks; dates and times in their default layouts; texts as stored,
-// leading blanks kept. Trailing blanks are removed. Its start in buf and
-// its length.
-std::string_view format_value_text(char* buf, const uint8_t* src, uint16_t tw, char kind)
+// leading blanks kept, without the characters a line cannot hold (noted in
+// removed). Trailing blanks are removed. Its start in buf and its length.
+std::string_view format_value_text(char* buf, const uint8_t* src, uint16_t tw, char kind, bool& removed)
 {
     int n;
     if (is_calendar(tw, kind)) {
@@ -142,11 +135,16 @@ std::string_view format_value_text(char* buf, const uint8_t* src, uint16_t tw, c
         pictures().fixed_point = true;
         n = format_value(buf, v, make_type_word(tw_float, 18 - decimals, decimals, true), 'N');
     } else {
-        size_t len = 0;
-        while (len < tw && src[len])
-            ++len;
-        n = int(len);
-        std::memcpy(buf, src, len);
+        n = 0;
+        for (size_t i = 0; i < tw && src[i]; ++i) {
+            if (removed_from_lines(src[i]))
+                removed = true;
+            else
+                buf[n++] = char(src[i]);
+        }
+        while (n > 0 && buf[n - 1] == ' ')
+            --n;
+        return {buf, size_t(n)};
     }
     int start = 0;
     if (is_numeric_type(tw))
@@ -161,10 +159,13 @@ struct line_out {
     char* out;
     int size;
     int len = 0;
+    bool overflow = false;  // characters did not fit
     void add(char c)
     {
         if (len < size - 1)
             out[len++] = c;
+        else
+            overflow = true;
     }
     void add(std::string_view s)
     {
@@ -200,7 +201,7 @@ void split_sep_line(const uint8_t* def, uint8_t* record, char* line, int length)
                     ++p;
         } else
             p = end;
-        int len = std::min(end - start, max_value);
+        int len = std::min(end - start, max_line_value);
         store_value(dest, tw, kind, line + start, len);
         return true;
     });
@@ -213,7 +214,7 @@ void split_csv_line(const uint8_t* def, uint8_t* record, const char* line, int l
     for_each_element(def, record, [&](uint8_t* dest, uint16_t tw, char kind) {
         value.clear();
         auto keep = [&](char c) {
-            if (value.size() < size_t(max_value))
+            if (value.size() < size_t(max_line_value))
                 value += c;
         };
         if (p < length && (line[p] == '"' || line[p] == '\'')) {
@@ -244,28 +245,51 @@ void split_csv_line(const uint8_t* def, uint8_t* record, const char* line, int l
     });
 }
 
-int join_sep_line(const uint8_t* def, const uint8_t* record, char* out, int size)
+int join_sep_line(const uint8_t* def, const uint8_t* record, char* out, int size, line_outcome* outcome)
 {
     char sep = char(u8_at(def, op_object::separator));
+    // A run of blanks or tabs is one separator: an empty value after the
+    // first would vanish when a value followed it.
+    const bool runs = sep == ' ' || sep == '\t';
+    line_outcome what;
     line_out line{out, size};
     char buf[4200];
+    int index = 0;
+    bool empty_inside = false;
     for_each_element(def, record, [&](const uint8_t* src, uint16_t tw, char kind) {
-        line.add(format_value_text(buf, src, tw, kind));
+        const std::string_view text = format_value_text(buf, src, tw, kind, what.controls_removed);
+        if (text.find(sep) != std::string_view::npos || text.size() > size_t(max_line_value) ||
+            (runs && empty_inside && !text.empty()))
+            what.unreadable = true;
+        if (runs && text.empty() && index > 0)
+            empty_inside = true;
+        ++index;
+        line.add(text);
         line.add(sep);
         return true;
     });
-    return line.finish(sep);
+    const int len = line.finish(sep);
+    what.unreadable = what.unreadable || line.overflow;
+    if (outcome)
+        *outcome = what;
+    return len;
 }
 
-int join_csv_line(const uint8_t* def, const uint8_t* record, char* out, int size)
+int join_csv_line(const uint8_t* def, const uint8_t* record, char* out, int size, line_outcome* outcome)
 {
+    line_outcome what;
     line_out line{out, size};
     char buf[4200];
     for_each_element(def, record, [&](const uint8_t* src, uint16_t tw, char kind) {
-        const std::string_view text = format_value_text(buf, src, tw, kind);
-        if (is_numeric_type(tw))
+        const std::string_view text = format_value_text(buf, src, tw, kind, what.controls_removed);
+        if (text.size() > size_t(max_line_value))
+            what.unreadable = true;
+        if (is_numeric_type(tw)) {
+            // An unquoted value ends at a comma and must not open a quote.
+            if (text.find(',') != std::string_view::npos || (!text.empty() && (text[0] == '"' || text[0] == '\'')))
+                what.unreadable = true;
             line.add(text);
-        else {
+        } else {
             line.add('"');
             for (char c : text) {
                 if (c == '"')
@@ -277,7 +301,11 @@ int join_csv_line(const uint8_t* def, const uint8_t* record, char* out, int size
         line.add(',');
         return true;
     });
-    return line.finish(',');
+    const int len = line.finish(',');
+    what.unreadable = what.unreadable || line.overflow;
+    if (outcome)
+        *outcome = what;
+    return len;
 }
 
 }  // namespace quo

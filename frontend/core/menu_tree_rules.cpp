@@ -31,6 +31,11 @@ const std::vector<int>& icon_resources()
 
 tree_node_icons tree_icons_of_kind(int kind)
 {
+    // An option without an icon is a leaf until a menu opens under it (its
+    // first child item gives it the mark): no expand button, and a click
+    // chooses it.
+    if (kind == 0)
+        return {1, 0, false};
     if (kind < 1 || kind > 83)
         return {1, 0, true};
     switch (kind) {

@@ -8,9 +8,10 @@
 
 namespace quo {
 
-// The icons of a node by its kind (the option's picture index): the kind
-// itself is the icon shown closed; open_icon while open; menu_mark when it
-// can open a menu (it shows an expand button).
+// The icons of a node by its kind (the option's picture index, 0 when the
+// option names no icon): the kind itself is the icon shown closed;
+// open_icon while open; menu_mark when it can open a menu (it shows an
+// expand button). Kind 0 shows kind 1's icon without the mark.
 struct tree_node_icons {
     int kind = 1;
     int open_icon = 0;

@@ -414,7 +414,11 @@ void CQuolanTree::show_tree()
         std->flags |= 0x40;
         init_font_metrics();
     }
-    if (g.main_frame)
+    // A program whose first screen is a menu shows the frame here: its tree
+    // is the first thing shown.
+    if (g.main_window_hidden)
+        app().show_main_window();
+    else if (g.main_frame)
         g.main_frame->place_main_window(0);
 }
 

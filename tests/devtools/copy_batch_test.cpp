@@ -160,6 +160,52 @@ TEST_F(CopyBatch, RefusalsEndWithStatus2)
     EXPECT_EQ(sqlite("select count(*) from " + table("aold")), "1\n");
 }
 
+// A batch run has no window: what stops it before anything is copied
+// reaches its caller on standard error.
+TEST_F(CopyBatch, ABatchRunThatCannotStartSaysWhyOnStandardError)
+{
+    customers();
+    struct row {
+        std::vector<std::string> args;
+        std::string server;
+        int status;
+        std::string error;
+    } rows[] = {
+        {{"-b", "-q", "cust", "-", "x.txt"}, "", 2, "Usage:\n  quocopy [-d dict] [-w dir] [-c <n>] [-rstmnNpb]"},
+        {{"-b", "-c", "1x", "cust", "-", "x.txt"}, "", 2, "Usage:\n"},
+        {{"-b", "-f"}, "", 2, "Usage:\n"},
+        {{"-b", "cust", "-", "x.txt"}, "QUOSERVER=127.0.0.1", 255, "QUOCOPY: SERVER 127.0.0.1 CONNECTION (connect)"},
+    };
+    const std::vector<std::string> env = extra_env_;
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args[1]);
+        extra_env_ = env;
+        if (!r.server.empty())
+            extra_env_.push_back(r.server);
+        const pid_t pid = start_program("quocopy", r.args, "stdout.txt", "stderr.txt");
+        EXPECT_EQ(wait_program(pid, "stdout.txt", out), r.status) << out;
+        EXPECT_EQ(read_all(root_ / "stderr.txt").rfind(r.error, 0), 0u) << read_all(root_ / "stderr.txt");
+    }
+    extra_env_ = env;
+}
+
+// The files a run makes are group-writable, but never more open than the
+// caller's own file-creation mask allows.
+TEST_F(CopyBatch, FilesAreMadeWithinTheCallersMask)
+{
+    customers();
+    write("in.csv", "\"Smith\",12.5\n");
+    ASSERT_EQ(copy({"-b", "-p", "-", "in.csv", "cust"}), 0) << out;
+    for (auto [mask, mode] : {std::pair{mode_t(022), 0644}, {mode_t(077), 0600}, {mode_t(0), 0664}}) {
+        const mode_t caller = ::umask(mask);
+        const int status = copy({"-b", "-t", "cust", "-", "out.txt"});
+        ::umask(caller);
+        ASSERT_EQ(status, 0) << out;
+        EXPECT_EQ(fs::status(root_ / "out.txt").permissions() & fs::perms::all, fs::perms(mode)) << std::oct << mask;
+        fs::remove(root_ / "out.txt");
+    }
+}
+
 TEST_F(CopyBatch, ALoopInTheOldIdsIsCutOff)
 {
     auto a = object_row("a", 12, 2, 'T', "a.txt");

@@ -98,6 +98,40 @@ TEST_F(RecordPrograms, AnInsertIntoATableThatLacksAFieldSaysSo)
         << out;
 }
 
+// A row whose date the field cannot hold (after 6 June 2079) fails its
+// GET: the I/O error report without ON ERROR, FILE_STATUS 10013 with it,
+// never another date; the GET NEXT after it reads the next row.
+TEST_F(RecordPrograms, ARowWithADateTheFieldCannotHoldFailsItsGet)
+{
+    if (find_sqlite_driver().empty())
+        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+    const std::string object = "object t type indexed file 't' record k pic 9(4) d type date end-record key k\n";
+    compile("fill", object + "procedure main\nopen t create truncate\nset k = 1\nset d = 40000\ninsert t\n"
+                             "set k = 2\ninsert t\nend\n");
+    ASSERT_EQ(run_main("fill"), 0) << out;
+    const std::string table = "\"" + root_.filename().string() + "_t\"";
+    // The object's own fields are the columns f1 and f2.
+    std::string sql = "update " + table + " set f2 = '2100-01-01' where f1 = 1;";
+    for (char& c : sql)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    write("update.sql", sql + "\n");
+    const std::string command =
+        "sqlite3 '" + (root_ / "data" / "quolan.db").string() + "' < '" + (root_ / "update.sql").string() + "' 2>&1";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    char answer[256] = "";
+    const size_t got = std::fread(answer, 1, sizeof answer - 1, p);
+    ::pclose(p);
+    ASSERT_EQ(std::string(answer, got), "");
+    compile("plain", object + "procedure main\nget t first\nend\n");
+    EXPECT_EQ(run_main("plain"), 255) << out;
+    EXPECT_NE(out.find("ERROR STATUS: QUOLAN error 10013 - Value out of range for its field"), std::string::npos) << out;
+    compile("handled", object + "procedure main returning e pic 9(5) n pic 9(4)\n"
+                                "get t first on error set e = file_status() end-on\nget t next\nset n = k\nend\n");
+    ASSERT_EQ(run_main("handled"), 0) << out;
+    EXPECT_EQ(values, (lines{"10013", "2"}));
+}
+
 // A dictionary at root/dict/ whose tables are tables of the installation's
 // embedded database, written here through the data layer as every program
 // reaches them, and then named to quocmp and quospl by QUODICT.

@@ -96,6 +96,8 @@ TEST_F(BadReplies, EachEndsTheRunWithServerReadAndDeliversNothing)
         {"an open handle below -1", 2, reply_of(-5, 0, {}), nullptr},
         {"a relative install root", 2, reply_of(0, 0, {'q', 'u', 'o', 0}), nullptr, true},
         {"a success that is not 0", 4, reply_of(3, 0, with_pos(reclen)), read_first},
+        // A read ends at 110: a failure without a reason is no end of file.
+        {"a read that failed without a reason", 4, reply_of(-1, 0, {}), read_first},
         {"an open of another file that answers with the handle of f.txt", 4, reply_of(0, 0, {}),
          [](int, char*) {
              char other[] = "g.txt";
@@ -150,8 +152,8 @@ TEST_F(BadReplies, AFailureWithoutAnErrorNumberIsOneHundredAndTwo)
     options.faults.mutate = [](bytes& out) { out = reply_of(-1, 0, {}); };
     start_server();
     int h = open_file();
-    char buffer[reclen];
-    EXPECT_EQ(text_file_io(am_read, amf::first, h, buffer, reclen, nullptr, 0, nullptr, 0), -1);
+    char buffer[reclen + 1] = "again";
+    EXPECT_EQ(text_file_io(am_write, 0, h, buffer, reclen, nullptr, 0, nullptr, 0), -1);
     EXPECT_EQ(iserrno, 102);
     EXPECT_EQ(remote().slots[0].socket >= 0, true) << "a failure is an answer, not a fault";
 }

@@ -322,6 +322,98 @@ TEST_F(delim_test, a_text_longer_than_300_characters_is_written_whole)
     EXPECT_EQ(std::string(line, size_t(len)), "\"" + std::string(400, 'y') + "\",-3.05");
 }
 
+// What a line can hold: texts lose their control characters (and say so);
+// a record whose line would read back as another is unreadable, in form E
+// a value holding the separator, in both a value the splitters would cut.
+// Every line that is not unreadable reads back as the record, less the
+// control characters.
+TEST_F(delim_test, lines_that_read_back_and_lines_that_would_not)
+{
+    const uint16_t money = make_type_word(tw_integer, 6, 2, true);
+    const std::string latin1 = "caf\xe9 \xfc" "ber \xa3";
+    struct {
+        const char* what;
+        std::string text;
+        std::string back;  // the text read back ("" with a refusal)
+        bool removed;
+        bool unreadable_e, unreadable_p;
+    } cases[] = {
+        {"a line feed", "line1\nline2", "line1line2", true, false, false},
+        {"a carriage return at the end", "cr\r", "cr", true, false, false},
+        {"a tab", "tab\there", "tabhere", true, false, false},
+        {"a separator", "a|b", "a|b", false, true, false},
+        {"quotes", "say \"hi\"", "say \"hi\"", false, false, false},
+        {"a comma", "a,b", "a,b", false, false, false},
+        {"1,000 characters", std::string(1000, 'x'), std::string(1000, 'x'), false, false, false},
+        {"1,025 characters", std::string(1025, 'y'), "", false, true, true},
+        {"Latin-1 bytes", latin1, latin1, false, false, false},
+        {"nothing", "", "", false, false, false},
+    };
+    for (char letter : {'E', 'P'}) {
+        test::build(def, letter, {{"txt", 1100, 'A', 1, 0, 0}, {"amount", int16_t(money), 'N', 1, 0, 0}}, {}, nullptr,
+                    letter == 'E' ? '|' : 0);
+        ASSERT_NE(def.buf, nullptr);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(1, letter) + ": " + c.what);
+            std::vector<uint8_t> r(size_t(def.reclen()), ' ');
+            std::memcpy(r.data(), c.text.data(), c.text.size());
+            store_field_number(12.5, money, r.data() + 1100);
+            char line[4096];
+            line_outcome what;
+            const int len = letter == 'E' ? join_sep_line(def.buf, r.data(), line, sizeof line, &what)
+                                          : join_csv_line(def.buf, r.data(), line, sizeof line, &what);
+            EXPECT_EQ(what.controls_removed, c.removed);
+            EXPECT_EQ(what.unreadable, letter == 'E' ? c.unreadable_e : c.unreadable_p);
+            if (what.unreadable)
+                continue;
+            std::vector<uint8_t> back(size_t(def.reclen()), 0xEE);
+            if (letter == 'E')
+                split_sep_line(def.buf, back.data(), line, len);
+            else
+                split_csv_line(def.buf, back.data(), line, len);
+            std::string want = c.back;
+            want.resize(1100, ' ');
+            EXPECT_EQ(std::string(back.begin(), back.begin() + 1100), want);
+            double amount;
+            load_field_number(back.data() + 1100, money, &amount);
+            EXPECT_DOUBLE_EQ(amount, 12.5);
+        }
+        std::free(def.buf);
+        def.buf = nullptr;
+    }
+    // A run of blanks is one separator: an empty value inside the line
+    // would take the next value's place.
+    make('E', ' ');
+    line_outcome what;
+    char line[200];
+    join_sep_line(def.buf, rec("A", 7, 0, "ok").data(), line, sizeof line, &what);
+    EXPECT_TRUE(what.unreadable);
+    join_sep_line(def.buf, rec("A", 7, 5, "").data(), line, sizeof line, &what);
+    EXPECT_FALSE(what.unreadable);
+    // A line longer than the buffer would be cut.
+    join_sep_line(def.buf, rec("A", 7, 5, "").data(), line, 8, &what);
+    EXPECT_TRUE(what.unreadable);
+}
+
+// The methods refuse a record whose line would read back as another, and
+// count the lines written without control characters.
+TEST_F(delim_test, the_methods_refuse_lines_that_would_read_back_as_another_record)
+{
+    make('E', ';');
+    std::string p = path("refuse.txt");
+    int fd = delim_file_io_e(am_open, amf::create, 0, p.data(), def.reclen(), nullptr, 0, def.buf, 0);
+    ASSERT_GE(fd, 0);
+    const long changed = delimited_lines_changed();
+    auto shifted = rec("a;b", 1, 0, "");
+    EXPECT_EQ(delim_file_io_e(am_write, 0, fd, shifted.data(), def.reclen(), nullptr, 0, def.buf, 0), -1);
+    EXPECT_EQ(iserrno, ise::line_unreadable);
+    auto two_lines = rec("a\nb", 2, 0, "");
+    EXPECT_EQ(delim_file_io_e(am_write, 0, fd, two_lines.data(), def.reclen(), nullptr, 0, def.buf, 0), 0);
+    EXPECT_EQ(delimited_lines_changed(), changed + 1);
+    delim_file_io_e(am_close, 0, fd, nullptr, 0, nullptr, 0, def.buf, 0);
+    EXPECT_EQ(slurp(p), "ab;2.00;;\r\n");
+}
+
 TEST_F(plain_test, a_file_made_alone_is_written_in_blocks_and_whole_at_its_close)
 {
     const std::string p = path("alone.txt");

@@ -6,11 +6,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "base/bytes.h"
 #include "base/settings.h"
@@ -226,6 +231,67 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
 
 INSTANTIATE_TEST_SUITE_P(databases, rdbms_live, ::testing::Values(backend::sqlite, backend::postgres),
                          [](const auto& info) { return info.param == backend::sqlite ? "sqlite" : "postgres"; });
+
+// What reads from a start in one direction give until the end: each row's
+// key as key_text gives it, then the error that ended the reads, and the
+// ids of the rows (the 2-byte field at id_at) sorted, since rows of equal
+// keys may come in any order.
+struct range_result {
+    std::vector<std::string> keys;
+    std::vector<int> ids;
+    bool operator==(const range_result&) const = default;
+};
+
+// A new table of the method and a new memory file, of the same fields and
+// keys, filled and read alike; both closed, and the memory file erased, at
+// the end.
+struct table_and_memory {
+    test::definition table, memory;
+    std::string memory_name;
+    int th = -1, mh = -1;
+
+    table_and_memory(const std::string& file, const std::string& memory_file, std::vector<table_field_desc> fields,
+                     std::vector<table_key_desc> keys)
+        : memory_name(memory_file)
+    {
+        test::build(table, 'I', fields, keys, file.c_str());
+        test::build(memory, 'M', fields, keys, memory_name.c_str());
+        if (table.buf)
+            th = test::io_def(table, am_open, amf::create, 0, const_cast<char*>(file.c_str()));
+        if (memory.buf)
+            mh = mem_file_io(am_open, amf::create, 0, memory_name.data(), reclen(), nullptr, 0, memory.buf, 0);
+    }
+    ~table_and_memory()
+    {
+        if (th >= 0)
+            test::io_def(table, am_close, 0, 0, nullptr, th);
+        if (mh >= 0) {
+            mem_file_io(am_close, 0, mh, nullptr, reclen(), nullptr, 0, memory.buf, 0);
+            mem_file_io(am_erase, 0, 0, memory_name.data(), reclen(), nullptr, 0, memory.buf, 0);
+        }
+    }
+    int reclen() const { return table.reclen(); }
+    int offset(int field) const { return table.offset(field); }
+    // One call on the memory file or on the table.
+    int call(bool in_memory, int op, uint32_t flags, int keyno, std::vector<uint8_t>& r)
+    {
+        return in_memory ? mem_file_io(op, flags, mh, r.data(), reclen(), nullptr, keyno, memory.buf, 0)
+                         : test::io_def(table, op, flags, keyno, r.data(), th);
+    }
+    range_result read_range(bool in_memory, uint32_t start, uint32_t dir, int keyno, std::vector<uint8_t> r,
+                            const std::function<std::string(const uint8_t*)>& key_text, int id_at)
+    {
+        range_result out;
+        if (call(in_memory, am_start, start, keyno, r) == 0)
+            while (call(in_memory, am_read, dir | (start & amf::exact_parts), keyno, r) == 0) {
+                out.keys.push_back(key_text(r.data()));
+                out.ids.push_back(get_be16(r.data() + id_at));
+            }
+        out.keys.push_back("end " + std::to_string(iserrno));
+        std::sort(out.ids.begin(), out.ids.end());
+        return out;
+    }
+};
 
 std::vector<std::pair<int, int>> pairs(int g_from, int s_from, int g_to, int s_to, int per_group, bool forward)
 {
@@ -585,23 +651,15 @@ TEST_P(rdbms_live, text_key_ranges_give_the_rows_and_order_of_a_memory_file)
                                          {"sub", 2, 'A', 1, 0, 0},
                                          {"id", int16_t(number(4)), 'N', 1, 0, 0}};
     std::vector<table_key_desc> keys{test::key_of({"tag", "sub"}), test::key_of({"tag"}, 1, true)};
-    std::string tfile = "/data/" + owner + "/tags";
-    test::definition tdef, mdef;
-    test::build(tdef, 'I', fields, keys, tfile.c_str());
-    test::build(mdef, 'M', fields, keys, "/mem/tags");
-    ASSERT_NE(tdef.buf, nullptr);
-    ASSERT_NE(mdef.buf, nullptr);
-    int th = test::io_def(tdef, am_open, amf::create, 0, const_cast<char*>(tfile.c_str()));
-    ASSERT_GE(th, 0) << iserrno << " " << odbc().last_message;
-    int mh = mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/tags"), mdef.reclen(), nullptr, 0, mdef.buf,
-                         0);
-    ASSERT_GE(mh, 0);
-    const int reclen = tdef.reclen();
+    const std::string tfile = "/data/" + owner + "/tags";
+    table_and_memory files(tfile, "/mem/tags", fields, keys);
+    ASSERT_GE(files.th, 0) << iserrno << " " << odbc().last_message;
+    ASSERT_GE(files.mh, 0);
     auto make = [&](const std::string& tag, const std::string& sub, int id) {
-        std::vector<uint8_t> r(size_t(reclen), ' ');
-        std::memcpy(r.data() + tdef.offset(0), tag.data(), tag.size());
-        std::memcpy(r.data() + tdef.offset(1), sub.data(), sub.size());
-        put_be16(r.data() + tdef.offset(2), id);
+        std::vector<uint8_t> r(size_t(files.reclen()), ' ');
+        std::memcpy(r.data() + files.offset(0), tag.data(), tag.size());
+        std::memcpy(r.data() + files.offset(1), sub.data(), sub.size());
+        put_be16(r.data() + files.offset(2), id);
         return r;
     };
     const char* tags[] = {"", " A", "A", "A B", "A  B", "A!", "AB", "a", "ab", "Z", "0", "9x", "~", "\xc3\xa9",
@@ -611,33 +669,14 @@ TEST_P(rdbms_live, text_key_ranges_give_the_rows_and_order_of_a_memory_file)
     for (const char* t : tags)
         for (const char* s : subs) {
             auto r = make(t, s, ++id);
-            ASSERT_EQ(test::io_def(tdef, am_write, 0, 0, r.data(), th), 0) << t << "|" << s << " " << iserrno;
-            ASSERT_EQ(mem_file_io(am_write, 0, mh, r.data(), reclen, nullptr, 0, mdef.buf, 0), 0);
+            ASSERT_EQ(files.call(false, am_write, 0, 0, r), 0) << t << "|" << s << " " << iserrno;
+            ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
         }
 
-    // The keys read from a start in one direction until the end, with the
-    // error that ended the reads, and the rows read. Rows of equal keys may
-    // come in any order.
-    struct result {
-        std::vector<std::string> keys;
-        std::vector<int> ids;
-        bool operator==(const result&) const = default;
-    };
-    auto run = [&](bool memory, uint32_t start_flags, uint32_t dir, int keyno, const std::vector<uint8_t>& at) {
-        result out;
-        std::vector<uint8_t> r = at;
-        auto call = [&](int op, uint32_t flags) {
-            return memory ? mem_file_io(op, flags, mh, r.data(), reclen, nullptr, keyno, mdef.buf, 0)
-                          : test::io_def(tdef, op, flags, keyno, r.data(), th);
-        };
-        if (call(am_start, start_flags) == 0)
-            while (call(am_read, dir | (start_flags & amf::exact_parts)) == 0) {
-                out.keys.emplace_back(reinterpret_cast<const char*>(r.data() + tdef.offset(0)), keyno == 1 ? 8 : 6);
-                out.ids.push_back(get_be16(r.data() + tdef.offset(2)));
-            }
-        out.keys.push_back("end " + std::to_string(iserrno));
-        std::sort(out.ids.begin(), out.ids.end());
-        return out;
+    auto run = [&](bool memory, uint32_t start, uint32_t dir, int keyno, const std::vector<uint8_t>& at) {
+        return files.read_range(memory, start, dir, keyno, at, [&](const uint8_t* r) {
+            return std::string(reinterpret_cast<const char*>(r + files.offset(0)), keyno == 1 ? 8 : 6);
+        }, files.offset(2));
     };
     struct range {
         const char* tag;
@@ -658,18 +697,35 @@ TEST_P(rdbms_live, text_key_ranges_give_the_rows_and_order_of_a_memory_file)
         {"", "", amf::first, amf::next, 2},
         {"", "", amf::last, amf::previous, 2},
     };
-    for (const auto& g : ranges) {
-        auto at = make(g.tag, g.sub, 0);
-        result want = run(true, g.start, g.dir, g.keyno, at);
-        EXPECT_GT(want.ids.size(), 2u) << g.tag << "|" << g.sub;
-        result got = run(false, g.start, g.dir, g.keyno, at);
-        EXPECT_EQ(got.keys, want.keys) << "key " << g.keyno << " from " << g.tag << "|" << g.sub << " flags " << std::hex
-                                       << g.start;
-        EXPECT_EQ(got.ids, want.ids) << "key " << g.keyno << " from " << g.tag << "|" << g.sub;
+    auto check_ranges = [&](const char* table_kind) {
+        for (const auto& g : ranges) {
+            auto at = make(g.tag, g.sub, 0);
+            const range_result want = run(true, g.start, g.dir, g.keyno, at);
+            EXPECT_GT(want.ids.size(), 2u) << g.tag << "|" << g.sub;
+            const range_result got = run(false, g.start, g.dir, g.keyno, at);
+            EXPECT_EQ(got.keys, want.keys) << table_kind << ": key " << g.keyno << " from " << g.tag << "|" << g.sub
+                                           << " flags " << std::hex << g.start;
+            EXPECT_EQ(got.ids, want.ids) << table_kind << ": key " << g.keyno << " from " << g.tag << "|" << g.sub;
+        }
+    };
+    check_ranges("the method's table");
+    if (GetParam() == backend::postgres) {
+        // A table made by a site's own DDL (or a dump and restore) has texts
+        // in the database's collation, a language's order: the keys still
+        // order and range byte by byte.
+        test::io_def(files.table, am_close, 0, 0, nullptr, files.th);
+        files.th = -1;
+        const std::string table_name = owner + "_tags";
+        EXPECT_EQ(database_client("alter table \"" + table_name + "\" alter column \"tag\" type char(6) collate \"default\", "
+                                  "alter column \"sub\" type char(2) collate \"default\""),
+                  "ALTER TABLE\n");
+        EXPECT_EQ(database_client("select count(*) from information_schema.columns where table_name = '" + table_name +
+                                  "' and collation_name is not null"),
+                  "0\n");
+        files.th = test::io_def(files.table, am_open, 0, 0, const_cast<char*>(tfile.c_str()));
+        ASSERT_GE(files.th, 0) << iserrno << " " << odbc().last_message;
+        check_ranges("a table in the database's collation");
     }
-    test::io_def(tdef, am_close, 0, 0, nullptr, th);
-    mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
-    mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/tags"), reclen, nullptr, 0, mdef.buf, 0);
 }
 
 }  // namespace
@@ -731,47 +787,36 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
 {
     std::vector<table_field_desc> fields{{"tag", 3, 'A', 1, 0, 0}, {"id", int16_t(number(4)), 'N', 1, 0, 0}};
     std::vector<table_key_desc> keys{test::key_of({"tag"})};
-    const std::string tfile = "/data/" + owner + "/bytes";
-    test::definition tdef, mdef;
-    test::build(tdef, 'I', fields, keys, tfile.c_str());
-    test::build(mdef, 'M', fields, keys, "/mem/bytes");
-    const int th = test::io_def(tdef, am_open, amf::create, 0, const_cast<char*>(tfile.c_str()));
-    ASSERT_GE(th, 0) << iserrno << " " << odbc().last_message;
-    const int mh =
-        mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/bytes"), mdef.reclen(), nullptr, 0, mdef.buf, 0);
-    ASSERT_GE(mh, 0);
-    const int reclen = tdef.reclen();
+    table_and_memory files("/data/" + owner + "/bytes", "/mem/bytes", fields, keys);
+    ASSERT_GE(files.th, 0) << iserrno << " " << odbc().last_message;
+    ASSERT_GE(files.mh, 0);
     auto make = [&](const std::string& tag, int id) {
-        std::vector<uint8_t> r(size_t(reclen), ' ');
-        std::memcpy(r.data() + tdef.offset(0), tag.data(), std::min<size_t>(tag.size(), 3));
-        put_be16(r.data() + tdef.offset(1), id);
+        std::vector<uint8_t> r(size_t(files.reclen()), ' ');
+        std::memcpy(r.data() + files.offset(0), tag.data(), std::min<size_t>(tag.size(), 3));
+        put_be16(r.data() + files.offset(1), id);
         return r;
     };
     auto tag_of = [](int b) { return std::string(1, char(b)) + "z"; };
     for (int b = 1; b <= 255; ++b) {
         auto r = make(tag_of(b), b);
-        ASSERT_EQ(test::io_def(tdef, am_write, 0, 0, r.data(), th), 0) << b << " " << iserrno;
-        ASSERT_EQ(mem_file_io(am_write, 0, mh, r.data(), reclen, nullptr, 0, mdef.buf, 0), 0);
+        ASSERT_EQ(files.call(false, am_write, 0, 0, r), 0) << b << " " << iserrno;
+        ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
     }
     // Each row read back by its key holds its bytes.
     for (int b = 1; b <= 255; ++b) {
         auto r = make(tag_of(b), 0);
-        ASSERT_EQ(test::io_def(tdef, am_start, amf::current, 1, r.data(), th), 0) << b << " " << iserrno;
-        ASSERT_EQ(test::io_def(tdef, am_read, amf::next, 1, r.data(), th), 0) << b << " " << iserrno;
-        EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data() + tdef.offset(0)), 2), tag_of(b)) << b;
-        EXPECT_EQ(get_be16(r.data() + tdef.offset(1)), b);
+        ASSERT_EQ(files.call(false, am_start, amf::current, 1, r), 0) << b << " " << iserrno;
+        ASSERT_EQ(files.call(false, am_read, amf::next, 1, r), 0) << b << " " << iserrno;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data() + files.offset(0)), 2), tag_of(b)) << b;
+        EXPECT_EQ(get_be16(r.data() + files.offset(1)), b);
     }
     // Reads from a start in one direction give the rows of a memory file.
     auto ids_from = [&](bool memory, const std::string& at, uint32_t start, uint32_t dir) {
         std::vector<int> ids;
         auto r = make(at, 0);
-        auto call = [&](int op, uint32_t flags) {
-            return memory ? mem_file_io(op, flags, mh, r.data(), reclen, nullptr, 1, mdef.buf, 0)
-                          : test::io_def(tdef, op, flags, 1, r.data(), th);
-        };
-        if (call(am_start, start) == 0)
-            while (call(am_read, dir) == 0)
-                ids.push_back(get_be16(r.data() + tdef.offset(1)));
+        if (files.call(memory, am_start, start, 1, r) == 0)
+            while (files.call(memory, am_read, dir, 1, r) == 0)
+                ids.push_back(get_be16(r.data() + files.offset(1)));
         return ids;
     };
     const struct {
@@ -795,9 +840,261 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
         EXPECT_EQ(database_client("select encode(convert_to(\"tag\", 'UTF8'), 'hex') from \"" + table_name +
                                   "\" where \"id\" = 233"),
                   "c3a97a\n");
-    test::io_def(tdef, am_close, 0, 0, nullptr, th);
-    mem_file_io(am_close, 0, mh, nullptr, reclen, nullptr, 0, mdef.buf, 0);
-    mem_file_io(am_erase, 0, 0, const_cast<char*>("/mem/bytes"), reclen, nullptr, 0, mdef.buf, 0);
+    // On PostgreSQL a statement of the program's own (db_command) may hold
+    // it too: the text goes in the session's UTF-8, and the row is read
+    // back by its key. (SQLite takes a statement's bytes as they are.)
+    if (GetParam() == backend::postgres) {
+        const std::string insert = "insert into \"" + table_name + "\" (\"tag\", \"id\") values ('\xe9q', 300)";
+        ASSERT_EQ(exec_sql_text(insert.c_str(), 0), 0) << odbc().last_message;
+        auto r = make("\xe9q", 0);
+        ASSERT_EQ(files.call(false, am_start, amf::current, 1, r), 0) << iserrno;
+        ASSERT_EQ(files.call(false, am_read, amf::next, 1, r), 0) << iserrno;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data() + files.offset(0)), 2), "\xe9q");
+        EXPECT_EQ(get_be16(r.data() + files.offset(1)), 300);
+    }
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// Dates that other programs wrote: a NULL date and a date before 1900 read
+// as day 0 (1 January 1900), and reads by a date key give those rows where
+// day 0 stands in the date order, at its start, as a memory file of the
+// same records does: a read by a date key gives the rows a read by any
+// other key gives. Forty such rows, more than a page of results.
+TEST_P(rdbms_live, null_and_early_dates_read_as_day_0_at_the_start_of_a_date_key)
+{
+    // id 9(4), grp 9(2), due date: key 1 id unique, key 2 due with
+    // duplicates, key 3 grp and due with duplicates.
+    std::vector<table_field_desc> fields{{"id", int16_t(number(4)), 'N', 1, 0, 0},
+                                         {"grp", int16_t(number(2)), 'N', 1, 0, 0},
+                                         {"due", int16_t(number(5, 0, false)), 'D', 1, 0, 0}};
+    std::vector<table_key_desc> keys{test::key_of({"id"}), test::key_of({"due"}, 1), test::key_of({"grp", "due"}, 1)};
+    table_and_memory files("/data/" + owner + "/dated", "/mem/dated", fields, keys);
+    ASSERT_GE(files.th, 0) << iserrno << " " << odbc().last_message;
+    ASSERT_GE(files.mh, 0);
+    auto make = [&](int id, int grp, int due) {
+        std::vector<uint8_t> r(size_t(files.reclen()), 0);
+        put_be16(r.data() + files.offset(0), id);
+        put_be16(r.data() + files.offset(1), grp);
+        store_field_number(due, number(5, 0, false), r.data() + files.offset(2));
+        return r;
+    };
+    auto due_of = [&](const uint8_t* r) {
+        double due = -1;
+        load_field_number(r + files.offset(2), number(5, 0, false), &due);
+        return int(due);
+    };
+    // The program's rows, ids 1 to 30 on days from 1010; the other
+    // programs' rows, ids 101 to 140: NULL, before 1900 and on 1 January
+    // 1900 itself. The memory file holds them all as they read.
+    for (int id = 1; id <= 30; ++id) {
+        auto r = make(id, id % 3, 1000 + id * 10);
+        ASSERT_EQ(files.call(false, am_write, 0, 0, r), 0) << iserrno << " " << odbc().last_message;
+        ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
+    }
+    std::string values;
+    for (int id = 101; id <= 140; ++id) {
+        const std::string due = id <= 115 ? "null" : id <= 130 ? "'18" + std::to_string(id - 31) + "-06-30'" : "'1900-01-01'";
+        values += (values.empty() ? "(" : ", (") + std::to_string(id) + ", " + std::to_string(id % 3) + ", " + due + ")";
+        auto r = make(id, id % 3, 0);
+        ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
+    }
+    EXPECT_EQ(database_client("insert into \"" + owner + "_dated\" (\"id\", \"grp\", \"due\") values " + values),
+              GetParam() == backend::sqlite ? "" : "INSERT 0 40\n")
+        << values;
+
+    // Every such row reads as day 0.
+    for (int id : {101, 116, 131}) {
+        auto r = make(id, 0, 0);
+        ASSERT_EQ(files.call(false, am_read, 0, 1, r), 0) << id << " " << iserrno;
+        EXPECT_EQ(due_of(r.data()), 0) << id;
+    }
+
+    // The keys read: grp and due.
+    auto run = [&](bool memory, uint32_t start, uint32_t dir, int keyno, const std::vector<uint8_t>& at) {
+        return files.read_range(memory, start, dir, keyno, at, [&](const uint8_t* rec) {
+            return std::to_string(get_be16(rec + files.offset(1))) + "/" + std::to_string(due_of(rec));
+        }, files.offset(0));
+    };
+    const struct {
+        uint32_t start, dir;
+        int keyno, grp, due;
+        size_t rows;  // that the memory file gives
+    } ranges[] = {
+        {amf::first, amf::next, 2, 0, 0, 70},        {amf::last, amf::previous, 2, 0, 0, 70},
+        {0, amf::next, 2, 0, 0, 70},                 {amf::after, amf::next, 2, 0, 0, 30},
+        {amf::before, amf::previous, 2, 0, 1050, 44}, {amf::before, amf::previous, 2, 0, 0, 0},
+        {amf::first, amf::next, 3, 0, 0, 70},        {amf::last, amf::previous, 3, 0, 0, 70},
+        {0, amf::next, 3, 1, 0, 47},                 {amf::before, amf::previous, 3, 1, 1040, 37},
+        {amf::first, amf::next, 1, 0, 0, 70},
+    };
+    for (const auto& g : ranges) {
+        const auto at = make(0, g.grp, g.due);
+        const range_result want = run(true, g.start, g.dir, g.keyno, at);
+        EXPECT_EQ(want.ids.size(), g.rows) << "key " << g.keyno << " from " << g.grp << "/" << g.due;
+        const range_result got = run(false, g.start, g.dir, g.keyno, at);
+        EXPECT_EQ(got.keys, want.keys) << "key " << g.keyno << " from " << g.grp << "/" << g.due << " flags " << std::hex
+                                       << g.start;
+        EXPECT_EQ(got.ids, want.ids) << "key " << g.keyno << " from " << g.grp << "/" << g.due;
+    }
+    // An exact read of day 0 finds one of them.
+    auto r = make(0, 0, 0);
+    ASSERT_EQ(files.call(false, am_read, 0, 2, r), 0) << iserrno;
+    EXPECT_GT(get_be16(r.data() + files.offset(0)), 100);
+}
+
+}  // namespace
+}  // namespace quo
+
+namespace quo {
+namespace {
+
+// Runs fn in a child process, as another program on the same database
+// would: the child forgets this process's connection and locks without
+// touching them, connects on its own (waiting at most 300 ms for a lock)
+// and exits with fn's result; 128 and the signal when it was killed.
+int in_another_process(const std::function<int()>& fn)
+{
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        odbc() = odbc_state{};
+        auto& r = rdbms();
+        for (auto& s : r.slots)
+            s = table_slot{};
+        r.table_locks.clear();
+        r.lock_file = -1;
+        r.started = false;
+        r.transaction = 0;
+        odbc().lock_timeout_ms = 300;
+        ::_exit(odbc_connect(nullptr) < 0 ? 99 : fn());
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+[[noreturn]] void die_as_killed() { ::kill(::getpid(), SIGKILL); ::_exit(1); }
+
+// An exclusive open holds its table from the open to the close, across the
+// commits of the rows it writes: another process's exclusive open and its
+// drop wait for it and are refused; after the close, or when the holder
+// was killed, the table is free.
+TEST_P(rdbms_live, an_exclusive_open_holds_its_table_until_it_closes_or_its_process_ends)
+{
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = create(amf::lock);
+    ASSERT_GE(h, 0) << iserrno;
+    fill_grid(1, 3);
+    const std::string name = file;
+    auto other = [&](int op) {
+        return in_another_process([&] {
+            const int x = op == am_open ? open(amf::lock) : io(am_erase, 0, 0, const_cast<char*>(name.c_str()), -1);
+            return x >= 0 ? 0 : iserrno == 107 ? 1 : 2;
+        });
+    };
+    EXPECT_EQ(other(am_open), 1);
+    EXPECT_EQ(other(am_erase), 1);
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "3\n");
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+    EXPECT_EQ(other(am_open), 0);
+    EXPECT_EQ(in_another_process([&] {
+                  if (open(amf::lock) >= 0)
+                      die_as_killed();
+                  return 2;
+              }),
+              128 + SIGKILL);
+    // A killed session's server process may take a moment to end.
+    odbc().lock_timeout_ms = 10000;
+    odbc_apply_lock_wait();
+    h = open(amf::lock);
+    EXPECT_GE(h, 0) << iserrno;
+}
+
+// A load that dies before its close leaves its rows and none of the
+// indexes it defers to the close: the first write into the table builds
+// them, so that a key is refused as in any table; when the rows already
+// hold a key twice, writes fail with their error until the table is loaded
+// again.
+TEST_P(rdbms_live, the_first_write_builds_the_indexes_a_killed_load_never_made)
+{
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+    const std::string indexes = GetParam() == backend::sqlite
+                                    ? "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + table + "'"
+                                    : "select count(*) - 1 from pg_indexes where tablename = '" + table + "'";
+    auto killed_load = [&](std::vector<item> rows) {
+        return in_another_process([&] {
+            const int x = create(0x20000 | amf::lock);
+            for (const item& i : rows)
+                if (x < 0 || insert(i, x) < 0)
+                    return 2;
+            flush_inserts(x);  // the rows committed so far
+            die_as_killed();
+        });
+    };
+    ASSERT_EQ(killed_load({grid(1, 1), grid(1, 2)}), 128 + SIGKILL);
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "2\n");
+    EXPECT_EQ(database_client(indexes), "0\n");
+    h = open();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(insert(grid(1, 1)), -1);
+    EXPECT_EQ(iserrno, 100);
+    EXPECT_EQ(insert(grid(1, 3)), 0);
+    EXPECT_EQ(database_client(indexes), "3\n");
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = -1;
+
+    ASSERT_EQ(killed_load({grid(1, 1), grid(1, 1)}), 128 + SIGKILL);
+    h = open();
+    ASSERT_GE(h, 0);
+    EXPECT_EQ(insert(grid(1, 4)), -1);
+    EXPECT_EQ(iserrno, ise::index_unbuildable);
+    EXPECT_EQ(database_client("select count(*) from \"" + table + "\""), "2\n");
+}
+
+// A date after 6 June 2079 is no date a date field holds: its row fails
+// the read, where it would have been another date, and a scan goes on
+// after it; a date before 1900 reads as day 0, as a NULL one does. A time
+// field takes a timestamp's time of day.
+TEST_P(rdbms_live, a_value_the_field_cannot_hold_fails_its_read_and_the_scan_goes_on)
+{
+    fill_grid(1, 5);
+    test::other_session other(connection_for_other_session());
+    ASSERT_TRUE(other.ok);
+    const std::pair<const char*, const char*> dates[] = {
+        {"C0102", "2100-01-01"}, {"C0103", "2079-06-07"}, {"C0104", "1899-12-31"}, {"C0105", "2079-06-06"}};
+    for (const auto& [code, date] : dates)
+        ASSERT_TRUE(other.exec("update \"" + table + "\" set due = '" + date + "' where code = '" + code + "'"));
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    ASSERT_EQ(io(am_start, amf::first, 1, r.data()), 0);
+    std::vector<std::string> seen;
+    while (io(am_read, amf::next, 1, r.data()) == 0 || iserrno == ise::value_out_of_range)
+        seen.push_back(iserrno ? "error " + std::to_string(iserrno) : unrec(r).code + " " + std::to_string(unrec(r).due));
+    EXPECT_EQ(iserrno, 110);
+    EXPECT_EQ(seen, (std::vector<std::string>{"C0101 40001", "error 10013", "error 10013", "C0104 0", "C0105 65535"}));
+    EXPECT_EQ(read_code("C0103").grp, ise::value_out_of_range);
+
+    test::definition times;
+    test::build(times, 'I', {{"code", 8, 'A', 1, 0, 0}, {"at", int16_t(number(6, 0, false)), 'T', 1, 0, 0}},
+                {test::key_of({"code"})}, (file + "t").c_str());
+    const int th = test::io_def(times, am_open, amf::create, 0, const_cast<char*>((file + "t").c_str()));
+    ASSERT_GE(th, 0);
+    std::vector<uint8_t> t(size_t(times.reclen()), ' ');
+    std::memcpy(t.data(), "T1", 2);
+    store_field_number(3600, number(6, 0, false), t.data() + times.offset(1));
+    ASSERT_EQ(test::io_def(times, am_write, 0, 0, t.data(), th), 0);
+    ASSERT_TRUE(other.exec("update \"" + table + "t\" set \"at\" = '2024-05-01 10:30:15'"));
+    ASSERT_EQ(test::io_def(times, am_read, amf::first, 1, t.data(), th), 0);
+    double at = 0;
+    load_field_number(t.data() + times.offset(1), number(6, 0, false), &at);
+    EXPECT_EQ(at, 10 * 3600 + 30 * 60 + 15);
+    test::io_def(times, am_close, 0, 0, nullptr, th);
 }
 
 }  // namespace

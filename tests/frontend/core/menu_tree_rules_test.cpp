@@ -19,7 +19,7 @@ TEST(MenuTreeRules, KindsTextsAndTheRoot)
         bool mark;
     } table[] = {
         {1, 1, 0, true},    {18, 18, 0, true},  {15, 15, 19, true}, {17, 17, 21, true}, {64, 64, 74, true},
-        {73, 73, 83, true}, {74, 74, 74, false}, {5, 5, 5, false},  {0, 1, 0, true},    {84, 1, 0, true},
+        {73, 73, 83, true}, {74, 74, 74, false}, {5, 5, 5, false},  {0, 1, 0, false},   {84, 1, 0, true},
     };
     for (const auto& row : table) {
         const tree_node_icons i = tree_icons_of_kind(row.kind);

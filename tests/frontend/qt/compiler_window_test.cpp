@@ -14,10 +14,6 @@
 namespace quo::testing {
 namespace {
 
-struct compiler_ended {
-    int status;
-};
-
 // quocmp's main as quocmpw runs it: the compiler's state as at a start.
 int hosted_compiler(int argc, char** argv)
 {
@@ -27,12 +23,7 @@ int hosted_compiler(int argc, char** argv)
     compiler_host& host = compiler_hosting();
     host = compiler_host{};
     host.windows = true;
-    host.end = [](int status) { throw compiler_ended{status}; };
-    try {
-        return compiler_main(argc, argv);
-    } catch (const compiler_ended& e) {
-        return e.status;
-    }
+    return compiler_main(argc, argv);
 }
 
 // What the compiler's window showed at one wait.

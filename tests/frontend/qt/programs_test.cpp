@@ -269,6 +269,47 @@ TEST_F(Programs, AMenuFillsTheTreeAndItsNodesChooseOptions)
     EXPECT_EQ(options, 2);
 }
 
+// An option that has opened no menu is a leaf: it shows no expand arrow,
+// and one click on it chooses it. The option that opened a menu has its
+// arrow from then on.
+TEST_F(Programs, OneClickOnALeafOfTheTreeChoosesIt)
+{
+    compile("zaqmenu", menu_program);
+    // Whether the item of an option shows an expand arrow.
+    auto arrow = [](const char* text) {
+        QTreeWidgetItem* item = item_named(active_tree()->topLevelItem(0), text);
+        return item && (item->childCount() > 0 || item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator);
+    };
+    // One click on the item of a leaf; an item with an arrow is not
+    // clicked (the click would only select it): the menu is left.
+    auto click_leaf = [&arrow](const char* text) {
+        CQuolanTree* tree = active_tree();
+        ASSERT_NE(tree, nullptr);
+        QTreeWidgetItem* item = item_named(tree->topLevelItem(0), text);
+        ASSERT_NE(item, nullptr) << text;
+        if (arrow(text)) {
+            ADD_FAILURE() << text << " shows an expand arrow";
+            put_key(key::escape, 0);
+            return;
+        }
+        tree->scrollToItem(item);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(item).center());
+    };
+    bool opened_arrow = false;
+    steps = {
+        [&](const std::string&) { click_leaf("Payroll"); },
+        [&](const std::string&) { click_leaf("Accounts"); },  // it has opened no menu yet
+        [&](const std::string&) { click_leaf("Ledger"); },
+        [&](const std::string&) {
+            opened_arrow = arrow("Accounts");
+            put_key(key::escape, 0);
+        },
+    };
+    EXPECT_EQ(run_hosted({"-p", "values.txt", "zaqmenu"}), 0);
+    EXPECT_EQ(returned(), (std::vector<std::string>{"1", "1"})) << read_all(root_ / "values.txt");
+    EXPECT_TRUE(opened_arrow);
+}
+
 }  // namespace quo::testing
 
 namespace quo::testing {
