@@ -740,16 +740,23 @@ void refresh_first(mem_node* n, int klen)
     }
 }
 
-// Descend to the leaf for a key: lower (the first entry not below the key) or
-// upper (the first entry above it).
-mem_node* descend(const key_spec& ks, mem_node* n, const uint8_t* key, bool upper)
+// The leaf and entry of a key's bound: lower (the first entry not below the
+// key) or upper (the first entry above it). goes_before(entry key) tells
+// whether an entry lies before the bound.
+struct bound_at {
+    mem_node* leaf;
+    int idx;
+};
+
+template <class Before>
+bound_at search_bound(mem_node* n, int klen, Before goes_before)
 {
     while (n->level) {
+        const uint8_t* keys = keys_of(n);
         int lo = 0, hi = n->count - 1, found = 0;
         while (lo <= hi) {
-            int mid = (lo + hi) >> 1;
-            int c = compare_key(ks, key_at(n, mid, ks.klen), key);
-            if (c < 0 || (upper && c == 0)) {
+            const int mid = (lo + hi) >> 1;
+            if (goes_before(keys + size_t(mid) * size_t(klen))) {
                 found = mid;
                 lo = mid + 1;
             } else
@@ -757,21 +764,45 @@ mem_node* descend(const key_spec& ks, mem_node* n, const uint8_t* key, bool uppe
         }
         n = kids(n)[found];
     }
-    return n;
-}
-
-int leaf_bound(const key_spec& ks, mem_node* leaf, const uint8_t* key, bool upper)
-{
-    int lo = 0, hi = leaf->count;
+    const uint8_t* keys = keys_of(n);
+    int lo = 0, hi = n->count;
     while (lo < hi) {
-        int mid = (lo + hi) >> 1;
-        int c = compare_key(ks, key_at(leaf, mid, ks.klen), key);
-        if (c < 0 || (upper && c == 0))
+        const int mid = (lo + hi) >> 1;
+        if (goes_before(keys + size_t(mid) * size_t(klen)))
             lo = mid + 1;
         else
             hi = mid;
     }
-    return lo;
+    return {n, lo};
+}
+
+// The comparison is chosen once a search: a key of one 4- or 8-byte word
+// (the most common kind) is taken as a number once and compared as one
+// with each entry, any other key by compare_key.
+bound_at locate_bound(const key_spec& ks, mem_node* root, const uint8_t* key, bool upper)
+{
+    const int klen = ks.klen;
+    if (!ks.collated && klen == 4) {
+        const uint32_t x = get_ube32(key);
+        if (upper)
+            return search_bound(root, klen, [x](const uint8_t* e) { return get_ube32(e) <= x; });
+        return search_bound(root, klen, [x](const uint8_t* e) { return get_ube32(e) < x; });
+    }
+    if (!ks.collated && klen == 8) {
+        const auto word = [](const uint8_t* p) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            return __builtin_bswap64(w);
+        };
+        const uint64_t x = word(key);
+        if (upper)
+            return search_bound(root, klen, [x, word](const uint8_t* e) { return word(e) <= x; });
+        return search_bound(root, klen, [x, word](const uint8_t* e) { return word(e) < x; });
+    }
+    return search_bound(root, klen, [&ks, key, upper](const uint8_t* e) {
+        const int c = compare_key(ks, e, key);
+        return c < 0 || (upper && c == 0);
+    });
 }
 
 struct tree_pos {
@@ -806,8 +837,9 @@ tree_pos find_bound(mem_file* f, int k, const uint8_t* key, bool upper)
     tree_pos p;
     if (!f->root[k])
         return p;
-    p.leaf = descend(ks, f->root[k], key, upper);
-    p.idx = leaf_bound(ks, p.leaf, key, upper);
+    const bound_at at = locate_bound(ks, f->root[k], key, upper);
+    p.leaf = at.leaf;
+    p.idx = at.idx;
     if (p.idx == p.leaf->count) {
         p.leaf = p.leaf->next;
         p.idx = 0;
@@ -952,8 +984,9 @@ tree_pos btree_insert(mem_file* f, int k, int32_t recno, const uint8_t* key)
     if (c < 0 || (c == 0 && !ks.unique)) {
         // the insertion point after the last equal entry: the end
     } else {
-        leaf = descend(ks, f->root[k], key, true);
-        idx = leaf_bound(ks, leaf, key, true);
+        const bound_at at = locate_bound(ks, f->root[k], key, true);
+        leaf = at.leaf;
+        idx = at.idx;
     }
     if (ks.unique && c >= 0) {
         tree_pos before = step_back(f, k, {leaf, idx});
