@@ -7,6 +7,7 @@
 
 #include "compile_fixture.h"
 #include "compiler/fields.h"
+#include "compiler/objects.h"
 
 namespace quo::testing {
 namespace {
@@ -484,11 +485,9 @@ protected:
         reset_areas();
         try {
             begin_program();
-            uint32_t obj = alloc_code(op_object::size);
-            set_u24(code_at(obj), op_object::name, save_string("cust"));
+            uint32_t obj = new_object("cust");
             set_u8(code_at(obj), op_object::file_type, 'M');
             set_u16(code_at(obj), op_object::flags, object_flags);
-            set_u24(code_at(0), op_table_header::first_object, obj);
             uint32_t id = make_field("c_id", 0x20A0, obj, 0);
             make_field("c_name", 10, obj, 4);
             uint32_t key = alloc_code(op_key::size);
