@@ -45,11 +45,12 @@ struct objects_state {
     char path[260] = "";
 };
 
-objects_state& os()
-{
-    static objects_state s;
-    return s;
-}
+// Constant-initialized, so that every access is a plain load: the data
+// statements reach it dozens of times a record, and the guard of a
+// function's static cost a call each time (8 to 10% of a program of GETs).
+constinit objects_state g_objects;
+
+inline objects_state& os() { return g_objects; }
 
 }  // namespace
 
