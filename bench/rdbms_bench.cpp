@@ -170,11 +170,12 @@ void BM_rdbms_keyed_read(benchmark::State& state)
 }
 
 // The same reads made straight through the driver manager on the
-// method's own connection and table, the leanest way the driver allows: one
-// statement prepared once, its key and columns bound once, then execute,
-// fetch and close for every read. What the method adds is the difference
-// between this and BM_rdbms_keyed_read; what the driver adds, the
-// difference between this and BM_sqlite_keyed_read.
+// method's table, the leanest way the driver allows: one statement prepared
+// once, its key and columns bound once, then execute, fetch and close for
+// every read. On SQLite it is the floor of the ODBC road (the SQLite ODBC
+// driver on the same file), which the embedded database no longer takes;
+// on PostgreSQL what the method adds is the difference between this and
+// BM_rdbms_keyed_read.
 void BM_odbc_keyed_read(benchmark::State& state)
 {
     bench_table t;
@@ -184,8 +185,21 @@ void BM_odbc_keyed_read(benchmark::State& state)
         return;
     }
     t.io(am_commit, 0, h, nullptr);
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connection = odbc().native ? "DRIVER=" + find_sqlite_driver() + ";Database=" + t.dir +
+                                                 "/data/quolan.db;Timeout=1"
+                                           : "DSN=quobench";
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connection.data()), SQL_NTS, nullptr,
+                                        0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        state.SkipWithError("cannot connect through the driver");
+        return;
+    }
     SQLHSTMT st = nullptr;
-    SQLAllocHandle(SQL_HANDLE_STMT, odbc().dbc, &st);
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     const char* sql = "select \"code\",\"grp\",\"name\",\"amount\",\"rowid\" from \"bench_items\" where \"code\"=?";
     if (!SQL_SUCCEEDED(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) {
         state.SkipWithError("cannot prepare");
@@ -221,6 +235,9 @@ void BM_odbc_keyed_read(benchmark::State& state)
         }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
     if (found != long(state.iterations()) * rows)
         state.SkipWithError("a key was not found");
     t.io(am_close, 0, h, nullptr);

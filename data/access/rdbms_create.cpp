@@ -8,6 +8,7 @@
 #include <map>
 
 #include "data/access/odbc.h"
+#include "data/access/odbc_native.h"
 #include "data/access/rdbms_io.h"
 #include "data/access/sql_dialect.h"
 
@@ -188,12 +189,25 @@ std::string lower_unquoted(const std::string& name)
     return n;
 }
 
-// The table's indexes from the catalog (SQLStatistics), by name. False
+// The table's indexes from the catalog (SQLStatistics, or SQLite's own
+// index lists on a native connection), by name. False
 // when the catalog could not be read.
 bool read_catalog_indexes(const std::string& table, std::map<std::string, catalog_index>& out)
 {
     std::string catalog, schema, name;
     split_table_name(table, catalog, schema, name);
+    if (odbc().native) {
+        std::vector<native_index> found;
+        if (!native_indexes(name, found))
+            return false;
+        for (const native_index& n : found) {
+            catalog_index& ix = out[n.name];
+            ix.unique = n.unique;
+            for (size_t i = 0; i < n.columns.size(); ++i)
+                ix.columns.emplace_back(int(i + 1), lower_unquoted(n.columns[i]));
+        }
+        return true;
+    }
     const int slot = table_statement_slot(1);
     if (slot < 0)
         return false;
