@@ -20,6 +20,7 @@ namespace quo {
 struct native_stmt {
     sqlite3_stmt* stmt = nullptr;
     std::vector<odbc_column> params, cols;
+    std::vector<sqlite3_value*> values;  // of the row being read, a column each
     uint8_t* param_base = nullptr;
     uint8_t* col_base = nullptr;
     int param_width = 0;
@@ -57,15 +58,16 @@ int fail_now(int code) { return fail_with(code, sqlite3_errmsg(db())); }
 
 SQLLEN& indicator_at(uint8_t* row, const odbc_column& c) { return *reinterpret_cast<SQLLEN*>(row + c.indicator); }
 
-// The statement's current row.
+// The statement's current row, each column's value taken once (the
+// column calls would enter the connection for every question).
 struct stepped_row {
-    sqlite3_stmt* st;
-    int type(int i) const { return sqlite3_column_type(st, i); }
-    sqlite3_int64 integer(int i) const { return sqlite3_column_int64(st, i); }
-    double real(int i) const { return sqlite3_column_double(st, i); }
-    const unsigned char* text(int i) const { return sqlite3_column_text(st, i); }
-    const void* blob(int i) const { return sqlite3_column_blob(st, i); }
-    int bytes(int i) const { return sqlite3_column_bytes(st, i); }
+    sqlite3_value* const* v;
+    int type(int i) const { return sqlite3_value_type(v[i]); }
+    sqlite3_int64 integer(int i) const { return sqlite3_value_int64(v[i]); }
+    double real(int i) const { return sqlite3_value_double(v[i]); }
+    const unsigned char* text(int i) const { return sqlite3_value_text(v[i]); }
+    const void* blob(int i) const { return sqlite3_value_blob(v[i]); }
+    int bytes(int i) const { return sqlite3_value_bytes(v[i]); }
 };
 
 // The driver reads a whole number from a text with strtoll (base 0, so
@@ -185,10 +187,13 @@ void put_column(const Row& r, int i, const odbc_column& c, uint8_t* row)
     }
 }
 
-template <class Row>
-void put_row(native_stmt& n, const Row& r, uint8_t* row)
+void put_row(native_stmt& n, uint8_t* row)
 {
     const int count = int(n.cols.size());
+    sqlite3_value** v = n.values.data();
+    for (int i = 0; i < count; ++i)
+        v[i] = sqlite3_column_value(n.stmt, i);
+    const stepped_row r{v};
     for (int i = 0; i < count; ++i)
         put_column(r, i, n.cols[size_t(i)], row);
 }
@@ -282,7 +287,7 @@ int read_result(native_stmt& n)
     while ((rc = sqlite3_step(n.stmt)) == SQLITE_ROW) {
         if (n.rows.size() < (n.row_count + 1) * width)
             n.rows.resize(std::max(n.rows.size() * 2, (n.row_count + 1) * width));
-        put_row(n, stepped_row{n.stmt}, n.rows.data() + n.row_count * width);
+        put_row(n, n.rows.data() + n.row_count * width);
         ++n.row_count;
     }
     if (rc != SQLITE_DONE) {
@@ -600,6 +605,7 @@ int native_bind(stmt_slot& s, const odbc_column* params, int nparams, void* para
     native_stmt& n = *s.native;
     n.params.assign(params, params + nparams);
     n.cols.assign(cols, cols + ncols);
+    n.values.resize(size_t(ncols));
     n.param_base = static_cast<uint8_t*>(param_base);
     n.param_width = param_width;
     n.col_base = static_cast<uint8_t*>(col_base);

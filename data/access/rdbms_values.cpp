@@ -340,9 +340,8 @@ bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t*
         if (!is_numeric_type(c.type_word)) {
             // Texts match whatever blanks or NULs end them.
             auto used = [&](const uint8_t* f) {
-                size_t len = 0;
-                while (len < c.size && f[len])
-                    ++len;
+                const void* nul = std::memchr(f, 0, c.size);
+                size_t len = nul ? size_t(static_cast<const uint8_t*>(nul) - f) : c.size;
                 while (len > 0 && f[len - 1] == ' ')
                     --len;
                 return len;
