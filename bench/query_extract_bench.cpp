@@ -1,9 +1,12 @@
-// quosql's extraction of 1,000,000 rows of an indexed object on the
-// embedded SQLite database, whole and ordered by a text that no key holds,
-// beside the SQLite C interface reading the same table and writing the same
+// quosql's enquiries over 1,000,000 rows of an indexed object on the
+// embedded SQLite database (the whole table, a WHERE on a column no key
+// holds, a GROUP BY of five groups, an ORDER BY of a text no key holds),
+// beside the sqlite3 shell running the same query to /dev/null and the
+// SQLite C interface reading the same table and writing the same
 // "|"-separated lines. quosql runs as a process with -e (rows to standard
 // output, sent to /dev/null), as a user runs it; its time includes its
-// start, the dictionary and the writing of the rows.
+// start, the dictionary and the writing of the rows; the shell's includes
+// its start too.
 #include "bench/ratios.h"
 
 #include <cstdio>
@@ -34,6 +37,28 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int rows = 1000000;
+
+// Each query as an enquiry and as SQL on the table, with the columns the
+// C interface writes (c whole numbers, then texts).
+struct query {
+    const char* name;
+    const char* enquiry;
+    const char* sql;  // after "select "; TABLE stands for the table
+};
+const query queries[] = {
+    {"all", "select id, name from items", "f_1, f_2 from TABLE"},
+    {"where", "select id, name from items where qty = 7", "f_1, f_2 from TABLE where f_3 = 7"},
+    {"grouped", "select grp, count(*), sum(qty) from items group by grp",
+     "f_4, count(*), sum(f_3) from TABLE group by f_4"},
+    {"ordered", "select id, name from items order by name", "f_1, f_2 from TABLE order by f_2"},
+};
+
+std::string sql_of(const query& q, const std::string& table)
+{
+    std::string s = std::string("select ") + q.sql;
+    s.replace(s.find("TABLE"), 5, table);
+    return s;
+}
 
 struct installation {
     fs::path root;
@@ -74,13 +99,13 @@ const installation& install()
         fs::current_path(i.root);
         quo::reset_install_roots();
         quo::init_settings();
-        // items (1): id 9(7) key 1, name x(10), qty 9(3).
+        // items (1): id 9(7) key 1, name x(10), qty 9(3), grp 9(1).
         const std::string location = (i.root / "dict").string() + "/";
         std::vector<row> rows_of_dictionary;
         rows_of_dictionary.push_back(std::move(row(quo::dict_object_table)
                                                    .text("obj_name", "items")
                                                    .number("obj_id", 1)
-                                                   .number("obj_recsize", 16)
+                                                   .number("obj_recsize", 18)
                                                    .text("obj_file", "items")
                                                    .text("obj_type", "I")
                                                    .text("obj_version", " ")));
@@ -90,7 +115,7 @@ const installation& install()
             const char* type;
         };
         for (const field& f : {field{"id", 1, 0x20E0, 4, 0, "N"}, field{"name", 2, 10, 10, 4, "A"},
-                               field{"qty", 3, 0x2060, 2, 14, "N"}}) {
+                               field{"qty", 3, 0x2060, 2, 14, "N"}, field{"grp", 4, 0x2020, 2, 16, "N"}}) {
             rows_of_dictionary.push_back(std::move(row(quo::dict_field_table)
                                                        .text("fld_name", f.name)
                                                        .number("fld_id", f.id)
@@ -131,7 +156,7 @@ const installation& install()
         sqlite3_open((i.root / "data" / "quolan.db").c_str(), &db);
         const std::string fill = "with recursive n(i) as (select 1 union all select i + 1 from n where i < " +
                                  std::to_string(rows) + ") insert into " + i.table +
-                                 " (f_1, f_2, f_3) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000 from n";
+                                 " (f_1, f_2, f_3, f_4) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000, i % 5 from n";
         char* error = nullptr;
         sqlite3_exec(db, fill.c_str(), nullptr, nullptr, &error);
         if (error) {
@@ -139,8 +164,8 @@ const installation& install()
             std::exit(1);
         }
         sqlite3_close(db);
-        std::ofstream(i.root / "all.enq") << "select id, name from items\n";
-        std::ofstream(i.root / "ordered.enq") << "select id, name from items order by name\n";
+        for (const query& q : queries)
+            std::ofstream(i.root / (std::string(q.name) + ".enq")) << q.enquiry << "\n";
         return i;
     }();
     return made;
@@ -166,21 +191,29 @@ void run_quosql(benchmark::State& state, const char* enquiry)
     }
 }
 
-void run_sqlite(benchmark::State& state, const char* order)
+const query& query_named(const char* name)
+{
+    for (const query& q : queries)
+        if (std::strcmp(q.name, name) == 0)
+            return q;
+    std::abort();
+}
+
+// The C interface: every column of each row written as a "|"-separated line.
+void run_sqlite(benchmark::State& state, const char* name)
 {
     const installation& i = install();
+    const std::string sql = sql_of(query_named(name), i.table);
     for (auto _ : state) {
         sqlite3* db = nullptr;
         sqlite3_open((i.root / "data" / "quolan.db").c_str(), &db);
         sqlite3_stmt* st = nullptr;
-        const std::string sql = "select f_1, f_2 from " + i.table + order;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         std::FILE* out = std::fopen("/dev/null", "w");
-        char line[64];
         while (sqlite3_step(st) == SQLITE_ROW) {
-            int n = std::snprintf(line, sizeof line, "%d|%s\r\n", sqlite3_column_int(st, 0),
-                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            std::fwrite(line, 1, static_cast<size_t>(n), out);
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                std::fprintf(out, c ? "|%s" : "%s", reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            std::fputs("\r\n", out);
         }
         std::fclose(out);
         sqlite3_finalize(st);
@@ -188,24 +221,49 @@ void run_sqlite(benchmark::State& state, const char* order)
     }
 }
 
-void BM_quosql_extract(benchmark::State& state) { run_quosql(state, "all"); }
-void BM_sqlite_extract(benchmark::State& state) { run_sqlite(state, ""); }
-void BM_quosql_order_by_text(benchmark::State& state) { run_quosql(state, "ordered"); }
-void BM_sqlite_order_by_text(benchmark::State& state) { run_sqlite(state, " order by f_2"); }
+// The sqlite3 shell running the query, its rows to /dev/null.
+void run_shell(benchmark::State& state, const char* name)
+{
+    const installation& i = install();
+    const std::string sql = sql_of(query_named(name), i.table);
+    const std::string db = (i.root / "data" / "quolan.db").string();
+    for (auto _ : state) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::execlp("sqlite3", "sqlite3", db.c_str(), sql.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("sqlite3 failed");
+    }
+}
 
-BENCHMARK(BM_quosql_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_sqlite_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_quosql_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_sqlite_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
+#define QUERY_BENCHMARKS(name)                                                            \
+    void BM_quosql_##name(benchmark::State& state) { run_quosql(state, #name); }          \
+    void BM_shell_##name(benchmark::State& state) { run_shell(state, #name); }            \
+    void BM_sqlite_##name(benchmark::State& state) { run_sqlite(state, #name); }          \
+    BENCHMARK(BM_quosql_##name)->Unit(benchmark::kMillisecond)->UseRealTime();            \
+    BENCHMARK(BM_shell_##name)->Unit(benchmark::kMillisecond)->UseRealTime();             \
+    BENCHMARK(BM_sqlite_##name)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QUERY_BENCHMARKS(all)
+QUERY_BENCHMARKS(where)
+QUERY_BENCHMARKS(grouped)
+QUERY_BENCHMARKS(ordered)
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    const int status = quo::bench::run_with_ratios(
-        argc, argv,
-        {{"BM_quosql_extract", "BM_sqlite_extract"}, {"BM_quosql_order_by_text", "BM_sqlite_order_by_text"}});
-    std::error_code ec;
-    fs::remove_all(install().root, ec);
-    return status;
+    return quo::bench::run_with_ratios(argc, argv,
+                                       {{"BM_quosql_all", "BM_shell_all"},
+                                        {"BM_quosql_all", "BM_sqlite_all"},
+                                        {"BM_quosql_where", "BM_shell_where"},
+                                        {"BM_quosql_grouped", "BM_shell_grouped"},
+                                        {"BM_quosql_ordered", "BM_shell_ordered"},
+                                        {"BM_quosql_ordered", "BM_sqlite_ordered"}});
 }
