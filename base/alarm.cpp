@@ -12,6 +12,18 @@ alarm_state state;
 
 int stop_alarm_timer() { return host().set_alarm_timer ? host().set_alarm_timer(0) : 1; }
 
+// Calls the handler of every recorded signal but those of left, which stay
+// recorded.
+void hand_over_signals(unsigned long long left)
+{
+    if (state.held) return;
+    while (int sig = platform::take_signal(left)) {
+        // A handler may open a held section itself; what is left waits.
+        if (sig < static_cast<int>(state.handlers.size()) && state.handlers[sig]) state.handlers[sig](sig);
+        if (state.held) return;
+    }
+}
+
 }  // namespace
 
 alarm_state& alarms() { return state; }
@@ -72,7 +84,7 @@ void enable_interrupts()
 {
     state.held = false;
     platform::set_signals_held(false);
-    run_pending_signals();
+    hand_over_signals(state.unwinding);
     state.interrupts = 1;
 }
 
@@ -80,26 +92,23 @@ void disable_interrupts() { state.interrupts = 0; }
 
 void allow_interrupts() { state.interrupts = 1; }
 
-signal_handler set_signal_handler(int sig, signal_handler handler, bool breaks_held)
+signal_handler set_signal_handler(int sig, signal_handler handler, unsigned how)
 {
     if (sig <= 0 || sig >= static_cast<int>(state.handlers.size())) return nullptr;
     signal_handler previous = state.handlers[sig];
     state.handlers[sig] = handler;
+    const unsigned long long bit = 1ull << (sig - 1);
+    if (handler && (how & signal_unwinds))
+        state.unwinding |= bit;
+    else
+        state.unwinding &= ~bit;
     if (handler)
-        platform::catch_signal(sig, breaks_held);
+        platform::catch_signal(sig, (how & signal_breaks_held) != 0);
     else
         platform::default_signal(sig);
     return previous;
 }
 
-void run_pending_signals()
-{
-    if (state.held) return;
-    while (int sig = platform::take_signal()) {
-        // A handler may open a held section itself; what is left waits.
-        if (sig < static_cast<int>(state.handlers.size()) && state.handlers[sig]) state.handlers[sig](sig);
-        if (state.held) return;
-    }
-}
+void run_pending_signals() { hand_over_signals(0); }
 
 }  // namespace quo

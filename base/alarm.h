@@ -12,6 +12,12 @@
 // over: a signal that arrives there waits for the section's end, and a
 // second one ends the process (for the handlers installed as breaking held
 // sections). Held sections do not nest.
+//
+// A handler that may end the run (the engine's: terminate_program unwinds
+// to the run's start by throwing) is never run at a section's end: that
+// lies inside a data operation, often in a destructor, where nothing may
+// be thrown. Its signal stays recorded for the next pump or for the
+// program's own safe point (the executor between operations).
 #pragma once
 
 #include <array>
@@ -29,6 +35,7 @@ struct alarm_state {
     bool held = false;                 // inside a held section
     int16_t interrupts = 1;            // 1 when interrupts are enabled
     std::array<signal_handler, 65> handlers{};  // by signal number
+    unsigned long long unwinding = 0;  // bit n-1: signal n's handler may end the run
 };
 
 alarm_state& alarms();
@@ -58,10 +65,15 @@ void disable_interrupts();
 // Interrupts on.
 void allow_interrupts();
 
+// How a handler is run (set_signal_handler's last argument, or-ed).
+// signal_breaks_held: a second such signal inside a held section ends the
+// process at once. signal_unwinds: the handler may end the run, so it is
+// not run at a held section's end.
+constexpr unsigned signal_breaks_held = 1, signal_unwinds = 2;
+
 // Makes handler the program's handler of sig (nullptr: the default action)
-// and the previous one the result. breaks_held: a second such signal inside
-// a held section ends the process at once.
-signal_handler set_signal_handler(int sig, signal_handler handler, bool breaks_held = false);
+// and the previous one the result.
+signal_handler set_signal_handler(int sig, signal_handler handler, unsigned how = 0);
 // Outside a held section, calls the handler of every signal recorded so far.
 void run_pending_signals();
 

@@ -197,9 +197,15 @@ int wait_program(int handle, int* status_out, int flags)
         int r = platform::wait_process(handle, &status, state.wait_step_ms);
         if (r == handle) break;
         // A signal cuts the step short: it is acted on at once, not at the
-        // step's end, where a second one would have merged with it.
+        // step's end, where a second one would have merged with it. The
+        // caller hears of it as of an interrupted wait (and waits again).
         if (r < 0 && errno != EINTR) return -1;
+        const bool signalled = r < 0 || platform::signal_recorded();
         pump_host();
+        if (signalled) {
+            errno = EINTR;
+            return -1;
+        }
     }
     if (status_out) *status_out = status;
     state.waited_process = 0;

@@ -167,7 +167,8 @@ void compile_do()
         flags |= do_local;
         t = get_token();
     }
-    if (t != tok_name) {
+    // A reserved word is reported as one and taken for the unit's name.
+    if (t != tok_name && !reserved_word_as_name(false, false)) {
         error_by_number(12);
         skip_statement();
         return;

@@ -838,7 +838,7 @@ void compile_mode()
                 error_by_number(41);
             set_u16(rec, mode_record::flags, flags | fc->flags);
         } else if (t == w.perform) {
-            if (get_token() != tok_name) {
+            if (get_token() != tok_name && !reserved_word_as_name(false, false)) {
                 error_by_number(12);
                 continue;
             }

@@ -159,12 +159,11 @@ int compile_function_args(const builtin_function& f, bool aggregate, bool& disti
         return 0;
     }
     if (t == w.distinct || t == w.unique) {
-        if (!takes_distinct(f)) {
+        // Reported, and the call compiles on as one without DISTINCT.
+        if (!takes_distinct(f))
             comp_error("DISTINCT invalid for this function", lex.token_text);
-            skip_statement();
-            return -1;
-        }
-        distinct = true;
+        else
+            distinct = true;
     } else {
         if (is_count)
             return fail_skip(56);

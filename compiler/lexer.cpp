@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -335,6 +336,14 @@ int read_source_line()
         raw = platform::utf8_to_latin1(raw, &outside);
         lex.outside_chars += outside;
     }
+    // A NUL byte would end the line where it stands and drop the rest
+    // unseen: it is taken out and reported, as other bad characters are.
+    const size_t read = raw.size();
+    const size_t nuls = static_cast<size_t>(std::count(raw.begin(), raw.end(), '\0'));
+    if (nuls) {
+        raw.erase(std::remove(raw.begin(), raw.end(), '\0'), raw.end());
+        lex.nul_chars += static_cast<int>(nuls);
+    }
     if (raw.size() > size_t(lex_line_size - 1)) {
         raw.resize(lex_line_size - 1);
         cut = true;
@@ -343,7 +352,7 @@ int read_source_line()
     lex.line[raw.size()] = '\0';
     if (cut)
         lex.line_cut = true;
-    return static_cast<int>(raw.size());
+    return static_cast<int>(read);
 }
 
 const char* next_source_line()
@@ -373,9 +382,11 @@ const char* next_source_line()
         lex.line_cut = false;
     }
     ++lex.line_count;
-    if (lex.outside_chars > 0) {
-        // A character of the UTF-8 source that the single-byte set lacks.
+    if (lex.outside_chars > 0 || lex.nul_chars > 0) {
+        // A character of the UTF-8 source that the single-byte set lacks,
+        // or a NUL byte.
         lex.outside_chars = 0;
+        lex.nul_chars = 0;
         error_by_number_ctx(69, "");
     }
     if (lex.line_cut) {
@@ -548,6 +559,8 @@ uint32_t get_raw_token()
 
 int skip_statement()
 {
+    if (g_lexer.statement_is_clauses)
+        return skip_to_clause();
     while (!is_statement_word(get_token())) {
     }
     return -1;

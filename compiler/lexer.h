@@ -49,6 +49,7 @@ struct lexer_state {
     // outside_chars counts the characters of the line that the set lacks.
     bool utf8_source = false;
     int outside_chars = 0;
+    int nul_chars = 0;  // NUL bytes taken out of the line read
     const char* scan = nullptr;  // next character to scan; nullptr after the end of input
     line_reader_fn line_reader = nullptr;
     int16_t current_line = 0;
@@ -76,6 +77,11 @@ struct lexer_state {
     // filter answers whether a word's verb code stays a keyword (a column
     // may then be called NAME). None: every word of the table is one.
     bool (*keyword_filter)(uint32_t code) = nullptr;
+    // A statement that is a list of clauses (the query tool's SELECT):
+    // skip_statement after an error ends at the next clause word and leaves
+    // it to be read, so that the clauses after the error still compile
+    // (FROM after an error in the select list).
+    bool statement_is_clauses = false;
     // Class masks the error recovery and the expression compiler stop at.
     uint32_t statement_mask = 0x20000000u;
     uint32_t clause_mask = 0x10000000u;

@@ -864,6 +864,9 @@ void compile_unit_heading()
     fields().mode_usage = 0;
     accept_token();
     uint32_t t = get_raw_token();
+    // A reserved word on the heading's line is reported as reserved and
+    // names the unit all the same, so that its body still compiles in it.
+    const bool reserved = t != tok_raw && t != tok_name && reserved_word_as_name(false, false);
     char name[31];
     std::strncpy(name, lex.token_text, 30);
     name[30] = '\0';
@@ -872,8 +875,8 @@ void compile_unit_heading()
     // The name is read raw: a number or a date is told apart here.
     double number = 0;
     uint16_t number_type = 0;
-    if ((t != tok_raw && t != tok_name) || classify_name(check) >= 3 ||
-        parse_number_literal(lex.token_text, number, number_type) || parse_date(lex.token_text) >= 0) {
+    if (!reserved && ((t != tok_raw && t != tok_name) || classify_name(check) >= 3 ||
+                      parse_number_literal(lex.token_text, number, number_type) || parse_date(lex.token_text) >= 0)) {
         error_by_number(2);
         skip_statement();
         return;

@@ -113,7 +113,8 @@ void for_each_in_chain(program_ctx* top, F f)
 
 // Runs f, which may end the child through terminate_program: false when it
 // did. When the whole engine is ending (termination went on past the
-// child), the caller's registers come back and the end goes on up.
+// child), the caller's registers come back, its units end with the run
+// (termination unwound only the child's) and the end goes on up.
 template <typename F>
 bool run_guarded(const caller_state& c, F f)
 {
@@ -125,6 +126,13 @@ bool run_guarded(const caller_state& c, F f)
         if (termination().terminating) {
             rs().top = c.top;
             set_current_program(c.current);
+            for (activation* a = rs().current_activation; a;) {
+                activation* previous = a->previous;
+                pop_activation(a);
+                a = previous;
+            }
+            rs().current_activation = nullptr;
+            c.top->current_activation = nullptr;
             throw;
         }
         return false;

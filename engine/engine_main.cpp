@@ -252,7 +252,10 @@ void register_engine_hooks()
     h.write_trace_back = write_trace_back;
     // A new working directory's database may be locked on its file server.
     if (!engine().db_lock_notice) engine().db_lock_notice = [] { return show_db_lock_notice() == 0; };
-    set_chain_runner([](uint32_t chain) { return int(execute_ops(chain)); });
+    set_chain_runner([](uint32_t chain) {
+        data_chain_scope scope;
+        return int(execute_ops(chain));
+    });
     register_data_link();
     register_libraries();
     register_child_programs();

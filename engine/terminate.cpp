@@ -228,9 +228,10 @@ int release_file_handle()
 void install_signal_handlers()
 {
     // Recorded signals are acted on by the executor between operations and
-    // by every wait's pump: both hand them to act_on_signal.
-    set_signal_handler(SIGINT, act_on_signal, true);
-    set_signal_handler(SIGTERM, act_on_signal);
+    // by every wait's pump: both hand them to act_on_signal. Either may end
+    // the run, so neither is acted on at a held section's end.
+    set_signal_handler(SIGINT, act_on_signal, signal_breaks_held | signal_unwinds);
+    set_signal_handler(SIGTERM, act_on_signal, signal_unwinds);
     // A fault cannot be returned from: one fixed line, then the end of the process.
     platform::end_on_fault_signals("***  PROGRAM ABNORMALLY TERMINATED  *** (fault signal)\n");
     stack().zero_divide_hook = check_zero_divide;
@@ -239,19 +240,43 @@ void install_signal_handlers()
 void act_on_signal(int sig)
 {
     if (sig == 0) return;
+    if (the_state.data_chains > 0) {
+        const unsigned long long bit = 1ull << (sig - 1);
+        if ((the_state.kept_signals & bit) || platform::take_repeated_signal(sig)) the_state.kept_twice |= bit;
+        the_state.kept_signals |= bit;
+        return;
+    }
     if (sig == SIGTERM && the_state.on_terminate_signal) {
         the_state.on_terminate_signal(sig);
         return;
     }
     // The first termination signal lets the run wind down by itself: input
     // stops being interactive and the time-out is off; the next one ends it.
+    // A second that came while the first was still recorded (it waits past
+    // a data operation) is the second all the same.
     if (sig == SIGTERM && !the_state.first_sigterm_seen) {
         the_state.first_sigterm_seen = 1;
         wind_down_input();
         if (engine().stop_input) engine().stop_input();
-        return;
+        if (!platform::take_repeated_signal(SIGTERM)) return;
     }
+    // The second ends the process, as closing the window does: a child run
+    // in this process does not hand the end back to its caller.
+    if (sig == SIGTERM) the_state.child_jump_allowed = 0;
     on_signal(sig);
+}
+
+data_chain_scope::~data_chain_scope()
+{
+    termination_state& t = the_state;
+    if (--t.data_chains > 0 || !t.kept_signals) return;
+    // A signal kept twice is recorded twice, which marks it repeated.
+    for (int sig = 1; sig <= 64; ++sig) {
+        const unsigned long long bit = 1ull << (sig - 1);
+        if (t.kept_signals & bit) platform::record_signal(sig);
+        if (t.kept_twice & bit) platform::record_signal(sig);
+    }
+    t.kept_signals = t.kept_twice = 0;
 }
 
 }  // namespace quo

@@ -28,6 +28,9 @@ struct termination_state {
     int16_t request_guard = 0;      // armed by the API server mode around a request
     int16_t first_sigterm_seen = 0;
     int catchers = 0;               // engine_main and resume points that catch program_exit
+    int16_t data_chains = 0;        // expressions of data operations running (data_chain_scope)
+    unsigned long long kept_signals = 0;  // met inside them: bit n-1 for signal n
+    unsigned long long kept_twice = 0;    // and those met twice
     // A service's own handling of the termination signal (the API server
     // mode), in place of the engine's wind-down.
     void (*on_terminate_signal)(int sig) = nullptr;
@@ -43,5 +46,17 @@ int release_file_handle();
 void install_signal_handlers();
 // A recorded signal, acted on at a safe point of the executor.
 void act_on_signal(int sig);
+
+// An expression that a data operation runs for its statement (a key value,
+// a condition, a subscript: base/values/stack.h's run_chain) lies inside
+// that operation, which a run's end must not cut in half: a signal met
+// there is kept, and recorded again when the outermost such expression
+// ends, for the executor's next operation outside the data operation.
+struct data_chain_scope {
+    data_chain_scope() { ++termination().data_chains; }
+    ~data_chain_scope();
+    data_chain_scope(const data_chain_scope&) = delete;
+    data_chain_scope& operator=(const data_chain_scope&) = delete;
+};
 
 }  // namespace quo

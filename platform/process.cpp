@@ -312,6 +312,15 @@ int wait_process(int pid, int* status, int timeout_ms)
     return 0;
 }
 
+int signal_child(int pid, int sig)
+{
+    if (pid <= 0) {
+        errno = ESRCH;
+        return -1;
+    }
+    return ::kill(pid, sig);
+}
+
 int watch_process(int pid, void (*on_end)(int pid))
 {
     if (pid <= 0) {

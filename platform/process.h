@@ -60,6 +60,10 @@ void set_document_opener(const std::string& program);
 // -1 with errno (EINTR when a signal arrived, ECHILD for no such child).
 int wait_process(int pid, int* status, int timeout_ms);
 
+// Sends sig to process pid, a program this process started (to end it
+// before this one ends). 0, or -1 with errno.
+int signal_child(int pid, int sig);
+
 // Waits without limit for the first of the processes pids[0..count) to end
 // (entries of 0 or less are passed over). Its pid (its wait status in
 // *status), or -1 with errno: EINTR when a signal arrived, ECHILD when none

@@ -124,14 +124,14 @@ int ignore_signal(int sig, saved_signal& saved)
 
 int restore_signal(int sig, const saved_signal& saved) { return sigaction(sig, &saved.action, nullptr); }
 
-int take_signal()
+int take_signal(unsigned long long left)
 {
-    unsigned long long bits = recorded.load();
+    unsigned long long bits = recorded.load() & ~left;
     while (bits) {
         int sig = lowest(bits);
         unsigned long long bit = 1ull << (sig - 1);
         if (recorded.fetch_and(~bit) & bit) return sig;
-        bits = recorded.load();
+        bits = recorded.load() & ~left;
     }
     return 0;
 }

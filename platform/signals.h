@@ -44,8 +44,9 @@ int ignore_signal(int sig, saved_signal& saved);
 int restore_signal(int sig, const saved_signal& saved);
 
 // The lowest-numbered recorded signal, no longer recorded once taken; 0
-// when none is recorded.
-int take_signal();
+// when none is recorded. The signals of left (bit n-1 for signal n) are
+// passed over and stay recorded.
+int take_signal(unsigned long long left = 0);
 // Takes sig alone when it is recorded: true when it was.
 bool take_recorded_signal(int sig);
 // Takes the mark that sig arrived again while it was still recorded, so

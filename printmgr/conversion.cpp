@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "base/file_helpers.h"
 #include "base/paths_temp.h"
 #include "base/programs.h"
 #include "base/textwin/screen.h"
@@ -48,12 +50,67 @@ bool in_tag_mode()
     return l && l->tag_mode && l->tagged_count > 0;
 }
 
-int create_output(const std::string& name)
+// The output file of a conversion. A file (or no file yet) is replaced:
+// the conversion writes a new file beside it, renamed over it once every
+// report went in, so that a conversion that fails leaves neither an empty
+// nor a part file and keeps the file it would have replaced. A device or a
+// pipe named is written to directly. A link is never followed.
+struct conversion_output {
+    std::string name;
+    std::string temp;  // the new file; "" when written directly
+    int fd = -1;
+};
+
+int open_output(conversion_output& out, const std::string& name)
 {
+    out = conversion_output{name, "", -1};
+    struct stat st;
+    const bool exists = ::lstat(name.c_str(), &st) == 0;
+    if (exists && (S_ISLNK(st.st_mode) || S_ISDIR(st.st_mode))) {
+        errno = S_ISLNK(st.st_mode) ? ELOOP : EISDIR;
+        return -1;
+    }
+    if (exists && !S_ISREG(st.st_mode)) {
+        out.fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+        return out.fd;
+    }
     // A batch run's output is a file the caller made for it (0600); the
-    // operator's text file gets the mode new files get.
-    const int mode = pm().batch ? 0600 : 0666;
-    return ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+    // operator's file keeps its mode, or gets the mode new files get.
+    const int mode = pm().batch ? 0600 : file_mode_for(name);
+    const size_t slash = name.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+    std::string temp(dir.size() + 64, '\0');
+    if (create_temp_file(dir.c_str(), temp.data(), int(temp.size()), ".tmp", 1) != 0)
+        return -1;
+    temp.resize(std::strlen(temp.c_str()));
+    out.fd = ::open(temp.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+    if (out.fd < 0 || (mode != 0600 && ::fchmod(out.fd, mode_t(mode)) != 0)) {
+        const int e = errno;
+        if (out.fd >= 0)
+            ::close(out.fd);
+        ::unlink(temp.c_str());
+        out.fd = -1;
+        errno = e;
+        return -1;
+    }
+    out.temp = temp;
+    return out.fd;
+}
+
+// Closes the output; a complete one takes the name, an incomplete one
+// goes. 0, or -1 with errno.
+int close_output(conversion_output& out, bool complete)
+{
+    const bool ok = ::close(out.fd) == 0 && complete;
+    out.fd = -1;
+    if (out.temp.empty())
+        return ok ? 0 : -1;
+    if (ok && ::rename(out.temp.c_str(), out.name.c_str()) == 0)
+        return 0;
+    const int e = errno;
+    ::unlink(out.temp.c_str());
+    errno = e;
+    return -1;
 }
 
 // The three ways of one report into the output, from the reader's line.
@@ -156,42 +213,86 @@ int write_html_report(int fd)
     return write_all(fd, out);
 }
 
+std::string private_temp_file(const char* suffix)
+{
+    const std::string& dir = private_temp_dir();
+    if (dir.empty())
+        return "";
+    std::string name(dir.size() + 64, '\0');
+    if (create_temp_file(dir.c_str(), name.data(), int(name.size()), suffix, 1) != 0)
+        return "";
+    name.resize(std::strlen(name.c_str()));
+    return name;
+}
+
+namespace {
+
+// The HTML page as text, by html2text at the width: 0, or -1 after the
+// message saying why.
+int html_to_text(const std::string& page, int width, std::string& text)
+{
+    const std::string html_file = private_temp_file(".tmphtm");
+    const std::string text_file = html_file.empty() ? "" : private_temp_file(".tmptxt");
+    if (text_file.empty()) {
+        tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_CREATE_FILE), private_temp_dir().c_str(),
+                      message_text(PM_ERRNO), errno);
+        if (!html_file.empty())
+            ::unlink(html_file.c_str());
+        return -1;
+    }
+    const std::string width_text = std::to_string(width);
+    const char* argv[] = {"html2text", "-nobs", "-width", width_text.c_str(), "-o", text_file.c_str(),
+                          html_file.c_str(), nullptr};
+    int rc = -1;
+    if (platform::replace_file(html_file, page, 0600) != 0) {
+        tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_ERROR_WRITING_TO), html_file.c_str(), message_text(PM_ERRNO),
+                      errno);
+    } else if (const int status = run_and_wait(argv[0], argv, nullptr); status < 0) {
+        tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_RUN), argv[0], message_text(PM_ERRNO), errno);
+    } else if (status != 0) {
+        tell_user_fmt("'%s' %s %d", argv[0], message_text(PM_ENDED_WITH_STATUS),
+                      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    } else if (platform::read_file(text_file, text) != 0) {
+        tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_OPEN_THE_FILE), text_file.c_str(),
+                      message_text(PM_ERRNO), errno);
+    } else {
+        rc = 0;
+    }
+    ::unlink(html_file.c_str());
+    ::unlink(text_file.c_str());
+    return rc;
+}
+
+}  // namespace
+
 int convert_xml_report(int fd, bool keep, bool html)
 {
     const open_report_state& r = open_report_state_of();
     const int width = r.width > 0 ? r.width : 80;
     const std::string report = local_report_path();
+    // The copies of a file server's report go with the conversion.
+    auto remove_copies = [&] {
+        if (spool_access().remote && !report.empty()) {
+            ::unlink(report.c_str());
+            ::unlink((report.substr(0, report.size() - 4) + ".xsl").c_str());
+        }
+    };
     std::string page, error;
-    if (report.empty() || render_report_html(report, page, error) != 0) {
-        if (!error.empty())
-            tell_user(error.c_str());
+    if (report.empty()) {
+        tell_user_fmt("%s '%s'", message_text(PM_CANT_OPEN_THE_FILE), r.name.c_str());
         return -1;
     }
+    if (render_report_html(report, page, error) != 0) {
+        tell_user(error.c_str());
+        remove_copies();
+        return -1;
+    }
+    remove_copies();
     std::string result;
-    if (html) {
+    if (html)
         result = page;
-    } else {
-        const std::string& dir = private_temp_dir();
-        char html_file[512], text_file[512];
-        if (dir.empty() || create_temp_file(dir.c_str(), html_file, sizeof html_file, ".tmphtm", 1) != 0)
-            return -1;
-        if (create_temp_file(dir.c_str(), text_file, sizeof text_file, ".tmptxt", 1) != 0) {
-            ::unlink(html_file);
-            return -1;
-        }
-        const std::string width_text = std::to_string(width);
-        const char* argv[] = {"html2text", "-nobs", "-width", width_text.c_str(), "-o", text_file, html_file, nullptr};
-        const bool ok = platform::replace_file(html_file, page, 0600) == 0 &&
-                        run_and_wait(argv[0], argv, nullptr) == 0 && platform::read_file(text_file, result) == 0;
-        ::unlink(html_file);
-        ::unlink(text_file);
-        if (!ok)
-            return -1;
-    }
-    if (spool_access().remote) {
-        ::unlink(report.c_str());
-        ::unlink((report.substr(0, report.size() - 4) + ".xsl").c_str());
-    }
+    else if (html_to_text(page, width, result) != 0)
+        return -1;
     if (!keep) {
         std::string cleaned;
         bool line_start = true;
@@ -213,7 +314,7 @@ int convert_reports()
     report_entry* current = l ? report_at(l->current) : nullptr;
     if (!tags && (!current || open_report(current->name, true, true) < 0))
         return -1;
-    int fd = -1;
+    conversion_output out;
     for (;;) {
         if (!p.batch) {
             c.file[0] = 0;
@@ -221,15 +322,16 @@ int convert_reports()
             copy_text(c.html, "N");
             if (ask_text_file() == -1 || !c.file[0])
                 return -1;
+            c.output = c.file;
         }
-        fd = create_output(c.file);
-        if (fd >= 0)
+        if (open_output(out, c.output) >= 0)
             break;
-        tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_CREATE_FILE), c.file, message_text(PM_ERRNO), errno);
+        tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_CREATE_FILE), c.output.c_str(), message_text(PM_ERRNO),
+                      errno);
         if (p.batch)
             return -1;
     }
-    g_output_name = c.file;
+    g_output_name = c.output;
     const bool keep = c.remove_ff[0] != 'Y';
     const bool html = c.html[0] == 'Y';
     int result = 1;
@@ -240,28 +342,32 @@ int convert_reports()
                 continue;
             progress_fmt("%s %s - %s", message_text(PM_NOW_CONVERTING), e->name.c_str(),
                          open_report_state_of().title.c_str());
-            if (write_one_report(fd, keep, html, !first) < 0)
+            if (write_one_report(out.fd, keep, html, !first) < 0)
                 tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_SEND_REPORT), e->name.c_str(),
                               message_text(PM_ERRNO), errno);
             first = false;
         }
     } else {
         if (open_report_state_of().status == report_status::spooling && !p.batch && ask_spool_warning(2) != 0) {
-            ::close(fd);
+            close_output(out, false);
             return -1;
         }
         progress_fmt("%s %s - %s", message_text(PM_NOW_CONVERTING), current->name.c_str(),
                      open_report_state_of().title.c_str());
-        if (write_one_report(fd, keep, html, false) < 0) {
+        if (write_one_report(out.fd, keep, html, false) < 0) {
             tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_CANT_SEND_REPORT), current->name.c_str(),
                           message_text(PM_ERRNO), errno);
             result = -1;
         }
     }
-    if (::close(fd) != 0)
-        result = -1;
-    if (result != -1)
-        tell_user_fmt("%s '%s' %s", message_text(html ? PM_HTML_FILE : PM_TEXT_FILE), c.file, message_text(PM_CREATED));
+    if (close_output(out, result == 1) != 0) {
+        if (result == 1)
+            tell_user_fmt("%s '%s' (%s=%d)", message_text(PM_ERROR_WRITING_TO), c.output.c_str(),
+                          message_text(PM_ERRNO), errno);
+        return -1;
+    }
+    tell_user_fmt("%s '%s' %s", message_text(html ? PM_HTML_FILE : PM_TEXT_FILE), c.output.c_str(),
+                  message_text(PM_CREATED));
     return result;
 }
 
@@ -382,11 +488,11 @@ int convert_pcl_form()
     std::string pcl;
     if (platform::read_file(c.pcl_file, pcl) != 0)
         return -1;
-    int fd = create_output(c.form_file);
-    if (fd < 0)
+    conversion_output out;
+    if (open_output(out, c.form_file) < 0)
         return -1;
-    const bool ok = platform::write_fully(fd, pcl_form_bytes(pcl, c.normal_wide[0] == 'W')) == 0;
-    if (::close(fd) != 0 || !ok)
+    const bool ok = platform::write_fully(out.fd, pcl_form_bytes(pcl, c.normal_wide[0] == 'W')) == 0;
+    if (close_output(out, ok) != 0)
         return -1;
     tell_user_fmt("%s '%s' %s", message_text(PM_FORM_FILE_WORD), c.form_file, message_text(PM_CREATED));
     return 1;

@@ -25,6 +25,10 @@ std::string pcl_form_bytes(const std::string& pcl, bool wide);
 int say_option_not_available();
 int say_option_unavailable();
 
+// A new temporary file (mode 0600) of the tools' private directory, its
+// name ending in the suffix: its path, or "" with errno.
+std::string private_temp_file(const char* suffix);
+
 // The report now open as a local file: itself here, a copy (with its style
 // sheet) in the private directory when the report directory is remote.
 std::string local_report_path();

@@ -234,7 +234,7 @@ int choose_report_directory(bool ask)
         p.chosen_dir.clear();
         return 0;
     }
-    p.chosen_dir = platform::current_dir().substr(0, 258);
+    p.chosen_dir = platform::current_dir();
     p.shown_dir = p.chosen_dir;
     p.dir_chosen = true;
     return result;

@@ -57,16 +57,21 @@ std::vector<std::string> words_of(const std::string& text, const char* separator
     return out;
 }
 
-// Sends to the recipients in groups that the mail service takes at once.
+// Sends to the recipients in groups that the mail service takes at once;
+// a group not sent is told with the service's reason.
 int send_to(const std::vector<std::string>& recipients, bool registered)
 {
-    if (recipients.empty())
+    if (recipients.empty()) {
+        tell_user_fmt("%s: %s", message_text(PM_MAIL_NOT_SENT), message_text(PM_NO_RECIPIENT));
         return -1;
+    }
     int result = 0;
     std::string group;
     auto send_group = [&] {
-        if (!group.empty() && send_mail(group, 0, registered ? 1 : 0) != 0)
+        if (!group.empty() && send_mail(group, 0, registered ? 1 : 0) != 0) {
+            tell_user_fmt("%s: %s", message_text(PM_MAIL_NOT_SENT), mail().failure.c_str());
             result = -1;
+        }
         group.clear();
     };
     for (const std::string& r : recipients) {
@@ -102,17 +107,16 @@ int add_report_to_mail()
 {
     open_report_state& r = open_report_state_of();
     if (r.xml) {
-        const std::string& dir = private_temp_dir();
-        char text_file[512];
-        if (dir.empty() || create_temp_file(dir.c_str(), text_file, sizeof text_file, ".txt", 1) != 0)
+        const std::string text_file = private_temp_file(".txt");
+        if (text_file.empty())
             return mail_text_failed();
-        const int fd = ::open(text_file, O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
+        const int fd = ::open(text_file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOFOLLOW);
         const int converted = fd >= 0 ? convert_xml_report(fd, false, false) : -1;
         if (fd >= 0)
             ::close(fd);
         std::string text;
         platform::read_file(text_file, text);
-        ::unlink(text_file);
+        ::unlink(text_file.c_str());
         if (converted < 0)
             return -1;
         std::istringstream in(text);
@@ -301,7 +305,10 @@ int write_access_list(const std::string& list, int room)
         // server as here.
         spool_io(am_start, amf::first, h, nullptr, 0, nullptr, 0, nullptr, 0);
         const bool placed = at == 0 || spool_io(am_read, amf::next, h, head, at, nullptr, 0, nullptr, 0) == at;
-        written = placed && spool_io(am_write, 0, h, padded.data(), int(padded.size()), nullptr, 0, nullptr, 0) == 0;
+        // The list is no change of the report: its time (its age for
+        // purging, its place in the list) stays.
+        written = placed && spool_io(am_write, amf::keep_time, h, padded.data(), int(padded.size()), nullptr, 0,
+                                     nullptr, 0) == 0;
         if (!written)
             message = PM_CANT_WRITE_PRINT_FILE;
     }

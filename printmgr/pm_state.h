@@ -62,9 +62,11 @@ struct mail_settings {
     char registered[10] = "N";  // 'Y' asks for delivery receipts
 };
 
-// The conversion dialogs' texts.
+// The conversion dialogs' texts, and the output file in effect: the
+// dialog's file, or the path -t names, kept whole whatever its length.
 struct conversion_settings {
     char file[50] = "";
+    std::string output;
     char remove_ff[10] = "Y";
     char html[10] = "N";
     char pcl_file[50] = "";

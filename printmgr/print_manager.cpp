@@ -86,7 +86,7 @@ bool enter_report_path(const std::string& path)
         return false;
     }
     pm_state& p = pm();
-    p.base_dir = platform::current_dir().substr(0, 258);
+    p.base_dir = platform::current_dir();
     p.chosen_dir = p.base_dir;
     p.shown_dir = p.base_dir;
     spool_access().remote = false;
@@ -166,7 +166,7 @@ void batch_delete_old_reports(int argc, char** argv)
         }
     }
     if (p.all_users && login().security_level < 9) {
-        tell_user_fmt("%s, %s", message_text(PM_SORRY), message_text(PM_INSUFFICIENT_PRIVILEGES));
+        tell_user_fmt("%s, %s", message_text(PM_SORRY), message_text(PM_ALL_USERS_LEVEL));
         print_exit(pm_exit_error);
     }
     chosen_directory_or_exit();
@@ -247,7 +247,7 @@ void batch_convert_report(int argc, char** argv)
     if (!build_batch_list())
         print_exit(pm_exit_error);
     conversion_settings& c = p.convert;
-    copy_text(c.file, output);
+    c.output = output;
     copy_text(c.remove_ff, "N");
     copy_text(c.html, p.html ? "Y" : "N");
     if (convert_reports() != 1)
@@ -456,7 +456,7 @@ void print_exit(int code)
 int start_print_manager(int argc, char** argv)
 {
     pm_state& p = pm();
-    p.base_dir = platform::current_dir().substr(0, 258);
+    p.base_dir = platform::current_dir();
     init_screen();
     p.wide_screen = screen().screen_columns >= 132;
     register_login();
@@ -489,7 +489,7 @@ int print_manager_main(int argc, char** argv)
         messages_state().message_box_title = PM_TITLE;
         hooks().terminate = [](int status) { print_exit(status); };
         pm_state& p = pm();
-        p.base_dir = platform::current_dir().substr(0, 258);
+        p.base_dir = platform::current_dir();
         const std::string length = platform::env_or_empty("QUOLENGTH");
         p.page_length = !length.empty() && all_digits(length.c_str()) ? std::atoi(length.c_str()) : 70;
         if (p.page_length <= 0)

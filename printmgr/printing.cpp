@@ -170,7 +170,14 @@ int print_one_copy(const std::string& name, const std::string& form, const std::
         abort_printer(true);
         return -1;
     }
-    return close_printer(1);
+    const int rc = close_printer(1);
+    // A queue's copy that its spooler refused is kept by the printer layer
+    // for printing again; here the report itself stays unprinted in the
+    // report directory, so the copy goes.
+    const printer_entry* e = printers().current;
+    if (rc != 0 && e && e->sysname && !e->output_name.empty())
+        ::unlink(e->output_name.c_str());
+    return rc;
 }
 
 int print_report_copies(const std::string& name, const std::string& form, const std::string& printer,

@@ -108,8 +108,6 @@ int open_report_scan(const std::string& directory, const std::string& pattern)
     close_report_scan();
     g_lists.counters = scan_counters{};
     std::string path = (directory.empty() ? std::string(".") : directory) + "/" + pattern;
-    if (path.size() > 260)
-        path.resize(260);
     if (spool_dir_io(am_open, 0, -1, path.data(), 260, nullptr, 0, nullptr, 0) < 0)
         return -1;
     // The listing answers with its handle on a server, 0 here.
@@ -126,6 +124,11 @@ std::string next_report_file()
         std::string n = name;
         const bool xml = is_xml_name(n);
         if (!xml && n.compare(0, 2, "#P") != 0)
+            continue;
+        // The style sheet or access list of a report is no report itself,
+        // whatever its name begins with.
+        const std::string extension = n.size() > 4 ? lower_text(n.substr(n.size() - 4)) : "";
+        if (extension == ".xsl" || extension == ".acl")
             continue;
         if (open_report(n, false, false) < 0) {
             if (spool_io(am_exists, 0, -1, n.data(), 0, nullptr, 0, nullptr, 0) == 0) {

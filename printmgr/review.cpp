@@ -191,7 +191,8 @@ void paint_report_row(int entry, int row, win_rec* w)
                         : e->status == report_status::batched  ? 'B'
                         : e->status == report_status::spooling ? 'S'
                                                                : ' ';
-    const std::string when = calendar_time(e->time).substr(4, 12);
+    // A report that could not be read has no time to show.
+    const std::string when = e->time != 0 ? calendar_time(e->time).substr(4, 12) : std::string(12, ' ');
     char pages[16] = "    ";
     if (e->pages > 0)
         std::snprintf(pages, sizeof pages, "%4d", int(e->pages));

@@ -80,9 +80,12 @@ long leading_number(const std::string& s, size_t& at)
 {
     while (at < s.size() && (s[at] == ' ' || s[at] == '\t'))
         ++at;
+    // Every digit is read (what follows the number stays in place); the
+    // value stops growing past nine digits.
     long v = 0;
-    while (at < s.size() && s[at] >= '0' && s[at] <= '9' && v < 100000000)
-        v = v * 10 + (s[at++] - '0');
+    for (; at < s.size() && s[at] >= '0' && s[at] <= '9'; ++at)
+        if (v < 100000000)
+            v = v * 10 + (s[at] - '0');
     return v;
 }
 
@@ -209,6 +212,8 @@ int open_spool_file(const std::string& name, bool messages, bool for_writing)
     }
     if (read_report_header(name) != 0) {
         close_spool_file();
+        if (messages)
+            tell_user_fmt("%s '%s'", message_text(PM_NOT_A_REPORT), name.c_str());
         return -1;
     }
     return r.handle;
@@ -257,19 +262,14 @@ bool name_in_list(const std::string& name, const std::string& list)
 {
     if (name.empty())
         return false;
-    size_t from = 0;
-    while (from <= list.size()) {
-        size_t comma = list.find(',', from);
-        if (comma == std::string::npos)
-            comma = list.size();
-        size_t a = from, b = comma;
-        while (a < b && (list[a] == ' ' || list[a] == '\t'))
-            ++a;
-        while (b > a && (list[b - 1] == ' ' || list[b - 1] == '\t'))
-            --b;
-        if (list.compare(a, b - a, name) == 0 && b - a == name.size())
+    // Names are separated by commas, blanks or tabs, as the grant dialog
+    // splits them.
+    const char* separators = ", \t";
+    for (size_t from = list.find_first_not_of(separators); from != std::string::npos;) {
+        const size_t end = std::min(list.find_first_of(separators, from), list.size());
+        if (list.compare(from, end - from, name) == 0)
             return true;
-        from = comma + 1;
+        from = list.find_first_not_of(separators, end);
     }
     return false;
 }
@@ -324,7 +324,7 @@ int read_report_header(const std::string& name)
         return -1;
     std::string second = line_text();
     size_t at = 0;
-    r.page_length = int32_t(leading_number(second, at));
+    r.page_length = int32_t(std::min<long>(leading_number(second, at), max_page_length));
     if (at < second.size() && second[at] == ',') {
         ++at;
         r.width = int32_t(leading_number(second, at));
@@ -361,7 +361,7 @@ int read_report_header(const std::string& name)
         r.ff_paging = r.at < r.fill && r.buffer[r.at] == form_feed;
     }
     if (r.ff_paging && r.page_length > 0) {
-        const int length = std::min<int>(r.page_length, 99999999);
+        const int length = std::min<int>(r.page_length, max_page_length);
         std::snprintf(pm().request.page_length, sizeof pm().request.page_length, "%d", length);
         pm().page_length = length;
         std::snprintf(pm().page_length_text, sizeof pm().page_length_text, "%d", length);
@@ -398,7 +398,7 @@ int read_report_info()
             if (tag("<title>"))
                 r.title = text_after("<title>", 49);
             else if (tag("<length>"))
-                r.page_length = number_after("<length>");
+                r.page_length = std::min<int32_t>(number_after("<length>"), max_page_length);
             else if (tag("<width>"))
                 r.width = number_after("<width>");
             else if (tag("<page_count>"))

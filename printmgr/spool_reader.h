@@ -41,6 +41,10 @@ constexpr int16_t spooling = -1;
 }  // namespace report_status
 
 constexpr int reader_buffer_size = 1024;
+// The longest page a header may give: a report's page length is 16 bits
+// wide where the runtime writes it. A damaged header's larger length would
+// have every page padded with blank lines to it.
+constexpr int32_t max_page_length = 32767;
 constexpr int max_spool_line = 500;  // what the viewer and the converters ask for
 
 // The start of a line or a page: the file position of the buffer's start
@@ -116,7 +120,8 @@ bool operator_is_owner();
 // The operator owns the report now open, or has level 9: removing,
 // flagging and granting need it.
 bool operator_owns_report();
-// A name of a comma-separated list, compared exactly.
+// A name of an access list (names separated by commas or blanks, as the
+// grant dialog splits them), compared exactly.
 bool name_in_list(const std::string& name, const std::string& list);
 // An XML report's access list, from the first 80-character record of its
 // ".acl" companion ("" when there is none).

@@ -245,6 +245,7 @@ int run(int argc, char** argv)
     init_settings();
     register_login();
     set_tool_exit([](int code) { lst_exit(code); });
+    set_tool_signal_act(lst_act_on_signal);
     hooks().terminate = [](int status) { lst_exit(status); };
     std::string root = found_roots().install_root;
     if (root.empty() || root.back() != '/')

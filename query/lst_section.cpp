@@ -596,7 +596,13 @@ void sort_clause()
     skip_optional(VERB_CODE_ON);
     std::vector<lst_field*> fields;
     std::vector<bool> descending;
-    field_list(fields, true, &descending);
+    if (!field_list(fields, true, &descending))
+        return;
+    // A sort names at least one field: a sort on nothing has no key.
+    if (fields.empty()) {
+        fail(13);
+        return;
+    }
     for (size_t i = 0; i < fields.size(); ++i) {
         fields[i]->flags |= lstf::sort_key;
         if (descending[i])
@@ -787,9 +793,7 @@ void set_clause(bool in_if)
     lst_field* f = lst_find_field(name);
     bool made = false;
     if (!f) {
-        char checked[lex_token_size];
-        std::snprintf(checked, sizeof checked, "%s", name);
-        if (t != tok_name || classify_name(checked) != 0) {
+        if (!section_name_valid(t, name)) {
             error_by_number_ctx(39, name);
             skip_statement();
             return;

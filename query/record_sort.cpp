@@ -68,15 +68,29 @@ void sort_signal(int sig)
         g_sort_signal = sig;
 }
 
+// The sort's safe points: while reading keys, sorting a run, writing it
+// and merging. A signal taken ends the sort (its work files removed, the
+// handlers before it restored) and goes on to the tool, which ends the run
+// with its number.
 void check_signals()
 {
     if (platform::signal_recorded())
         run_pending_signals();
     if (g_sort_signal) {
+        const int sig = g_sort_signal;
         g_sort_signal = 0;
         sort_cleanup();
-        tool_exit(-1);
+        tool_exit_on_signal(sig);
     }
+}
+
+// A safe point every 65,536 comparisons, so that a run of millions of keys
+// does not hold a signal back while it is sorted.
+uint32_t g_comparisons = 0;
+void count_comparison()
+{
+    if ((++g_comparisons & 0xFFFF) == 0)
+        check_signals();
 }
 
 void create_work_file(sort_file& f, const char* prefix)
@@ -136,6 +150,7 @@ void sort_run(size_t n, sort_comparer comparer, void* context)
     if (prefixed) {
         std::sort(s.prefixes.begin(), s.prefixes.begin() + static_cast<long>(n),
                   [&](const sort_state::prefixed& a, const sort_state::prefixed& b) {
+                      count_comparison();
                       if (a.prefix != b.prefix)
                           return a.prefix < b.prefix;
                       int c = comparer(key_of(a.record), key_of(b.record), context);
@@ -146,6 +161,7 @@ void sort_run(size_t n, sort_comparer comparer, void* context)
         return;
     }
     std::sort(order.begin(), order.begin() + static_cast<long>(n), [&](int32_t a, int32_t b) {
+        count_comparison();
         int c = comparer(key_of(a), key_of(b), context);
         return c != 0 ? c < 0 : a < b;
     });
@@ -207,6 +223,7 @@ void write_run(size_t n)
         std::memcpy(&out[at], &record, sizeof record);
         std::memcpy(&out[at + sizeof record], key, static_cast<size_t>(s.key_size));
         if (out.size() >= 4096 * size || i + 1 == n) {
+            check_signals();
             const char* p = reinterpret_cast<const char*>(out.data());
             size_t left = out.size();
             while (left) {

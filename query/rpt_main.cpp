@@ -204,6 +204,7 @@ int run(int argc, char** argv)
     init_settings();
     register_login();
     set_tool_exit([](int code) { rpt_exit(code); });
+    set_tool_signal_act(rpt_act_on_signal);
     hooks().terminate = [](int status) { rpt_exit(status); };
     std::string root = found_roots().install_root;
     if (root.empty() || root.back() != '/')

@@ -113,6 +113,7 @@ uint32_t put_aggr(uint32_t function_code, uint32_t argument_chain, bool distinct
     a->distinct = distinct ? 1 : 0;
     a->argument = work_op_of(argument_chain);
     a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
+    a->kind = aggregate_result_kind(a->function, a->argument != nullptr, expr().sum);
     a->next = *s.aggregates;
     *s.aggregates = a;
     return work_pointer_handle(a);
@@ -287,8 +288,12 @@ void sort_clause()
     bool desc = false;
     while (true) {
         const uint32_t t = get_token();
-        if (t == tok_eof || is_statement_word(t))
+        if (t == tok_eof || is_statement_word(t)) {
+            // A sort names at least one field: a sort on nothing has no key.
+            if (s.sort_fields.empty())
+                fail(13);
             return;
+        }
         if (t == VERB_CODE_DESC) {
             desc = true;
             continue;
@@ -320,7 +325,7 @@ void work_fields()
     while (t != tok_eof && !is_statement_word(t)) {
         char name[lex_token_size];
         std::snprintf(name, sizeof name, "%s", lex.token_text);
-        if (t != tok_name || classify_name(name) != 0) {
+        if (!section_name_valid(t, name)) {
             error_by_number_ctx(39, lex.token_text);
             skip_statement();
             return;
@@ -591,8 +596,10 @@ void print_statement()
             item->type = f->type;
             item->kind = f->second_kind ? f->second_kind : f->kind;
         } else if (first && !first->next && first->opcode == wop_aggregate && first->operand.aggregate) {
+            // Printed by the result's type and kind: the largest of dates
+            // is a date.
             item->type = static_cast<uint16_t>(first->operand.aggregate->type);
-            item->kind = is_numeric_type(item->type) ? 'N' : 'A';
+            item->kind = static_cast<char>(first->operand.aggregate->kind);
         } else {
             item->type = expression_type(sum, item->kind);
         }

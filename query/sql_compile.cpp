@@ -17,6 +17,7 @@
 #include "base/verbs.h"
 #include "base/textwin/screen.h"
 #include "compiler/diagnostics.h"
+#include "engine/builtins/dispatch.h"
 #include "compiler/expr.h"
 #include "compiler/fields.h"
 #include "compiler/functions.h"
@@ -402,6 +403,7 @@ uint32_t aggregate_hook(uint32_t function_code, uint32_t argument_chain, bool di
     a->distinct = distinct ? 1 : 0;
     a->argument = work_op_of(argument_chain);
     a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
+    a->kind = aggregate_result_kind(a->function, a->argument != nullptr, expr().sum);
     a->next = q->aggregates;
     q->aggregates = a;
     sql().expr_aggregate = true;
@@ -438,6 +440,15 @@ sql_field* sql_find_field(sql_query* q, const char* name)
 
 namespace {
 
+// Whether a field entry of the block has the name.
+bool names_field(const sql_query* q, const char* name)
+{
+    for (const sql_field* f = q->h_fields; f; f = f->f_next)
+        if (same_name(f->f_name, name))
+            return true;
+    return false;
+}
+
 // GROUP BY and ORDER BY: field names up to a clause word.
 int compile_field_list(sql_query* q, sql_list*& list, bool order)
 {
@@ -449,7 +460,9 @@ int compile_field_list(sql_query* q, sql_list*& list, bool order)
             push_back_token();
             break;
         }
-        if (t != tok_name) {
+        // A word of the language stands for a field the block names so (a
+        // computed column called val).
+        if (t != tok_name && !(t > tok_raw && names_field(q, lex.token_text))) {
             error_by_number(13);
             return skip_to_clause();
         }
@@ -492,17 +505,16 @@ void finish_column(sql_query* q, sql_field* named, work_op* chain, const expr_su
     // A column that is one aggregate has the aggregate's own type.
     expr_summary typed = sum;
     if (chain && !chain->next && chain->opcode == wop_aggregate) {
-        const uint16_t tw = static_cast<uint16_t>(chain->operand.aggregate->type);
+        const aggr_entry* a = chain->operand.aggregate;
+        const uint16_t tw = static_cast<uint16_t>(a->type);
         typed = expr_summary{};
-        typed.kind = is_numeric_type(tw) ? 'N' : 'A';
+        typed.kind = a->kind;
         if (is_numeric_type(tw)) {
             typed.digits = static_cast<int16_t>(type_digits(tw));
             typed.decimals = static_cast<int16_t>(type_decimals(tw));
         } else {
             typed.length = static_cast<int16_t>(tw);
         }
-        if (is_numeric_type(tw) && (sum.kind == 'D' || sum.kind == 'T'))
-            typed.kind = sum.kind;
     }
     sql_field* f = named;
     if (!f) {
@@ -556,6 +568,10 @@ int compile_select_item(sql_query* q, uint32_t t)
     lexer_state& lex = lexer();
     sql_field* named = nullptr;
     std::string first;
+    // A function's word before "=" names a computed column (val = qty * 2):
+    // no call stands there.
+    if (t != tok_name && is_operand_word(t) && next_char_on_line() == '=' && reserved_word_as_name(true))
+        t = tok_name;
     if (t == tok_name) {
         first = lex.token_text;
         size_t n = first.size();
@@ -1169,12 +1185,30 @@ void compile_format()
         sql_error(SQL_TEXT_AFTER_QUERY, lex.token_text);
 }
 
+// A function of the verb table that the tool carries out: an aggregate, or
+// one whose routine the run has (line_no and page_no belong to the
+// writers' reports and have none here).
+bool runs_here(uint32_t code)
+{
+    const builtin_function* f = find_builtin(code);
+    if (!f)
+        return false;
+    for (uint32_t aggregate : {agg_count, agg_sum, agg_average, agg_max, agg_min})
+        if (f->code == aggregate)
+            return true;
+    return builtin_row(static_cast<int>(f->code)).handler != nullptr;
+}
+
 // The words of the query language; every other word of the verb table is a
-// name in an enquiry (a field called name or total).
+// name in an enquiry (a field called name or total). A function the tool
+// does not carry out is a name too unless a call follows it: a field
+// called lineno (which the table takes for line_no) is the field.
 bool sql_keyword(uint32_t code)
 {
-    if ((code & 0xFF000000u) == 0 || (code & (VERB_CLASS_QUERY | VERB_CLASS_QUERY_FUNCTION)))
+    if ((code & 0xFF000000u) == 0 || (code & VERB_CLASS_QUERY))
         return true;
+    if (code & VERB_CLASS_QUERY_FUNCTION)
+        return runs_here(code) || next_char_on_line() == '(';
     static const std::vector<uint32_t> words_ = [] {
         std::vector<uint32_t> v;
         for (const char* word : {"set", "into", "by", "desc", "descending", "asc", "ascending", "on", "index",
@@ -1195,6 +1229,7 @@ bool sql_keyword(uint32_t code)
 void install_hooks()
 {
     lexer().keyword_filter = sql_keyword;
+    lexer().statement_is_clauses = true;
     install_work_op_hooks();
     expr_hooks& h = expr().hooks;
     h.field_operand = field_operand_hook;
@@ -1407,6 +1442,13 @@ void bind_block(sql_query* q)
         for (sql_field* f = q->h_fields; f; f = f->f_next)
             if ((f->f_flags & fldf::in_aggregate) && !(f->f_flags & fldf::computed) && !is_selected(q, f))
                 append_selected(q, f);
+    // So do the fields the rows are sorted or grouped on that are not
+    // selected (named only in WHERE): the sort keys and the group test read
+    // the output record.
+    for (sql_list* list : {q->sort_list, q->group_list})
+        for (sql_list* e = list; e; e = e->next)
+            if (!(e->field->f_flags & fldf::computed) && !is_selected(q, e->field))
+                append_selected(q, e->field);
 }
 
 }  // namespace quo

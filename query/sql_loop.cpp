@@ -331,7 +331,9 @@ std::optional<interval_set> field_ranges(const work_op* chain, const sql_field* 
 
 struct plan_entry {
     sql_key* key = nullptr;
-    std::vector<sql_field*> joined;  // per leading part: the earlier field it takes
+    // Per leading part: the field of an earlier object, or of an outer
+    // reference, whose value it takes (the part's join, 0x0020).
+    std::vector<sql_field*> joined;
     interval_set ranges;             // the part after the joined ones
     bool ranged = false;
     bool exact = false;              // the ranges are one value
@@ -396,11 +398,25 @@ bool delivers_sort(sql_query* q, const plan_entry& p, sql_object* o)
     return true;
 }
 
-int score_order(sql_query* q, const std::vector<sql_object*>& order, std::vector<plan_entry>& plan, bool& sorts)
+// A block as the planner sees it: its own objects, which it orders, and
+// its outer references (the objects of enclosing blocks that a correlated
+// sub-query names), whose records the enclosing block has read before the
+// sub-query runs. A key part joined to an outer reference is positioned on
+// its value as on an earlier object's, so that a correlated sub-query reads
+// the records of its outer row, not the whole object, for each outer row.
+struct plan_scope {
+    sql_query* q = nullptr;
+    std::vector<sql_object*> own;    // in FROM order
+    std::vector<sql_object*> outer;
+};
+
+int score_order(const plan_scope& scope, const std::vector<sql_object*>& order, std::vector<plan_entry>& plan,
+                bool& sorts)
 {
+    sql_query* q = scope.q;
     int score = 0;
     plan.assign(order.size(), {});
-    std::vector<sql_object*> earlier;
+    std::vector<sql_object*> earlier = scope.outer;
     int joined_count = 0;
     for (size_t k = 0; k < order.size(); ++k) {
         sql_object* r = order[k];
@@ -463,6 +479,143 @@ int score_order(sql_query* q, const std::vector<sql_object*>& order, std::vector
     return score;
 }
 
+bool before_in_from(const sql_object* a, const sql_object* b) { return a->from_pos < b->from_pos; }
+
+// The block's objects split into its own, in FROM order, and its outer
+// references.
+plan_scope scope_of(sql_query* q)
+{
+    plan_scope scope;
+    scope.q = q;
+    for (sql_object* o = q->h_objects; o; o = o->o_next)
+        (o->o_flags & objf_sql::outer_copy ? scope.outer : scope.own).push_back(o);
+    std::sort(scope.own.begin(), scope.own.end(), before_in_from);
+    return scope;
+}
+
+// No ordinary object follows an OPTIONAL or OUTER one.
+bool admissible(const std::vector<sql_object*>& order)
+{
+    bool outer_seen = false;
+    for (sql_object* x : order) {
+        if (x->o_flags & objf_sql::outer_join)
+            outer_seen = true;
+        else if (outer_seen)
+            return false;
+    }
+    return true;
+}
+
+// The chosen extraction order with each object's key, and whether it
+// delivers the rows in the block's sort order.
+struct chosen_order {
+    std::vector<sql_object*> objects;
+    std::vector<plan_entry> plan;
+    bool sorts = false;
+};
+
+// ON INDEX keeps the FROM order; up to 8 objects every admissible order is
+// scored (the first of equal scores stays); above that the order grows
+// greedily by the object that scores best next.
+chosen_order choose_order(const plan_scope& scope)
+{
+    chosen_order best;
+    best.objects = scope.own;
+    if (scope.q->h_flags & qryf::fixed_order) {
+        score_order(scope, best.objects, best.plan, best.sorts);
+        return best;
+    }
+    if (scope.own.size() <= 8) {
+        int best_score = -1;
+        std::vector<sql_object*> candidate = scope.own;
+        do {
+            if (!admissible(candidate))
+                continue;
+            std::vector<plan_entry> plan;
+            bool sorts = false;
+            int score = score_order(scope, candidate, plan, sorts);
+            if (score > best_score) {
+                best_score = score;
+                best = {candidate, plan, sorts};
+            }
+        } while (std::next_permutation(candidate.begin(), candidate.end(), before_in_from));
+        return best;
+    }
+    std::vector<sql_object*> left = scope.own;
+    best.objects.clear();
+    while (!left.empty()) {
+        int best_score = -1;
+        size_t pick = 0;
+        for (size_t i = 0; i < left.size(); ++i) {
+            std::vector<sql_object*> trial = best.objects;
+            trial.push_back(left[i]);
+            std::vector<sql_object*> rest = left;
+            rest.erase(rest.begin() + static_cast<long>(i));
+            trial.insert(trial.end(), rest.begin(), rest.end());
+            if (!admissible(trial))
+                continue;
+            trial.resize(best.objects.size() + 1);
+            std::vector<plan_entry> plan;
+            bool sorts = false;
+            int score = score_order(scope, trial, plan, sorts);
+            if (score > best_score) {
+                best_score = score;
+                pick = i;
+            }
+        }
+        best.objects.push_back(left[pick]);
+        left.erase(left.begin() + static_cast<long>(pick));
+    }
+    score_order(scope, best.objects, best.plan, best.sorts);
+    return best;
+}
+
+// Each object's chosen key, and whether a prefix of it is fixed by joins
+// (to an earlier object or an outer reference) or ranges.
+void keep_chosen_keys(const chosen_order& chosen)
+{
+    for (size_t k = 0; k < chosen.objects.size(); ++k) {
+        sql_object* o = chosen.objects[k];
+        const plan_entry& p = chosen.plan[k];
+        o->chosen_key = p.key ? p.key->number : 0;
+        o->key_length = p.joined.empty() && !p.ranged ? -1 : 0;
+    }
+}
+
+// The extraction order listing (option d).
+void print_plan(const sql_query* q, const chosen_order& chosen)
+{
+    if (q == S().main) {
+        sql_window_line(-1, "%s", "");
+        sql_window_line(-1, "%s", "");
+        std::string fixed = std::string(" (") + smsg(SQL_FROM_ORDER) + ")";
+        sql_window_line(-1, "%s%s", smsg(SQL_EXTRACTION_ORDER), (q->h_flags & qryf::fixed_order) ? fixed.c_str() : "");
+    }
+    for (size_t k = 0; k < chosen.objects.size(); ++k) {
+        const sql_object* o = chosen.objects[k];
+        sql_window_line(-1, "%d: %s (%s %d)%s", static_cast<int>(k + 1), o->o_name, smsg(SQL_INDEX), o->chosen_key,
+                        (o->o_flags & objf_sql::outer_join) ? smsg(SQL_OUTER_JOIN) : "");
+        const plan_entry& p = chosen.plan[k];
+        if (!p.key)
+            continue;
+        size_t i = 0;
+        for (const sql_key_part* part = p.key->parts; part; part = part->next, ++i) {
+            if (i < p.joined.size())
+                sql_window_line(-1, "    %s %s%s.%s", part->field->f_name, smsg(SQL_JOINED_TO),
+                                p.joined[i]->object->o_name, p.joined[i]->f_name);
+            else if (i == p.joined.size() && p.ranged)
+                sql_window_line(-1, "\t%s %s", part->field->f_name, smsg(p.exact ? SQL_RANGE_EQUAL : SQL_RANGE));
+            else
+                sql_window_line(-1, "\t%s %s", part->field->f_name, smsg(SQL_NO_JOIN_RANGE));
+        }
+        if (k > 0 && p.joined.empty())
+            sql_window_line(-1, "%s %s '%s'", smsg(p.ranged ? SQL_NO_JOIN : SQL_NO_JOIN_OR_RANGE), smsg(SQL_FOR_OBJECT),
+                            o->o_name);
+    }
+    if (q->sort_list && chosen.sorts)
+        sql_window_line(-1, "%s", smsg(SQL_ORDER_SORTS));
+}
+
 }  // namespace
 
 void plan_block(sql_query* q)
@@ -474,120 +627,25 @@ void plan_block(sql_query* q)
         for (auto& [a, b] : joins)
             join_ring(a, b);
     }
-    std::vector<sql_object*> order;
-    for (sql_object* o = q->h_objects; o; o = o->o_next)
-        if (!(o->o_flags & objf_sql::outer_copy))
-            order.push_back(o);
-    std::sort(order.begin(), order.end(), [](sql_object* a, sql_object* b) { return a->from_pos < b->from_pos; });
-    auto by_from = [](sql_object* a, sql_object* b) { return a->from_pos < b->from_pos; };
-    auto admissible = [](const std::vector<sql_object*>& o) {
-        bool outer_seen = false;
-        for (sql_object* x : o) {
-            if (x->o_flags & objf_sql::outer_join)
-                outer_seen = true;
-            else if (outer_seen)
-                return false;
-        }
-        return true;
-    };
-    std::vector<plan_entry> best_plan;
-    std::vector<sql_object*> best = order;
-    bool best_sorts = false;
-    if (q->h_flags & qryf::fixed_order) {
-        score_order(q, order, best_plan, best_sorts);
-    } else if (order.size() <= 8) {
-        // Every admissible order is scored; the first of equal scores stays.
-        int best_score = -1;
-        std::vector<sql_object*> candidate = order;
-        do {
-            if (!admissible(candidate))
-                continue;
-            std::vector<plan_entry> plan;
-            bool sorts = false;
-            int score = score_order(q, candidate, plan, sorts);
-            if (score > best_score) {
-                best_score = score;
-                best = candidate;
-                best_plan = plan;
-                best_sorts = sorts;
-            }
-        } while (std::next_permutation(candidate.begin(), candidate.end(), by_from));
-    } else {
-        // Above 8 objects: greedily, the object that scores best next.
-        std::vector<sql_object*> left = order;
-        best.clear();
-        while (!left.empty()) {
-            int best_score = -1;
-            size_t pick = 0;
-            for (size_t i = 0; i < left.size(); ++i) {
-                std::vector<sql_object*> trial = best;
-                trial.push_back(left[i]);
-                std::vector<sql_object*> rest = left;
-                rest.erase(rest.begin() + static_cast<long>(i));
-                trial.insert(trial.end(), rest.begin(), rest.end());
-                if (!admissible(trial))
-                    continue;
-                std::vector<plan_entry> plan;
-                bool sorts = false;
-                int score = score_order(q, std::vector<sql_object*>(trial.begin(), trial.begin() + static_cast<long>(best.size() + 1)), plan, sorts);
-                if (score > best_score) {
-                    best_score = score;
-                    pick = i;
-                }
-            }
-            best.push_back(left[pick]);
-            left.erase(left.begin() + static_cast<long>(pick));
-        }
-        score_order(q, best, best_plan, best_sorts);
-    }
-    // The block's objects in extraction order.
+    const plan_scope scope = scope_of(q);
+    const chosen_order chosen = choose_order(scope);
+    keep_chosen_keys(chosen);
+    // The block's objects in extraction order. Its outer references are
+    // not read here: their records are the enclosing block's.
     sql_object** tail = &q->h_objects;
-    for (size_t k = 0; k < best.size(); ++k) {
-        best[k]->chosen_key = best_plan[k].key ? best_plan[k].key->number : 0;
-        best[k]->key_length = best_plan[k].joined.empty() && !best_plan[k].ranged ? -1 : 0;
-        *tail = best[k];
-        tail = &best[k]->o_next;
+    for (sql_object* o : chosen.objects) {
+        *tail = o;
+        tail = &o->o_next;
     }
-    // Objects of an enclosing block are not read here: their records are
-    // the enclosing block's.
     *tail = nullptr;
     const int index = block_index(q);
     if (static_cast<int>(g_plans.size()) <= index)
         g_plans.resize(static_cast<size_t>(index) + 1);
-    g_plans[static_cast<size_t>(index)] = best_plan;
-    if (s.plan_listing && (q->h_flags & qryf::selects) && !s.html) {
-        if (q == s.main) {
-            sql_window_line(-1, "%s", "");
-            sql_window_line(-1, "%s", "");
-            std::string fixed = std::string(" (") + smsg(SQL_FROM_ORDER) + ")";
-            sql_window_line(-1, "%s%s", smsg(SQL_EXTRACTION_ORDER), (q->h_flags & qryf::fixed_order) ? fixed.c_str() : "");
-        }
-        for (size_t k = 0; k < best.size(); ++k) {
-            sql_object* o = best[k];
-            sql_window_line(-1, "%d: %s (%s %d)%s", static_cast<int>(k + 1), o->o_name, smsg(SQL_INDEX), o->chosen_key,
-                            (o->o_flags & objf_sql::outer_join) ? smsg(SQL_OUTER_JOIN) : "");
-            const plan_entry& p = best_plan[k];
-            if (!p.key)
-                continue;
-            size_t i = 0;
-            for (sql_key_part* part = p.key->parts; part; part = part->next, ++i) {
-                if (i < p.joined.size())
-                    sql_window_line(-1, "    %s %s%s.%s", part->field->f_name, smsg(SQL_JOINED_TO),
-                                    p.joined[i]->object->o_name, p.joined[i]->f_name);
-                else if (i == p.joined.size() && p.ranged)
-                    sql_window_line(-1, "\t%s %s", part->field->f_name, smsg(p.exact ? SQL_RANGE_EQUAL : SQL_RANGE));
-                else
-                    sql_window_line(-1, "\t%s %s", part->field->f_name, smsg(SQL_NO_JOIN_RANGE));
-            }
-            if (k > 0 && p.joined.empty())
-                sql_window_line(-1, "%s %s '%s'", smsg(p.ranged ? SQL_NO_JOIN : SQL_NO_JOIN_OR_RANGE),
-                                smsg(SQL_FOR_OBJECT), o->o_name);
-        }
-        if (q->sort_list && best_sorts)
-            sql_window_line(-1, "%s", smsg(SQL_ORDER_SORTS));
-    }
+    g_plans[static_cast<size_t>(index)] = chosen.plan;
+    if (s.plan_listing && (q->h_flags & qryf::selects) && !s.html)
+        print_plan(q, chosen);
     // The extraction order delivers the sort order: no sort.
-    if (best_sorts && q->sort_list) {
+    if (chosen.sorts && q->sort_list) {
         q->sort_list = nullptr;
         if (q->sort_fd >= 0) {
             ::close(q->sort_fd);
@@ -917,6 +975,16 @@ bool sets_key_field(const sql_query* q, const sql_object* o)
     return false;
 }
 
+// After a positioning or a read that failed: the end of the records (or
+// nothing at or after the key) ends the object's read; any other failure,
+// a fetch the database failed among them, is the query's I/O error, never
+// taken for the end of the rows.
+void check_records_end(const sql_object* o, const char* operation)
+{
+    if (iserrno != 110 && iserrno != 111)
+        sql_io_error(operation, o, -1, false);
+}
+
 // Each collected record found again by its first key and its whole image,
 // and changed.
 void update_collected(sql_query* q, sql_object* o)
@@ -927,12 +995,16 @@ void update_collected(sql_query* q, sql_object* o)
         if (key)
             change_object_key(o->definition, key->number);
         bool found = false;
-        if (start_object(o->definition, key ? 0 : getm::first, nullptr, 0) == 0)
-            while (read_object(o->definition, 65, nullptr, 0) == 0)
-                if (std::memcmp(o->record, image.data(), image.size()) == 0) {
-                    found = true;
+        if (start_object(o->definition, key ? 0 : getm::first, nullptr, 0) != 0)
+            check_records_end(o, "POSITION");
+        else
+            while (!found) {
+                if (read_object(o->definition, 65, nullptr, 0) != 0) {
+                    check_records_end(o, "GET NEXT");
                     break;
                 }
+                found = std::memcmp(o->record, image.data(), image.size()) == 0;
+            }
         if (found)
             update_current(q, o);
     }
@@ -1079,9 +1151,15 @@ void scan_key(sql_query* q, sql_object* o, const plan_entry& plan, uint32_t mode
         }
         for (size_t i = next; i < parts.size(); ++i)
             set_low_value(o->record + parts[i]->field->rec_offset, parts[i]->field->type);
-        if (start_object(o->definition, 0, nullptr, 0) != 0)
+        if (start_object(o->definition, 0, nullptr, 0) != 0) {
+            check_records_end(o, "POSITION");
             continue;
-        while (!S().loop_interrupt && read_object(o->definition, mode, nullptr, 0) == 0) {
+        }
+        while (!S().loop_interrupt) {
+            if (read_object(o->definition, mode, nullptr, 0) != 0) {
+                check_records_end(o, "GET NEXT");
+                break;
+            }
             bool inside = true;
             for (size_t i = 0; i < fixed && inside; ++i)
                 inside = compare_keys(o->record + parts[i]->field->rec_offset, prefix[i].data(),
@@ -1118,9 +1196,16 @@ void read_level(sql_query* q, sql_object* o, int depth)
     } else {
         if (plan && plan->key)
             change_object_key(o->definition, plan->key->number);
-        if (start_object(o->definition, getm::first, nullptr, 0) == 0)
-            while (!S().loop_interrupt && read_object(o->definition, mode, nullptr, 0) == 0)
+        if (start_object(o->definition, getm::first, nullptr, 0) != 0)
+            check_records_end(o, "POSITION");
+        else
+            while (!S().loop_interrupt) {
+                if (read_object(o->definition, mode, nullptr, 0) != 0) {
+                    check_records_end(o, "GET NEXT");
+                    break;
+                }
                 read_level(q, o->o_next, depth + 1);
+            }
     }
     if (S().loop_interrupt)
         return;

@@ -45,6 +45,7 @@
 #include "base/optable/records.h"
 #include "base/optable/access.h"
 #include "base/textwin/entry.h"
+#include "platform/process.h"
 #include "platform/signals.h"
 #include "query/record_sort.h"
 #include "query/sql_message_numbers.h"
@@ -149,8 +150,13 @@ void sql_exit(int code)
         // only the operator's own file in the temporary directory is removed.
         if (!s.title_name.empty() && !s.fixed_names && own_temporary_file(s.enquiry_path))
             remove_file(s.enquiry_path);
-        if (!s.spool_name.empty() && !s.writer_done)
+        if (!s.spool_name.empty() && !s.writer_done) {
             remove_file(s.spool_name);
+            // An XML report's style sheet, which the writer writes first.
+            const std::string& n = s.spool_name;
+            if (!s.html && n.size() > 4 && n.compare(n.size() - 4, 4, ".xml") == 0)
+                remove_file(with_extension(s.spool_name, ".xsl"));
+        }
         if (s.out_file) {
             std::fclose(s.out_file);
             s.out_file = nullptr;
@@ -435,10 +441,11 @@ void launch_writer()
     if (s.html)
         s.spool_name = s.html_file;
     if (s.output_mode == 0 && !s.html) {
+        // The writer writes an XML report where XML reports are on, else a
+        // text spool: the spool file it fills is named for what it will be.
         report_desc report{};
-        report.flags |= 0x0001;  // a plain spool file, never XML: the writer fills it
-        if (open_report_output(report, nullptr) != 0)
-            sql_misc_error("%s '%s'", smsg(SQL_CANT_CREATE_SPOOL), report.spool_name.c_str());
+        if (create_numbered_spool_file(report, get_xml_report_mode() != xml_mode_off) != 0)
+            sql_misc_error("%s '%s'", smsg(SQL_CANT_CREATE_SPOOL), report_directory().c_str());
         s.spool_name = report.spool_name;
         if (report.handle > 0)
             ::close(report.handle);
@@ -473,9 +480,20 @@ void launch_writer()
     if (handle < 0)
         sql_misc_error("%s: %s %s", s.program_name.c_str(), smsg(SQL_CANT_EXECUTE), writer.c_str());
     int status = 0;
-    // The wait goes on through interrupts; a signal that came meanwhile is
-    // acted on once the writer has ended.
+    // The wait goes on through interrupts. A signal that ends the tool
+    // (SIGINT, SIGTERM) ends the writer first, so that nothing goes on
+    // filling the spool the exit routine removes: SIGTERM, and SIGKILL when
+    // it has not ended 10 seconds later. The tool then ends with the
+    // signal's number.
     while (wait_program(handle, &status, 0) < 0 && errno == EINTR) {
+        if (!s.pending_signal)
+            continue;
+        platform::signal_child(handle, SIGTERM);
+        if (platform::wait_process(handle, &status, 10000) == 0) {
+            platform::signal_child(handle, SIGKILL);
+            platform::wait_process(handle, &status, -1);
+        }
+        break;
     }
     act_on_signals();
     if (status != 0) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <memory>
 #include <set>
 #include <string>
@@ -304,8 +305,15 @@ void create_xtr(sql_query* q)
     if (q->h_flags & qryf::insert)
         return;
     if (s.fixed_names) {
+        // Opened as the preprocessor opens Spreproc: a link planted under
+        // the name is not followed, and the rows are the operator's alone
+        // even where an older file of the name had another mode.
         std::snprintf(q->xtr_name, sizeof q->xtr_name, "Sextract");
-        q->h_fd = ::open(q->xtr_name, O_RDWR | O_CREAT | O_TRUNC, 0600);
+        q->h_fd = ::open(q->xtr_name, O_RDWR | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (q->h_fd >= 0 && ::fchmod(q->h_fd, 0600) != 0) {
+            ::close(q->h_fd);
+            q->h_fd = -1;
+        }
     } else {
         q->h_fd = create_work_file("SE", q->xtr_name, sizeof q->xtr_name);
     }

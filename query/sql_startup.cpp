@@ -604,6 +604,7 @@ int run_phases(int argc, char** argv)
     init_settings();
     register_login();
     set_tool_exit([](int code) { sql_exit(code); });
+    set_tool_signal_act(act_on_signals);
     hooks().terminate = [](int status) { sql_exit(status); };
     set_signal_handler(SIGINT, termination_handler);
     set_signal_handler(SIGTERM, termination_handler);

@@ -5,14 +5,25 @@
 #include <cstdlib>
 
 #include "base/textwin/screen.h"
+#include "platform/signals.h"
 
 namespace quo {
 
 namespace {
 tool_exit_fn g_exit = nullptr;
+tool_signal_fn g_act = nullptr;
 }
 
 void set_tool_exit(tool_exit_fn routine) { g_exit = routine; }
+void set_tool_signal_act(tool_signal_fn act) { g_act = act; }
+
+void tool_exit_on_signal(int sig)
+{
+    platform::record_signal(sig);
+    if (g_act)
+        g_act();
+    tool_exit(-1);
+}
 
 void tool_exit(int code)
 {

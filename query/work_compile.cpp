@@ -189,6 +189,15 @@ int16_t aggregate_result_type(uint32_t function, bool has_argument, const expr_s
     return static_cast<int16_t>(tw_integer | tw_signed | (digits << 5) | decimals);
 }
 
+uint8_t aggregate_result_kind(uint32_t function, bool has_argument, const expr_summary& arg)
+{
+    if (function == agg_count || !has_argument)
+        return 'N';
+    if (arg.alpha() && !arg.numeric())
+        return 'A';
+    return arg.kind == 'D' || arg.kind == 'T' ? static_cast<uint8_t>(arg.kind) : 'N';
+}
+
 uint32_t work_pointer_handle(void* pointer)
 {
     g_handles.push_back({nullptr, nullptr, pointer});

@@ -36,5 +36,9 @@ void reset_work_op_handles();
 // four digits wider, an average four digits and two decimals more, a text
 // its length.
 int16_t aggregate_result_type(uint32_t function, bool has_argument, const expr_summary& argument);
+// The kind letter of an aggregate's result: a count, or a call without
+// argument, is a number ('N'); a text is 'A'; the others take the
+// argument's letter, so that the largest or smallest of dates is a date.
+uint8_t aggregate_result_kind(uint32_t function, bool has_argument, const expr_summary& argument);
 
 }  // namespace quo

@@ -103,6 +103,7 @@ struct aggr_entry {
     uint32_t function = 0;      // the verb code of count, sum, average, max or min
     int16_t distinct = 0;
     int16_t type = 0;           // result type word
+    uint8_t kind = 'N';         // result kind letter ('D' for the largest of dates)
     double number = 0;          // running result of a number
     char* text = nullptr;       // running result of a text, its length in text_length
     int16_t text_length = 0;

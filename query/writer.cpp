@@ -10,6 +10,7 @@
 
 #include "base/alarm.h"
 #include "base/builtins.h"
+#include "base/dates.h"
 #include "base/file_helpers.h"
 #include "base/messages.h"
 #include "base/textwin/drawing.h"
@@ -24,6 +25,7 @@
 #include "platform/signals.h"
 #include "compiler/diagnostics.h"
 #include "compiler/expr.h"
+#include "compiler/helpers.h"
 #include "query/work_compile.h"
 #include "query/work_ops.h"
 #include "query/record_sort.h"
@@ -222,13 +224,15 @@ namespace {
 int supply_sort_key(int32_t record, uint8_t* key, void* context)
 {
     auto& s = *static_cast<writer_sort*>(context);
+    // The end of the rows is -1, never a key's length, so that the sort
+    // ends whatever the keys' length.
     if (s.hint > 0 && static_cast<uint32_t>(record) >= s.hint)
-        return 0;
+        return -1;
     const int got = s.reader->read(record, s.buffer);
     if (got < 0)
         s.failed_record = record;
     if (got <= 0)
-        return 0;
+        return -1;
     if (s.prepare)
         s.prepare();
     int at = 0;
@@ -338,6 +342,17 @@ bool read_picture_text(std::string& picture)
     }
     picture = lex.token_text;
     return true;
+}
+
+bool section_name_valid(uint32_t token, const char* name)
+{
+    if (token != tok_name)
+        return false;
+    char checked[lex_token_size];
+    std::snprintf(checked, sizeof checked, "%s", name);
+    const int verdict = classify_name(checked);
+    // 4: a word of the verb table, or a date; only the word is a name here.
+    return verdict == 0 || (verdict == 4 && parse_date(checked) < 1);
 }
 
 bool word_among(uint32_t code, std::initializer_list<const char*> words)

@@ -139,6 +139,12 @@ bool skip_to_output_section();
 // statement ends there.
 bool read_picture_text(std::string& picture);
 
+// A new name a section makes (a work field, a calculated field), the
+// current token: a name by the compiler's rule for names, except that a
+// word of the verb table the section reads as a name (its keyword filter
+// left it one: tag, or lineno beside line_no) is one too.
+bool section_name_valid(uint32_t token, const char* name);
+
 // A word of a tool's own list of words: true when the verb code is one of
 // the words named.
 bool word_among(uint32_t code, std::initializer_list<const char*> words);

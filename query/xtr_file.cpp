@@ -147,10 +147,27 @@ int xtr_reader::open(const char* name)
     return -1;
 }
 
+namespace {
+
+// A type word the writers can read and format: a text length, or a number
+// of exactly one storage kind (text digits, a stored integer, a float, a
+// decimal). The top bit belongs to no kind: a word with it set would be
+// taken for a text of more than 32,000 characters.
+bool stored_kind_known(uint16_t tw)
+{
+    if (tw & 0x8000)
+        return false;
+    const uint16_t kinds = tw & tw_numeric;
+    return kinds == 0 || kinds == tw_decimal || kinds == tw_text_digits || kinds == tw_integer || kinds == tw_float;
+}
+
+}  // namespace
+
 bool xtr_reader::columns_fit() const
 {
     for (const xtr_field_desc& d : columns) {
-        if (d.occurrences < 1 || d.size < 1 || static_cast<uint32_t>(d.size) != type_length(static_cast<uint16_t>(d.type & 0x7FFF)) ||
+        if (d.occurrences < 1 || d.size < 1 || !stored_kind_known(d.type) ||
+            static_cast<uint32_t>(d.size) != type_length(d.type) ||
             d.record_offset < 0 ||
             static_cast<long>(d.record_offset) + static_cast<long>(d.occurrences) * d.size > record_length)
             return false;

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -512,20 +513,23 @@ std::string build_mime_message(const mail_message& m, const std::vector<std::str
 int send_mail(const std::string& given, int drop, int receipt)
 {
     mail_message* m = g_mail.message;
-    if (!m)
-        return -1;
-    std::string recipients = trimmed(given.substr(0, given.find('\0')), true);
-    auto failed = [&] {
-        if (drop)
-            free_mail();
+    g_mail.failure.clear();
+    auto refused = [](const std::string& why) {
+        g_mail.failure = why;
         return -1;
     };
-    if (recipients.size() >= 255)
-        return failed();
+    if (!m)
+        return refused("No mail message started");
+    std::string recipients = trimmed(given.substr(0, given.find('\0')), true);
+    if (recipients.size() >= 255) {
+        if (drop)
+            free_mail();
+        return refused("Too many recipients");
+    }
     // A control character could add a header or a recipient; a recipient
     // starting '-' would be an option of sendmail. Nothing is sent.
     if (has_control(m->subject) || has_control(recipients))
-        return -1;
+        return refused("Control character in the subject or a recipient");
     if (recipients.empty())
         recipients = get_login_name();
     std::vector<std::string> list;
@@ -539,8 +543,11 @@ int send_mail(const std::string& given, int drop, int receipt)
             word += c;
         }
     }
-    if (list.empty() || std::any_of(list.begin(), list.end(), [](const std::string& r) { return r[0] == '-'; }))
-        return -1;
+    if (list.empty())
+        return refused("No recipient");
+    for (const std::string& r : list)
+        if (r[0] == '-')
+            return refused("Recipient refused '" + r + "'");
     // Inline text files go into the body; the others are attached.
     for (const mail_attachment& a : m->inline_files) {
         if (extension_of(a.path) != "txt") {
@@ -560,9 +567,12 @@ int send_mail(const std::string& given, int drop, int receipt)
     const std::string message = build_mime_message(*m, list, receipt != 0);
     char temp[max_path + 1];
     if (create_temp_file(nullptr, temp, sizeof temp, ".eml", 1) != 0)
-        return -1;
+        return refused("Can't create a temporary file in '" + get_temp_dir() + "' (errno=" + std::to_string(errno) +
+                       ")");
     int status = -1;
-    if (platform::replace_file(temp, message, 0600) == 0) {
+    if (platform::replace_file(temp, message, 0600) != 0) {
+        g_mail.failure = "Can't write '" + std::string(temp) + "' (errno=" + std::to_string(errno) + ")";
+    } else {
         int fd = ::open(temp, O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
         std::string program = platform::env_or_empty("QUOSENDMAIL");
         if (program.empty())
@@ -572,6 +582,7 @@ int send_mail(const std::string& given, int drop, int receipt)
             argv.push_back(r.c_str());
         argv.push_back(nullptr);
         int pid = fd >= 0 ? platform::spawn_process_input(program.c_str(), argv.data(), nullptr, fd) : -1;
+        const int start_error = errno;
         if (fd >= 0)
             ::close(fd);
         if (pid > 0) {
@@ -579,6 +590,11 @@ int send_mail(const std::string& given, int drop, int receipt)
             while (platform::wait_process(pid, &wait_status, -1) < 0 && errno == EINTR) {
             }
             status = wait_status;
+            if (status != 0)
+                g_mail.failure = "'" + program + "' ended with status " +
+                                 std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        } else {
+            g_mail.failure = "Can't run '" + program + "' (errno=" + std::to_string(start_error) + ")";
         }
     }
     ::unlink(temp);

@@ -41,6 +41,7 @@ struct mail_reading {
 struct mail_state {
     mail_message* message = nullptr;
     mail_reading* reading = nullptr;
+    std::string failure;   // why the last send_mail sent nothing ("" when it sent)
     std::vector<void*> set_aside;  // the callers' messages while their children run
 };
 mail_state& mail();

@@ -199,6 +199,14 @@ void reset_report_output_state() { g_output = report_output_state{}; }
 
 std::string report_directory() { return report_directory_in(g_output.current_dir); }
 
+int create_numbered_spool_file(report_desc& r, bool xml)
+{
+    if (g_output.current_dir.empty())
+        g_output.current_dir = platform::current_dir();
+    r.flags = xml ? (r.flags & ~rflag::text) : (r.flags | rflag::text);
+    return create_spool_file(r);
+}
+
 int spool_file_mode()
 {
     const std::string v = platform::env_or_empty("QUOSPOOLMODE");
@@ -700,10 +708,17 @@ void close_report(report_desc& r)
             if (r.failed) {
                 ::unlink(r.temp_name.c_str());
             } else {
-                // A new file's permissions, as the user's other files get.
-                mode_t mask = ::umask(0);
-                ::umask(mask);
-                ::chmod(r.temp_name.c_str(), 0666 & ~mask);
+                // A FILE report is the user's own file: a new file's
+                // permissions, as the user's other files get. Any other
+                // named output is a spool (the one a report writer fills for
+                // the query tool): the spools' mode, 0600 or QUOSPOOLMODE.
+                if (r.flags & rflag::plain_file) {
+                    mode_t mask = ::umask(0);
+                    ::umask(mask);
+                    ::chmod(r.temp_name.c_str(), 0666 & ~mask);
+                } else {
+                    ::chmod(r.temp_name.c_str(), mode_t(spool_file_mode()));
+                }
                 if (::rename(r.temp_name.c_str(), r.spool_name.c_str()) != 0)
                     ::unlink(r.temp_name.c_str());
             }

@@ -76,6 +76,12 @@ std::string report_directory_in(const std::string& base);
 // with the group), else 0600. A mode lets the print manager read a report;
 // only the owner, an access list naming a user or level 9 lets a user see it.
 int spool_file_mode();
+// A new numbered spool file in the report directory for a report another
+// program writes into it (the query tool's writers): "#Pnnnnn" for a text
+// report, "nnnnn.xml" for an XML one, so that the name says what the file
+// will hold. Created with the spool files' mode, open in r.handle, its name
+// in r.spool_name. 0, or -1 with errno.
+int create_numbered_spool_file(report_desc& r, bool xml);
 // The name with its extension replaced ("x.xml" -> "x.xsl").
 std::string with_extension(const std::string& path, const char* extension);
 

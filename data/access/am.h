@@ -54,6 +54,7 @@ constexpr uint32_t last = 0x00000100;
 constexpr uint32_t before = 0x00000200;      // start strictly before the key (text files: at the end)
 constexpr uint32_t after = 0x00000400;       // start strictly after the key
 constexpr uint32_t private_mode = 0x00000800; // open/create of plain files: permission 0600
+constexpr uint32_t keep_time = 0x00001000;    // write of a report file: its modification time stays
 constexpr uint32_t lock = 0x00008000;        // read with lock; open exclusive
 constexpr uint32_t no_rowid = 0x00010000;    // relational open: rows without row identity
 constexpr uint32_t no_probe = 0x00100000;    // relational open: do not probe the table at open

@@ -438,9 +438,12 @@ int connected_settings()
             run_setting("PRAGMA synchronous = NORMAL");
         break;
     case dbk::postgres:
-        // The system's texts are ISO-8859-1: the server converts them to and
-        // from the database's own encoding.
-        run_setting("set client_encoding to 'LATIN1'");
+        // The session speaks UTF-8, which holds every character another
+        // application may have stored: a LATIN1 session has the server
+        // fail a whole page of a fetch at the first character it cannot
+        // carry. The system's ISO-8859-1 texts are converted here, a
+        // character outside it read as '?' (sql_dialect's utf8_texts).
+        run_setting("set client_encoding to 'UTF8'");
         break;
     }
     odbc_apply_lock_wait();

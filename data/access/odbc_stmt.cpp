@@ -1,5 +1,6 @@
 // Statement slots, binding, execution, fetching, transactions and the
 // mapping of database errors.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -9,6 +10,8 @@
 #include "data/access/am.h"
 #include "data/access/odbc.h"
 #include "data/access/odbc_native.h"
+#include "data/access/sql_dialect.h"
+#include "platform/charset.h"
 
 namespace quo {
 
@@ -52,6 +55,17 @@ int stmt_error(stmt_slot& s)
 {
     iserrno = odbc_error(SQL_HANDLE_STMT, s.handle);
     return -1;
+}
+
+// A statement's text as the session takes it: in UTF-8 where it speaks
+// UTF-8 (a literal of a program's own SQL may hold any of the system's
+// characters, which such a session refuses as single bytes).
+std::string session_text(const char* text)
+{
+    const std::string_view t(text);
+    if (!dialect().utf8_statements || std::all_of(t.begin(), t.end(), [](char c) { return (c & 0x80) == 0; }))
+        return std::string(t);
+    return platform::latin1_to_utf8(t);
 }
 
 // The name of the working directory, the database that a slot taken with
@@ -269,9 +283,10 @@ int odbc_prepare(int slot, const char* text)
         dry_texts()[size_t(slot)] = text;
         return 0;
     }
+    const std::string sent = session_text(text);
     if (s->native)
-        return native_prepare(*s, text);
-    if (!SQL_SUCCEEDED(SQLPrepare(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS)))
+        return native_prepare(*s, sent.c_str());
+    if (!SQL_SUCCEEDED(SQLPrepare(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sent.c_str())), SQL_NTS)))
         return stmt_error(*s);
     return 0;
 }
@@ -291,7 +306,7 @@ int odbc_prepare_insert(int slot, const char* text)
     stmt_slot* s = used_slot(slot);
     if (!s)
         return -1;
-    const std::string kept = std::string("with kept_insert as (select 1) ") + text;
+    const std::string kept = "with kept_insert as (select 1) " + session_text(text);
     if (!SQL_SUCCEEDED(SQLPrepare(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(kept.c_str())), SQL_NTS)))
         return stmt_error(*s);
     return 0;
@@ -413,9 +428,10 @@ int odbc_exec_direct(int slot, const char* text)
         dry_texts()[size_t(slot)] = text;
         return run_dry(slot);
     }
+    const std::string sent = session_text(text);
     if (s->native)
-        return native_exec_direct(*s, text);
-    SQLRETURN r = SQLExecDirect(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(text)), SQL_NTS);
+        return native_exec_direct(*s, sent.c_str());
+    SQLRETURN r = SQLExecDirect(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sent.c_str())), SQL_NTS);
     if (!ok(r))
         return stmt_error(*s);
     return 0;

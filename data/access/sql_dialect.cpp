@@ -27,7 +27,7 @@ const sql_dialect dialects[] = {
      "rowid numeric(12,0) not null generated always as identity,", "create unique index %s0 on %s (rowid)",
      "date", "timestamp", nullptr,
      false, true, false, " for update", " optimize for 10 rows", " optimize for 1 row",
-     false, 39, true, true, '\0', "\xff", true, "rowid", false, false, false, "DATE('01-01-1900')"},
+     false, 39, true, true, '\0', "\xff", true, "rowid", false, false, false, false, "DATE('01-01-1900')"},
     // SQLite: the row identity is the table's own integer key; the write
     // lock of BEGIN IMMEDIATE stands for row locks; BINARY collation is
     // byte order already (code-point order of the UTF-8 it stores); results
@@ -36,19 +36,20 @@ const sql_dialect dialects[] = {
      "\"rowid\" integer primary key,", nullptr,
      "date", "timestamp", nullptr,
      false, true, false, nullptr, nullptr, nullptr,
-     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true, true, true, "'1900-01-01'",
+     false, 0, false, true, '\0', "\xff", true, "\"rowid\"", true, true, false, true, "'1900-01-01'",
      "max(coalesce(%s,'1900-01-01'),'1900-01-01')"},
-    // PostgreSQL: the session speaks LATIN1 and the server converts; texts
-    // in the "C" collation so that the database's order is code-point
-    // order, and key parts compared and ordered in it whatever collation a
-    // table made elsewhere gives its columns; FOR UPDATE waits at most the
-    // lock time-out; results in pages, since the driver reads whole
-    // results; greatest() passes over a NULL.
+    // PostgreSQL: the session speaks UTF-8 and the server converts to and
+    // from the database's encoding; texts in the "C" collation so that the
+    // database's order is code-point order, and key parts compared and
+    // ordered in it whatever collation a table made elsewhere gives its
+    // columns; FOR UPDATE waits at most the lock time-out; results in
+    // pages, since the driver reads whole results; greatest() passes over a
+    // NULL.
     {dbk::postgres, "_", false, true,
      "\"rowid\" bigint generated always as identity primary key,", nullptr,
      "date", "timestamp", " collate \"C\"",
      false, true, false, " for update", nullptr, nullptr,
-     false, 59, true, true, '\0', "\xff", true, "\"rowid\"", true, false, false, "DATE '1900-01-01'",
+     false, 59, true, true, '\0', "\xff", true, "\"rowid\"", true, true, true, false, "DATE '1900-01-01'",
      "greatest(%s,DATE '1900-01-01')"},
 };
 // clang-format on

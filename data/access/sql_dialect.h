@@ -73,11 +73,15 @@ struct sql_dialect {
     // of the table.
     bool paged_results;
     // Texts are bound and fetched as UTF-8 (the column buffers hold two
-    // bytes for each character): the database stores UTF-8 itself, so that
-    // other tools read the texts. A server that converts from the session's
-    // character set (PostgreSQL with client_encoding LATIN1) takes the
-    // system's bytes as they are.
+    // bytes for each character): the database stores UTF-8 itself (SQLite),
+    // so that other tools read the texts, or the session speaks it
+    // (PostgreSQL), so that a character another application stored is
+    // read as '?' instead of failing the fetch.
     bool utf8_texts = false;
+    // Statement texts are sent as UTF-8 too (a session that speaks it
+    // refuses the system's single bytes). SQLite takes a statement's bytes
+    // as they are, and its tables keep the names they were made with.
+    bool utf8_statements = false;
     // Text parameters are bound as NUL-terminated strings (SQL_NTS). The
     // SQLite driver copies a text bound with its length into a buffer of
     // its own at every execution (an allocation and a free per text and

@@ -130,6 +130,8 @@ int local_spool_io(int op, uint32_t flags, int fd, void* buffer, int length, int
             if (::lseek(fd, at - off_t(length), SEEK_SET) < 0)
                 return fail(errno);
         }
+        struct stat before;
+        const bool keep_time = (flags & amf::keep_time) && ::fstat(fd, &before) == 0;
         const char* p = static_cast<const char*>(buffer);
         int left = length;
         while (left > 0) {
@@ -140,6 +142,11 @@ int local_spool_io(int op, uint32_t flags, int fd, void* buffer, int length, int
                 return fail(n < 0 ? errno : ENOSPC);
             p += n;
             left -= int(n);
+        }
+        if (keep_time) {
+            const struct timespec times[2] = {before.st_atim, before.st_mtim};
+            if (::futimens(fd, times) != 0)
+                return fail(errno);
         }
         return 0;
     }
@@ -195,12 +202,8 @@ int local_dir_io(int op, void* buffer, int length)
     case am_open: {
         std::string path = static_cast<const char*>(buffer);
         const size_t cut = path.find_last_of("/\\");
-        std::string dir = cut == std::string::npos ? "." : path.substr(0, cut);
-        std::string pattern = cut == std::string::npos ? path : path.substr(cut + 1);
-        if (dir.empty())
-            dir = "/";
-        dir = dir.substr(0, 259);
-        pattern = pattern.substr(0, 259);
+        const std::string dir = cut == std::string::npos ? "." : cut == 0 ? "/" : path.substr(0, cut);
+        const std::string pattern = cut == std::string::npos ? path : path.substr(cut + 1);
         if (open_dir_scan(dir.c_str(), pattern.c_str()) != 0)
             return fail(errno);
         g_access.listing_dir = dir;

@@ -19,7 +19,8 @@
 //                 after moving back by length, 0x20 after moving back by
 //                 twice the length (from below that: to the start, error
 //                 110); the count read, 0 at the end
-//   7  write      length bytes; 0 when all were written
+//   7  write      length bytes; 0 when all were written (flag 0x1000: the
+//                 file keeps its modification time)
 //   8  rewrite    back by length, then length bytes written
 //  10  release    nothing
 //  11  erase      the named file

@@ -309,7 +309,7 @@ void api_server_start()
     // (the executor, a pump or the request wait); an interrupt is ignored.
     platform::signal_wake_fd();
     termination().on_terminate_signal = api_on_terminate_signal;
-    set_signal_handler(SIGTERM, act_on_signal);
+    set_signal_handler(SIGTERM, act_on_signal, signal_unwinds);
     platform::saved_signal interrupt;
     platform::ignore_signal(SIGINT, interrupt);
     engine().return_to_server = api_return_values;

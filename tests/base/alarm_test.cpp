@@ -128,6 +128,29 @@ TEST_F(Alarm, ASignalInAHeldSectionRunsWhenTheSectionEnds)
     EXPECT_EQ(alarms().interrupts, 1);
 }
 
+// A handler that may end the run is not run where a section ends (inside a
+// data operation): its signal waits for the pump, the others go on as ever.
+TEST_F(Alarm, AnUnwindingHandlerWaitsPastTheSectionsEnd)
+{
+    set_signal_handler(SIGUSR1, record_signal_handled, signal_unwinds);
+    set_signal_handler(SIGUSR2, record_signal_handled);
+    hold_signals();
+    raise(SIGUSR1);
+    raise(SIGUSR2);
+    enable_interrupts();
+    EXPECT_EQ(handled, (std::vector<int>{SIGUSR2}));
+    EXPECT_TRUE(platform::signal_recorded());
+    pump_host();
+    EXPECT_EQ(handled, (std::vector<int>{SIGUSR2, SIGUSR1}));
+
+    // Installed again without the mark, it runs at the section's end.
+    set_signal_handler(SIGUSR1, record_signal_handled);
+    hold_signals();
+    raise(SIGUSR1);
+    enable_interrupts();
+    EXPECT_EQ(handled.size(), 3u);
+}
+
 TEST_F(Alarm, HandlersAreInstalledAndRemoved)
 {
     EXPECT_EQ(set_signal_handler(SIGUSR2, record_signal_handled), nullptr);
@@ -139,7 +162,7 @@ TEST_F(Alarm, HandlersAreInstalledAndRemoved)
 
     EXPECT_EXIT(
         {
-            set_signal_handler(SIGUSR1, record_signal_handled, true);
+            set_signal_handler(SIGUSR1, record_signal_handled, signal_breaks_held);
             hold_signals();
             raise(SIGUSR1);
             raise(SIGUSR1);

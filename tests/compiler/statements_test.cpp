@@ -171,6 +171,28 @@ TEST_F(StatementTest, AReservedWordAsANameIsOneError)
     }
 }
 
+// A unit named with a word of the language is reported as reserved where
+// it is named (its heading, a DO, a mode's PERFORM) and is a unit all the
+// same: its body compiles in it and nothing else is reported.
+TEST_F(StatementTest, AUnitNamedWithAReservedWordIsReportedAsReserved)
+{
+    const std::pair<const char*, std::vector<const char*>> cases[] = {
+        {"procedure main\ndo step\nend\nprocedure step\ndefine n pic 9\nset n = 1\nend\n",
+         {"line 2: ERROR  Name invalid or reserved word - 'step'", "line 4: ERROR  Name invalid or reserved word - 'step'"}},
+        {"procedure fetch\nend\nprocedure main\ndo fetch\nend\n",
+         {"line 1: ERROR  Name invalid or reserved word - 'fetch'", "line 4: ERROR  Name invalid or reserved word - 'fetch'"}},
+        {"mode vet perform fetch\nprocedure main\nend\nprocedure fetch\nend\n",
+         {"line 1: ERROR  Name invalid or reserved word - 'fetch'", "line 4: ERROR  Name invalid or reserved word - 'fetch'"}},
+    };
+    for (const auto& [text, messages] : cases) {
+        SetUp();
+        compile(text);
+        EXPECT_EQ(errors(), int(messages.size())) << text << diag_text();
+        for (const char* message : messages)
+            EXPECT_NE(diag_text().find(message), std::string::npos) << text << diag_text();
+    }
+}
+
 TEST_F(StatementTest, ForDownCountsWithGreaterOrEqual)
 {
     ASSERT_TRUE(compile("procedure main\ndefine i pic 99\nfor i = 10 down to 1\nend-for\nend\n"));

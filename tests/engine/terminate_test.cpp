@@ -6,6 +6,7 @@
 #include "base/textwin/entry.h"
 #include "base/textwin/screen.h"
 #include "data/objects.h"
+#include "platform/signals.h"
 
 #include <csignal>
 #include <fstream>
@@ -17,6 +18,23 @@ using namespace quo::testing;
 
 namespace {
 int own_hook(int) { return 0; }
+
+// The status the signal recorded now ends the run with, acted on in a
+// child process (the end of a run closes what the process holds); "went
+// on" when it does not end it.
+std::string status_of_signal(bool afresh)
+{
+    return in_child_process([afresh] {
+        if (afresh) reset_termination();
+        ++termination().catchers;
+        try {
+            act_on_signal(platform::take_signal());
+        } catch (const program_exit& e) {
+            return std::to_string(e.status);
+        }
+        return std::string("went on");
+    });
+}
 }  // namespace
 
 TEST_F(EngineTest, TheFirstTerminationSignalWindsTheRunDownAndTheSecondEndsIt)
@@ -40,21 +58,50 @@ TEST_F(EngineTest, TheFirstTerminationSignalWindsTheRunDownAndTheSecondEndsIt)
     EXPECT_EQ(entry().timeout, 0);
     EXPECT_EQ(set_alarm_hook(nullptr), &own_hook);  // the wait's hook was given back
 
-    // The second ends the run (in a child: the end of a run closes what
-    // the process holds).
-    const std::string status = in_child_process([] {
-        ++termination().catchers;
-        try {
-            act_on_signal(SIGTERM);
-        } catch (const program_exit& e) {
-            return std::to_string(e.status);
-        }
-        return std::string("went on");
-    });
-    EXPECT_EQ(status, std::to_string(SIGTERM));
+    // The second ends the run; one recorded twice before the first was
+    // acted on (it waited past a data operation) is the first and the
+    // second. (Each is acted on in a child process: here it stays recorded.)
+    const struct {
+        bool first_seen;
+        int arrivals;
+        const char* status;
+    } cases[] = {{true, 1, "15"}, {false, 1, "went on"}, {false, 2, "15"}};
+    for (const auto& c : cases) {
+        platform::clear_recorded_signals();
+        for (int i = 0; i < c.arrivals; ++i)
+            platform::record_signal(SIGTERM);
+        EXPECT_EQ(status_of_signal(!c.first_seen), c.status) << c.first_seen << " " << c.arrivals;
+    }
+    platform::clear_recorded_signals();
     reset_message_state();
     reset_entry_state();
     reset_national_settings();
+}
+
+// A signal met inside an expression that a data operation runs waits for
+// the outermost such expression to end; it is then recorded again for the
+// executor's next operation.
+TEST_F(EngineTest, ASignalInsideADataOperationsExpressionWaitsForItsEnd)
+{
+    platform::clear_recorded_signals();
+    {
+        data_chain_scope outer;
+        {
+            data_chain_scope inner;
+            act_on_signal(SIGTERM);
+            act_on_signal(SIGINT);
+            act_on_signal(SIGTERM);
+        }
+        EXPECT_FALSE(platform::signal_recorded());
+        EXPECT_EQ(termination().first_sigterm_seen, 0);
+    }
+    // Each once, SIGTERM marked as come twice.
+    EXPECT_TRUE(platform::take_recorded_signal(SIGINT));
+    EXPECT_TRUE(platform::take_recorded_signal(SIGTERM));
+    EXPECT_FALSE(platform::signal_recorded());
+    EXPECT_TRUE(platform::take_repeated_signal(SIGTERM));
+    EXPECT_FALSE(platform::take_repeated_signal(SIGINT));
+    EXPECT_EQ(termination().data_chains, 0);
 }
 
 namespace {

@@ -13,7 +13,7 @@ protected:
     std::string convert(bool keep, bool html)
     {
         conversion_settings& c = pm().convert;
-        copy_text(c.file, (root_ / "out").string());
+        c.output = (root_ / "out").string();
         copy_text(c.remove_ff, keep ? "N" : "Y");
         copy_text(c.html, html ? "Y" : "N");
         EXPECT_EQ(convert_reports(), 1);
@@ -54,10 +54,10 @@ TEST_F(Conversion, AnOutputThatCannotBeMadeStopsABatchRun)
 {
     spool("#P1", 'B', "x", "x\n");
     list_all();
-    copy_text(pm().convert.file, (root_ / "no" / "such" / "dir").string());
+    pm().convert.output = (root_ / "no" / "such" / "dir").string();
     EXPECT_EQ(convert_reports(), -1);
     fs::create_symlink(root_ / "target", root_ / "link");
-    copy_text(pm().convert.file, (root_ / "link").string());
+    pm().convert.output = (root_ / "link").string();
     EXPECT_EQ(convert_reports(), -1) << "never through a link";
     EXPECT_FALSE(fs::exists(root_ / "target"));
 }

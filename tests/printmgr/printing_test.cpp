@@ -69,5 +69,17 @@ TEST_F(Printing, CopiesAndAPrinterThatCannotBeSetUp)
     EXPECT_EQ(print_report_copies("#P1", "", "laser", "", "", 2, 1, 0), -1) << "the second copy is not tried";
 }
 
+// A header's page length beyond any report's pads each page only to the
+// longest page there is.
+TEST_F(Printing, AHugePageLengthPadsToTheLongestPage)
+{
+    write("rep/#P2", "BHuge\n99999999999999999999,80\n\fpage 1\n\fpage 2\n");
+    ASSERT_GE(open_report("#P2", false, false), 0);
+    write("laser.dev", "");
+    ASSERT_EQ(print_report_copies("#P2", "", "laser", "", "", 1, 1, 0), 0);
+    const std::string out = read("laser.dev");
+    EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 2 * max_page_length);
+}
+
 }  // namespace
 }  // namespace quo::testing

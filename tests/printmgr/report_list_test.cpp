@@ -44,6 +44,9 @@ TEST_F(ReportList, WhatADirectoryLists)
     write("rep/a.XML", "<report_info>\n</report_info>\n");
     write("rep/b.txt", "not a report");
     write("rep/#Q1", "not a report");
+    // Companions of a report are none, whatever their names begin with.
+    write("rep/#P123.xsl", "<xsl:stylesheet/>");
+    write("rep/#P123.acl", "bob");
     EXPECT_EQ(listed("123"), "123.xml ");
     EXPECT_EQ(listed("#P123"), "#P123 ") << "not #P1234";
     EXPECT_EQ(listed("#P"), "#P1 #P123 #P1234 ");

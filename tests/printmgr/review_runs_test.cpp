@@ -101,6 +101,8 @@ TEST_F(ReviewRuns, ScriptedCases)
 TEST_F(ReviewRuns, AGrantRewritesTheAccessListInPlace)
 {
     const std::string before = report("#P00001");
+    struct stat old_st;
+    ASSERT_EQ(::stat((root_ / "reports" / "#P00001").c_str(), &old_st), 0);
     const std::string grant = "click Xtra\nclick Grant Access\nline %s\nline\nline\nline\nline\nline\nline\n"
                               "click Accept\nkey Esc\n";
     char steps[256];
@@ -114,6 +116,9 @@ TEST_F(ReviewRuns, AGrantRewritesTheAccessListInPlace)
     EXPECT_EQ(after.substr(0, line5), before.substr(0, line5));
     EXPECT_EQ(after.substr(line5, 80), "nobody" + std::string(74, ' '));
     EXPECT_EQ(after.substr(line5 + 80), before.substr(line5 + 80)) << "nothing else changes";
+    struct stat st;
+    ASSERT_EQ(::stat((root_ / "reports" / "#P00001").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mtime, old_st.st_mtime) << "the report's time (its age for purging) stays";
     auto sent = calls("reports/mail-calls.txt");
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], (std::vector<std::string>{"-oi", "nobody"}));
@@ -125,6 +130,28 @@ TEST_F(ReviewRuns, AGrantRewritesTheAccessListInPlace)
     sent = calls("reports/mail-calls.txt");
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1], (std::vector<std::string>{"-oi", "bob@example.org"})) << "only the new user is told";
+}
+
+// A header's access list may separate its names by blanks, as the grant
+// dialog does: a grant then tells only the users new to it, and a mail
+// that cannot go says why.
+TEST_F(ReviewRuns, AnAccessListSeparatedByBlanks)
+{
+    for (const char* name : {"#P00001", "#P00002"}) {
+        std::string with_list = report(name);
+        with_list.replace(with_list.find(std::string(80, ' ')), 10, "bob nobody");
+        std::ofstream(root_ / "reports" / name, std::ios::binary) << with_list;
+    }
+    const std::string steps = "click Xtra\nclick Grant Access\nsnap shown\nline bob nobody carol\nline\nline\nline\n"
+                              "line\nline\nline\nclick Accept\nsnap granted\nkey enter\nkey Esc\n";
+    const std::string shown = review(steps_for(steps), {"#P00001"});
+    EXPECT_NE(shown.find("User Name(s): bob nobody"), std::string::npos) << shown;
+    auto sent = calls("reports/mail-calls.txt");
+    ASSERT_EQ(sent.size(), 1u) << shown;
+    EXPECT_EQ(sent[0], (std::vector<std::string>{"-oi", "carol@example.org"})) << "bob and nobody had access";
+    set_env("QUOSENDMAIL", "/nowhere/sendmail");
+    const std::string failed = review(steps_for(steps), {"#P00002"});
+    EXPECT_NE(failed.find("Mail not sent: Can't run '/nowhere/sendmail' (errno=2)"), std::string::npos) << failed;
 }
 
 // The form type of a printer: a record of 80 bytes (the printer's system
@@ -346,6 +373,20 @@ TEST_F(ReviewRuns, ASecondAccountSeesOnlyItsOwnAndGrantedReports)
 
     std::string got;
     EXPECT_EQ(quoprint({"-t", "-q", "reports/#P00001", "o.txt"}, got, true), 255) << "another's report";
+    // A report the account cannot read is listed without a time, and one
+    // whose access list names it among blanks is its to see.
+    ::chmod((root_ / "reports" / "#P00001").c_str(), 0600);
+    std::string blank_list = report("#P00002");
+    blank_list.replace(blank_list.find(std::string(80, ' ')), 10, "bob nobody");
+    std::ofstream(root_ / "reports" / "#P00005", std::ios::binary) << blank_list;
+    const std::string listed = review(steps_for("key enter\nsnap list\nkey Esc\n"), {}, true);
+    EXPECT_NE(listed.find("#P00005"), std::string::npos) << listed;
+    const size_t unreadable = listed.find("#P00001");
+    ASSERT_NE(unreadable, std::string::npos) << listed;
+    const std::string row = listed.substr(unreadable, listed.find('\n', unreadable) - unreadable);
+    EXPECT_EQ(row.find("Jan"), std::string::npos) << row;
+    fs::remove(root_ / "reports" / "#P00005");
+    ::chmod((root_ / "reports" / "#P00001").c_str(), 0644);
     const std::string flags_before = report("#P00003");
     const std::string refused = review(
         steps_for("click Remove\nclick Yes\nsnap removed\nkey enter\nclick Flag\nsnap flagged\nkey enter\n"

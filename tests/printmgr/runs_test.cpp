@@ -84,6 +84,100 @@ TEST_F(Runs, WhatMinusTRefuses)
     EXPECT_EQ(quoprint({"-t", "-q", "reports/#P00002", "o.txt"}, got), 0) << got;
 }
 
+// An output named by a path of any length is written whole: relative to a
+// working directory longer than the conversion dialog's field, or than a
+// report directory's old limit, and absolute.
+TEST_F(Runs, MinusTKeepsAnOutputPathWhole)
+{
+    const std::string long_name = "a-directory-whose-name-is-longer-than-fifty-characters-" + std::string(60, 'x');
+    const fs::path deep = root_ / long_name / long_name / long_name;
+    fs::create_directories(deep / "exports");
+    struct path_case {
+        fs::path cwd;
+        std::string output;
+        fs::path made;
+    };
+    const path_case cases[] = {
+        {root_ / long_name, "o.txt", root_ / long_name / "o.txt"},
+        {deep, "exports/sales-summary.txt", deep / "exports" / "sales-summary.txt"},
+        {root_, (deep / "abs.txt").string(), deep / "abs.txt"},
+    };
+    const std::string report = (root_ / "reports" / "#P00001").string();
+    for (const path_case& c : cases) {
+        SCOPED_TRACE(c.output);
+        std::string got;
+        cwd_ = c.cwd;
+        ASSERT_EQ(quoprint({"-t", "-q", report, c.output}, got), 0) << got;
+        cwd_.clear();
+        EXPECT_EQ(read_all(c.made).substr(0, 19), "line  1 b<c\nline  2");
+        std::vector<std::string> files;
+        for (const auto& e : fs::directory_iterator(c.made.parent_path()))
+            if (e.is_regular_file())
+                files.push_back(e.path().filename().string());
+        EXPECT_EQ(files, std::vector<std::string>{c.made.filename().string()}) << "no cut or temporary name left";
+    }
+}
+
+// The runtime prints through -t and converts mail attachments through it:
+// with a temporary directory of a long name the output is still whole, and
+// nothing is left there or beside it.
+TEST_F(Runs, TheRuntimePrintsThroughALongTemp)
+{
+    const fs::path parent = root_ / "long";
+    const fs::path temp = parent / ("a-temporary-directory-" + std::string(90, 't'));
+    fs::create_directories(temp);
+    set_env("TEMP", temp.string());
+    set_env("REPORTDIR", (root_ / "reports").string());
+    write("lib/printers", read_all(root_ / "lib" / "printers") + "copier,lpr=cp $1 " + (root_ / "printed.txt").string() +
+                              ",\n");
+    compile("direct", "procedure main\n  report 'Direct' direct to 'copier' no-message no-xml\n"
+                      "  print 'to the copier'\n  report finish\nend\n");
+    ASSERT_EQ(run_main("direct"), 0) << out;
+    EXPECT_NE(read_all(root_ / "printed.txt").find("to the copier"), std::string::npos) << out;
+    compile("attach", "procedure main returning ok pic s9\n  set ok = mail_start('x')\n"
+                      "  set ok = mail_attach('#P00001', 'r.txt', 1, 2, 0)\n"
+                      "  if ok = 1\n    set ok = mail_send('carol@example.org', 1, 0)\n  end-if\nend\n");
+    ASSERT_EQ(run_main("attach"), 0) << out;
+    EXPECT_EQ(values, (lines{"1"})) << out;
+    EXPECT_NE(read_all(root_ / "mail-1.eml").find("line 30 b<c"), std::string::npos) << "the report in the mail";
+    EXPECT_TRUE(fs::is_empty(temp));
+    EXPECT_EQ(std::distance(fs::directory_iterator(parent), fs::directory_iterator()), 1) << "no stray file beside it";
+}
+
+// Every failure of a conversion says why, leaves no temporary, no empty
+// output and keeps a file it would have replaced.
+TEST_F(Runs, AFailedConversionSaysWhyAndLeavesNothing)
+{
+    write("reports/00005.xml", "damaged\n");
+    write("reports/00006.xml", read_all(root_ / "reports" / "00004.xml"));
+    struct failure_case {
+        std::string report, path, why;
+    };
+    const failure_case cases[] = {
+        {"reports/00005.xml", "", "The file holds no report header '00005.xml'"},
+        {"reports/00006.xml", "", "Can't read style sheet"},
+        {"reports/00004.xml", "/nowhere", "Can't run 'html2text' (errno=2)"},
+    };
+    for (const failure_case& c : cases) {
+        SCOPED_TRACE(c.report);
+        if (!c.path.empty())
+            set_env("PATH", c.path);
+        std::string got;
+        EXPECT_EQ(quoprint({"-t", c.report, "new.txt"}, got), 255);
+        EXPECT_NE(got.find(c.why), std::string::npos) << got;
+        EXPECT_FALSE(fs::exists(root_ / "new.txt"));
+        write("old.txt", "kept\n");
+        EXPECT_EQ(quoprint({"-t", "-q", c.report, "old.txt"}, got), 255);
+        EXPECT_EQ(read_all(root_ / "old.txt"), "kept\n");
+        EXPECT_TRUE(fs::is_empty(root_ / "tmp"));
+        std::vector<std::string> left;
+        for (const auto& e : fs::directory_iterator(root_))
+            if (e.path().extension() == ".tmp")
+                left.push_back(e.path().string());
+        EXPECT_EQ(left, std::vector<std::string>{});
+    }
+}
+
 TEST_F(Runs, AnXmlReportAsText)
 {
     std::string got;
@@ -135,6 +229,33 @@ TEST_F(Runs, PrinterQueuesAndXmlSpoolers)
     EXPECT_EQ(report("00004.xml").find("<printed>B"), std::string::npos) << "marked printed";
 }
 
+// A print the queue's spooler refuses, and mail the mail program does
+// not take: each says why, and the queue's copy of the report goes.
+TEST_F(Runs, APrintOrMailThatFailsSaysWhy)
+{
+    std::string got;
+    set_env("LP_EXIT", "3");
+    EXPECT_EQ(quoprint({"#P00002", "office"}, got), 255);
+    EXPECT_NE(got.find("(status 3)"), std::string::npos) << got;
+    EXPECT_TRUE(fs::is_empty(root_ / "tmp")) << "no copy of the report left";
+    EXPECT_EQ(report("#P00002")[0], ' ') << "not marked printed";
+
+    const struct {
+        std::string sendmail, why;
+    } mailers[] = {
+        {"/nowhere/sendmail", "Mail not sent: Can't run '/nowhere/sendmail' (errno=2)"},
+        {"/bin/false", "Mail not sent: '/bin/false' ended with status 1"},
+    };
+    for (const auto& m : mailers) {
+        set_env("QUOSENDMAIL", m.sendmail);
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"#P00001", "-m", "bob"},
+                                                     {"-b", "-m", "carol@example.org"}}) {
+            EXPECT_EQ(quoprint(args, got), 255) << args[0];
+            EXPECT_NE(got.find(m.why), std::string::npos) << got;
+        }
+    }
+}
+
 TEST_F(Runs, BatchedReportsMailed)
 {
     std::string got;
@@ -171,6 +292,11 @@ TEST_F(Runs, OldReportsRemoved)
     EXPECT_NE(got.find("3 reports deleted"), std::string::npos) << got;
     EXPECT_FALSE(fs::exists(root_ / "reports" / "00004.xsl")) << "an XML report goes with its style sheet";
     EXPECT_EQ(quoprint({"-d", "1", "2", "3"}, got), 254);
+    // Below level 9 removing every user's reports is refused, and said so.
+    const std::string me = platform::os_user_name().value_or("unknown");
+    write("lib/quouser", me + ":5:E:tester::::::4:\n");
+    EXPECT_EQ(quoprint({"-d", "-a"}, got), 255);
+    EXPECT_EQ(got, "Sorry, removing the reports of all users (-a) needs security level 9\n");
 }
 
 TEST_F(Runs, TheRuntimePrintsAndMailsThroughMinusT)

@@ -39,6 +39,11 @@ TEST_F(Reader, TextHeaders)
         {"SBeing written\n20,80\n0000000000\n   \n" + blanks + "\n\f", -1, "Being written", "<none>", 20, 80, 0, 80, true},
         {"pFlagged\n20\n3\n", 1, "Flagged", "<none>", 20, 0, 3, 0, false},
         {"xOther\n10,40\n", 0, "Other", "<none>", 10, 40, 0, 0, false},
+        // A length no report has is bounded where it is read: every page
+        // would be padded to it.
+        {"BHuge\n99999999999999999999,80\n\fpage one\n", 2, "Huge", "<none>", 32767, 80, 0, 0, true},
+        {"BLong\n32768,80\n\fpage one\n", 2, "Long", "<none>", 32767, 80, 0, 0, true},
+        {"BLongest\n32767,80\n\fpage one\n", 2, "Longest", "<none>", 32767, 80, 0, 0, true},
     };
     for (const header_case& c : cases) {
         write("rep/#P1", c.header);
@@ -118,6 +123,9 @@ TEST_F(Reader, XmlReportInformation)
     EXPECT_EQ(r.page_length, 60);
     EXPECT_EQ(r.width, 132);
     EXPECT_EQ(r.status, 2);
+    write("rep/2.xml", "<report_info>\n<length>99999999999</length>\n</report_info>\n");
+    ASSERT_GE(open_report("2.xml", false, false), 0);
+    EXPECT_EQ(open_report_state_of().page_length, 32767);
 }
 
 TEST_F(Reader, ThePrintedMarkKeepsTheBatchMark)
@@ -189,10 +197,18 @@ TEST_F(Reader, LinesAsHtml)
 
 TEST_F(Reader, AccessListsNameUsersExactly)
 {
-    EXPECT_TRUE(name_in_list("bob", "ann, bob ,carl   "));
-    EXPECT_FALSE(name_in_list("bo", "ann,bob"));
-    EXPECT_FALSE(name_in_list("bob", "bobby"));
-    EXPECT_FALSE(name_in_list("", ""));
+    // Names separated by commas or blanks, as the grant dialog splits them.
+    const struct {
+        const char* name;
+        const char* list;
+        bool named;
+    } cases[] = {
+        {"bob", "ann, bob ,carl   ", true}, {"bob", "ann bob carl", true}, {"carl", "ann\tbob  carl", true},
+        {"ann", "ann", true},               {"bo", "ann,bob", false},    {"bob", "bobby", false},
+        {"bob", "ann bobby", false},        {"", "", false},             {"", " , ", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(name_in_list(c.name, c.list), c.named) << c.name << " in '" << c.list << "'";
 }
 
 }  // namespace

@@ -1,4 +1,6 @@
 // The list writer quolst end to end and on extraction files of its own.
+#include <regex>
+
 #include "writer_runs.h"
 
 namespace quo::testing {
@@ -16,6 +18,55 @@ TEST_F(WriterRuns, AProgramsQueryListsIntoASpool)
                                    "\n"
                                    "Nut                 12\n"
                                    "Anchor               3\n");
+}
+
+// The spool quosql makes for a writer is named for what the writer puts in
+// it: a text spool "#Pnnnnn", or, with XML reports on, an XML report
+// "nnnnn.xml" beside its style sheet. The print manager then reads each as
+// one report under its own title.
+TEST_F(WriterRuns, TheSpoolIsNamedForWhatTheWriterWrites)
+{
+    fs::create_symlink(fs::path(bin_) / "quoprint", root_ / "bin" / "quoprint");
+    struct naming_case {
+        const char* reports;
+        const char* format;
+        const char* names;
+    };
+    const naming_case cases[] = {
+        {"no", "lst", "#P[0-9]{5}"},
+        {"no", "rpt", "#P[0-9]{5}"},
+        {"spool", "lst", "([0-9]{5})\\.xml \\1\\.xsl"},
+        {"spool", "rpt", "([0-9]{5})\\.xml \\1\\.xsl"},
+    };
+    for (const naming_case& c : cases) {
+        SCOPED_TRACE(std::string(c.reports) + " " + c.format);
+        std::erase_if(extra_env_, [](const std::string& e) { return e.rfind("QUOXMLREPORTS=", 0) == 0; });
+        extra_env_.push_back(std::string("QUOXMLREPORTS=") + c.reports);
+        const std::string section = std::string(c.format) == "rpt" ? "detail\n print name, qty\n" : "";
+        ASSERT_EQ(query("select name, qty from items where region = 'S'\nformat is " + std::string(c.format) + "\n" +
+                            section,
+                        {"-b"}, "sales"),
+                  0)
+            << out;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root_ / "reports"))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        std::string joined;
+        for (const std::string& n : names)
+            joined += (joined.empty() ? "" : " ") + n;
+        EXPECT_TRUE(std::regex_match(joined, std::regex(c.names))) << joined;
+        std::string said;
+        const pid_t pid = start_program("quoprint", {"-t", "reports/" + names[0], "o.txt"}, "stdout.txt", "said.txt");
+        ASSERT_EQ(wait_program(pid, "said.txt", said), 0) << said;
+        const std::string title = std::string("QUOLAN SQL/") + (c.format[0] == 'l' ? "LST" : "RPT") + " - sales.enq";
+        EXPECT_NE(said.find("Now converting " + names[0] + " - " + title + "\n"), std::string::npos) << said;
+        const std::string converted = read_all(root_ / "o.txt");
+        EXPECT_NE(converted.find("Anchor"), std::string::npos) << converted;
+        EXPECT_EQ(converted.find("<?xml"), std::string::npos) << converted;
+        for (const std::string& n : names)
+            fs::remove(root_ / "reports" / n);
+    }
 }
 
 class ListRuns : public WriterRuns {
@@ -172,6 +223,36 @@ TEST_F(ListRuns, Refusals)
                                 "title line 1 'a'\ntitle line 2 'b'\nfield title of q is 'a' 'b' 'c' 'd' 'e' 'f' 'g' 'h'\n"}) {
         EXPECT_GT(list(section), 0) << section;
         EXPECT_NE(out.find("ERROR"), std::string::npos) << section << out;
+    }
+}
+
+// What both writers share: a sort names a field (a sort on none is a
+// diagnostic, and no output is made), and the spool they fill is the
+// operator's alone whatever the umask.
+TEST_F(ListRuns, TheWritersSortOnAFieldAndKeepTheirSpoolPrivate)
+{
+    struct {
+        const char* program;
+        const char* section;
+    } sorts[] = {
+        {"quolst", "sort\n"},
+        {"quolst", "sort on desc\nsuppress team\n"},
+        {"quorpt", "sort\n"},
+        {"quorpt", "sort on\ndetail\n print region\n"},
+    };
+    for (const auto& c : sorts) {
+        EXPECT_GT(writer(c.program, c.section), 0) << c.program << " " << c.section;
+        EXPECT_NE(out.find("Field name expected"), std::string::npos) << c.program << " " << c.section << out;
+        EXPECT_FALSE(fs::exists(root_ / "out.spl")) << c.program << " " << c.section;
+    }
+    for (const char* program : {"quolst", "quorpt"}) {
+        const mode_t saved = ::umask(0);
+        const bool list = program == std::string("quolst");
+        const int status = writer(program, list ? "sort region\n" : "sort region\ndetail\n print region\n");
+        ::umask(saved);
+        ASSERT_EQ(status, 0) << program << out;
+        EXPECT_EQ(fs::status(root_ / "out.spl").permissions(), fs::perms::owner_read | fs::perms::owner_write)
+            << program;
     }
 }
 

@@ -3,19 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <numeric>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/alarm.h"
 #include "base/paths_temp.h"
 #include "base/textwin/screen.h"
 #include "query/record_sort.h"
 #include "query/tool_exit.h"
+#include "platform/signals.h"
 
 namespace quo {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct ended {
     int code;
@@ -163,6 +169,70 @@ TEST_F(RecordSort, KeysOfMoreThan512BytesEndTheTool)
         EXPECT_EQ(e.code, -1);
     }
     EXPECT_NE(::testing::internal::GetCapturedStderr().find("sort: sort key size is too large"), std::string::npos);
+}
+
+// A signal while the sort reads keys, sorts a run or merges spilled runs
+// ends the sort (its work files gone, the handler before it back) and goes
+// on to the tool, which ends with the signal's number.
+int g_taken = 0;
+void take_signal_for_test(int sig) { g_taken = sig; }
+
+struct signalling {
+    keys k;
+    int32_t at_record = -1;   // the reader records SIGTERM there
+    long at_comparison = -1;  // the comparer records it at its n-th call
+    long comparisons = 0;
+};
+
+int read_signalling(int32_t n, uint8_t* key, void* context)
+{
+    auto* s = static_cast<signalling*>(context);
+    if (n == s->at_record)
+        platform::record_signal(SIGTERM);
+    return read_key(n, key, &s->k);
+}
+
+int compare_signalling(const uint8_t* a, const uint8_t* b, void* context)
+{
+    auto* s = static_cast<signalling*>(context);
+    if (++s->comparisons == s->at_comparison)
+        platform::record_signal(SIGTERM);
+    return std::memcmp(a, b, s->k.length);
+}
+
+TEST_F(RecordSort, ASignalEndsTheSortAndGoesOnToTheTool)
+{
+    set_tool_signal_act([] {
+        run_pending_signals();
+        throw ended{g_taken};
+    });
+    struct {
+        int32_t record;
+        long comparison;
+        size_t budget;
+        const char* stage;
+    } cases[] = {
+        {5000, -1, 0, "reading keys"},
+        {-1, 200000, 0, "sorting a run in memory"},
+        {-1, 200000, 30000, "sorting and merging spilled runs"},
+    };
+    for (const auto& c : cases) {
+        g_taken = 0;
+        set_signal_handler(SIGTERM, take_signal_for_test);
+        set_sort_key_budget_for_tests(c.budget);
+        signalling s{random_keys(100000, 12, 7, 3), c.record, c.comparison, 0};
+        try {
+            sort_records(12, 0, read_signalling, compare_signalling, &s);
+            ADD_FAILURE() << c.stage << ": the sort went on";
+        } catch (const ended& e) {
+            EXPECT_EQ(e.code, SIGTERM) << c.stage;
+        }
+        EXPECT_EQ(set_signal_handler(SIGTERM, nullptr), take_signal_for_test) << c.stage;
+        const std::string& dir = private_temp_dir();
+        EXPECT_TRUE(dir.empty() || !fs::exists(dir) || fs::is_empty(dir)) << c.stage;
+    }
+    set_tool_signal_act(nullptr);
+    platform::clear_recorded_signals();
 }
 
 }  // namespace

@@ -81,6 +81,17 @@ TEST_F(ReportRuns, StatementsOfAGroup)
     EXPECT_EQ(text, "\f1 2 3 .\n3 2 1 .\nB\none\ntwo\n    x y z\n");
 }
 
+// A name that a section makes may be a word the section does not use
+// (tag, a clause word of programs): a work field, a calculated field.
+TEST_F(ReportRuns, NewNamesMayBeWordsTheSectionDoesNotUse)
+{
+    ASSERT_EQ(report("field tag type number\ndetail\n set tag = amt * 2\n print cust, tag pic 99\n"), 0) << out;
+    EXPECT_EQ(text, "\fC1  20\nC2  10\nC1  14\n");
+    ASSERT_EQ(writer("quolst", "set tag = amt * 2\nsuppress region cust\nreport width 30\n"), 0) << out;
+    EXPECT_NE(text.find("tag"), std::string::npos) << text;
+    EXPECT_NE(text.find("20"), std::string::npos) << text;
+}
+
 TEST_F(ReportRuns, PagesTurnAtTheDepthAndOnRequest)
 {
     // Headers and footers over two pages of 4 lines.
@@ -102,7 +113,7 @@ TEST_F(ReportRuns, PagesTurnAtTheDepthAndOnRequest)
 TEST_F(ReportRuns, SectionDiagnostics)
 {
     struct refusal {
-        const char* section;
+        std::string section;
         const char* message;
     };
     for (const refusal& r : std::vector<refusal>{
@@ -118,6 +129,8 @@ TEST_F(ReportRuns, SectionDiagnostics)
              {"header\n need 2\n", "Statement invalid in page FOOTER/HEADER"},
              {"detail\n print cust\ndetail\n print amt\n", "Command group already defined"},
              {"detail\n print sum(amt)\nafter region\n print sum(amt)\n", "ERROR"},
+             // a NUL byte is a bad character, not the end of its line
+             {"report header\n print 'a'\n" + std::string(1, '\0') + " print 'b'\n print 'c'\n", "Invalid character"},
          }) {
         EXPECT_GT(report(r.section), 0) << r.section;
         EXPECT_NE(out.find(r.message), std::string::npos) << r.section << out;

@@ -29,8 +29,10 @@ const item_row items[] = {{1, "Bolt", 5, "N"}, {2, "Nut", 12, "S"}, {3, "Axle", 
                           {5, "Anchor", 3, "S"}};
 struct order_row {
     int ono, id, amt;
+    int odate;  // a day number (days since 1 January 1900)
 };
-const order_row orders[] = {{101, 1, 20}, {102, 3, 150}, {103, 1, 5}, {104, 4, 300}, {105, 2, 8}};
+const order_row orders[] = {{101, 1, 20, 45000}, {102, 3, 150, 44000}, {103, 1, 5, 45500}, {104, 4, 300, 43000},
+                            {105, 2, 8, 45250}};
 struct region_row {
     const char* region;
     const char* rname;
@@ -90,7 +92,7 @@ protected:
         fs::create_directories(root_ / "data");
         fs::create_symlink(fs::path(bin_) / "quosql", root_ / "bin" / "quosql");
         // items (1): id 9(3), iname x(10), qty 9(3), region x(2); key id.
-        // orders (2): ono 9(3) (a key of duplicates), id 9(3), amt 9(4).
+        // orders (2): ono 9(3) (a key of duplicates), id 9(3), amt 9(4), odate a date.
         // regions (3): region x(2), rname x(8); key region.
         const bool text = kind_ == kind::text;
         const char type = text ? 'T' : 'I';
@@ -98,14 +100,14 @@ protected:
         // dictionary's tables are named by its directory and file: the
         // dictionary's directory is named like the scratch root.
         make_dictionary(root_.filename().string(), {object_row("items", 1, 18, type, text ? "items.txt" : "items"),
-                                 object_row("orders", 2, 10, type, text ? "orders.txt" : "orders"),
+                                 object_row("orders", 2, 12, type, text ? "orders.txt" : "orders"),
                                  object_row("regions", 3, 10, type, text ? "regions.txt" : "regions"),
                                  field_row("id", 1, 0x1060, 'Z', 3), field_row("iname", 2, 10, 'A', 10),
                                  field_row("qty", 3, 0x1060, 'Z', 3), field_row("region", 4, 2, 'A', 2),
                                  field_row("ono", 5, 0x1060, 'Z', 3), field_row("amt", 6, 0x1080, 'Z', 4),
-                                 field_row("rname", 7, 8, 'A', 8),
+                                 field_row("rname", 7, 8, 'A', 8), field_row("odate", 8, 0x2080, 'D', 2),
                                  record_row(1, 1, 0), record_row(1, 2, 3), record_row(1, 3, 13), record_row(1, 4, 16),
-                                 record_row(2, 5, 0), record_row(2, 1, 3), record_row(2, 6, 6),
+                                 record_row(2, 5, 0), record_row(2, 1, 3), record_row(2, 6, 6), record_row(2, 8, 10),
                                  record_row(3, 4, 0), record_row(3, 7, 2),
                                  key_row(1, 1, 0, {1}), key_row(2, 1, 1, {5}), key_row(3, 1, 0, {4})});
         if (kind_ == kind::postgres)
@@ -127,7 +129,7 @@ protected:
     {
         char line[64];
         std::string text, sql = "create table items (f_1 integer, f_2 text, f_3 integer, f_4 text);"
-                                "create table orders (f_5 integer, f_1 integer, f_6 integer);"
+                                "create table orders (f_5 integer, f_1 integer, f_6 integer, f_8 integer);"
                                 "create table regions (f_4 text, f_7 text);";
         for (const item_row& i : items) {
             std::snprintf(line, sizeof line, "%03d%-10s%03d%-2s\n", i.id, i.name, i.qty, i.region);
@@ -138,10 +140,13 @@ protected:
         write("items.txt", text);
         text.clear();
         for (const order_row& o : orders) {
-            std::snprintf(line, sizeof line, "%03d%03d%04d\n", o.ono, o.id, o.amt);
+            // The date is stored as a 2-byte day number (none of the test's
+            // days holds a line end).
+            std::snprintf(line, sizeof line, "%03d%03d%04d", o.ono, o.id, o.amt);
             text += line;
+            text += {static_cast<char>(o.odate >> 8), static_cast<char>(o.odate & 0xFF), '\n'};
             sql += "insert into orders values (" + std::to_string(o.ono) + ", " + std::to_string(o.id) + ", " +
-                   std::to_string(o.amt) + ");";
+                   std::to_string(o.amt) + ", " + std::to_string(o.odate) + ");";
         }
         write("orders.txt", text);
         text.clear();
@@ -163,7 +168,8 @@ protected:
                     std::to_string(i.qty) + "\nset region = '" + i.region + "'\ninsert items\n";
         for (const order_row& o : orders)
             load += "set ono = " + std::to_string(o.ono) + "\nset id = " + std::to_string(o.id) +
-                    "\nset amt = " + std::to_string(o.amt) + "\ninsert orders\n";
+                    "\nset amt = " + std::to_string(o.amt) + "\nset odate = " + std::to_string(o.odate) +
+                    "\ninsert orders\n";
         for (const region_row& r : regions)
             load += std::string("set region = '") + r.region + "'\nset rname = '" + r.rname + "'\ninsert regions\n";
         load += "end\n";
@@ -202,6 +208,20 @@ protected:
                 text.replace(at, from.size(), table(object));
         }
         return comparable(kind_ == kind::postgres ? test::psql_rows(text, (root_ / "psql.out").string()) : sqlite(text));
+    }
+
+    // A date column's value in SQL as the tools print a date: a day number
+    // in the test's own database of the text files' rows, a date in the
+    // databases.
+    // (day, month's abbreviation, year: 24-SEP-2017).
+    std::string printed_date(const std::string& column) const
+    {
+        if (kind_ == kind::postgres)
+            return "to_char(" + column + ", 'DD-MON-YYYY')";
+        const std::string day =
+            kind_ == kind::sqlite ? column : "date('1900-01-01', '+' || (" + column + ") || ' days')";
+        return "strftime('%d-', " + day + ") || substr('JANFEBMARAPRMAYJUNJULAUGSEPOCTNOVDEC', strftime('%m', " + day +
+               ") * 3 - 2, 3) || strftime('-%Y', " + day + ")";
     }
 
     // sqlite3's rows: on the embedded database, or for text files on the
@@ -295,6 +315,29 @@ TEST_P(KindRuns, EnquiriesGiveTheRowsOfTheDatabasesOwnQuery)
          "group by orders.id) order by iname",
          "select f_2 from @items i where f_1 in (select o.f_1 from @orders o where o.f_1 = i.f_1 group by o.f_1) "
          "order by f_2"},
+        // sorted and grouped on fields named only in WHERE, or nowhere else
+        {"select iname from items where qty > 0 order by qty", "select f_2 from @items order by f_3"},
+        {"select iname from items where region > ' ' and qty > 0 order by region desc, qty",
+         "select f_2 from @items order by f_4 desc, f_3"},
+        {"select count(*), sum(qty) from items where region <> 'X' group by region",
+         "select count(*), sum(f_3) from @items group by f_4 order by f_4"},
+        {"select ono from orders, items where orders.id = items.id and region <> 'X' order by region, ono",
+         "select o.f_5 from @orders o, @items i where o.f_1 = i.f_1 order by i.f_4, o.f_5"},
+        // correlated sub-queries read by the outer row's key
+        {"select iname from items where exists (select ono from orders where orders.id = items.id and amt > 10) "
+         "order by iname",
+         "select f_2 from @items i where exists (select 1 from @orders o where o.f_1 = i.f_1 and o.f_6 > 10) "
+         "order by f_2"},
+        {"select iname from items where not exists (select ono from orders where orders.id = items.id)",
+         "select f_2 from @items i where not exists (select 1 from @orders o where o.f_1 = i.f_1)"},
+        {"select iname from items where qty in (select amt from orders where orders.id = items.id) or id = 4 "
+         "order by iname",
+         "select f_2 from @items i where f_3 in (select o.f_6 from @orders o where o.f_1 = i.f_1) or f_1 = 4 "
+         "order by f_2"},
+        {"select ono from orders where ono in "
+         "(select o2.ono from o2 = orders where o2.id = orders.id and o2.amt < 100)",
+         "select f_5 from @orders o where f_5 in (select o2.f_5 from @orders o2 where o2.f_1 = o.f_1 and o2.f_6 < 100) "
+         "order by f_5"},
         // key ranges, bounds between a key's values
         {"select ono, amt from orders where ono > 101 and ono <= 103",
          "select f_5, f_6 from @orders where f_5 > 101 and f_5 <= 103 order by f_5"},
@@ -307,6 +350,38 @@ TEST_P(KindRuns, EnquiriesGiveTheRowsOfTheDatabasesOwnQuery)
         EXPECT_NE(out, "") << c.enquiry;  // every case has rows
         EXPECT_EQ(comparable(out), reference(c.sql)) << c.enquiry;
     }
+}
+
+// The report writer prints the smallest and the largest of a date as
+// dates, in each group and over the report, as the database's own query
+// gives them.
+TEST_P(KindRuns, AReportPrintsTheAggregatesOfADateAsDates)
+{
+    fs::create_symlink(fs::path(bin_) / "quorpt", root_ / "bin" / "quorpt");
+    fs::create_directories(root_ / "reports");
+    extra_env_.insert(extra_env_.end(), {"REPORTDIR=" + (root_ / "reports").string(), "QUOXMLREPORTS=no"});
+    write("q.enq", "select region, odate from orders, items where orders.id = items.id\nformat is rpt\n"
+                   "sort region\nafter region\n print region, minimum(odate), maximum(odate)\n"
+                   "report footer\n print 'all', min(odate), max(odate)\n");
+    ASSERT_EQ(run_program("quosql", {"-b", "q"}, out), 0) << out;
+    std::string spool;
+    for (const auto& e : fs::directory_iterator(root_ / "reports"))
+        spool = read_all(e.path());
+    // The printed values one line a row, joined by '|'.
+    std::string rows;
+    std::istringstream lines(spool_body(spool));
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string row;
+        for (std::string word; words >> word;)
+            row += (row.empty() ? "" : "|") + word;
+        rows += row + "\n";
+    }
+    const std::string low = printed_date("min(o.f_8)"), high = printed_date("max(o.f_8)");
+    EXPECT_EQ(rows, reference("select r, low, high from (select i.f_4 r, " + low + " low, " + high +
+                              " high, 0 k from @orders o, @items i where o.f_1 = i.f_1 group by i.f_4 "
+                              "union all select 'all', " + low + ", " + high +
+                              ", 1 from @orders o, @items i where o.f_1 = i.f_1) t order by k, r"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, KindRuns, ::testing::Values(kind::text, kind::sqlite, kind::postgres), kind_name);
@@ -324,6 +399,21 @@ TEST_P(TableRuns, ThePlanNamesRangesJoinsAndTheSortItSaves)
     for (const char* text : {"File extraction order:", "range", "Auto join of 'id' in 'orders' and 'items'",
                              "Extraction order performs sort", "3 records extracted (from 5 records tested)"})
         EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+}
+
+// The correlated sub-query reads items by the key its outer row gives
+// (orders.id), not the whole object for each order.
+TEST_P(TableRuns, ACorrelatedSubQueryIsReadByTheOuterRowsKey)
+{
+    extra_env_.push_back("QUOBATCHLOG=p.log");
+    write("q.enq", "select ono from orders where exists (select iname from items where items.id = orders.id "
+                   "and qty > 4) format is external\n");
+    ASSERT_EQ(run_program("quosql", {"-bd", "q"}, out), 0) << out;
+    const std::string log = read_all(root_ / "p.log");
+    EXPECT_NE(log.find("1: items (index 1)\n    id joined to orders.id"), std::string::npos) << log;
+    EXPECT_EQ(comparable(read_all(root_ / "q.txt")),
+              reference("select f_5 from @orders o where exists (select 1 from @items i where i.f_1 = o.f_1 "
+                        "and i.f_3 > 4) order by f_5"));
 }
 
 TEST_P(TableRuns, UpdatesInsertsAndDeletesChangeTheTables)

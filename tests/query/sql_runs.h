@@ -41,6 +41,9 @@ protected:
                                  field_row("levels", 9, 0x1100, 'Z', 8, 3), record_row(5, 8, 0), record_row(5, 9, 10),
                                  // memo (6): region x(2), in memory: empty in every new run.
                                  object_row("memo", 6, 2, 'M', "memo"), record_row(6, 4, 0), key_row(6, 1, 0, {4}),
+                                 // lines (7): lineno 9(3), named like the function line_no.
+                                 object_row("lines", 7, 3, 'T', "lines.txt"), field_row("lineno", 10, 0x1060, 'Z', 3),
+                                 record_row(7, 10, 0),
                                  dict_row(dict_doc_table)
                                      .number("doc_type", 5)
                                      .number("doc_id", 2)
@@ -51,6 +54,7 @@ protected:
         write("orders.txt", "1010010020\n1020030150\n1030010005\n1040040300\n");
         write("regions.txt", "N North   \nS South   \nE East    \n");
         write("stock.txt", "Widget    000000120000003400000056\n");
+        write("lines.txt", "002\n001\n003\n");
     }
 
     // quosql with the options and the enquiry text as q.enq; its exit

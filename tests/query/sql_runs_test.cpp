@@ -77,6 +77,57 @@ TEST_F(SqlRuns, CompileErrorsEndWithTheFirstErrorsLine)
     }
 }
 
+// An error in the select list leaves the clauses after it to compile: the
+// error is the listing's only one. A NUL byte is a bad character of its
+// line, not its end.
+TEST_F(SqlRuns, AnErrorInTheSelectListIsTheOnlyOne)
+{
+    struct {
+        std::string enquiry;
+        const char* message;
+    } cases[] = {
+        {"select max(distinct qty) from items", "DISTINCT invalid for this function"},
+        {"select count(qty) from items", "Invalid parameter list for function"},
+        {"select items.name, name from items", "All references must have all or no object prefixes"},
+        {"select name, count(qty), qty from items where qty > 1 order by name", "Invalid parameter list for function"},
+        {std::string("select name from items where id = 1", 35) + '\0' + " or id = 2", "Invalid character"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(query(c.enquiry + "\n"), 1) << c.enquiry;
+        const std::string listing = read_all(root_ / "q.err");
+        EXPECT_NE(listing.find(c.message), std::string::npos) << c.enquiry << "\n" << listing;
+        size_t errors = 0;
+        for (size_t at = listing.find("ERROR"); at != std::string::npos; at = listing.find("ERROR", at + 1))
+            ++errors;
+        EXPECT_EQ(errors, 1u) << c.enquiry << "\n" << listing;
+    }
+}
+
+TEST_F(SqlRuns, AnEnquiryNotFoundIsNamedAsTheSpecificationFile)
+{
+    EXPECT_EQ(run_program("quosql", {"-b", "nosuch"}, out), 255);
+    EXPECT_NE(out.find("Can't find query specification file"), std::string::npos) << out;
+}
+
+// Words of the verb table that the query language has otherwise are names:
+// a field spelled like a function without its underscore, a computed
+// column named like a function, and ORDER BY on either.
+TEST_F(SqlRuns, WordsSpelledLikeFunctionsAreNames)
+{
+    struct {
+        const char* enquiry;
+        const char* rows;
+    } cases[] = {
+        {"select lineno from lines order by lineno desc", "3\r\n2\r\n1\r\n"},
+        {"select lineno from lines where lineno > 1", "2\r\n3\r\n"},
+        {"select name, val = qty * 2 from items where id < 3 order by val desc", "Nut|24\r\nBolt|10\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 0) << c.enquiry << "\n" << out;
+        EXPECT_EQ(out, c.rows) << c.enquiry;
+    }
+}
+
 TEST_F(SqlRuns, ASubQueryValueOfTwoRowsEndsTheRun)
 {
     EXPECT_EQ(query("select name from items where qty = (select qty from items where region = 'N')\n", {"-b"}), 255);
@@ -157,6 +208,23 @@ TEST_F(SqlRuns, FixedWorkNamesStayAndOthersGo)
     EXPECT_FALSE(fs::exists(root_ / "Sextract"));
 }
 
+// The kept extraction file is never written through a link planted under
+// its name, and is the operator's alone whatever mode an older one had.
+TEST_F(SqlRuns, AKeptExtractionFollowsNoLinkAndIsPrivate)
+{
+    fake("quolst");
+    write("target.txt", "keep");
+    fs::create_symlink(root_ / "target.txt", root_ / "Sextract");
+    EXPECT_EQ(query("select name from items\n", {"-bx"}), 255) << out;
+    EXPECT_NE(out.find("Can't create 'Sextract'"), std::string::npos) << out;
+    EXPECT_EQ(read_all(root_ / "target.txt"), "keep");
+    fs::remove(root_ / "Sextract");
+    write("Sextract", "old rows");
+    fs::permissions(root_ / "Sextract", fs::perms::all);
+    ASSERT_EQ(query("select name from items\n", {"-bx"}), 0) << out;
+    EXPECT_EQ(fs::status(root_ / "Sextract").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
 // A kept extraction file ends with the rows made before the run failed:
 // Belt's, before Anchor's sub-query gives two rows.
 TEST_F(SqlRuns, AKeptExtractionHoldsTheRowsBeforeAFailure)
@@ -227,11 +295,14 @@ protected:
             return;
         fs::create_symlink(fs::path(bin_) / "quosql_scripted", root_ / "bin" / "quosql_scripted");
     }
+    // A text spool or an XML report (or its style sheet) in the directory.
     bool spool_left()
     {
-        for (const auto& e : fs::directory_iterator(root_))
-            if (e.path().filename().string().rfind("#P", 0) == 0)
+        for (const auto& e : fs::directory_iterator(root_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("#P", 0) == 0 || e.path().extension() == ".xml" || e.path().extension() == ".xsl")
                 return true;
+        }
         return false;
     }
 };
@@ -245,7 +316,7 @@ TEST_F(SqlWriterRuns, TheListWriterGetsItsCommandLine)
     EXPECT_EQ(args[0], "-b");
     EXPECT_EQ(args[1], "-f");
     EXPECT_EQ(args[2], (root_ / "q.enq").string());
-    EXPECT_TRUE(fs::path(args[5]).filename().string().rfind("#P", 0) == 0) << args[5];
+    EXPECT_EQ(fs::path(args[5]).extension(), ".xml") << "XML reports are on: " << args[5];
     ASSERT_EQ(query("select name from items\n", {"-bc"}), 0) << out;
     EXPECT_EQ(recorded()[0], "-c");
     ASSERT_EQ(query("select name from items\n", {"-H", "list.html", "-f", "fmt.ini"}), 0) << out;
@@ -261,6 +332,23 @@ TEST_F(SqlWriterRuns, AWriterThatFailsEndsTheRunAndTheSpoolGoes)
     fake("quolst");
     extra_env_.push_back("RECORDER_EXIT=1");
     EXPECT_EQ(query("select name from items\n", {"-b"}), 255) << out;
+    EXPECT_FALSE(spool_left());
+}
+
+// A signal that ends the tool ends the writer it waits for first: a
+// writer that terminates the tool and then waits for a signal of its own.
+TEST_F(SqlWriterRuns, ATerminationEndsTheWriterToo)
+{
+    fs::remove(root_ / "bin" / "quolst");
+    write("bin/quolst", "#!/bin/sh\necho $$ > writer.pid\nkill -15 $PPID\nexec tail -f /dev/null\n");
+    fs::permissions(root_ / "bin" / "quolst", fs::perms::owner_all);
+    EXPECT_EQ(query("select name from items\n", {"-b"}), 15) << out;
+    EXPECT_NE(out.find("*** Terminated with signal 15 ***"), std::string::npos) << out;
+    const pid_t writer = std::stoi(read_all(root_ / "writer.pid"));
+    // Ended and waited for: no such process is left.
+    EXPECT_NE(::kill(writer, 0), 0);
+    if (::kill(writer, 0) == 0)
+        ::kill(writer, SIGKILL);
     EXPECT_FALSE(spool_left());
 }
 

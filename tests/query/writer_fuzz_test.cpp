@@ -1,7 +1,7 @@
-// Damaged extraction files: a seeded fuzz of both writers' mains, run in
-// this process on the null front end. Every damage ends in a message or a
-// list, never in a crash or a read outside the record (the sanitized run
-// sees those).
+// Damaged extraction files: every bit of the column type words, then a
+// seeded fuzz of both writers' mains, run in this process on the null front
+// end. Every damage ends in a message or a list, never in a crash or a read
+// or write outside its place (the sanitized run sees those).
 #include "writer_runs.h"
 
 #include <random>
@@ -35,9 +35,31 @@ TEST_F(WriterFuzz, DamagedExtractionFilesGiveAMessage)
     const int saved = ::dup(1);
     const int sink = ::open((root_ / "messages.txt").c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
     ::dup2(sink, 1);
-    std::mt19937 random(20261229);
     int listed = 0, refused = 0;
     std::vector<std::string> odd;  // runs that ended otherwise
+    // Every bit of every column's type word, in both writers and in the
+    // list writer's labels: a word of no storage kind (the top bit set) is
+    // refused, any other is listed or refused, never read past its place.
+    write("labels.enq", "select x\nformat is lst\nlabel width 20 repeating 2 times\nlabel line 1 is region cust\n"
+                         "label line 2 is amt\n");
+    for (int column = 0; column < 3; ++column)
+        for (int bit = 0; bit < 16; ++bit) {
+            std::string bytes = good;
+            const size_t at = 12 + 160 * static_cast<size_t>(column) + 32 + (bit < 8 ? 0 : 1);
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << (bit % 8)));
+            std::ofstream(root_ / "bad.xtr", std::ios::binary | std::ios::trunc) << bytes;
+            for (const char* enquiry : {"l.enq", "labels.enq", "r.enq"}) {
+                const bool list = enquiry[0] != 'r';
+                std::string program = list ? "quolst" : "quorpt", e = enquiry, xtr = "bad.xtr", output = "out.spl",
+                            batch = "-b";
+                char* argv[] = {program.data(), batch.data(), e.data(), xtr.data(), output.data(), nullptr};
+                const int status = list ? lst_main(5, argv) : rpt_main(5, argv);
+                const std::string run = e + " column " + std::to_string(column) + " bit " + std::to_string(bit);
+                if (bit == 15 ? status != 255 : status != 0 && status != 255 && (status < 3 || status > 7))
+                    odd.push_back(run + ": " + std::to_string(status));
+            }
+        }
+    std::mt19937 random(20261229);
     for (int i = 0; i < 2000; ++i) {
         std::string bytes = good;
         const int damage = static_cast<int>(random() % 4);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -214,6 +215,42 @@ TEST_F(ReportOutputTest, APlainFileThatFailsKeepsTheOldOne)
     line(ok, "new");
     close(ok);
     EXPECT_EQ(read_all(target), "new\n");
+}
+
+// A named output that is a spool (the one a report writer fills for the
+// query tool) takes the spools' mode whatever the umask; a FILE report is
+// the user's own file and takes the umask's.
+TEST_F(ReportOutputTest, ANamedSpoolTakesTheSpoolsModeAndAFileTheUmasks)
+{
+    struct {
+        uint32_t flags;
+        mode_t umask;
+        const char* spool_mode;
+        mode_t mode;
+    } cases[] = {
+        {rflag::text, 0, nullptr, 0600},
+        {rflag::text, 022, nullptr, 0600},
+        {rflag::text, 0, "0640", 0640},
+        {rflag::text | rflag::plain_file, 0, nullptr, 0666},
+        {rflag::text | rflag::plain_file, 022, "0600", 0644},
+        {rflag::text | rflag::plain_file, 077, nullptr, 0600},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = dir_ / "named";
+        fs::remove(target);
+        if (c.spool_mode)
+            platform::set_env("QUOSPOOLMODE", c.spool_mode);
+        const mode_t saved = ::umask(c.umask);
+        report_desc r = make(0, 80, c.flags);
+        r.spool_name = target.string();
+        ASSERT_EQ(open_report_output(r, nullptr), 0);
+        line(r, "rows");
+        close(r);
+        ::umask(saved);
+        platform::unset_env("QUOSPOOLMODE");
+        EXPECT_EQ(fs::status(target).permissions(), fs::perms(c.mode))
+            << std::oct << c.flags << " umask " << c.umask;
+    }
 }
 
 TEST_F(ReportOutputTest, XmlModesAndEscapes)

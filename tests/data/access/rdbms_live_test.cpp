@@ -861,6 +861,18 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
         EXPECT_EQ(database_client("select encode(convert_to(\"tag\", 'UTF8'), 'hex') from \"" + table_name +
                                   "\" where \"id\" = 233"),
                   "c3a97a\n");
+    // On PostgreSQL a statement of the program's own (db_command) may hold
+    // it too: the text goes in the session's UTF-8, and the row is read
+    // back by its key. (SQLite takes a statement's bytes as they are.)
+    if (GetParam() == backend::postgres) {
+        const std::string insert = "insert into \"" + table_name + "\" (\"tag\", \"id\") values ('\xe9q', 300)";
+        ASSERT_EQ(exec_sql_text(insert.c_str(), 0), 0) << odbc().last_message;
+        auto r = make("\xe9q", 0);
+        ASSERT_EQ(files.call(false, am_start, amf::current, 1, r), 0) << iserrno;
+        ASSERT_EQ(files.call(false, am_read, amf::next, 1, r), 0) << iserrno;
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(r.data() + files.offset(0)), 2), "\xe9q");
+        EXPECT_EQ(get_be16(r.data() + files.offset(1)), 300);
+    }
 }
 
 }  // namespace
