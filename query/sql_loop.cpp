@@ -1392,9 +1392,9 @@ int sort_key_compare(const uint8_t* a, const uint8_t* b, void* context)
     return compare_sort_keys(a, b, static_cast<sort_context*>(context)->keys);
 }
 
-bool sort_key_number(const uint8_t* key, uint64_t* prefix, void* context)
+bool sort_key_number(const uint8_t* key, int head, uint64_t* prefix, void* context)
 {
-    return sort_key_prefix(key, prefix, static_cast<sort_context*>(context)->keys);
+    return sort_key_prefix(key, prefix, static_cast<sort_context*>(context)->keys, head);
 }
 
 }  // namespace
