@@ -216,17 +216,17 @@ int call_driver(uint32_t object, int op, uint32_t flags, int handle, void* buffe
              extra);
 }
 
-int send_read_terms(uint32_t object, const read_term& where, const std::vector<read_order>& order, sent_terms* sent)
+int send_read_terms(uint32_t object, const read_term& where, std::string* sent)
 {
     if (sent)
-        *sent = sent_terms{};
+        sent->clear();
     obj_info& oi = info_of(object);
     if (oi.handle < 0)
         return -1;
     const am_driver d = file_type_check(object, oi);
     if ((d != rdbms_io && d != rdbms_io_key0) || call_for_server(am_object_flags(object)))
         return -1;
-    return rdbms_set_read_terms(oi.handle, where, order, sent);
+    return rdbms_set_read_terms(oi.handle, where, sent);
 }
 
 uint32_t am_object_flags(uint32_t object)

@@ -582,7 +582,7 @@ void keep_chosen_keys(const chosen_order& chosen)
     }
 }
 
-// ---- terms and order sent to the database -----------------------------------
+// ---- terms sent to the database ---------------------------------------------
 
 bool own_plain_field(const sql_field* f, const sql_object* o)
 {
@@ -641,47 +641,20 @@ read_term object_terms(const work_op* where, const sql_object* o)
     return found ? *found : read_term{};
 }
 
-// The block's sort can be the database's when its first object is read
-// from its first record and every sort entry is one of that object's own
-// fields: rows of equal sort values then come in the key's order, as the
-// sort of the record loop's rows keeps them. Only a block that changes no
-// data reads so (its read runs through the table as one statement).
-bool sort_can_be_sent(const sql_query* q, const chosen_order& chosen)
+// Each object's terms; what was sent, by place in the extraction order.
+std::vector<std::string> send_terms(const sql_query* q, const chosen_order& chosen)
 {
-    if (!q->sort_list || (q->h_flags & qryf::changes) || chosen.objects.empty())
-        return false;
-    const sql_object* first = chosen.objects[0];
-    const plan_entry& p = chosen.plan[0];
-    if ((first->o_flags & objf_sql::outer_join) || !p.joined.empty() || p.ranged)
-        return false;
-    for (const sql_list* e = q->sort_list; e; e = e->next)
-        if (!own_plain_field(e->field, first))
-            return false;
-    return true;
-}
-
-// Each object's terms, and the block's sort where the database can give
-// the rows in it; what was sent, by place in the extraction order.
-std::vector<sent_terms> send_terms(const sql_query* q, const chosen_order& chosen)
-{
-    std::vector<sent_terms> sent(chosen.objects.size());
-    const bool sort = sort_can_be_sent(q, chosen);
+    std::vector<std::string> sent(chosen.objects.size());
     for (size_t k = 0; k < chosen.objects.size(); ++k) {
         const sql_object* o = chosen.objects[k];
-        const read_term where = q->where ? object_terms(q->where, o) : read_term{};
-        std::vector<read_order> order;
-        if (k == 0 && sort)
-            for (const sql_list* e = q->sort_list; e; e = e->next)
-                order.push_back({static_cast<uint16_t>(e->field->rec_offset),
-                                 (e->field->f_flags & fldf::descending) != 0, true});
-        send_read_terms(o->definition, where, order, &sent[k]);
+        send_read_terms(o->definition, q->where ? object_terms(q->where, o) : read_term{}, &sent[k]);
     }
     return sent;
 }
 
 // The extraction order listing (option d), with what was sent to the
 // database for each object.
-void print_plan(const sql_query* q, const chosen_order& chosen, const std::vector<sent_terms>& sent)
+void print_plan(const sql_query* q, const chosen_order& chosen, const std::vector<std::string>& sent)
 {
     if (q == S().main) {
         sql_window_line(-1, "%s", "");
@@ -709,10 +682,8 @@ void print_plan(const sql_query* q, const chosen_order& chosen, const std::vecto
         if (k > 0 && p.joined.empty())
             sql_window_line(-1, "%s %s '%s'", smsg(p.ranged ? SQL_NO_JOIN : SQL_NO_JOIN_OR_RANGE), smsg(SQL_FOR_OBJECT),
                             o->o_name);
-        if (!sent[k].where.empty())
-            sql_window_line(-1, "\t%s %s", smsg(SQL_SENT_TERMS), sent[k].where.c_str());
-        if (!sent[k].order.empty())
-            sql_window_line(-1, "\t%s %s", smsg(SQL_SENT_ORDER), sent[k].order.c_str());
+        if (!sent[k].empty())
+            sql_window_line(-1, "\t%s %s", smsg(SQL_SENT_TERMS), sent[k].c_str());
     }
     if (q->sort_list && chosen.sorts)
         sql_window_line(-1, "%s", smsg(SQL_ORDER_SORTS));
@@ -744,12 +715,11 @@ void plan_block(sql_query* q)
     if (static_cast<int>(g_plans.size()) <= index)
         g_plans.resize(static_cast<size_t>(index) + 1);
     g_plans[static_cast<size_t>(index)] = chosen.plan;
-    const std::vector<sent_terms> sent = send_terms(q, chosen);
+    const std::vector<std::string> sent = send_terms(q, chosen);
     if (s.plan_listing && (q->h_flags & qryf::selects) && !s.html)
         print_plan(q, chosen, sent);
-    // The extraction order, or the database's, delivers the sort order: no
-    // sort.
-    if ((chosen.sorts || (!sent.empty() && !sent[0].order.empty())) && q->sort_list) {
+    // The extraction order delivers the sort order: no sort.
+    if (chosen.sorts && q->sort_list) {
         q->sort_list = nullptr;
         if (q->sort_fd >= 0) {
             ::close(q->sort_fd);

@@ -73,7 +73,6 @@ struct odbc_state {
     sqlite3* db = nullptr;
     bool native = false;
     bool read_functions = false;  // the readers' functions are on it (rdbms_terms.cpp)
-    int native_streams = 0;      // native queries read as they are fetched, not yet ended
     bool connected = false;
     int16_t kind = dbk::unknown;
     int16_t single_row = 0;      // DB2 reached with single-row fetches
@@ -152,12 +151,6 @@ int odbc_prepare_insert(int slot, const char* text);
 // columns), param_width that of one parameter row.
 int odbc_bind(int slot, const odbc_column* params, int nparams, void* param_base, int param_width,
               const odbc_column* cols, int ncols, void* col_base, int row_width);
-// The prepared query's rows are read from the database as they are
-// fetched instead of at its execution (the embedded database; elsewhere
-// nothing changes): for a long result in an order of the reader's, which
-// would otherwise be held whole in memory. Before the connection writes or
-// ends a transaction such a query takes the rest of its rows into memory.
-int odbc_stream(int slot);
 // Executes once (no parameter rows given) or for rows parameter rows. The
 // fetch array size becomes fetch_rows (0: leave it). 100 (no data) is
 // success.

@@ -29,11 +29,6 @@ struct native_stmt {
     size_t row_count = 0;
     size_t next_row = 0;
     long changes = -1;
-    // A query read as it is fetched (native_stream): it stands on a row of
-    // its result (pending: not yet fetched) until its end.
-    bool stream = false;
-    bool stepping = false;
-    bool row_pending = false;
 };
 
 namespace {
@@ -282,44 +277,6 @@ int run_to_end(native_stmt& n)
     n.changes = sqlite3_changes(db());
     sqlite3_reset(n.stmt);
     return 0;
-}
-
-void end_stream(native_stmt& n)
-{
-    if (!n.stepping)
-        return;
-    n.stepping = n.row_pending = false;
-    --odbc().native_streams;
-    sqlite3_reset(n.stmt);
-}
-
-// A query read as it is fetched takes the rest of its result into memory:
-// it reads no more of the database.
-void hold_stream(native_stmt& n)
-{
-    const size_t width = size_t(std::max(n.row_width, 1));
-    n.row_count = n.next_row = 0;
-    int rc = SQLITE_ROW;
-    for (bool row = n.row_pending; row || (rc = sqlite3_step(n.stmt)) == SQLITE_ROW; row = false) {
-        if (n.rows.size() < (n.row_count + 1) * width)
-            n.rows.resize(std::max(n.rows.size() * 2, (n.row_count + 1) * width));
-        put_row(n, n.rows.data() + n.row_count * width);
-        ++n.row_count;
-    }
-    // A failure ends the held rows early; the reads that follow end there.
-    (void)rc;
-    end_stream(n);
-}
-
-// Before the connection writes or a transaction begins or ends: no query
-// keeps reading the database (its snapshot would make a write after
-// another session's commit fail, and it would see the change).
-void hold_streams()
-{
-    auto& o = odbc();
-    for (int i = 0; i < max_stmt_slots && o.native_streams > 0; ++i)
-        if (native_stmt* n = o.slots[i].native; n && n->stepping)
-            hold_stream(*n);
 }
 
 // Reads a query's whole result into its rows, in the bound columns' types.
@@ -599,13 +556,11 @@ void native_disconnect()
     o.db = nullptr;
     o.native = false;
     o.read_functions = false;
-    o.native_streams = 0;
     o.connected = false;
 }
 
 int native_run(const char* sql)
 {
-    hold_streams();
     char* message = nullptr;
     const int rc = sqlite3_exec(db(), sql, nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
@@ -628,7 +583,6 @@ void native_free(stmt_slot& s, bool free)
 {
     if (!s.native)
         return;
-    end_stream(*s.native);
     s.native->row_count = s.native->next_row = 0;
     if (free) {
         sqlite3_finalize(s.native->stmt);
@@ -641,8 +595,6 @@ void native_free(stmt_slot& s, bool free)
 int native_prepare(stmt_slot& s, const char* text)
 {
     native_stmt& n = *s.native;
-    end_stream(n);
-    n.stream = false;
     n.row_count = n.next_row = 0;
     sqlite3_finalize(n.stmt);
     n.stmt = nullptr;
@@ -675,47 +627,25 @@ int native_bind(stmt_slot& s, const odbc_column* params, int nparams, void* para
 int native_execute(stmt_slot& s)
 {
     native_stmt& n = *s.native;
-    end_stream(n);
     n.row_count = n.next_row = 0;
     if (!n.stmt)
         return fail_with(SQLITE_MISUSE, "no statement prepared");
-    const bool query = sqlite3_column_count(n.stmt) > 0 && sqlite3_stmt_readonly(n.stmt);
-    if (!query)
-        hold_streams();
     if (!n.params.empty() && bind_row(n, n.param_base) < 0)
         return -1;
-    if (!query)
-        return run_to_end(n);
-    if (!n.stream)
-        // Read whole now, as the driver reads it: its rows are those of the
-        // database at the execution, whatever is written before they are
-        // fetched, and no statement keeps a read of the database open.
+    // A query is read whole now, as the driver reads it: its rows are those
+    // of the database at the execution, whatever is written before they
+    // are fetched, and no statement keeps a read of the database open.
+    if (sqlite3_column_count(n.stmt) > 0 && sqlite3_stmt_readonly(n.stmt))
         return read_result(n);
-    // Its first row now, so that its errors are the execution's.
-    const int rc = sqlite3_step(n.stmt);
-    if (rc == SQLITE_ROW) {
-        n.stepping = n.row_pending = true;
-        ++odbc().native_streams;
-        return 0;
-    }
-    sqlite3_reset(n.stmt);
-    return rc == SQLITE_DONE ? 0 : fail_now(rc);
-}
-
-int native_stream(stmt_slot& s)
-{
-    s.native->stream = true;
-    return 0;
+    return run_to_end(n);
 }
 
 int native_execute_array(stmt_slot& s, int rows)
 {
     native_stmt& n = *s.native;
-    end_stream(n);
     n.row_count = n.next_row = 0;
     if (!n.stmt)
         return fail_with(SQLITE_MISUSE, "no statement prepared");
-    hold_streams();
     if (s.param_status_size < rows) {
         delete[] s.param_status;
         s.param_status = new SQLUSMALLINT[size_t(rows)];
@@ -748,31 +678,6 @@ int native_exec_direct(stmt_slot& s, const char* text)
 int native_fetch(stmt_slot& s, int rows, int* got)
 {
     native_stmt& n = *s.native;
-    if (n.stepping) {
-        int k = 0;
-        for (; k < std::max(rows, 1); ++k) {
-            if (!n.row_pending) {
-                const int rc = sqlite3_step(n.stmt);
-                if (rc == SQLITE_DONE) {
-                    end_stream(n);
-                    break;
-                }
-                if (rc != SQLITE_ROW) {
-                    fail_now(rc);
-                    end_stream(n);
-                    return -1;
-                }
-            }
-            n.row_pending = false;
-            put_row(n, n.col_base + size_t(k) * size_t(n.row_width));
-        }
-        *got = k;
-        if (k == 0) {
-            iserrno = 110;
-            return -1;
-        }
-        return 0;
-    }
     const size_t k = std::min(n.row_count - n.next_row, size_t(std::max(rows, 1)));
     *got = int(k);
     if (k == 0) {
@@ -787,10 +692,8 @@ int native_fetch(stmt_slot& s, int rows, int* got)
 
 void native_close_cursor(stmt_slot& s)
 {
-    if (s.native) {
-        end_stream(*s.native);
+    if (s.native)
         s.native->row_count = s.native->next_row = 0;
-    }
 }
 
 long native_row_count(const stmt_slot& s) { return s.native ? s.native->changes : -1; }

@@ -32,7 +32,6 @@ int native_prepare(stmt_slot& s, const char* text);
 int native_bind(stmt_slot& s, const odbc_column* params, int nparams, void* param_base, int param_width,
                 const odbc_column* cols, int ncols, void* col_base, int row_width);
 int native_execute(stmt_slot& s);
-int native_stream(stmt_slot& s);
 int native_execute_array(stmt_slot& s, int rows);
 int native_exec_direct(stmt_slot& s, const char* text);
 int native_fetch(stmt_slot& s, int rows, int* got);
@@ -58,8 +57,8 @@ std::string native_database_file();
 // row), as a query's column is read.
 void native_value_to_column(sqlite3_value* v, const odbc_column& c, uint8_t* row);
 
-// Puts the functions and collations that the readers' terms and orders are
-// written with (rdbms_terms.cpp) on a connection; false when it cannot.
+// Puts the functions that the readers' terms are written with
+// (rdbms_terms.cpp) on a connection; false when it cannot.
 bool register_read_functions(sqlite3* db);
 
 // The driver's readings of a text as a date and as a timestamp: false when

@@ -392,14 +392,6 @@ int odbc_execute(int slot, int fetch_rows)
     return 0;
 }
 
-int odbc_stream(int slot)
-{
-    stmt_slot* s = used_slot(slot);
-    if (!s)
-        return -1;
-    return s->native ? native_stream(*s) : 0;
-}
-
 int odbc_execute_array(int slot, int rows)
 {
     stmt_slot* s = used_slot(slot);

@@ -61,10 +61,8 @@ int free_lru_statement()
 namespace {
 
 // Results come in pages where the driver would read a whole result at
-// once; a table without row identity cannot say where a page ended. A
-// statement in a reader's order is one result, read as it comes.
+// once; a table without row identity cannot say where a page ended.
 bool pages(const table_slot& s) { return dialect().paged_results && !(s.flags & rsf::no_rowid); }
-bool paged(const table_slot& s, const stmt_node& n) { return pages(s) && !(n.flags & rsf::ordered); }
 
 // The parts of the started key (none for a read without a key).
 int started_key_parts(const table_slot& s)
@@ -101,15 +99,15 @@ int bind_node(table_slot& s, stmt_node& n, bool with_rowid_result)
             params.push_back(param_of(t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)]));
         }
     }
-    const bool in_pages = n.purpose != stp::reread && paged(s, n);
-    if (in_pages && n.parts > key_parts)
+    bool paged = n.purpose != stp::reread && pages(s);
+    if (paged && n.parts > key_parts)
         params.push_back(rowid_param(t));  // reading on after the last row of a page: its row identity
     for (const auto& c : t.columns)
         if (!c.shadow || dialect().shadow_desc)
             cols.push_back(result_of(c));
     if (with_rowid_result)
         cols.push_back(rowid_result(t));
-    if (in_pages) {
+    if (paged) {
         odbc_column v;
         v.c_type = SQL_C_SBIGINT;
         v.sql_type = SQL_BIGINT;
@@ -158,10 +156,9 @@ stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int par
         shape.no_rowid = s.flags & rsf::no_rowid;
         shape.low_dates = low_dates;
         shape.filter = &s.filter;
-        shape.order = (flags & rsf::ordered) ? &s.order : nullptr;
         built = build_select(d, s.layout, s.table, shape);
     }
-    if (built < 0 || odbc_prepare(slot, sql_text()) < 0 || ((flags & rsf::ordered) && odbc_stream(slot) < 0) ||
+    if (built < 0 || odbc_prepare(slot, sql_text()) < 0 ||
         bind_node(s, *node, purpose != stp::reread && !(s.flags & rsf::no_rowid)) < 0) {
         int e = iserrno ? iserrno : 116;
         free_stmt_slot(slot, true);
@@ -199,7 +196,7 @@ bool can_grow(const table_slot& s) { return s.fetch_size < fetch_limit(s); }
 // results come in pages.
 int execute_page(table_slot& s, stmt_node& n, int rows)
 {
-    if (paged(s, n)) {
+    if (pages(s)) {
         uint8_t* at = s.key_row.data() + s.layout.row_width;
         std::memcpy(at, &n.page_limit, 8);
         std::memset(at + 8, 0, 8);
@@ -225,10 +222,10 @@ int fetch_block(table_slot& s, stmt_node& n, int rows)
     n.fetched += got;
     n.page_rows += got;
     n.exhausted = rc < 0 || got < rows;
-    if (got > 0 && paged(s, n))
+    if (got > 0 && pages(s))
         std::memcpy(s.page_last.data(), s.rows.data() + size_t(got - 1) * s.layout.row_width, s.layout.row_width);
     // A full page: what follows it is read from after its last row.
-    if (paged(s, n) && n.page_rows >= n.page_limit) {
+    if (pages(s) && n.page_rows >= n.page_limit) {
         n.exhausted = true;
         n.page_full = n.page_rows > 0;
     }
@@ -363,7 +360,7 @@ int start_statement(table_slot& s, int k, int parts, uint32_t shape, bool probe)
         return -1;
     s.key = k;
     s.parts = parts;
-    s.flags = (s.flags & ~rsf::read_shape) | shape;
+    s.flags = (s.flags & ~rsf::statement_shape) | shape;
     s.after_parts = s.after_stop = 0;
     return execute_node(s, *n, probe);
 }
@@ -487,12 +484,6 @@ int rdbms_start(int handle, uint32_t flags, int keyno, const uint8_t* record, bo
         int extreme = (flags & amf::first) ? -1 : (flags & amf::last) ? 1 : 0;
         set_key_values(*s, keyno, record, extreme);
     }
-    // From the first row forwards, in the reader's order where it gave one:
-    // the whole table in one statement.
-    if (!s->order.empty() && (flags & amf::first) && !backwards) {
-        shape = (shape & rsf::exclusive) | rsf::ordered | (keyno == 0 ? rsf::no_key : 0);
-        parts = 0;
-    }
     int partial = int((flags & amf::exact_parts) >> 24);
     s->floor = partial == 0 ? 0 : partial + ((shape & rsf::all_equal) ? 0 : 1);
     return start_statement(*s, keyno, parts, shape, probe);
@@ -505,7 +496,7 @@ namespace {
 // parts with the last one strict). 1 when a new start was made.
 int restart_fewer_parts(table_slot& s)
 {
-    if (s.key == 0 || !s.cursor || (s.flags & rsf::ordered))
+    if (s.key == 0 || !s.cursor)
         return 0;
     bool all_equal = s.flags & rsf::all_equal;
     int c = s.parts;
@@ -536,7 +527,7 @@ int next_row(table_slot& s, uint8_t* record)
                 return -1;
             continue;
         }
-        if (s.cursor && paged(s, *s.cursor)) {
+        if (s.cursor && pages(s)) {
             int m = started_key_parts(s);
             int64_t limit = next_page_limit(s.cursor->page_limit);
             if (s.cursor->page_full) {

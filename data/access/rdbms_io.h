@@ -24,12 +24,10 @@ namespace quo {
 
 int rdbms_io(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
              const uint8_t* def, intptr_t extra);
-// A reader's terms and order for every read of the slot from now on, as
-// far as they can be sent (read_terms.h); what was sent goes to sent. An
-// order is sent only with a condition of the reader's own that reads the
-// rows from the first of a key, and only where the database's order is
-// the reader's. 0, or -1 with iserrno (101 not in use).
-int rdbms_set_read_terms(int handle, const read_term& where, const std::vector<read_order>& order, sent_terms* sent);
+// A reader's terms for every read of the slot from now on, as far as they
+// can be sent (read_terms.h); the SQL sent goes to sent. 0, or -1 with
+// iserrno (101 not in use).
+int rdbms_set_read_terms(int handle, const read_term& where, std::string* sent);
 // File type D: the same table read without a key.
 int rdbms_io_key0(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
                   const uint8_t* def, intptr_t extra);
@@ -58,9 +56,7 @@ constexpr uint32_t opening = 0x00010000;
 constexpr uint32_t no_index_storage = 0x00020000;
 constexpr uint32_t unverified = 0x00040000;
 constexpr uint32_t missing = 0x00800000;
-constexpr uint32_t ordered = 0x01000000;      // the statement reads in the reader's order
 constexpr uint32_t statement_shape = no_key | backwards | exclusive | strict | all_equal;  // 0x782
-constexpr uint32_t read_shape = statement_shape | ordered;
 }
 
 // Statement purposes besides key numbers.
@@ -130,9 +126,8 @@ struct table_slot {
     bool holds_table_lock = false;   // an exclusive open: the table's lock until the close
     bool keys_checked = false;       // the key indexes were looked for before a write
     std::string deferred_error_table;
-    // A reader's condition and order (rdbms_set_read_terms), as SQL.
+    // A reader's condition (rdbms_set_read_terms), as SQL.
     std::string filter;
-    std::string order;
 };
 
 inline constexpr int max_table_slots = 100;

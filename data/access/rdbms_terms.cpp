@@ -1,5 +1,5 @@
-// A reader's terms and order (read_terms.h) as the SQL of the relational
-// method's SELECTs.
+// A reader's terms (read_terms.h) as the SQL of the relational method's
+// SELECTs.
 //
 // A term is sent only where the database's answer is, for every row, one
 // the reader's own test would give: SQL that holds for every row the
@@ -12,21 +12,17 @@
 // forms as the driver's rules read them) and then compare the field as the
 // readers do (compare_numbers, compare_text or collate_compare):
 // quo_cmp(column, type word, kind, size, collated, value) gives -1, 0 or
-// 1, NULL for a value the field cannot hold; quo_key(column, type word,
-// kind, size, collated) gives the field's value as a number, or its text,
-// which the collations quo_bytes (compare_text) and quo_sorted
-// (collate_compare) order; quo_unread(column, type word, kind, size) says
-// whether the field cannot hold the value. So the answer is the reader's by
-// construction, and so is the order.
+// 1, NULL for a value the field cannot hold; quo_unread(column, type word,
+// kind, size) says whether the field cannot hold the value. So the answer
+// is the reader's by construction.
 //
 // On PostgreSQL the columns are typed: a term is written in SQL on the
 // value as the reader holds it (COALESCE to 0 or blank, dates from day 0,
 // texts without trailing blanks in the "C" collation) where that is exact
 // for the values the method's own columns hold, with the values it is not
 // exact for (numbers beyond the field's digits or decimals, texts with
-// other than printable ASCII) passed on to the reader. No order is sent
-// there. Nothing is sent to the other databases, nor to SQLite through its
-// ODBC driver.
+// other than printable ASCII) passed on to the reader. Nothing is sent to
+// the other databases, nor to SQLite through its ODBC driver.
 //
 // On both, a row with a date its field cannot hold passes whatever the
 // terms say: the reader's read of it fails, as it would without them.
@@ -119,36 +115,11 @@ void quo_cmp(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int(ctx, c < 0 ? -1 : c > 0 ? 1 : 0);
 }
 
-void quo_key(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    field_reading& r = reading_for(argv);
-    if (!read_field(r, argv[0])) {
-        sqlite3_result_null(ctx);
-        return;
-    }
-    if (is_numeric_type(r.column.type_word)) {
-        double v = 0;
-        load_field_number(r.field.data(), r.column.type_word, &v);
-        sqlite3_result_double(ctx, v);
-    } else {
-        sqlite3_result_text(ctx, reinterpret_cast<const char*>(r.field.data()), r.column.size, SQLITE_TRANSIENT);
-    }
-}
-
 // 1 where the column's value is one its field cannot hold (the row's read
 // fails), else 0.
 void quo_unread(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     sqlite3_result_int(ctx, read_field(reading_for(argv), argv[0]) ? 0 : 1);
-}
-
-int bytes_order(void*, int alen, const void* a, int blen, const void* b)
-{
-    return compare_text(static_cast<const char*>(a), alen, static_cast<const char*>(b), blen);
-}
-int sorted_order(void*, int alen, const void* a, int blen, const void* b)
-{
-    return collate_compare(static_cast<const char*>(a), alen, static_cast<const char*>(b), blen);
 }
 
 }  // namespace
@@ -157,10 +128,7 @@ bool register_read_functions(sqlite3* db)
 {
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     return sqlite3_create_function(db, "quo_cmp", 6, flags, nullptr, quo_cmp, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_function(db, "quo_key", 5, flags, nullptr, quo_key, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_function(db, "quo_unread", 4, flags, nullptr, quo_unread, nullptr, nullptr) == SQLITE_OK &&
-           sqlite3_create_collation(db, "quo_bytes", SQLITE_UTF8, nullptr, bytes_order) == SQLITE_OK &&
-           sqlite3_create_collation(db, "quo_sorted", SQLITE_UTF8, nullptr, sorted_order) == SQLITE_OK;
+           sqlite3_create_function(db, "quo_unread", 4, flags, nullptr, quo_unread, nullptr, nullptr) == SQLITE_OK;
 }
 
 namespace {
@@ -349,32 +317,6 @@ private:
     bool native_;
 };
 
-// The order's SQL on the embedded database, "" when a column cannot be
-// ordered as the reader orders it: numbers as compare_numbers orders them
-// only where two different values of the field lie further apart than its
-// tolerance (no floating fields, at most 7 decimals and 15 digits).
-std::string order_sql(const table_layout& t, const std::vector<read_order>& order)
-{
-    std::string out;
-    for (const read_order& o : order) {
-        const rdbms_column* c = column_at(t, o.record_offset);
-        if (!c)
-            return "";
-        const uint16_t tw = c->type_word;
-        if (is_numeric_type(tw) && ((tw & tw_float) || type_decimals(tw) > 7 || type_digits(tw) + type_decimals(tw) > 15))
-            return "";
-        char args[96];
-        std::snprintf(args, sizeof args, ",%u,%d,%u,%d)", unsigned(tw), int(uint8_t(c->kind)), unsigned(c->size),
-                      o.collated ? 1 : 0);
-        out += (out.empty() ? "" : ",") + std::string("quo_key(") + c->name + args;
-        if (!is_numeric_type(tw))
-            out += o.collated ? " collate quo_sorted" : " collate quo_bytes";
-        if (o.descending)
-            out += " desc";
-    }
-    return out;
-}
-
 // The condition, or a row of a date its field cannot hold: the reader's
 // read of such a row fails, whatever its condition says, so the row is
 // left for it.
@@ -402,30 +344,25 @@ std::string with_unreadable_rows(const table_layout& t, bool native, const std::
 
 }  // namespace
 
-int rdbms_set_read_terms(int handle, const read_term& where, const std::vector<read_order>& order, sent_terms* sent)
+int rdbms_set_read_terms(int handle, const read_term& where, std::string* sent)
 {
     table_slot* s = used_table_slot(handle);
     if (!s)
         return -1;
-    std::string filter, sorted;
+    std::string filter;
     const int16_t kind = odbc().kind;
     const bool native = kind == dbk::sqlite && odbc().native && odbc().read_functions;
     if (read_terms_enabled() && (native || kind == dbk::postgres)) {
         filter = term_writer(s->layout, native).write(where);
         if (!filter.empty())
             filter = with_unreadable_rows(s->layout, native, filter == "0" ? "1=0" : filter);
-        if (native && !order.empty())
-            sorted = order_sql(s->layout, order);
     }
-    if (filter != s->filter || sorted != s->order) {
+    if (filter != s->filter) {
         free_statements(*s);
         s->filter = filter;
-        s->order = sorted;
     }
-    if (sent) {
-        sent->where = filter;
-        sent->order = sorted;
-    }
+    if (sent)
+        *sent = filter;
     return 0;
 }
 

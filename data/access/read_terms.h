@@ -1,6 +1,6 @@
-// What a reader of a relational object (the SQL query tool, the SELECT
-// engine) can hand to the relational method with its reads: the WHERE
-// terms on the object's own fields, and the order it wants the rows in.
+// What a reader of a relational object (the SQL query tool) can hand to
+// the relational method with its reads: the WHERE terms on the object's
+// own fields.
 //
 // The method writes them as SQL only where the database's answer is one
 // the reader's own test would give for every row (rdbms_terms.cpp): a row
@@ -34,21 +34,6 @@ struct read_term {
     int decimals = -1;
     std::string text;
     std::vector<read_term> parts;
-};
-
-// One column of the order: the field, descending or not, and how texts
-// compare (as in read_term).
-struct read_order {
-    uint16_t record_offset = 0;
-    bool descending = false;
-    bool collated = false;
-};
-
-// What the method sent: the SQL of the condition and of the order (empty:
-// none sent), for the readers' plan listings.
-struct sent_terms {
-    std::string where;
-    std::string order;
 };
 
 // The readers' switch: with QUOLOCALTERMS=1 nothing is sent and every

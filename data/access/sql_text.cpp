@@ -426,26 +426,6 @@ void append_column_list(const sql_dialect& d, const table_layout& t)
     }
 }
 
-namespace {
-
-// A key part as a statement names it: a text in byte order; a date as the
-// system reads it (NULL and days before 1900 as day 0) where as_read says
-// that rows of such dates can be among those the statement gives.
-std::string key_part_name(const sql_dialect& d, const table_layout& t, const rdbms_key_part& p, bool as_read)
-{
-    const rdbms_column& col = t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)];
-    if (!is_numeric_type(col.type_word))
-        return col.name + (d.text_collate ? d.text_collate : "");
-    if (as_read && d.date_as_read && col.kind == 'D' && p.shadow < 0) {
-        std::string e = d.date_as_read;
-        e.replace(e.find("%s"), 2, col.name);
-        return e;
-    }
-    return col.name;
-}
-
-}  // namespace
-
 int build_select(const sql_dialect& d, const table_layout& t, const std::string& table, const select_shape& s)
 {
     sql_start();
@@ -468,41 +448,24 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
     }
     // Paged results are ordered by the row identity after the key, and a
     // page goes on after the last row of the one before: one compared part
-    // more than the key has is that row's identity. A reader's order is one
-    // statement over the whole table.
-    const bool ordered = s.order && !s.order->empty();
-    bool paged = d.paged_results && !s.no_rowid && !ordered;
+    // more than the key has is that row's identity.
+    bool paged = d.paged_results && !s.no_rowid;
     const rdbms_key* k = s.key > 0 && s.key <= int(t.keys.size()) ? &t.keys[size_t(s.key - 1)] : nullptr;
     int m = k ? int(k->parts.size()) : 0;
-    const bool filtered = s.filter && !s.filter->empty();
+    bool after_rowid = paged && s.parts > m;
+    // The reader's own condition, after the key's.
     auto append_filter = [&](bool first) {
-        if (!filtered)
+        if (!s.filter || s.filter->empty())
             return;
         sql_append(first ? " where (" : " and (");
         sql_append(*s.filter);
         sql_append(")");
     };
-    bool after_rowid = paged && s.parts > m;
     auto rowid_condition = [&] {
         sql_append(d.rowid_name);
         sql_append(s.backwards ? "<?" : ">?");
     };
-    if (ordered) {
-        append_filter(true);
-        sql_append(" order by ");
-        sql_append(*s.order);
-        for (int j = 0; j < m; ++j) {
-            const rdbms_key_part& p = k->parts[size_t(j)];
-            sql_append(",");
-            sql_append(key_part_name(d, t, p, true));
-            if (!d.shadow_desc && p.descending)
-                sql_append(" desc");
-        }
-        if (!s.no_rowid) {
-            sql_append(",");
-            sql_append(d.rowid_name);
-        }
-    } else if (k) {
+    if (k) {
         int c = std::clamp(s.parts, 1, m);
         // A key part as the statement names it: a text in byte order; a date
         // as the system reads it (NULL and days before 1900 as day 0)
@@ -511,7 +474,18 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
         // a condition that day 0 meets (=, >= day 0; <, <= any day). Other
         // conditions take no such row and leave the column bare, so that
         // the key's index serves them.
-        auto part_name = [&](int j, bool as_read) { return key_part_name(d, t, k->parts[size_t(j)], as_read); };
+        auto part_name = [&](int j, bool as_read) {
+            const rdbms_key_part& p = k->parts[size_t(j)];
+            const rdbms_column& col = t.columns[size_t(p.shadow >= 0 ? p.shadow : p.column)];
+            if (!is_numeric_type(col.type_word))
+                return col.name + (d.text_collate ? d.text_collate : "");
+            if (as_read && d.date_as_read && col.kind == 'D' && p.shadow < 0) {
+                std::string e = d.date_as_read;
+                e.replace(e.find("%s"), 2, col.name);
+                return e;
+            }
+            return col.name;
+        };
         std::vector<bool> read_in_condition(size_t(m), false);
         sql_append(" where ");
         for (int j = 0; j < c; ++j) {

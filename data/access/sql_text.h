@@ -125,10 +125,6 @@ struct select_shape {
     // The reader's own condition, joined to the key's by "and" (null or
     // empty: none).
     const std::string* filter = nullptr;
-    // The reader's order: the whole result ordered by it, then by the key
-    // and the row identity, in one statement without pages or key
-    // conditions (null or empty: the key's order).
-    const std::string* order = nullptr;
 };
 int build_select(const sql_dialect& d, const table_layout& t, const std::string& table, const select_shape& s);
 int build_reread(const sql_dialect& d, const table_layout& t, const std::string& table, bool lock);

@@ -436,16 +436,6 @@ TEST_P(TableRuns, ThePlanNamesRangesJoinsAndTheSortItSaves)
     log = read_all(root_ / "p.log");
     EXPECT_NE(log.find("3 records extracted (from 5 records tested)"), std::string::npos) << log;
     EXPECT_EQ(log.find("sent to the database"), std::string::npos) << log;
-    // The embedded database gives the rows of a whole table in the sort's
-    // order (no ORDER BY is sent to PostgreSQL, whose order is not proved
-    // the tool's).
-    extra_env_.pop_back();
-    fs::remove(root_ / "p.log");
-    write("q.enq", "select iname from items where qty > 0 order by iname desc\n");
-    ASSERT_EQ(run_program("quosql", {"-bd", "q"}, out), 0) << out;
-    log = read_all(root_ / "p.log");
-    EXPECT_EQ(log.find("order sent to the database: quo_key(\"f_2\"") != std::string::npos, kind_ == kind::sqlite)
-        << log;
 }
 
 // The correlated sub-query reads items by the key its outer row gives
