@@ -46,11 +46,10 @@ struct objects_state {
     char path[260] = "";
 };
 
-objects_state& os()
-{
-    static objects_state s;
-    return s;
-}
+// Initialized as a constant, before any code runs: its accessor, on the
+// path of every object call, tests no guard of a first use.
+constinit objects_state the_objects;
+inline objects_state& os() { return the_objects; }
 
 }  // namespace
 
