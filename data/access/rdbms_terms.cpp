@@ -264,6 +264,8 @@ private:
             // Texts in byte order where no sort order is in force; the
             // value without control characters, compared without its
             // trailing blanks, as compare_text compares.
+            if (term.collated && collation().state == -1)
+                load_sortorder();
             if (term.collated && collation().state != 0)
                 return "";
             std::string v = term.text;
