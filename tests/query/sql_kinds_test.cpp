@@ -333,6 +333,10 @@ TEST_P(KindRuns, EnquiriesGiveTheRowsOfTheDatabasesOwnQuery)
         // after another condition, inside an expression
         {"select iname from items where id > 3 and qty = (select max(qty) from items where region = 'E')",
          "select f_2 from @items where f_1 > 3 and f_3 = (select max(f_3) from @items where f_4 = 'E')"},
+        // the block and its sub-query each send their own terms on items
+        {"select iname from items where region = 'N' and qty < (select max(qty) from items where region = 'S') "
+         "order by iname",
+         "select f_2 from @items where f_4 = 'N' and f_3 < (select max(f_3) from @items where f_4 = 'S') order by f_2"},
         {"select iname from items where qty = 1 + 2 * (select min(qty) from items)",
          "select f_2 from @items where f_3 = 1 + 2 * (select min(f_3) from @items)"},
         {"select iname from items where id in (select orders.id from orders where orders.id = items.id "
