@@ -7,8 +7,11 @@
 #include "base/fatal.h"
 #include "base/optable/optable.h"
 #include "data/access/am.h"
+#include "data/access/am_support.h"
 #include "data/access/filedef.h"
+#include "data/access/rdbms_io.h"
 #include "data/access/remote.h"
+#include "data/access/sql_text.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -154,6 +157,33 @@ bool opens_as_table_only(dict_table table)
 bool relation_usable(int index, dict_table table)
 {
     return index >= 0 && index < ds().count && ds().dicts[index].open[table];
+}
+
+// A dictionary's tables made by an SQL script (docs/dictionary.md) must
+// name their columns as the tables' definitions do: on SQLite a column name
+// the table lacks reads as a text of that name, so a dictionary with other
+// names would open as an empty one. A relational table that lacks columns
+// ends the run with the names it lacks; a table that is not there, or not a
+// table of the relational method, is left to the open.
+void check_columns(const dictionary& d, const std::string& name, const table_spec& t)
+{
+    if ((d.driver_flags & amf::server_bits) || find_am_driver('I') != rdbms_io)
+        return;
+    std::vector<std::string> missing;
+    // The table's definition holds its own links, as file_io makes it
+    // current for a call.
+    push_op_image(t.definition, t.definition);
+    const int lacking = rdbms_missing_columns(name.c_str(), t.definition, missing);
+    pop_op_image();
+    if (lacking <= 0)
+        return;
+    std::string list;
+    for (const std::string& column : missing)
+        list += (list.empty() ? "" : ", ") + column;
+    const char* table = get_table_name(name.c_str(), 0);
+    hook_message("Dictionary table %s ('%s') lacks the columns %s", table ? unquoted_name(table).c_str() : "?",
+                 name.c_str(), list.c_str());
+    hook_terminate(-1);
 }
 
 void read_version(dictionary& d)
@@ -321,6 +351,11 @@ int open_dictionary(const char* location, int read_only)
         int h = file_io(am_open, f, 0, name.data(), t.object.reclen, t.key_descs, nkeys, t.definition);
         if (h < 0 && opens_as_table_only(table) && iserrno == 2)
             h = file_io(am_open, f | amf::create, 0, name.data(), t.object.reclen, t.key_descs, nkeys, t.definition);
+        if (h >= 0 || iserrno != 2) {
+            const int error = iserrno;
+            check_columns(d, name, t);
+            iserrno = error;
+        }
         if (h < 0) {
             switch (table) {
             case dict_object_table:

@@ -223,6 +223,12 @@ int literal_step(session& b, builder_state& s, int code)
             b.ui.message(refusal);
             continue;
         }
+        // An empty text is a literal the reader and quosql refuse: it is
+        // asked for again.
+        if (is_empty_literal(value)) {
+            b.ui.message(ENQ_ENTER_TEXT);
+            continue;
+        }
         return append_text(b, s, value, code) ? 1 : 0;
     }
 }
@@ -327,6 +333,10 @@ bool dialog_literal(session& b, dialog_view& view, literal_place place, std::str
             b.ui.message(refusal);
             continue;
         }
+        if (is_empty_literal(text)) {
+            b.ui.message(ENQ_ENTER_TEXT);
+            continue;
+        }
         return true;
     }
     return false;
@@ -377,11 +387,14 @@ std::string run_substring_dialog(session& b, builder_state& s, bool& back)
                 for (std::string typed = view.parts[0];
                      b.ui.enter_literal(literal_place::string_part, &view, typed, text); typed = text) {
                     std::string quoted;
-                    if (quote_literal(text, quoted)) {
+                    if (!quote_literal(text, quoted)) {
+                        b.ui.message(ENQ_BOTH_QUOTES);
+                    } else if (is_empty_literal(quoted)) {
+                        b.ui.message(ENQ_ENTER_TEXT);
+                    } else {
                         view.parts[0] = quoted;
                         break;
                     }
-                    b.ui.message(ENQ_BOTH_QUOTES);
                 }
             } else if (source == field && choose_dialog_field(b, text)) {
                 view.parts[0] = text;
@@ -874,6 +887,12 @@ bool quote_literal(const std::string& text, std::string& quoted)
     const char q = doubles ? '\'' : singles ? '"' : own ? own : '"';
     quoted = q + t + q;
     return true;
+}
+
+bool is_empty_literal(const std::string& text)
+{
+    const std::string t = trimmed(text);
+    return t.empty() || t == "\"\"" || t == "''";
 }
 
 bool is_whole_number(const std::string& text)

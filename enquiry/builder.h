@@ -140,6 +140,8 @@ int item_help(int id);
 // kinds of quote); is_whole_number: digits after one optional sign.
 bool quote_literal(const std::string& text, std::string& quoted);
 bool is_whole_number(const std::string& text);
+// A literal with no text: nothing typed, or two quotes with nothing between.
+bool is_empty_literal(const std::string& text);
 // An INPUT clause taken back, upper-cased: its fields.
 input_fields parse_input_clause(const std::string& clause);
 // The INPUT clause the dialog writes after the word INPUT.

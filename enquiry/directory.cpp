@@ -444,6 +444,9 @@ int new_enquiry_file()
     } else if (const size_t slash = path.find_last_of('/'); slash != std::string::npos) {
         g.query_dir = path.substr(0, slash);
         initial = path.substr(slash + 1);
+    } else {
+        // A name without a directory part: the query directory's file.
+        initial = path;
     }
     win_rec* w = open_enq_window(7, screen().screen_columns, 16, 0);
     if (!w)

@@ -122,6 +122,8 @@ int read_with_diagnostics()
     reset_enquiry_record();
     e.path = path;
     e.message_mode = 1;
+    // Each enquiry read has the diagnostics' limit to itself.
+    diag().error_count = 0;
     if (the_generator.main_window)
         clear_window_area(the_generator.main_window, 2, 0, main_window_lines - 3, screen().screen_columns, 1);
     open_enquiry_dictionaries();
@@ -155,7 +157,16 @@ int run(int argc, char** argv)
     set_signal_handler(SIGINT, interrupted);
     diag_state& dg = diag();
     dg.output = diagnostics_output;
-    dg.exit_routine = [](int status) { enq_exit(status); };
+    // The 41st diagnostic of a read ends it as a file with errors ends:
+    // what was read stays on the main window under "Errors found - can't
+    // modify", and the run ends (or goes back to the directory screen).
+    dg.exit_routine = [](int status) {
+        if (enquiry().message_mode > 0) {
+            enquiry().message_mode = 0;
+            errors_found();
+        }
+        enq_exit(status);
+    };
     textwin_hook_table().request_help = help_key;
     textwin_hook_table().request_help_f1 = help_key;
     textwin_hook_table().request_help_ctrl_f1 = help_key;

@@ -135,9 +135,30 @@ void modify_field()
         enq_message(message_text(ENQ_PUT_CURSOR_ON_FIELD));
         return;
     }
+    // The enquiry is changed only when what it writes changed; the tables
+    // are built again (a calculation may have changed its width) with the
+    // cursor where it stood.
+    const std::string before = compose_enquiry();
     field_modify(f);
+    if (compose_enquiry() == before)
+        return;
     enquiry().changed = 1;
-    generator().screen_state = 4;
+    enq_tables& t = tables();
+    const int current = t.current, first_visible = t.first_visible;
+    const enq_list kept = current >= 0 && current < int(t.display.size()) ? t.display[size_t(current)].list : enq_list{};
+    build_object_table();
+    build_display_table();
+    if (current < 0 || current >= int(t.display.size())) {
+        generator().screen_state = 4;
+        return;
+    }
+    t.current = current;
+    t.first_visible = std::min(first_visible, current);
+    enq_list& l = t.display[size_t(current)].list;
+    const int count = int(t.display[size_t(current)].fields.size());
+    l.current = std::clamp(kept.current, 0, std::max(0, count - 1));
+    l.top = std::clamp(kept.top, 0, l.current);
+    generator().screen_state = 1;
 }
 
 // A move among the columns; false at either end.
@@ -333,6 +354,8 @@ void run_main_screen()
             show_format(w);
             draw_field_columns(w);
         } else if (g.screen_state == 1) {
+            // The header line was drawn again: its format with it.
+            show_format(w);
             draw_field_columns(w);
         } else {
             show_format(w);

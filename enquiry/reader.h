@@ -59,6 +59,9 @@ struct enq_reader_state {
     int16_t token_line = 0;
     bool token_ends_line = false;  // nothing but blanks follows the token on its line
     uint32_t code = enq_token::end;
+    // The verb of the table the word is, also when the query section's
+    // keyword filter made it a name (0 for anything else).
+    uint32_t verb = 0;
     bool pushed = false;     // the token is held for the next read
     bool accepted = true;    // a stop word was taken by its clause
     uint32_t stop_mask = 0;
@@ -83,6 +86,16 @@ uint32_t enquiry_tokenizer();
 // The next token read as a value (a picture, a file name): an unknown word
 // is class 5, "," and ";" and the brackets belong to it.
 uint32_t enquiry_value_token();
+// A list clause word met where the list section may begin: the query
+// section's filter reads it as a name (a field may be called total), so
+// there the token becomes the list clause's keyword again. The code it
+// has now.
+uint32_t as_list_word(uint32_t code);
+// The query tool's keyword filter (query/sql_keywords.h) over a word the
+// reader has just read: the filter looks at what follows the word (a
+// call's bracket) where the compiler's lexer stands, so the lexer is put
+// at the reader's place in its line for the look.
+bool query_keyword(uint32_t verb);
 // The current token is taken (a stop word included): the next read moves on.
 void accept_token_enq();
 // The current token is held: the next read gives it again.

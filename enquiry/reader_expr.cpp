@@ -9,6 +9,7 @@
 #include <unordered_map>
 
 #include "base/messages.h"
+#include "compiler/expr.h"
 #include "compiler/helpers.h"
 #include "enquiry/message_numbers.h"
 #include "enquiry/reader.h"
@@ -23,6 +24,13 @@ enq_expr_state the_expr;
 constexpr int diag_invalid_operator = 22;
 constexpr int diag_syntax = 0;
 constexpr int diag_nested_aggregate = 106;
+constexpr int diag_too_complex = 26;
+
+// Operands nest (brackets, signs, NOT, arguments, subscripts, sub-queries)
+// as deep as the compiler's expressions may: past its limit the expression
+// is "Expression too complex" and reading stops, rather than spend the
+// stack.
+int operand_nesting = 0;
 
 // One row of the functions the reader knows: the result's type word and
 // letter, and the kinds of the arguments (3, 4 and 5 have their sizes
@@ -345,7 +353,23 @@ int read_function_call(uint32_t code, const function_row& row)
     return stopped;
 }
 
+int read_one_operand();
+
 int read_operand()
+{
+    if (operand_nesting >= expr_max_operators) {
+        report_enq_error(diag_too_complex);
+        return 1;
+    }
+    // Counted down however the reading ends (the exit routine's throw too).
+    struct nesting_guard {
+        nesting_guard() { ++operand_nesting; }
+        ~nesting_guard() { --operand_nesting; }
+    } guard;
+    return read_one_operand();
+}
+
+int read_one_operand()
 {
     enq_expr_state& s = the_expr;
     enq_reader_state& r = reader();

@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "enquiry/message_numbers.h"
 #include "enquiry/reader.h"
 #include "enquiry/record.h"
+#include "query/sql_keywords.h"
 
 namespace quo {
 
@@ -258,6 +260,20 @@ bool parameter_word(const std::string& w)
     return true;
 }
 
+}  // namespace
+
+bool query_keyword(uint32_t verb)
+{
+    lexer_state& lex = lexer();
+    const char* kept = lex.scan;
+    lex.scan = the_reader.line.c_str() + std::min(the_reader.scan, the_reader.line.size());
+    const bool keyword = sql_keyword(verb);
+    lex.scan = kept;
+    return keyword;
+}
+
+namespace {
+
 // Reads the next token; value: mode 5.
 uint32_t read_token(bool value)
 {
@@ -270,6 +286,7 @@ uint32_t read_token(bool value)
     r.accepted = false;
     r.value = 0;
     r.type_word = 0;
+    r.verb = 0;
     for (;;) {
         if (!r.have_line || r.scan >= r.line.size()) {
             if (!advance_line()) {
@@ -310,7 +327,11 @@ uint32_t read_token(bool value)
         const std::string& w = r.token;
         double number = 0;
         uint16_t type_word = 0;
-        if (const uint32_t verb = find_verb(w.c_str())) {
+        // In the query section a word of the verb table that is no word of
+        // the query language is a name, as quosql reads it.
+        const uint32_t verb = find_verb(w.c_str());
+        r.verb = verb;
+        if (verb && (r.stop_mask != query_words || query_keyword(verb))) {
             code = verb;
         } else if (value) {
             code = enq_token::unknown;
@@ -411,6 +432,14 @@ bool next_input_line(std::string& out)
         }
         return true;
     }
+}
+
+uint32_t as_list_word(uint32_t code)
+{
+    enq_reader_state& r = the_reader;
+    if (code == enq_token::name && (r.verb & list_words))
+        r.code = r.verb;
+    return r.code;
 }
 
 uint32_t enquiry_tokenizer() { return read_token(false); }

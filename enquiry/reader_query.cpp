@@ -33,7 +33,11 @@ constexpr int diag_bad_name = 39;
 bool ends_clause(uint32_t code) { return code == enq_token::end || (code & reader().stop_mask); }
 // A word that begins a list clause ends the query of a select without
 // "format is".
-bool begins_list(uint32_t code) { return is_keyword(code) && (code & list_words); }
+bool begins_list(uint32_t code)
+{
+    code = as_list_word(code);
+    return is_keyword(code) && (code & list_words);
+}
 
 // Runs a read with the capture on (quotes kept, names typed from the
 // dictionary when they are not selected); the lines captured.
@@ -148,8 +152,12 @@ void read_name_item(const std::string word)
     if (is_word(t, VERB_EQUAL)) {
         if (!qualifier.empty())
             report_enq_message(message_text(ENQ_OBJECT_PREFIX_NOT_ALLOWED), word.c_str());
+        // A word of the verb table that came as a name (the query tool's
+        // filter made it one) may name a calculation, as it may name a
+        // field.
         std::string checked = name;
-        if (classify_name(checked.data()) != 0)
+        const int kind = classify_name(checked.data());
+        if (kind != 0 && !(kind == 4 && find_verb(checked.c_str())))
             report_enq_error(diag_bad_name);
         text_line* lines = captured([] { read_expression(1); });
         if (!e.sub_query)
@@ -269,7 +277,8 @@ void read_query_field_list(field_ref*& list, bool order)
     e.lookup_mode = 1;
     for (;;) {
         t = enquiry_tokenizer();
-        if (t != enq_token::name) {
+        // A list clause word ends the list: the list section begins there.
+        if (t != enq_token::name || begins_list(t)) {
             hold_token_enq();
             break;
         }
@@ -608,7 +617,7 @@ void read_output_section()
     if (!is_word(t, VERB_FORMAT)) {
         if (t == enq_token::end)
             return;
-        if (is_keyword(t) && (t & list_words)) {
+        if (begins_list(t)) {
             hold_token_enq();
             return;
         }
@@ -640,10 +649,12 @@ void read_output_section()
     else if (verb != VERB_LST)
         report_enq_message(message_text(ENQ_UNKNOWN_FORMAT), r.token.c_str());
     t = enquiry_tokenizer();
-    if (t == enq_token::comment)
+    if (t == enq_token::comment) {
         report_enq_message(message_text(ENQ_COMMENTS_ONLY_AT_START), r.token.c_str());
-    else
+    } else {
+        as_list_word(t);
         hold_token_enq();
+    }
 }
 
 // The fields of every from-object marked for all of them (of every object

@@ -24,6 +24,9 @@ constexpr size_t title_words_max = 20;
 constexpr size_t title_word_max = 39;
 constexpr int reflow_limit = 40;
 constexpr size_t heading_text_max = 799;
+// The work field that tells a "new page on" group that a group has begun a
+// page already.
+constexpr const char* page_started = "page-started";
 
 bool shown(const enq_field& f) { return f.flags & sel_flag::selected; }
 bool suppressed(const enq_field& f) { return f.flags & sel_flag::suppress; }
@@ -110,6 +113,8 @@ void field_definitions(conversion& c)
             last_unique = key;
         }
     }
+    if (enquiry().new_page)
+        c.line("field " + std::string(page_started) + " pic 9");
 }
 
 // One title statement: the first literal is printed centred, what follows
@@ -259,8 +264,10 @@ void before_sections(conversion& c)
             if ((f->flags & sel_flag::subtotal) && same_fields(group, f->breaks))
                 c.line("\tset sub-tot-" + name_of(*f) + " = 0");
         }
+        // A new page for every group but the first: the first page, which
+        // quorpt begins with its header, holds the first group's rows.
         if (e.new_page && same_fields(group, e.new_page))
-            c.line("\tpage");
+            c.line("\tif (" + std::string(page_started) + ")\n\t\tpage\n\tendif\n\tset " + page_started + " = 1");
     }
 }
 
@@ -576,7 +583,7 @@ std::string convert_list_to_report()
     for (const enq_field* f : c.columns)
         c.field_by_field = c.field_by_field || (f->flags & sel_flag::unique);
     field_definitions(c);
-    c.line("report header\n\tpage");
+    c.line("report header");
     for (const enq_field* f = enquiry().select_list; f; f = f->next)
         if (shown(*f) && (f->flags & sel_flag::total))
             c.line("\tset total-" + name_of(*f) + " = 0");

@@ -347,8 +347,12 @@ std::string compose_query_section()
     writer_state& w = the_writer;
     w.text.clear();
     w.at_line_start = true;
+    // Every comment gets "// " before its text, one that begins with
+    // slashes too: read back, the line gives the same text, so that a
+    // comment is never turned into text of the query and every save after
+    // the first equals the one before it.
     for (const text_line* c = e.comments; c; c = c->next)
-        line(!c->text.empty() && c->text[0] == '/' ? c->text : "// " + c->text);
+        line("// " + c->text);
     if (e.statement & stmt_flag::remove) {
         line("delete from " + (e.from_list ? e.from_list->query_name : std::string()));
         condition_lines("where", e.where_lines);

@@ -27,6 +27,7 @@
 #include "compiler/words.h"
 #include "data/dictionary.h"
 #include "query/permissions.h"
+#include "query/sql_keywords.h"
 #include "query/sql_message_numbers.h"
 #include "query/sql_state.h"
 #include "query/work_compile.h"
@@ -1199,6 +1200,8 @@ bool runs_here(uint32_t code)
     return builtin_row(static_cast<int>(f->code)).handler != nullptr;
 }
 
+}  // namespace
+
 // The words of the query language; every other word of the verb table is a
 // name in an enquiry (a field called name or total). A function the tool
 // does not carry out is a name too unless a call follows it: a field
@@ -1225,6 +1228,8 @@ bool sql_keyword(uint32_t code)
     }();
     return std::find(words_.begin(), words_.end(), code) != words_.end();
 }
+
+namespace {
 
 void install_hooks()
 {

@@ -80,7 +80,7 @@ void note_section(uint32_t code)
             rpaint_push_back();
             w.section_name = name;
         }
-    } else if (v == VERB_SCREEN || v == VERB_MENU || v == VERB_PROC) {
+    } else if (v == VERB_SCREEN || v == VERB_MENU || v == VERB_PROC || v == VERB_API) {
         std::string name = rtoken();
         if (rpaint_read_token() == rtok::name) name += std::string(" ") + rtoken();
         rpaint_push_back();
@@ -139,6 +139,8 @@ int walk_body(uint16_t target_kind)
             skip_to_next_statement();
             if (w.level > 0) {
                 --w.level;
+            } else if (v == VERB_END && !rpaint().enquiry_mode) {
+                // A unit's own end: the lines after it lead to the next unit.
             } else if (!text_ended()) {
                 clear_message_line();
                 show_message_ack("%s %d", message_text(RP_LEVEL_OUT), line);
@@ -215,6 +217,11 @@ void parse_skip_statement()
         }
         const int n = int(r.token_value);
         count = to ? n - w.canvas_line : n;
+        // Reported while the number is the current token, with its line.
+        if (w.collect && valid && count <= 0) {
+            count_paint_error(10);
+            valid = false;
+        }
         if (!to) {
             const uint16_t v = verb_of(rpaint_read_token());
             if (v != VERB_LINE && v != VERB_ROW) rpaint_push_back();
@@ -225,10 +232,6 @@ void parse_skip_statement()
             valid = false;
         }
         rpaint_push_back();
-    }
-    if (w.collect && valid && count <= 0) {
-        count_paint_error(10);
-        valid = false;
     }
     if (count > 0) w.canvas_line += count;
     ++w.skip_seq;

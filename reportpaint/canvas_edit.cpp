@@ -323,7 +323,11 @@ int insert_statement_line()
         if (!locate(ref, at)) return -1;
         insert_point point{at.line, at.col};
         if (k >= skip.lines) {
+            // The skip goes; when its line went with it, the print takes
+            // the line's place (the next line's text stays whole).
+            const size_t lines = rpaint().lines.size();
             delete_print_item(at.line, at.col);
+            if (rpaint().lines.size() < lines) point.col = 0;
         } else {
             rewrite_skip_count(at.line, at.col, -k, true);
             point = after_statement(at.line, at.col);

@@ -17,6 +17,8 @@
 #include "base/verbs.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
+#include "base/type_word.h"
+#include "compiler/diagnostics.h"
 #include "compiler/helpers.h"
 #include "reportpaint/body.h"
 #include "reportpaint/canvas.h"
@@ -168,6 +170,7 @@ int check_expression(const std::string& text, uint16_t& type, char& kind)
     const int16_t reporting = rpaint().reporting;
     rpaint().reporting = 0;
     expr_analysis().text[0] = 0;
+    rp_expr().unknown_name = false;
     const int error = analyse_expr(1);
     const uint32_t next = rpaint_read_token();
     rpaint().reporting = reporting;
@@ -177,6 +180,13 @@ int check_expression(const std::string& text, uint16_t& type, char& kind)
     scan_lines(rpaint().lines, true);
     if (terms == 0 || (terms == 1 && expr_analysis().literal_count > 0)) {
         show_message_ack("%s", message_text(RP_MUST_BE_EXPRESSION));
+        return 0;
+    }
+    // A name that is no field of the report would make a statement the
+    // compiler or the report writer refuses (unless an include file may
+    // define it): the expression is asked for again.
+    if (rp_expr().unknown_name && !rscan().include_seen) {
+        show_message_ack("%s - '%s'", compile_messages[16].text, rp_expr().first_unknown.c_str());
         return 0;
     }
     if (error || verb_of(next) != VERB_PRINT) show_message_ack("%s", message_text(RP_ERRORS_IN_EXPRESSION));
@@ -195,7 +205,10 @@ int enter_picture(win_rec* w, int row, int col, uint16_t type, char kind, std::s
         std::string lower = text;
         for (char& ch : lower)
             if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
-        if (text.empty() || compile_picture(lower) >= 0) {
+        // A picture the compiler takes for the item: numeric for a number,
+        // a text picture for a text.
+        if (text.empty() || (compile_picture(lower) >= 0 &&
+                             (!type || bool(pictures().compiled.type & tw_numeric) == bool(type & tw_numeric)))) {
             picture = text;
             return r;
         }

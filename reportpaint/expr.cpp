@@ -102,6 +102,7 @@ int analyse_name()
     expr_state& e = expr_analysis();
     field_info info;
     if (!lookup_field(rtoken(), info)) {
+        if (!state.unknown_name) state.first_unknown = rtoken();
         state.unknown_name = true;
         e.digits = std::max<int16_t>(e.digits, 1);
     } else if (info.kind == 'A' || info.kind == 'S') {
@@ -210,7 +211,16 @@ int analyse_function(uint32_t code)
                 const int cls = class_at(pos);
                 e.digits = e.decimals = e.text_length = 0;
                 e.kind = 'N';
+                const int16_t operands = e.term_count;
                 if ((error = analyse_expr_loop())) break;
+                // An argument that is no expression (a clause word where it
+                // should stand, the call not closed): the call is refused,
+                // so that the reading moves on.
+                if (e.term_count == operands) {
+                    count_paint_error(21);
+                    error = 1;
+                    break;
+                }
                 if (cls == 3 || cls == 4 || cls == 5 || cls <= -3) {
                     if (!contributed) {
                         gd = e.digits;

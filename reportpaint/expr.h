@@ -17,6 +17,7 @@ namespace quo::report {
 struct rp_expr_state {
     bool gather = false;       // the expression's text is gathered
     bool unknown_name = false; // a name found nowhere
+    std::string first_unknown;  // the first of them
     int picture_width = 0;     // an alpha or string INPUT makes it at least 1
     int depth = 0;
     bool in_aggregate = false;

@@ -110,8 +110,13 @@ void select_list()
             return;
         }
         if (code != rtok::name) {
+            // A word of the report language (a field named print) is taken
+            // with its diagnostic; any other token is read again.
             count_paint_error(39);
-            rpaint_push_back();
+            if (is_statement_code(code))
+                clear_last_token();
+            else
+                rpaint_push_back();
             return;
         }
         select_item item;
@@ -136,13 +141,24 @@ void select_list()
 }
 
 // The query part of an enquiry up to "format is rpt": false when the format
-// is another one.
+// is another one or there is none. Every token is taken as it is read, so
+// that a word of the report language met here (a report part without its
+// "format is rpt", a field named like a report statement) is a diagnostic
+// and the reading goes on.
 bool query_part()
 {
     for (;;) {
         const uint32_t code = rpaint_read_token();
         const uint16_t v = verb_of(code);
-        if (code == rtok::end) return true;
+        if (code == rtok::end) {
+            show_message_ack("%s", message_text(RP_FORMAT_NOT_RPT));
+            return false;
+        }
+        clear_last_token();
+        if (is_statement_code(code)) {
+            count_paint_error(1);
+            continue;
+        }
         if (v == VERB_SELECT) {
             clear_last_token();
             select_list();
@@ -354,7 +370,7 @@ void gl_statement(uint32_t code)
     const uint16_t v = verb_of(code);
     const int line = rscan().token_line;
     switch (v) {
-    case VERB_SCREEN: case VERB_MENU: case VERB_PROC: {
+    case VERB_SCREEN: case VERB_MENU: case VERB_PROC: case VERB_API: {
         const uint32_t c = rpaint_read_token();
         if (c == rtok::name || (c != rtok::end && !is_statement_code(c)))
             add_group(std::string(rtoken()).substr(0, 30), line,

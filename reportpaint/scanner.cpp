@@ -209,6 +209,7 @@ uint32_t rpaint_read_token()
         }
         read_word_token();
         if (s.comment_state == 0 && s.token[0] == '#' && state.token_col == 0) {
+            if (!std::strcmp(s.token, "#include")) state.include_seen = true;
             skip_line_rest();
             s.token[0] = 0;
             continue;

@@ -35,6 +35,9 @@ struct rpaint_scan_state {
     double token_value = 0;
     int string_length = 0;
     char quote = 0;
+    // The source names an include file: fields it defines may lie there,
+    // out of the painter's sight.
+    bool include_seen = false;
 };
 rpaint_scan_state& rscan();
 

@@ -516,7 +516,9 @@ int section_list()
     int start = 0;
     for (;;) {
         if (rp.redraw) {
-            // The list again from the source as it is now.
+            // The list again from the source as it is now, in the standard
+            // window under the painter's title.
+            open_window(w, message_text(RP_TITLE));
             clear_std_window();
             if (rp.groups.empty()) {
                 show_message_ack("%s", message_text(RP_NO_SECTIONS));

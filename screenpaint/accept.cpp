@@ -8,6 +8,7 @@
 #include "base/verbs.h"
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
+#include "screenpaint/block_parser.h"
 #include "screenpaint/cell_map.h"
 #include "screenpaint/message_numbers.h"
 #include "base/messages.h"
@@ -66,13 +67,6 @@ void value_list(std::string& to)
     }
 }
 
-bool is_key_section_word(uint32_t code)
-{
-    const uint16_t n = verb_number(code);
-    return code > tok::defined && (n == VERB_ERROR || n == VERB_HELP_KEY || n == VERB_LEFT_ARROW ||
-                                   n == VERB_RIGHT_ARROW || n == VERB_UP_ARROW || n == VERB_DOWN_ARROW);
-}
-
 void skip_help_screen()
 {
     clause_state& c = the_clauses;
@@ -95,9 +89,10 @@ void skip_help_screen()
             read_token();
             parse_subscript();
         } else if (n == VERB_OCCURS) {
+            // "occurs" and the number of rows, as the compiler takes it
+            // (a "by" and a second number are passed over as well).
             bool ok = read_token() == tok::number;
-            ok = ok && verb_number(read_token()) == VERB_BY;
-            ok = ok && read_token() == tok::number;
+            if (ok && take_word(VERB_BY)) ok = read_token() == tok::number;
             if (!ok) {
                 report_error(9);
                 skip_to_next_clause();
@@ -320,6 +315,7 @@ void parse_accept()
             break;
         }
         case VERB_VALIDATION:
+        case VERB_BEFORE_ACCEPT:
             skip_nested_block();
             break;
         case VERB_TIME_OUT:
@@ -351,7 +347,9 @@ void parse_accept()
             skip_help_screen();
             break;
         default:
-            report_error_text(message_text(SP_UNKNOWN_CLAUSE), token());
+            // A clause the canvas does not show (title, read-only, hidden,
+            // tag, colour ...): kept as it stands, its value passed over.
+            skip_to_next_clause();
             break;
         }
     }
@@ -397,35 +395,36 @@ void parse_accept()
 void skip_nested_block()
 {
     accept_word();
+    skip_nested_rest();
+}
+
+void skip_nested_rest()
+{
     for (;;) {
         const uint32_t code = read_token();
         if (code == tok::end) {
             report_error(25);
             return;
         }
-        const uint16_t n = verb_number(code);
-        if (code > tok::defined) {
-            switch (n) {
-            case VERB_END: case VERB_END_CONFIRM: case VERB_END_EXTRACT: case VERB_END_FOR: case VERB_END_IF:
-            case VERB_END_ON: case VERB_END_RECORD: case VERB_END_SWITCH: case VERB_END_VALIDATION:
-            case VERB_END_WHILE: case VERB_END_SELECT: case VERB_END_REPEAT:
-                accept_word();
-                return;
-            case VERB_VALIDATION: case VERB_CONFIRM: case VERB_EXTRACT: case VERB_FOR: case VERB_IF:
-            case VERB_REPEAT: case VERB_WHILE: case VERB_SELECT:
+        if (closes_nested(code)) {
+            accept_word();
+            return;
+        }
+        if (opens_nested(code)) {
+            skip_nested_block();
+            continue;
+        }
+        if (word_of(code) == VERB_ON) {
+            const uint32_t next = read_token();
+            if (is_key_section_word(next))
                 skip_nested_block();
-                continue;
-            case VERB_ON: {
-                const uint32_t next = read_token();
-                if (is_key_section_word(next))
-                    skip_nested_block();
-                else
-                    push_back();
-                continue;
-            }
-            default:
-                break;
-            }
+            else
+                push_back();
+            continue;
+        }
+        if (word_of(code) == VERB_UNION) {
+            take_union_select();
+            continue;
         }
         if (is_statement(code)) accept_word();
     }
@@ -503,32 +502,33 @@ void parse_window_clause(block_rec& block)
     for (;;) {
         const uint32_t code = read_token();
         const uint16_t n = verb_number(code);
+        // Corners the compiler takes as expressions are kept as written;
+        // the canvas then shows the whole screen (no origin for "relative").
         if (code > tok::defined && n == VERB_AT_SIGN) {
-            int16_t r1, c1, r2, c2;
-            bool ok = constant_position(r1, c1);
-            ok = take_word(VERB_TO) && ok;
-            ok = take_word(VERB_AT_SIGN) && ok;
-            ok = ok && constant_position(r2, c2);
+            int16_t r1 = 1, c1 = 1, r2 = 24, c2 = 80;
+            bool constant = constant_position(r1, c1);
+            const bool ok = take_word(VERB_TO) && take_word(VERB_AT_SIGN);
+            constant = ok && constant_position(r2, c2) && constant;
             if (!ok) {
                 report_error(34);
                 skip_to_next_clause();
                 return;
             }
+            if (!constant) r1 = 1, c1 = 1, r2 = 24, c2 = 80;
             block.window_top = r1;
             block.window_left = c1;
             block.window_bottom = r2;
             block.window_right = c2;
             any = true;
         } else if (code > tok::defined && n == VERB_RELATIVE) {
-            int16_t r, c;
-            bool ok = take_word(VERB_TO);
-            ok = take_word(VERB_AT_SIGN) && ok;
-            ok = ok && constant_position(r, c);
+            int16_t r = 0, c = 0;
+            const bool ok = take_word(VERB_TO) && take_word(VERB_AT_SIGN);
             if (!ok) {
                 report_error(34);
                 skip_to_next_clause();
                 return;
             }
+            if (!constant_position(r, c)) r = c = 0;
             block.window_row = r;
             block.window_col = c;
             any = true;

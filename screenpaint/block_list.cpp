@@ -52,9 +52,10 @@ std::string entry_text(int kind, const list_entry& e)
     std::string text;
     if (kind == 'c' && !e.qualifier.empty()) text = e.qualifier + ".";
     text += e.name;
+    // A field of one occurrence (-1) is marked "[]", an element "[n]".
     if (kind == 'f' || kind == 'c') {
         char sub[16];
-        subscript_text(e.number, sub);
+        subscript_text(e.number < 0 ? 0 : e.number, sub);
         text += sub;
     }
     return text.substr(0, 36);

@@ -27,37 +27,10 @@ block_rec no_block;
 bool name_token(uint32_t code) { return code == tok::name || code == tok::defined; }
 bool is_statement(uint32_t code) { return code & 0x20000000u; }
 
-bool is_opener(uint32_t code)
-{
-    switch (word_of(code)) {
-    case VERB_SELECT: case VERB_IF: case VERB_FOR: case VERB_REPEAT: case VERB_SWITCH: case VERB_WHILE:
-    case VERB_EXTRACT: case VERB_RECORD: case VERB_VALIDATION:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool is_closer(uint32_t code)
-{
-    switch (word_of(code)) {
-    case VERB_END: case VERB_END_IF: case VERB_END_FOR: case VERB_END_REPEAT: case VERB_END_SWITCH:
-    case VERB_END_WHILE: case VERB_END_EXTRACT: case VERB_END_VALIDATION: case VERB_END_ON: case VERB_END_RECORD:
-    case VERB_END_SELECT: case VERB_END_CONFIRM:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // "on" followed by one of the six key words opens a key section.
 bool on_section()
 {
-    const uint32_t next = read_token();
-    const uint16_t n = word_of(next);
-    if (n == VERB_ERROR || n == VERB_HELP_KEY || n == VERB_UP_ARROW || n == VERB_DOWN_ARROW || n == VERB_RIGHT_ARROW ||
-        n == VERB_LEFT_ARROW)
-        return true;
+    if (is_key_section_word(read_token())) return true;
     push_back();
     return false;
 }
@@ -168,7 +141,10 @@ void level_out()
 {
     const int line = pscan().token_line;
     skip_paint_statement();
-    if (token_code() != tok::end) paint_message("%s %d", message_text(SP_LEVEL_OUT), line);
+    if (token_code() != tok::end) {
+        paint_message("%s %d", message_text(SP_LEVEL_OUT), line);
+        canvas().parse_message = true;
+    }
 }
 
 }  // namespace
@@ -192,10 +168,76 @@ block_rec& current_block()
 
 bool is_unit_word(uint32_t code) { return code != tok::end && (code & 0x40000000u); }
 
-bool is_block_end(uint32_t code)
+bool is_block_end(uint32_t code, int depth)
 {
     const uint16_t n = word_of(code);
-    return code == tok::end || n == VERB_END_SCREEN || n == VERB_END_MENU || n == VERB_END_PROCEDURE;
+    if (code == tok::end || n == VERB_END_SCREEN || n == VERB_END_MENU || n == VERB_END_PROCEDURE || n == VERB_END_API)
+        return true;
+    return n == VERB_END && depth == 0;
+}
+
+bool opens_nested(uint32_t code)
+{
+    switch (word_of(code)) {
+    case VERB_SELECT: case VERB_IF: case VERB_FOR: case VERB_REPEAT: case VERB_SWITCH: case VERB_WHILE:
+    case VERB_EXTRACT: case VERB_RECORD: case VERB_VALIDATION: case VERB_CONFIRM: case VERB_BEFORE_ACCEPT:
+    case VERB_BEFORE_CHECK_BOX: case VERB_BEFORE_RADIO_BUTTON:
+        return true;
+    case VERB_OPTION:
+        return current_block().is_screen();
+    default:
+        return false;
+    }
+}
+
+bool closes_nested(uint32_t code)
+{
+    switch (word_of(code)) {
+    case VERB_END: case VERB_END_IF: case VERB_END_FOR: case VERB_END_REPEAT: case VERB_END_SWITCH:
+    case VERB_END_WHILE: case VERB_END_EXTRACT: case VERB_END_VALIDATION: case VERB_END_ON: case VERB_END_RECORD:
+    case VERB_END_SELECT: case VERB_END_CONFIRM: case VERB_END_BEFORE_ACCEPT: case VERB_END_BEFORE_CHECK_BOX:
+    case VERB_END_BEFORE_RADIO_BUTTON:
+        return true;
+    case VERB_END_OPTION:
+        return current_block().is_screen();
+    default:
+        return false;
+    }
+}
+
+bool is_key_section_word(uint32_t code)
+{
+    const uint16_t n = word_of(code);
+    return n == VERB_ERROR || n == VERB_HELP_KEY || n == VERB_LEFT_ARROW || n == VERB_RIGHT_ARROW || n == VERB_UP_ARROW ||
+           n == VERB_DOWN_ARROW;
+}
+
+namespace {
+
+void skip_body_word(uint32_t code)
+{
+    if (word_of(code) == VERB_ON) {
+        // "on" and a key word open a key section; any other word after
+        // "on" is read again by the caller.
+        if (on_section()) skip_nested_block();
+        return;
+    }
+    if (opens_nested(code))
+        skip_nested_block();
+    else
+        skip_paint_statement();
+}
+
+}  // namespace
+
+void skip_body_statement(uint32_t code)
+{
+    // Read as a body: the skip stops at the clauses that open blocks.
+    parse_state& p = the_parse;
+    const bool kept = p.in_body;
+    p.in_body = true;
+    skip_body_word(code);
+    p.in_body = kept;
 }
 
 int parse_program()
@@ -307,18 +349,18 @@ int parse_block()
     body_walk walk;
     for (;;) {
         code = read_token();
-        if (is_block_end(code) || is_unit_word(code)) break;
+        if (is_block_end(code, walk.depth) || is_unit_word(code)) break;
         const uint16_t n = word_of(code);
         if (n == VERB_ON) {
             if (on_section()) ++walk.depth;
             continue;
         }
-        if (n == VERB_VALIDATION || n == VERB_RECORD) {
-            ++walk.depth;
-            continue;
-        }
         if (!is_statement(code)) {
-            skip_paint_statement();
+            // validations, before_accept, record: clause words that open.
+            if (opens_nested(code))
+                ++walk.depth;
+            else
+                skip_paint_statement();
             continue;
         }
         accept_word();
@@ -358,11 +400,12 @@ int parse_block()
                 parse_option();
             else
                 skip_paint_statement();
+            if (opens_nested(code)) ++walk.depth;
             break;
         default:
-            if (is_opener(code)) {
+            if (opens_nested(code)) {
                 ++walk.depth;
-            } else if (is_closer(code)) {
+            } else if (closes_nested(code)) {
                 if (walk.depth > 0)
                     --walk.depth;
                 else
@@ -456,18 +499,17 @@ int find_statement(int index, int kind)
         int depth = 0;
         while (!found) {
             c = read_token();
-            if (is_block_end(c) || is_unit_word(c)) break;
+            if (is_block_end(c, depth) || is_unit_word(c)) break;
             const uint16_t n = word_of(c);
             if (n == VERB_ON) {
                 if (on_section()) ++depth;
                 continue;
             }
-            if (n == VERB_VALIDATION || n == VERB_RECORD) {
-                ++depth;
-                continue;
-            }
             if (!is_statement(c)) {
-                skip_paint_statement();
+                if (opens_nested(c))
+                    ++depth;
+                else
+                    skip_paint_statement();
                 continue;
             }
             const int line = pscan().token_line, col = pscan().token_col;
@@ -518,6 +560,7 @@ int find_statement(int index, int kind)
             case VERB_OPTION:
                 if (p.section == item_flag::after) {
                     skip_paint_statement();
+                    if (opens_nested(c)) ++depth;
                     break;
                 }
                 parse_option();
@@ -526,11 +569,12 @@ int find_statement(int index, int kind)
                     p.stmt_col = col;
                     found = true;
                 }
+                if (opens_nested(c)) ++depth;
                 break;
             default:
-                if (is_opener(c)) {
+                if (opens_nested(c)) {
                     ++depth;
-                } else if (is_closer(c)) {
+                } else if (closes_nested(c)) {
                     if (depth > 0)
                         --depth;
                     else
@@ -581,7 +625,11 @@ int extend_statement()
     const uint16_t n = word_of(first);
     accept_word();
     int end = remembered;
-    if (n == VERB_ACCEPT || n == VERB_OPTION || n == VERB_DISPLAY || n == VERB_CONFIRM) {
+    if (opens_nested(first)) {
+        // A confirm, or a SCREEN's option: up to the line of its own end.
+        skip_nested_block();
+        end = token_code() == tok::end ? int(the_model.lines.size()) : pscan().token_line + 1;
+    } else if (n == VERB_ACCEPT || n == VERB_OPTION || n == VERB_DISPLAY) {
         for (;;) {
             const uint32_t c = read_token();
             const uint16_t k = word_of(c);
@@ -592,7 +640,7 @@ int extend_statement()
             else if (n == VERB_DISPLAY)
                 stop = k == VERB_OPTION || k == VERB_CONFIRM || k == VERB_DISPLAY || k == VERB_ACCEPT || k == VERB_BOX;
             if (stop) break;
-            if (is_statement(c)) accept_word();
+            skip_body_statement(c);
         }
         end = token_code() == tok::end ? int(the_model.lines.size()) : pscan().token_line;
     }

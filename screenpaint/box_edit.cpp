@@ -190,10 +190,13 @@ struct confirm_clauses {
     bool position, prompt, default_answer, no_prompt;
 };
 
-confirm_clauses allowed_confirm_clauses(uint16_t flags)
+// An empty prompt is no literal the compiler takes: no prompt clause is
+// written for it.
+confirm_clauses allowed_confirm_clauses(uint16_t flags, const std::string& prompt)
 {
     const bool automatic = (flags & 0x1000) != 0, silent = (flags & 0x0800) != 0;
-    return {!automatic, !automatic && !silent, !automatic, !automatic && silent};
+    const bool worded = prompt.find_first_not_of(' ') != std::string::npos;
+    return {!automatic, !automatic && !silent && worded, !automatic, !automatic && silent};
 }
 
 }  // namespace
@@ -221,10 +224,7 @@ void position_detail_end()
     for (;;) {
         const uint16_t n = word_of(code);
         if (code == tok::end || is_block_end(code) || n == VERB_CONFIRM || n == VERB_BEFORE || n == VERB_AFTER) break;
-        if (n == VERB_EXTRACT || n == VERB_SELECT || n == VERB_WHILE || n == VERB_FOR)
-            skip_nested_block();
-        else
-            skip_paint_statement();
+        skip_body_statement(code);
         code = read_token();
     }
     push_back();
@@ -279,7 +279,7 @@ int confirm_command()
         read_token();
         rewrite_confirm_statement();
     } else {
-        const confirm_clauses allowed = allowed_confirm_clauses(cf.flags);
+        const confirm_clauses allowed = allowed_confirm_clauses(cf.flags, cf.prompt);
         std::vector<std::string> lines{"\t" + std::string(word(VERB_CODE_CONFIRM))};
         if (allowed.position) lines.push_back("\t\t@" + std::to_string(cf.row) + "," + std::to_string(cf.col));
         if (cf.flags & 0x1000) lines.push_back("\t\t" + std::string(word(VERB_CODE_AUTO)));
@@ -300,7 +300,7 @@ int confirm_command()
 void rewrite_confirm_statement()
 {
     confirm_state& cf = model().confirm;
-    const confirm_clauses allowed = allowed_confirm_clauses(cf.flags);
+    const confirm_clauses allowed = allowed_confirm_clauses(cf.flags, cf.prompt);
     const int first_line = pscan().token_line;
     accept_word();
     bool met_at = false, met_auto = false, met_when = false, met_prompt = false, met_default = false, met_no_prompt = false;

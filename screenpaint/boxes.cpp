@@ -216,6 +216,7 @@ void parse_option()
     c.log.clear();
     c.row = c.col = 0;
     c.attributes = 0;
+    bool hidden = false;
     uint32_t code;
     for (;;) {
         code = read_token();
@@ -236,13 +237,18 @@ void parse_option()
             c.security = unquoted(token()).substr(0, 1);
             break;
         case VERB_WHEN: parse_when_clause(); break;
-        default: report_error_text(message_text(SP_UNKNOWN_CLAUSE), token()); break;
+        case VERB_HIDDEN: hidden = true; break;
+        // A clause the canvas does not show (hot-key, bitmap, colour ...):
+        // kept as it stands, its value passed over.
+        default: skip_to_next_clause(); break;
         }
     }
     if (code & 0x20000000u) push_back();
     pscan().keep_quotes = kept_quotes;
+    // A hidden option needs no position (nothing shows it): it is not
+    // painted, and kept as it stands.
     if (c.row == 0 || c.col == 0) {
-        report_error_at(65, p.stmt_line, text.c_str());
+        if (!hidden) report_error_at(65, p.stmt_line, text.c_str());
         return;
     }
     ++p.option_count;

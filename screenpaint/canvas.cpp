@@ -424,6 +424,7 @@ int paint_command()
         move_window_caret(w, state.row, state.col);
         events().mask |= screen_event::cell_click;
         int key = wait_button_key(w, 0);
+        state.parse_message = false;
         hide_window_caret(w);
         if (had_message && !state.verbose) state.status_reshow = state.mode_reshow = true;
         if (key == 0 || key < -6) {

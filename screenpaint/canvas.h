@@ -32,6 +32,10 @@ struct canvas_state {
     std::string help_text;
     int kind_shown = -1, item_shown = -1, text_shown = -1;
     bool status_reshow = true, mode_reshow = true, help_reshow = false;
+    // A message of the block's parse (a level out) stands on the message
+    // line until the canvas takes its first key: the help line's redraw
+    // does not finish it before the user has seen it.
+    bool parse_message = false;
     bool browser_open = false;  // a dictionary browser is shown (its help key is its own)
 };
 canvas_state& canvas();

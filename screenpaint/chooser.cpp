@@ -15,6 +15,7 @@
 #include "base/textwin/drawing.h"
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
+#include "base/verbs.h"
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
 #include "base/values/storage.h"
@@ -279,6 +280,16 @@ int define_new_field(char* text)
     paint_line after;
     after.text = "accept";
     lines.push_back(after);
+    // A new definition names its type (a picture, a type or a field it is
+    // like), as the compiler asks of it.
+    seek_line(int(lines.size()) - 2, 0);
+    bool typed = false;
+    for (uint32_t code = read_token(); code != tok::end; code = read_token()) {
+        const uint16_t n = word_of(code);
+        if (n == VERB_ACCEPT) break;
+        typed = typed || n == VERB_PIC || n == VERB_TYPE || n == VERB_LIKE;
+        accept_word();
+    }
     seek_line(int(lines.size()) - 2, 0);
     read_token();
     int occurs = 0;
@@ -292,7 +303,7 @@ int define_new_field(char* text)
     }
     lines.pop_back();
     lines.pop_back();
-    if (occurs <= 0) {
+    if (occurs <= 0 || !typed) {
         show_message_box(message_text(SP_DEFINITION_ERRORS));
         return -1;
     }

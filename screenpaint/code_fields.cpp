@@ -2,7 +2,9 @@
 // clause and object records, their picture, type and "like" clauses, and
 // the lookup of a field's description (the block's local fields, then the
 // fields defined in code, then the dictionaries).
+#include <algorithm>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "base/bytes.h"
@@ -213,11 +215,22 @@ int parse_pic_clause()
         raw_next();
         code = read_token();
     }
+    // No picture (the end of the text, or the next statement): error 42,
+    // as the compiler gives it.
+    if (code == tok::end || (code > tok::defined && is_statement_code(code))) {
+        report_error(42);
+        if (code != tok::end) push_back();
+        c.picture.clear();
+        c.pic_type = 0;
+        return -1;
+    }
     // The picture as written: the word's own letters, not the scanner's
     // folded copy.
     const paint_scan_state& ps = pscan();
-    const char* line = scanner().line;
-    std::string written(line + ps.token_col, size_t(ps.token_end_col - ps.token_col));
+    const std::string_view line = scanner().line;
+    const size_t from = std::min(line.size(), size_t(std::max(0, ps.token_col)));
+    const size_t to = std::min(line.size(), size_t(std::max(ps.token_col, ps.token_end_col)));
+    std::string written(line.substr(from, to - from));
     if (code == tok::string) written = unquoted(token());
     auto lowered = [](std::string t) {
         for (char& ch : t)
@@ -247,17 +260,20 @@ void parse_type_clause(field_def& field)
 {
     uint32_t code = read_token();
     if (verb_number(code) == VERB_IS || verb_number(code) == VERB_ARE) code = read_token();
-    const char* w = token();
+    // The type words the compiler takes, by their verb (so every spelling:
+    // date-time, date_time, gmt-date-time), with the kind letter each gives.
     struct word {
-        const char* name;
+        uint16_t verb;
         char kind;
     };
-    static const word words[] = {{"alpha", 'A'},   {"boolean", 'B'}, {"date", 'D'},   {"float", 'F'},
-                                 {"floating", 'F'}, {"money", '1'},   {"decimal", 'N'}, {"number", 'N'},
-                                 {"numeric", 'N'}, {"time", 'T'},    {"zoned", 'Z'},  {"date_time", 'J'},
-                                 {"gmt_date_time", 'J'}, {"string", 'S'}};
+    static const word words[] = {{VERB_ALPHA, 'A'},     {VERB_BOOLEAN, 'B'}, {VERB_DATE, 'D'},    {VERB_FLOAT, 'F'},
+                                 {VERB_MONEY, '1'},     {VERB_DECIMAL, 'N'}, {VERB_NUMBER, 'N'},  {VERB_TIME, 'T'},
+                                 {VERB_ZONED, 'Z'},     {VERB_DATE_TIME, 'J'}, {VERB_LOCAL_DATE_TIME, 'L'},
+                                 {VERB_STRING, 'S'},    {VERB_PACKED, 'P'},  {VERB_BLOB, 'X'},
+                                 {VERB_BINARY_LARGE_OBJECT, 'X'},           {VERB_COLOR, 'N'}};
+    const uint16_t n = code > tok::defined ? verb_number(code) : 0;
     for (const word& x : words)
-        if (!std::strcmp(w, x.name)) {
+        if (n && n == x.verb) {
             field.kind = x.kind;
             if (code & 0x20000000u) accept_word();
             return;

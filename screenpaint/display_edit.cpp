@@ -2,6 +2,7 @@
 // dialogs, deleting one, its status-line text, and the entry of attribute
 // letters that the attributes command on texts uses.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "base/messages.h"
@@ -11,6 +12,7 @@
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "base/verbs.h"
+#include "compiler/diagnostics.h"
 #include "compiler/helpers.h"
 #include "screenpaint/block_parser.h"
 #include "screenpaint/canvas.h"
@@ -56,9 +58,24 @@ int check_expression(char* text)
     const bool stopped_at_accept = read_token() == VERB_CODE_ACCEPT;
     const int16_t terms = e.term_count;
     lines.pop_back();
-    if (terms && !stopped_at_accept) show_message_box(message_text(SP_EXPRESSION_ERRORS));
+    // An expression not read whole (two operands without an operator, a
+    // picture-like text) would make a display the compiler refuses: after
+    // the warning it is asked for again.
+    if (terms && !stopped_at_accept) {
+        show_message_box(message_text(SP_EXPRESSION_ERRORS));
+        return -1;
+    }
     if (!terms) {
         show_message_box(message_text(SP_MUST_BE_EXPRESSION));
+        return -1;
+    }
+    // A name that is no field, in code or in a dictionary, would make a
+    // statement the compiler refuses: the expression is asked for again
+    // (unless an include file may define it).
+    if ((clauses().item_flags & item_flag::unknown) && !pscan().include_seen) {
+        char message[160];
+        std::snprintf(message, sizeof message, "%s - '%s'", compile_messages[16].text, clauses().unknown_name.c_str());
+        show_message_box(message);
         return -1;
     }
     checked_type = expr_type_word();

@@ -120,7 +120,10 @@ void merge_field(uint16_t type)
 
 void field_operand(const char* name)
 {
-    if (!find_field_def(name)) clauses().item_flags |= item_flag::unknown;
+    if (!find_field_def(name)) {
+        if (!(clauses().item_flags & item_flag::unknown)) clauses().unknown_name = name;
+        clauses().item_flags |= item_flag::unknown;
+    }
     expr_analysis().kind = char(clauses().kind);
     merge_field(clauses().type);
     parse_subscript();
@@ -208,6 +211,11 @@ int read_operand()
 {
     expr_state& e = expr_analysis();
     const uint32_t code = read_token();
+    // A statement word is no operand: the expression ends before it.
+    if (code != tok::end && code > tok::defined && (code & 0x20000000u)) {
+        push_back();
+        return 0;
+    }
     append_expr_text(token());
     const paint_scan_state& ps = pscan();
     if (code == tok::number) {

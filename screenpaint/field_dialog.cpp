@@ -3,9 +3,11 @@
 // help line, the common frame of the painter's dialogs and the quoting of
 // help and option texts.
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "base/bytes.h"
@@ -18,7 +20,9 @@
 #include "base/textwin/menus.h"
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
+#include "base/type_word.h"
 #include "base/verbs.h"
+#include "compiler/diagnostics.h"
 #include "compiler/helpers.h"
 #include "compiler/language_files.h"
 #include "data/dictionary.h"
@@ -175,9 +179,48 @@ bool whole_expression(const std::string& text)
 
 void clear_dialog_flags() { default_taken = false; }
 
+namespace {
+
+// The checks of the dialog being run, each through a recorder that keeps
+// the text it last passed: on acceptance the fields whose text no check
+// passed (End and PgDn take the fields not entered as they stand) are
+// checked once more, and a check is not run again on a text it passed (a
+// check may act, as the field chooser's defines the new field).
+constexpr size_t most_checked_fields = 24;
+struct check_record {
+    int (*check)(char* text) = nullptr;
+    bool passed = false;
+    std::string text;
+};
+std::array<check_record, most_checked_fields> check_records;
+
+template <size_t I>
+int recorded_check(char* text)
+{
+    check_record& r = check_records[I];
+    const int result = r.check(text);
+    r.passed = result >= 0;
+    r.text = text;
+    return result;
+}
+
+template <size_t... I>
+constexpr std::array<int (*)(char*), sizeof...(I)> recorders(std::index_sequence<I...>)
+{
+    return {&recorded_check<I>...};
+}
+constexpr auto check_recorders = recorders(std::make_index_sequence<most_checked_fields>{});
+
+}  // namespace
+
 int run_dialog(int lines, int width, int title, const dialog_label* labels, int label_count, dialog_field* fields,
                int field_count)
 {
+    // A dialog that an action of this one opens has records of its own.
+    struct kept_records {
+        std::array<check_record, most_checked_fields> saved = check_records;
+        ~kept_records() { check_records = saved; }
+    } kept;
     clear_dialog_flags();
     std::vector<popup_text_item> items(static_cast<size_t>(label_count));
     for (int i = 0; i < label_count; ++i) {
@@ -200,7 +243,8 @@ int run_dialog(int lines, int width, int title, const dialog_label* labels, int 
         g.column = f.col;
         g.text = b.data();
         g.buffer_size = f.size;
-        g.check = f.check;
+        check_records[size_t(i)] = check_record{f.check};
+        g.check = f.check && size_t(i) < most_checked_fields ? check_recorders[size_t(i)] : f.check;
         g.help = f.help;
         g.action = f.action;
         if (f.shown_only) g.state = &skipped;
@@ -212,13 +256,23 @@ int run_dialog(int lines, int width, int title, const dialog_label* labels, int 
     buttons[1].row = int16_t(lines - 1);
     buttons[1].label = MSG_CORRECT;
     buttons[1].help = MSG_HINT_CORRECT;
-    const int result = popup_fields(lines, width, -1, -1, message_text(title), items.data(), label_count, group.data(),
-                                    field_count, buttons, 2, 0, nullptr, -1);
-    if (result == 0 || result == key::page_down || result == key::end) {
+    for (;;) {
+        const int result = popup_fields(lines, width, -1, -1, message_text(title), items.data(), label_count,
+                                        group.data(), field_count, buttons, 2, 0, nullptr, -1);
+        if (result != 0 && result != key::page_down && result != key::end) return -1;
+        // Accepted: a field whose text its check has not passed is checked,
+        // in order, and a refused one brings the dialog back with what was
+        // typed.
+        bool refused = false;
+        for (int i = 0; i < field_count && !refused; ++i) {
+            if (!fields[i].check || fields[i].shown_only || size_t(i) >= most_checked_fields) continue;
+            const check_record& r = check_records[size_t(i)];
+            if (!r.passed || r.text != buffers[size_t(i)].data()) refused = group[size_t(i)].check(buffers[size_t(i)].data()) < 0;
+        }
+        if (refused) continue;
         for (int i = 0; i < field_count; ++i) *fields[i].value = buffers[size_t(i)].data();
         return 0;
     }
-    return -1;
 }
 
 std::string quote_text(const std::string& given, int size)
@@ -290,11 +344,22 @@ int check_field_picture(char* text)
     }
     for (char& ch : work)
         if (ch >= 'A' && ch <= 'Z') ch = char(ch - 'A' + 'a');
+    // A picture typed is one the compiler takes for the item: valid, and
+    // numeric for a number, a text picture for a text.
+    const bool typed = *text != 0;
     if (!work.empty() && compile_picture(work) < 0) {
+        if (typed) {
+            show_message_box(compile_messages[42].text);
+            return -1;
+        }
         c.width_override = 1;
         c.pic_type = 0;
     } else {
         c.pic_type = work.empty() ? 0 : pictures().compiled.type;
+        if (typed && type && bool(c.pic_type & tw_numeric) != bool(type & tw_numeric)) {
+            show_message_box(compile_messages[46].text);
+            return -1;
+        }
     }
     c.picture = text;
     c.type = type;

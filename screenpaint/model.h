@@ -66,6 +66,7 @@ struct block_rec {
     int16_t option_width = 0;
     int16_t review_count = 0, review_step = 0, review_row = 0;
     int kind() const { return flags & 7; }
+    bool is_screen() const { return (flags & 7) == block_kind::screen; }
     bool is_menu() const { return (flags & 7) == block_kind::menu; }
     bool is_procedure() const { return (flags & 7) == block_kind::procedure; }
 };

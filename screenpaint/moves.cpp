@@ -114,15 +114,7 @@ uint32_t skip_statements_to(uint32_t code, std::initializer_list<uint16_t> stops
     for (;;) {
         const uint16_t n = word_of(code);
         if (code == tok::end || is_block_end(code) || std::find(stops.begin(), stops.end(), n) != stops.end()) return code;
-        if (n == VERB_EXTRACT || n == VERB_FOR || n == VERB_WHILE) {
-            skip_nested_block();
-        } else if (n == VERB_SELECT) {
-            accept_word();
-            block_rec copy = current_block();
-            parse_select_clause(copy, false);
-        } else {
-            skip_paint_statement();
-        }
+        skip_body_statement(code);
         code = read_token();
     }
 }
@@ -360,10 +352,7 @@ void goto_before_end()
         code = read_token();
         const uint16_t n = word_of(code);
         if (code == tok::end || is_block_end(code) || n == VERB_DETAIL || n == VERB_AFTER) break;
-        if (n == VERB_EXTRACT || n == VERB_SELECT || n == VERB_WHILE || n == VERB_FOR)
-            skip_nested_block();
-        else
-            skip_paint_statement();
+        skip_body_statement(code);
     }
     push_back();
 }

@@ -35,6 +35,14 @@ option_values values;
 
 int check_option_text(char* text) { return *text ? 0 : -1; }
 
+// A log text as written: as typed when it has its own quotes, else in
+// double quotes.
+std::string log_literal(const std::string& log)
+{
+    if (log.empty() || log[0] == '\'' || log[0] == '"') return log;
+    return quoted_literal(log, '"');
+}
+
 int option_dialog(bool modify)
 {
     static const dialog_label add_labels[] = {{1, 1, 10, SP_OPTION_LABEL},   {2, 1, 10, SP_HELP_LABEL},
@@ -107,10 +115,7 @@ void add_option_at_cursor()
     if (!c.when.empty()) lines.push_back("\t\t" + std::string(verb_name(VERB_CODE_WHEN)) + " " + c.when);
     if (!c.help.empty()) lines.push_back("\t\t" + std::string(verb_name(VERB_CODE_HELP)) + " " + c.help);
     if (!c.security.empty()) lines.push_back("\t\t" + std::string(verb_name(VERB_CODE_SECURITY)) + " " + c.security);
-    if (!c.log.empty()) {
-        const bool quoted = c.log[0] == '\'' || c.log[0] == '"';
-        lines.push_back("\t\t" + std::string(verb_name(VERB_CODE_LOG)) + " " + (quoted ? c.log : quoted_literal(c.log, '"')));
-    }
+    if (!c.log.empty()) lines.push_back("\t\t" + std::string(verb_name(VERB_CODE_LOG)) + " " + log_literal(c.log));
     for (const std::string& s : values.statements) {
         if (s.empty()) break;
         lines.push_back("\t\t" + s);
@@ -149,9 +154,13 @@ void modify_option_at_cursor()
         c.log = kept_log;
         return;
     }
+    // The texts are written as OPTION ADDITION writes them (the option and
+    // its help as literals, the log in double quotes), so that the changed
+    // statement still compiles.
     const int line = parse().stmt_line, col = parse().stmt_col;
     o.text = values.text;
     if (o.text.substr(0, 60) != kept_text.substr(0, 60)) {
+        o.text = quote_text(values.text, 60);
         replace_item_text(line, col, o.text);
         const uint16_t code = uint16_t(kind::option | index);
         int start = cv.col, end = cv.col;
@@ -163,10 +172,11 @@ void modify_option_at_cursor()
         cv.redraw = 1;
         cv.status_reshow = true;
     }
-    if (values.help.substr(0, 80) != kept_help.substr(0, 80)) set_clause(line, col, VERB_CODE_HELP, values.help);
+    if (values.help.substr(0, 80) != kept_help.substr(0, 80))
+        set_clause(line, col, VERB_CODE_HELP, quote_text(values.help, 80));
     if (values.when.substr(0, 80) != kept_when.substr(0, 80)) set_clause(line, col, VERB_CODE_WHEN, values.when);
     if (values.security != kept_security) set_clause(line, col, VERB_CODE_SECURITY, values.security);
-    if (values.log != kept_log) set_clause(line, col, VERB_CODE_LOG, values.log);
+    if (values.log != kept_log) set_clause(line, col, VERB_CODE_LOG, log_literal(values.log));
     parse().found_code = 0;
     cv.changed = true;
 }
@@ -179,23 +189,29 @@ int unlink_option(int index)
     option_entry& o = model().options[size_t(index)];
     o.flags |= item_flag::free_slot;
     const int line = p.stmt_line, col = p.stmt_col;
-    // The option's own statements go with it, up to the next option.
+    // The option's own statements go with it: in a MENU up to the next
+    // option, in a SCREEN through the option's own end.
     seek_line(line, col);
-    read_token();
+    const uint32_t option = read_token();
     accept_word();
     int end_line = line_count(), end_col = 0;
-    for (;;) {
+    const bool own_end = opens_nested(option);
+    if (own_end)
+        skip_nested_rest();
+    else
         skip_paint_statement();
+    for (;;) {
         const uint32_t code = read_token();
         const uint16_t n = word_of(code);
-        if (code == tok::end || is_block_end(code) || n == VERB_OPTION || n == VERB_CONFIRM || n == VERB_BEFORE ||
-            n == VERB_AFTER || n == VERB_DETAIL) {
+        if (own_end || code == tok::end || is_block_end(code) || n == VERB_OPTION || n == VERB_CONFIRM ||
+            n == VERB_BEFORE || n == VERB_AFTER || n == VERB_DETAIL) {
             if (code != tok::end) {
                 end_line = pscan().token_line;
                 end_col = pscan().token_col;
             }
             break;
         }
+        skip_body_statement(code);
     }
     delete_text_range(line, col, end_line, end_col);
     renumber_after(model().options, p.section, o.seq);

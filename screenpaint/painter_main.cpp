@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <span>
 #include <string>
 #include <unistd.h>
@@ -241,7 +242,15 @@ int painter_main(int argc, char** argv)
     th.request_help_ctrl_f1 = show_paint_help;
     int status = 0;
     try {
-        run(argc, argv);
+        try {
+            run(argc, argv);
+        } catch (const std::exception&) {
+            // A fault of the painter's own (a text it could not hold) ends
+            // the run as every other end does: through the exit routine,
+            // which removes the working copy and the work files.
+            show_message_fmt("Internal error 1 in painter_main");
+            painter_exit(-1);
+        }
     } catch (const painter_end& end) {
         status = end.status;
     }

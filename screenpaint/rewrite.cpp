@@ -7,6 +7,7 @@
 #include "base/messages.h"
 #include "base/verbs.h"
 #include "compiler/diagnostics.h"
+#include "screenpaint/block_parser.h"
 #include "screenpaint/canvas.h"
 #include "screenpaint/lines.h"
 #include "screenpaint/message_numbers.h"
@@ -222,6 +223,7 @@ void skip_clause(uint32_t code)
         return;
     }
     case VERB_VALIDATION:
+    case VERB_BEFORE_ACCEPT:
         skip_nested_block();
         return;
     case VERB_PIC:
@@ -232,8 +234,8 @@ void skip_clause(uint32_t code)
         }
         return;
     default:
-        if (code == tok::name || code == tok::defined) return;
-        report_error_text(message_text(SP_UNKNOWN_CLAUSE), token());
+        // A clause the painter does not rewrite: passed over with its value.
+        if (code != tok::name && code != tok::defined) skip_to_next_clause();
         return;
     }
 }
@@ -266,8 +268,32 @@ bool fail_update()
 place statement_end(int line, int col)
 {
     seek_line(line, col);
-    read_token();
+    const uint32_t first = read_token();
+    // A statement that opens a block (a confirm, a SCREEN's option) runs
+    // through its end word.
+    if (opens_nested(first)) {
+        skip_nested_block();
+        return token_end();
+    }
+    // The clauses that hold blocks of their own (a key section,
+    // validations, before_accept) go with the statement whole.
+    parse_state& p = parse();
+    const bool kept = p.in_body;
+    p.in_body = true;
     skip_paint_statement();
+    for (;;) {
+        const uint32_t code = read_token();
+        if (word_of(code) == VERB_ON) {
+            if (is_key_section_word(read_token())) skip_nested_block();
+        } else if (code != tok::end && !is_statement(code) && opens_nested(code)) {
+            skip_nested_block();
+        } else {
+            push_back();
+            break;
+        }
+        skip_paint_statement();
+    }
+    p.in_body = kept;
     return consumed_end();
 }
 

@@ -1,3 +1,4 @@
+#include "screenpaint/block_parser.h"
 #include "screenpaint/scanner.h"
 
 #include <cstdio>
@@ -106,8 +107,10 @@ void preprocessor_line()
     while (n < 15 && ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z'))) word[n++] = char(*p++ | 0x20);
     if (!std::strcmp(word, "define"))
         add_define(s.line);
-    else if (!std::strcmp(word, "include") && !painter().skip_includes)
-        process_include(painter().stem, s.line);
+    else if (!std::strcmp(word, "include")) {
+        state.include_seen = true;
+        if (!painter().skip_includes) process_include(painter().stem, s.line);
+    }
     skip_directive_rest();
     s.comment_state = 2;
 }
@@ -372,6 +375,12 @@ void seek_line(int index, int col)
 
 void rewind_lines() { seek_line(0, 0); }
 
+void take_union_select()
+{
+    take_word(VERB_ALL);
+    take_word(VERB_SELECT);
+}
+
 bool take_word(uint16_t verb)
 {
     const uint32_t code = read_token();
@@ -399,8 +408,14 @@ void skip_paint_statement()
             }
             continue;
         }
+        if (n == VERB_UNION) {
+            take_union_select();
+            continue;
+        }
         if (code & 0x20000000u) break;
-        if (parse().in_body && (n == VERB_ON || n == VERB_VALIDATION)) break;
+        // In a body, a clause that opens a block of statements of its own
+        // (validations, before_accept, a key section) stops the skip too.
+        if (parse().in_body && (n == VERB_ON || opens_nested(code))) break;
     }
     push_back();
 }

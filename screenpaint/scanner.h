@@ -37,6 +37,9 @@ struct paint_scan_state {
     char quote = 0;          // the quote of the last string literal
     bool keep_quotes = false;
     std::vector<std::string> includes;
+    // The source names an include file (read or not): fields it defines
+    // may lie there, out of the painter's sight.
+    bool include_seen = false;
     std::vector<std::string> defines;
 };
 paint_scan_state& pscan();
@@ -75,5 +78,8 @@ inline uint16_t word_of(uint32_t code) { return code > tok::defined && code != t
 // Takes the next token when it is the verb (accepting a statement word),
 // else pushes it back.
 bool take_word(uint16_t verb);
+// After "union": an "all" and the member's "select" are taken, so that the
+// select of a union member goes on the statement instead of starting one.
+void take_union_select();
 
 }  // namespace quo

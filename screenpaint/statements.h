@@ -24,6 +24,7 @@ struct clause_state {
     uint16_t accept_flags = 0;  // 1 optional, 2 lower_case, 4 upper_case, 8 auto_return, 0x10, 0x20 blanks
     uint16_t attributes = 0;
     int16_t item_flags = 0;
+    std::string unknown_name;  // the first name of an expression that no field has
     std::string help;
     int16_t has_help = 0;
     std::string allowed, disallowed, default_value, when, lookup, timeout;
@@ -75,7 +76,11 @@ void skip_parenthesised();
 
 // Accept statements and header clauses (accept.cpp).
 void parse_accept();
+// Skips a nested block whose opening word is the current token: its
+// statements and its closing word. skip_nested_rest starts at the next
+// token instead (a statement word the scanner keeps is read again).
 void skip_nested_block();
+void skip_nested_rest();
 void parse_window_clause(block_rec& block);
 void parse_review_clause(block_rec& block);
 void parse_primary_clause(block_rec& block, bool collect);

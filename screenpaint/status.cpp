@@ -159,7 +159,7 @@ void show_status()
     const int help_row = cv.last_row + 2;
     if (cv.verbose) {
         if (cv.help_reshow) {
-            ack_message();
+            if (!cv.parse_message) ack_message();
             clear_window_area(w, help_row, 0, 1, 80, 1);
             cv.help_reshow = false;
         }

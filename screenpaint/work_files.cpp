@@ -234,17 +234,6 @@ std::string sorted_text(int mode)
         c.row = c.col = 0;
         bool entry = false;
         switch (n) {
-        case VERB_EXTRACT: case VERB_FOR: case VERB_WHILE: case VERB_IF: case VERB_SELECT:
-            skip_nested_block();
-            break;
-        case VERB_ON:
-            if (word_of(read_token()) != 0) {
-                skip_nested_block();
-            }
-            break;
-        case VERB_VALIDATION:
-            skip_nested_block();
-            break;
         case VERB_ACCEPT:
             accept_word();
             parse_accept();
@@ -253,6 +242,8 @@ std::string sorted_text(int mode)
         case VERB_OPTION:
             accept_word();
             parse_option();
+            // A SCREEN's option runs to its own end, which goes with it.
+            if (opens_nested(code)) skip_nested_rest();
             entry = !before && sort_first == VERB_OPTION;
             break;
         case VERB_DISPLAY:
@@ -270,7 +261,7 @@ std::string sorted_text(int mode)
             entry = before || sort_first == VERB_DISPLAY;
             break;
         default:
-            skip_paint_statement();
+            skip_body_statement(code);
             break;
         }
         e.row = c.row;
@@ -289,7 +280,7 @@ std::string sorted_text(int mode)
                 code = read_token();
                 const uint16_t k = word_of(code);
                 if (code == tok::end || is_block_end(code) || is_unit_word(code) || k == VERB_DETAIL || k == VERB_BEFORE) break;
-                if (code & 0x20000000u) accept_word();
+                skip_body_statement(code);
             }
             const size_t next = here();
             out += whole.substr(cursor, next - cursor);
@@ -330,7 +321,7 @@ std::string sorted_text(int mode)
                 if (code == tok::end || is_block_end(code) || is_unit_word(code) || k == VERB_DETAIL || k == VERB_BEFORE ||
                     k == VERB_AFTER)
                     break;
-                if (code & 0x20000000u) accept_word();
+                skip_body_statement(code);
             }
             const size_t next = here();
             out += whole.substr(section_end, next - section_end);

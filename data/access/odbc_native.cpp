@@ -753,6 +753,17 @@ bool native_indexes(const std::string& table, std::vector<native_index>& out)
     return true;
 }
 
+bool native_columns(const std::string& table, std::vector<std::string>& out)
+{
+    out.clear();
+    std::vector<std::vector<std::string>> rows;
+    if (!catalog_rows("select name from pragma_table_info(?1) order by cid", table, rows))
+        return false;
+    for (const auto& r : rows)
+        out.push_back(r[0]);
+    return true;
+}
+
 std::string native_database_file()
 {
     const char* f = sqlite3_db_filename(db(), "main");

@@ -51,6 +51,9 @@ struct native_index {
     std::vector<std::string> columns;  // in the index's order
 };
 bool native_indexes(const std::string& table, std::vector<native_index>& out);
+// The table's column names in their order; false when the catalog could
+// not be read.
+bool native_columns(const std::string& table, std::vector<std::string>& out);
 std::string native_database_file();
 
 // A value of the database into a column of its C type (at its offset in

@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "data/access/odbc.h"
 #include "data/access/odbc_native.h"
@@ -189,16 +191,47 @@ std::string lower_unquoted(const std::string& name)
     return n;
 }
 
+// The table's name parts as a catalog function takes them.
+struct catalog_name {
+    std::string catalog, schema, table;
+    explicit catalog_name(const std::string& name) { split_table_name(name, catalog, schema, table); }
+    static SQLCHAR* arg(std::string& v) { return v.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(v.data()); }
+};
+
+// Runs a catalog function (call, on a statement and the name's parts) and
+// hands each row of its result to take. False when the catalog could not
+// be read.
+template <typename Call, typename Take>
+bool read_catalog(const std::string& table, Call call, Take take)
+{
+    catalog_name n(table);
+    const int slot = table_statement_slot(1);
+    if (slot < 0)
+        return false;
+    SQLHSTMT st = stmt_handle(slot);
+    bool ok = SQL_SUCCEEDED(call(st, n));
+    while (ok) {
+        const SQLRETURN f = SQLFetch(st);
+        if (f == SQL_NO_DATA)
+            break;
+        if (!SQL_SUCCEEDED(f)) {
+            ok = false;
+            break;
+        }
+        take(st);
+    }
+    free_stmt_slot(slot, true);
+    return ok;
+}
+
 // The table's indexes from the catalog (SQLStatistics, or SQLite's own
-// index lists on a native connection), by name. False
-// when the catalog could not be read.
+// index lists on a native connection), by name. False when the catalog
+// could not be read.
 bool read_catalog_indexes(const std::string& table, std::map<std::string, catalog_index>& out)
 {
-    std::string catalog, schema, name;
-    split_table_name(table, catalog, schema, name);
     if (odbc().native) {
         std::vector<native_index> found;
-        if (!native_indexes(name, found))
+        if (!native_indexes(catalog_name(table).table, found))
             return false;
         for (const native_index& n : found) {
             catalog_index& ix = out[n.name];
@@ -208,40 +241,57 @@ bool read_catalog_indexes(const std::string& table, std::map<std::string, catalo
         }
         return true;
     }
-    const int slot = table_statement_slot(1);
-    if (slot < 0)
-        return false;
-    SQLHSTMT st = stmt_handle(slot);
-    auto arg = [](std::string& v) { return v.empty() ? nullptr : reinterpret_cast<SQLCHAR*>(v.data()); };
-    bool ok = SQL_SUCCEEDED(SQLStatistics(st, arg(catalog), SQLSMALLINT(catalog.size()), arg(schema),
-                                          SQLSMALLINT(schema.size()), arg(name), SQLSMALLINT(name.size()),
-                                          SQL_INDEX_ALL, SQL_QUICK));
-    while (ok) {
-        const SQLRETURN f = SQLFetch(st);
-        if (f == SQL_NO_DATA)
-            break;
-        if (!SQL_SUCCEEDED(f)) {
-            ok = false;
-            break;
-        }
-        SQLSMALLINT non_unique = 0, type = 0, ordinal = 0;
-        char index_name[256] = "", column[256] = "";
-        SQLLEN n = 0, null_unique = 0, null_index = 0;
-        SQLGetData(st, 4, SQL_C_SSHORT, &non_unique, 0, &null_unique);
-        SQLGetData(st, 6, SQL_C_CHAR, index_name, sizeof index_name, &null_index);
-        SQLGetData(st, 7, SQL_C_SSHORT, &type, 0, &n);
-        SQLGetData(st, 8, SQL_C_SSHORT, &ordinal, 0, &n);
-        SQLGetData(st, 9, SQL_C_CHAR, column, sizeof column, &n);
-        if (type == SQL_TABLE_STAT || null_index == SQL_NULL_DATA)
-            continue;
-        catalog_index& ix = out[index_name];
-        ix.unique = null_unique != SQL_NULL_DATA && non_unique == 0;
-        ix.columns.emplace_back(ordinal, lower_unquoted(column));
-    }
-    free_stmt_slot(slot, true);
+    const bool ok = read_catalog(
+        table,
+        [](SQLHSTMT st, catalog_name& n) {
+            return SQLStatistics(st, n.arg(n.catalog), SQLSMALLINT(n.catalog.size()), n.arg(n.schema),
+                                 SQLSMALLINT(n.schema.size()), n.arg(n.table), SQLSMALLINT(n.table.size()),
+                                 SQL_INDEX_ALL, SQL_QUICK);
+        },
+        [&](SQLHSTMT st) {
+            SQLSMALLINT non_unique = 0, type = 0, ordinal = 0;
+            char index_name[256] = "", column[256] = "";
+            SQLLEN n = 0, null_unique = 0, null_index = 0;
+            SQLGetData(st, 4, SQL_C_SSHORT, &non_unique, 0, &null_unique);
+            SQLGetData(st, 6, SQL_C_CHAR, index_name, sizeof index_name, &null_index);
+            SQLGetData(st, 7, SQL_C_SSHORT, &type, 0, &n);
+            SQLGetData(st, 8, SQL_C_SSHORT, &ordinal, 0, &n);
+            SQLGetData(st, 9, SQL_C_CHAR, column, sizeof column, &n);
+            if (type == SQL_TABLE_STAT || null_index == SQL_NULL_DATA)
+                return;
+            catalog_index& ix = out[index_name];
+            ix.unique = null_unique != SQL_NULL_DATA && non_unique == 0;
+            ix.columns.emplace_back(ordinal, lower_unquoted(column));
+        });
     for (auto& [name_of, ix] : out)
         std::sort(ix.columns.begin(), ix.columns.end());
     return ok;
+}
+
+// The table's column names from the catalog (SQLColumns, or SQLite's own
+// table information on a native connection), lower case. False when the
+// catalog could not be read.
+bool read_catalog_columns(const std::string& table, std::vector<std::string>& out)
+{
+    if (odbc().native) {
+        if (!native_columns(catalog_name(table).table, out))
+            return false;
+        for (std::string& c : out)
+            c = lower_unquoted(c);
+        return true;
+    }
+    return read_catalog(
+        table,
+        [](SQLHSTMT st, catalog_name& n) {
+            return SQLColumns(st, n.arg(n.catalog), SQLSMALLINT(n.catalog.size()), n.arg(n.schema),
+                              SQLSMALLINT(n.schema.size()), n.arg(n.table), SQLSMALLINT(n.table.size()), nullptr, 0);
+        },
+        [&](SQLHSTMT st) {
+            char column[256] = "";
+            SQLLEN n = 0;
+            SQLGetData(st, 4, SQL_C_CHAR, column, sizeof column, &n);
+            out.push_back(lower_unquoted(column));
+        });
 }
 
 // The key has an index: one on its columns in order, unique when the key is.
@@ -324,6 +374,22 @@ int ensure_key_indexes(table_slot& s)
         }
     }
     return 0;
+}
+
+int rdbms_missing_columns(const char* file_name, const uint8_t* def, std::vector<std::string>& missing)
+{
+    missing.clear();
+    if (ensure_connected() < 0)
+        return -1;
+    table_layout layout;
+    std::vector<std::string> present;
+    if (!def || !compile_layout(dialect(), def, layout) ||
+        !read_catalog_columns(table_name_for(odbc().kind, file_name, 0), present) || present.empty())
+        return -1;
+    for (const rdbms_column& c : layout.columns)
+        if (std::find(present.begin(), present.end(), lower_unquoted(c.name)) == present.end())
+            missing.push_back(unquoted_name(c.name.c_str()));
+    return int(missing.size());
 }
 
 void grant_table_and_view(const char* table, const char* object)

@@ -176,6 +176,14 @@ int create_key_indexes(int handle);
 // duplicate keys of a unique key).
 int ensure_key_indexes(table_slot& s);
 
+// The columns of a data object's table that the table lacks, by the
+// database's catalog: a table made by other means (an SQL script) may name
+// its columns otherwise, and SQLite reads an unknown column name in double
+// quotes as a text of that name, so such a table opens and reads without an
+// error. The number missing (their names in missing), or -1 when the
+// catalog could not be read or shows no such table.
+int rdbms_missing_columns(const char* file_name, const uint8_t* def, std::vector<std::string>& missing);
+
 // Exclusive table locks that last as long as the opens that hold them,
 // across the transactions those commit (rdbms_table_lock.cpp). 0 when held
 // (or when the database kind keeps only the lock of the open's

@@ -136,8 +136,9 @@ protected:
             argv.push_back(a.data());
         argv.push_back(nullptr);
         // The sanitizers' settings go along, so that a finding of the
-        // sanitized build lands in the run's logs.
+        // sanitized build lands in the run's logs; so do the extra entries.
         std::vector<std::string> env_text = {"QUOLAN=" + root_.string(), "PATH=/usr/bin:/bin", "TMP=" + root_.string()};
+        env_text.insert(env_text.end(), extra_env_.begin(), extra_env_.end());
         for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"})
             if (const char* value = std::getenv(name))
                 env_text.push_back(std::string(name) + "=" + value);

@@ -269,7 +269,9 @@ TEST_F(Builder, LiteralsAreCheckedByTheType)
     } cases[] = {
         {'N', {"menu literal", "literal 1.5", "literal -", "literal +12"}, "+12 ", {ENQ_ENTER_NUMERIC, ENQ_ENTER_NUMERIC}},
         {'A', {"menu literal", "literal ABC"}, "\"ABC\" ", {}},
-        {'A', {"menu literal", "literal  "}, "\"\" ", {}},
+        // An empty text, typed or in quotes, is asked for again.
+        {'A', {"menu literal", "literal  ", "literal \"\"", "literal x"}, "\"x\" ", {ENQ_ENTER_TEXT, ENQ_ENTER_TEXT}},
+        {'N', {"menu literal", "literal ", "literal 7"}, "7 ", {ENQ_ENTER_NUMERIC}},
         {'A', {"menu literal", "literal 'it'"}, "'it' ", {}},
         {'A', {"menu literal", "literal say \"hi\""}, "'say \"hi\"' ", {}},
         // Both kinds of quote cannot be written: asked again.
@@ -278,6 +280,10 @@ TEST_F(Builder, LiteralsAreCheckedByTheType)
          {"menu function", "menu substring", "button 15", "source literal", "literal it's \"x\"", "literal abc",
           "button 16", "source literal", "literal 1", "button 17", "source literal", "literal 2", "button 6"},
          "SUBSTRING ( \"abc\", 1, 2) ", {ENQ_BOTH_QUOTES, ENQ_NUMERIC_OR_EXPRESSION, ENQ_NUMERIC_OR_EXPRESSION}},
+        {'A',
+         {"menu function", "menu substring", "button 15", "source literal", "literal ''", "literal abc", "button 16",
+          "source literal", "literal 1", "button 17", "source literal", "literal 2", "button 6"},
+         "SUBSTRING ( \"abc\", 1, 2) ", {ENQ_ENTER_TEXT, ENQ_NUMERIC_OR_EXPRESSION, ENQ_NUMERIC_OR_EXPRESSION}},
         {'D', {"menu literal", "literal 32/13/2024", "literal 15/03/2024"}, "15/03/2024 ", {ENQ_ENTER_DATE}},
         {'T', {"menu literal", "literal 25:99", "literal 10:30"}, "10:30 ", {ENQ_ENTER_TIME}},
     };

@@ -1,6 +1,7 @@
 // Enquiry files read and written again: every form the writer writes comes
 // back byte for byte, other spellings come back in the writer's layout, and
 // the record holds what the file says.
+#include "enquiry/to_report.h"
 #include "enquiry_fixture.h"
 
 namespace quo::testing {
@@ -72,6 +73,45 @@ TEST_F(RoundTrip, OneLineEnquiryGetsTheWritersLayout)
     // "#" markers are skipped wherever they stand.
     EXPECT_EQ(round_trip("# 1 \"x.enq\"\nselect\n# 7\n\tcustno\nfrom customer\n"),
               "select\n\tcustno\nfrom\n\tcustomer\nformat is lst\n");
+}
+
+// Every form the generator writes, read and saved twice: the second save
+// equals the first. The first may rewrite a form that is not the writer's
+// own layout (docs/enquiry.md names them): the where lines of the WHERE
+// CONDITIONS WIZARD, the comment of a new enquiry, the commented-out list
+// enquiry above a converted report.
+TEST_F(RoundTrip, FromTheSecondSaveEverySaveIsTheSame)
+{
+    std::vector<std::string> forms = {
+        // The wizard's grid written back.
+        "select\n\tcustno\n\tcustname\nfrom\n\tcustomer\nwhere\n\t( ( custno > 100  ) AND\n"
+        "\t( custname = \"A\"  ) ) OR\n\t( custno < 5  )\nformat is lst\n",
+        "select\n\tcustno\nfrom\n\tcustomer\ngroup by custno\nhaving\n\t( ( count (* ) > 1  ) AND\n"
+        "\t( custno BETWEEN 1 AND 5  ) )\nformat is lst\n",
+        // A new enquiry's comment, and comments that begin with slashes.
+        "//Customers\nselect custno from customer\n",
+        "///a slash\n////two\n//\tindented\nselect custno from customer\n",
+        // Names that are words of the verb table but not of the query language.
+        "select region, name = qty * 2, total = price from sales order by name\n",
+    };
+    // Converted reports: the list enquiry commented out above its report.
+    for (const char* list : {"// Sales\nselect region, amt from sales order by region\nformat is lst\n"
+                             "title line 1 is \"SALES\" \nunique region\ntotal on amt\nsubtotal on amt\n"
+                             "\twith breaks on region\nnew page on region\n",
+                             "select custno, custname, phones from customer\nformat is lst\nreport width is 80\n"
+                             "total on phones[2]\n"}) {
+        read(file("list.enq", list));
+        ASSERT_EQ(enquiry().error_line, 0) << collected_diagnostics();
+        writer().comment_mode = true;
+        std::string converted = compose_enquiry();
+        writer().comment_mode = false;
+        converted += convert_list_to_report();
+        forms.push_back(converted);
+    }
+    for (const std::string& form : forms) {
+        const std::string first = round_trip(form);
+        EXPECT_EQ(round_trip(first), first) << form;
+    }
 }
 
 TEST_F(RoundTrip, CommentModeWritesEveryLineAsAComment)

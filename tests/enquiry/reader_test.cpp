@@ -152,6 +152,46 @@ TEST_F(Reader, ListClausesOfTheRecord)
         << collected_diagnostics();
 }
 
+// The query section's words are the query tool's: a word of the verb table
+// that is no word of the query language names a field or a calculation,
+// and a list clause word still begins the list section.
+TEST_F(Reader, QueryWordsAloneAreKeywords)
+{
+    read(file("k.enq", "select region, name = qty * 2, total = price, lineno = qty from sales order by name\n"
+                       "total on region\n"));
+    const enquiry_record& e = enquiry();
+    ASSERT_EQ(e.error_line, 0) << collected_diagnostics();
+    std::vector<std::string> names;
+    for (const enq_field* f = e.select_list; f; f = f->next)
+        names.push_back(f->name + ((f->flags & sel_flag::total) ? "!" : ""));
+    EXPECT_EQ(names, (std::vector<std::string>{"region!", "name", "total", "lineno"}));
+    ASSERT_NE(e.order_by, nullptr);
+    EXPECT_EQ(e.order_by->field->name, "name");
+}
+
+// Brackets nest as deep as the compiler's expressions: past the limit the
+// condition is "Expression too complex", the read goes on and ends soon,
+// however many brackets follow.
+TEST_F(Reader, BracketsHaveTheCompilersLimit)
+{
+    auto nested = [](int depth) {
+        std::string text = "select custno from customer where\n";
+        for (int i = 0; i < depth; ++i) text += i % 100 == 99 ? "(\n" : "(";
+        text += " custno ";
+        for (int i = 0; i < depth; ++i) text += i % 100 == 99 ? ")\n" : ")";
+        return text + " > 1\n";
+    };
+    read(file("ok.enq", nested(150)));
+    EXPECT_EQ(enquiry().error_line, 0) << collected_diagnostics();
+    for (const int depth : {250, 200000}) {
+        collected_diagnostics().clear();
+        read(file("deep.enq", nested(depth)));
+        EXPECT_NE(enquiry().error_line, 0);
+        EXPECT_NE(collected_diagnostics().find("ERROR  Expression too complex"), std::string::npos)
+            << collected_diagnostics().substr(0, 2000);
+    }
+}
+
 TEST_F(Reader, WhereAcceptsInAndTheSelectListDoesNot)
 {
     read(file("in.enq", "select custno from customer where custno in {1, 2} order by custno\n"));

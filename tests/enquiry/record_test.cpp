@@ -74,15 +74,19 @@ TEST_F(Record, WriterEdgeCases)
     reset_enquiry_record();
     enquiry_record& e = enquiry();
     e.statement = stmt_flag::select | stmt_flag::all_fields;
+    // Every comment gets "// " before it, one that begins with slashes
+    // too, so that it stays the same comment when it is read back.
     append_text_line(e.comments, "plain", 1);
-    append_text_line(e.comments, "/kept as it stands", 2);
+    append_text_line(e.comments, "// kept as it stands", 2);
+    append_text_line(e.comments, "/one slash", 3);
     open_enquiry_dictionaries();
     add_select_field("custno", nullptr, sel_flag::selected, -1);
     close_dictionaries();
     add_from_object("customer", nullptr);
     e.no_headings = true;
     EXPECT_EQ(compose_enquiry(),
-              "// plain\n/kept as it stands\nselect\n\t*\nfrom\n\tcustomer\nformat is lst\nno headings\n");
+              "// plain\n// // kept as it stands\n// /one slash\nselect\n\t*\nfrom\n\tcustomer\nformat is lst\n"
+              "no headings\n");
 }
 
 TEST_F(Record, FailedSaveKeepsTheOldFile)

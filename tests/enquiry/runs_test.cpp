@@ -89,6 +89,86 @@ TEST_F(Generator, BadFilesAreNotOpened)
     EXPECT_NE(transcript.find("QUOLAN Query Maintenance"), std::string::npos);
 }
 
+// More errors than the diagnostics' limit: what was read stays shown
+// under "Errors found - can't modify" before the run ends (or goes back to
+// the directory screen).
+TEST_F(Generator, AFileOfManyErrorsIsShownBeforeTheEnd)
+{
+    std::string text = "select custno from customer where custno = 1\n";
+    for (int i = 1; i <= 45; ++i) text += " and custno = $" + std::to_string(i) + "\n";
+    enquiry_file("many.enq", text);
+    EXPECT_EQ(run_generator("snap errors\nkey enter\n", {"many.enq"}), 255) << transcript;
+    for (const char* shown : {"Parameter substitution not allowed - '$40'", "Error limit exceeded - aborting",
+                              "Errors found - can't modify"})
+        EXPECT_NE(transcript.find(shown), std::string::npos) << shown << transcript;
+    EXPECT_EQ(enquiry_text("many.enq"), text);
+    // From the directory screen: the message, then the directory again.
+    EXPECT_EQ(run_generator("key 's'\nsnap errors\nkey enter\nsnap back\nkey Esc\n"), 0) << transcript;
+    const size_t back = transcript.find("--- snap 2 back ---");
+    ASSERT_NE(back, std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Errors found - can't modify"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("QUOLAN Query Maintenance", back), std::string::npos) << transcript;
+}
+
+// A name on the command line without a directory part is the new
+// enquiry's name, as one with "./" is.
+TEST_F(Generator, TheCommandLinesNameIsKept)
+{
+    for (const char* name : {"new.enq", "./new.enq", "new"}) {
+        EXPECT_EQ(run_generator("snap dialog\nkey Esc\n", {name}), 0) << transcript;
+        EXPECT_NE(transcript.find("new.enq"), std::string::npos) << name << transcript;
+        EXPECT_FALSE(fs::exists(root_ / "q" / "new.enq"));
+    }
+}
+
+// The help installed beside the programs: the painters' format, the
+// generator's commands.
+TEST_F(Generator, TheInstalledHelpIsShown)
+{
+    fs::copy_file(fs::path(bin_) / "quoenq.hlp", root_ / "bin" / "quoenq.hlp");
+    EXPECT_EQ(run_generator("key F1\nsnap help\nkey enter\nkey enter\nkey enter\nkey enter\nkey Esc\n"), 0)
+        << transcript;
+    EXPECT_NE(transcript.find("QUOLAN Query Generator                                         Commands"),
+              std::string::npos)
+        << transcript;
+    EXPECT_NE(transcript.find("The query directory"), std::string::npos) << transcript;
+    EXPECT_EQ(transcript.find("not found"), std::string::npos) << transcript;
+}
+
+// The main screen after the clause screens and FIELD MODIFY: its format
+// stays on the header line, the cursor stays on the field modified, and
+// only a change asks "Save changes ?".
+TEST_F(Generator, TheMainScreenKeepsItsPlace)
+{
+    const std::string text = "select custno, custname from customer\n";
+    enquiry_file("m.enq", text);
+    EXPECT_EQ(run_generator("key 'w'\nkey Esc\nsnap where\nkey 'o'\nkey Esc\nsnap order\nkey 'c'\nkey Esc\n"
+                            "snap comment\nkey down\nkey enter\nkey Esc\nsnap modified\nkey Esc\nsnap left\n",
+                            {"m.enq"}),
+              0)
+        << transcript;
+    for (const char* snap : {"where", "order", "comment", "modified"}) {
+        const size_t at = transcript.find(std::string(" ") + snap + " ---");
+        ASSERT_NE(at, std::string::npos) << snap << transcript;
+        EXPECT_EQ(transcript.find("Type: SELECT  Format: LST", at), transcript.find("Type:", at)) << snap << transcript;
+    }
+    // FIELD MODIFY left with Escape changed nothing: no question, the file
+    // as it was.
+    EXPECT_EQ(transcript.find("Save changes ?"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("m.enq"), text);
+    // A change: Enter again modifies the same field, and leaving asks.
+    EXPECT_EQ(run_generator("key down\nkey enter\nline Y\nkey end\nkey enter\nkey enter\nsnap again\nkey Esc\n"
+                            "key Esc\nsnap asked\nkey enter\n",
+                            {"m.enq"}),
+              0)
+        << transcript;
+    const size_t again = transcript.find(" again ---");
+    ASSERT_NE(again, std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Field : custname", again), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("Save changes ?"), std::string::npos) << transcript;
+    EXPECT_NE(enquiry_text("m.enq").find("suppress custname\n"), std::string::npos) << enquiry_text("m.enq");
+}
+
 // The help key shows bin/quoenq.hlp, 23 lines a page.
 TEST_F(Generator, HelpKeyShowsTheHelpFile)
 {

@@ -322,6 +322,62 @@ TEST_F(Wizards, AListEnquiryBecomesAReport)
     EXPECT_EQ(enquiry_text("l.enq"), labels);
 }
 
+// A calculation named like a word of the verb table that is no word of
+// the query language: quosql runs the enquiry, and the generator opens it
+// as quosql reads it and leaves it as it was.
+TEST_F(Wizards, NamesThatQuosqlTakesAreNamesToTheGenerator)
+{
+    if (!query_tool())
+        GTEST_SKIP() << "the SQL query tool quosql is not built yet";
+    const std::string text = "select region, name = qty * 2 from sales order by name\n";
+    enquiry_file("n.enq", text);
+    EXPECT_EQ(query_rows("n.enq"), sqlite("select region, qty*2 from sales order by qty*2;")) << transcript;
+    EXPECT_EQ(run_generator("snap main\nkey Esc\n", {"n.enq"}), 0) << transcript;
+    EXPECT_EQ(transcript.find("ERROR"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.find("|name       |"), std::string::npos) << transcript;
+    EXPECT_EQ(enquiry_text("n.enq"), text);
+}
+
+// A converted report with a new page for each region, run by quosql and
+// quorpt: its first page holds the first region's rows, and each region
+// after it begins a page of its own.
+TEST_F(Wizards, AConvertedReportsFirstPageHoldsRows)
+{
+    if (!query_tool())
+        GTEST_SKIP() << "the SQL query tool quosql is not built yet";
+    for (const char* writer : {"quorpt", "quolst"})
+        fs::create_symlink(fs::path(bin_) / writer, root_ / "bin" / writer);
+    fs::create_directories(root_ / "reports");
+    extra_env_.push_back("REPORTDIR=" + (root_ / "reports").string());
+    enquiry_file("p.enq", "select\n\tregion\n\tamt\nfrom\n\tsales\norder by region \nformat is lst\n"
+                          "new page on region\n");
+    ASSERT_EQ(run_generator("key 'r'\nkey down 7\nkey enter\nkey 'y'\nkey Esc\n", {"p.enq"}), 0) << transcript;
+    ASSERT_NE(enquiry_text("p.enq").find("format is rpt"), std::string::npos) << enquiry_text("p.enq");
+    std::string output;
+    cwd_ = root_ / "q";
+    ASSERT_EQ(run_program("quosql", {"-b", (root_ / "q" / "p.enq").string()}, output), 0) << output;
+    std::string spool;
+    for (const auto& e : fs::directory_iterator(root_ / "reports"))
+        if (e.path().extension() != ".xsl")
+            spool = read_all(e.path());
+    ASSERT_FALSE(spool.empty()) << output;
+    // The pages of the XML report, each its header and its rows.
+    std::vector<std::string> pages;
+    for (size_t from = 0;;) {
+        const size_t end = spool.find("<page/>", from);
+        pages.push_back(spool.substr(from, end == std::string::npos ? std::string::npos : end - from));
+        if (end == std::string::npos) break;
+        from = end + 7;
+    }
+    ASSERT_EQ(pages.size(), 3u) << spool;
+    const char* regions[] = {"E", "N", "S"};
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const size_t detail = pages[i].find("<detail>");
+        ASSERT_NE(detail, std::string::npos) << "page " << i + 1 << " holds no rows:\n" << spool;
+        EXPECT_NE(pages[i].find(std::string(39, ' ') + regions[i] + " ", detail), std::string::npos) << pages[i];
+    }
+}
+
 // A conversion that cannot be written (the file-size limit): "Can't
 // overwrite", the list enquiry as it was, no work file left.
 TEST_F(Wizards, AConversionThatCannotBeWrittenLeavesTheListEnquiry)

@@ -8,77 +8,10 @@
 #include <chrono>
 #include <fstream>
 
-#include "embedded_runs.h"
+#include "painter_runs.h"
 
 namespace quo::testing {
 namespace {
-
-fs::path paint_dir() { return fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "paint"; }
-
-class PaintRuns : public EmbeddedRuns {
-protected:
-    void SetUp() override
-    {
-        EmbeddedRuns::SetUp();
-        if (root_.empty()) return;
-        fs::copy_file(fs::path(bin_) / "quopaint.hlp", root_ / "bin" / "quopaint.hlp");
-        make_dictionary("dict", customer());
-    }
-
-    // customer (id 1, a text file): custno N6 key, custname A30, city A20,
-    // and credit, a field of security level 9.
-    static std::vector<dict_row> customer()
-    {
-        dict_row credit = field_row("credit", 4, 0x20E0, 'N', 4);
-        credit.number("fld_sec", 9);
-        return {object_row("customer", 1, 58, 'T', "dcust"),
-                field_row("custno", 1, 0x20C0, 'N', 4),
-                field_row("custname", 2, 30, 'A', 30),
-                field_row("city", 3, 20, 'A', 20),
-                credit,
-                record_row(1, 1, 0),
-                record_row(1, 2, 4),
-                record_row(1, 3, 34),
-                record_row(1, 4, 54),
-                key_row(1, 1, 0, {1})};
-    }
-
-    // Runs the painter over its arguments with the steps: its status; what
-    // it showed is in transcript.
-    int paint(std::vector<std::string> args, const std::string& steps)
-    {
-        write("run.steps", steps);
-        fs::remove(root_ / "transcript.txt");
-        std::vector<std::string> all{"--steps", (root_ / "run.steps").string(), "--transcript",
-                                     (root_ / "transcript.txt").string(), "--"};
-        all.insert(all.end(), args.begin(), args.end());
-        const int status = run_program("quopaint_scripted", all, out);
-        transcript = read_all(root_ / "transcript.txt");
-        return status;
-    }
-    bool shown(const std::string& text) const { return transcript.find(text) != std::string::npos; }
-
-    void copy(const std::string& name, const std::string& as = "")
-    {
-        fs::copy_file(paint_dir() / name, root_ / (as.empty() ? name : as), fs::copy_options::overwrite_existing);
-    }
-    void write_bytes(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(root_ / name, std::ios::binary) << bytes;
-    }
-
-    // What the run left behind: a working copy, or the private directory.
-    bool leftovers()
-    {
-        for (const auto& e : fs::directory_iterator(root_)) {
-            const std::string name = e.path().filename().string();
-            if (e.path().extension() == ".pnt" || name.rfind("quo", 0) == 0 || name.rfind("P2", 0) == 0) return true;
-        }
-        return false;
-    }
-
-    std::string transcript;
-};
 
 // The session of the issue: in custedit the field custno moves, a text is
 // typed with its right coordinate, custname gets bold and a help line,
@@ -538,6 +471,35 @@ TEST_F(PaintRuns, AFieldTypedInTheChooserIsDefined)
     EXPECT_EQ(read_all(root_ / "made.spl"), "field n type numeric\nfield amount pic 9(5)\nscreen s\n\tprimary customer\n"
                                              "\tdetail\n\taccept custno @3,10\n\taccept amount @6,10\nend_screen\n");
     EXPECT_EQ(run({"-l", "made.spl"}, out), 0) << out;
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// Clauses and dialogs that made sources the compiler refuses, or ended
+// the painter: a picture missing at the end of the text is diagnostic 42
+// and the working copy goes; a changed option text is quoted as a new
+// one is; a field list marks a field of one occurrence with [].
+TEST_F(PaintRuns, ClausesAndDialogsKeepTheSourceCompiling)
+{
+    write_bytes("p.spl", "screen s\n\taccept custno @3,10\nend_screen\ndefine x pic");
+    EXPECT_EQ(paint({"-S", "p.spl"}, "snap pass\nkey enter\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("p.pnt, line 4: ERROR  Invalid PICTURE string")) << transcript;
+    EXPECT_FALSE(leftovers());
+    write("dcust", "");
+    write_bytes("m.spl", "menu m\n\toption 'Quit' @3,10\n\t\texit\nend_menu\n");
+    EXPECT_EQ(paint({"-S", "m.spl"}, "key down 2\nkey right 9\nkey 'm'\nsnap modify\nline Exit\nkey end\nkey 'Z'\nkey 'Z'\n"),
+              0)
+        << transcript;
+    EXPECT_EQ(read_all(root_ / "m.spl"), "menu m\n\toption 'Exit' @3,10\n\t\texit\nend_menu\n") << transcript;
+    EXPECT_EQ(run({"-ln", "m.spl"}, out), 0) << out;
+    write_bytes("f.spl", "screen s\n\tprimary customer\n\taccept custno @3,10\nend_screen\n");
+    EXPECT_EQ(paint({"-S", "f.spl"}, "key down 5\nkey 'f'\nsnap fields\nkey home\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("custno[]")) << transcript;
+    EXPECT_TRUE(shown("city[]")) << transcript;
 }
 
 }  // namespace

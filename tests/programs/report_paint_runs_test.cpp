@@ -11,70 +11,10 @@
 #include <chrono>
 #include <fstream>
 
-#include "embedded_runs.h"
+#include "painter_runs.h"
 
 namespace quo::testing {
 namespace {
-
-fs::path paint_dir() { return fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "paint"; }
-
-class ReportPaintRuns : public EmbeddedRuns {
-protected:
-    void SetUp() override
-    {
-        EmbeddedRuns::SetUp();
-        if (root_.empty()) return;
-        fs::copy_file(fs::path(bin_) / "quor_pnt.hlp", root_ / "bin" / "quor_pnt.hlp");
-        make_dictionary("dict", {object_row("customer", 1, 58, 'T', "dcust"), field_row("custno", 1, 0x20C0, 'N', 4),
-                                 field_row("custname", 2, 30, 'A', 30), record_row(1, 1, 0), record_row(1, 2, 4)});
-    }
-
-    int paint(std::vector<std::string> args, const std::string& steps)
-    {
-        write("run.steps", steps);
-        fs::remove(root_ / "transcript.txt");
-        std::vector<std::string> all{"--snap-waits", "--snap-end", "--steps", (root_ / "run.steps").string(), "--transcript",
-                                     (root_ / "transcript.txt").string(), "--"};
-        all.insert(all.end(), args.begin(), args.end());
-        const int status = run_program("quor_pnt_scripted", all, out);
-        transcript = read_all(root_ / "transcript.txt");
-        return status;
-    }
-    bool shown(const std::string& text) const { return transcript.find(text) != std::string::npos; }
-    void write_bytes(const std::string& name, const std::string& bytes)
-    {
-        std::ofstream(root_ / name, std::ios::binary) << bytes;
-    }
-    // Work files left in the scratch root (the temporary directory).
-    bool leftovers()
-    {
-        for (const auto& e : fs::directory_iterator(root_)) {
-            const std::string name = e.path().filename().string();
-            if (name.rfind("R1", 0) == 0 || name.rfind("R2", 0) == 0 || name.rfind("quo", 0) == 0) return true;
-        }
-        return false;
-    }
-    // The recorder in place of a program of bin/.
-    void fake(const std::string& program)
-    {
-        const fs::path recorder = fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "tools" / "recorder";
-        fs::remove(root_ / "bin" / program);
-        fs::copy_file(recorder, root_ / "bin" / program);
-    }
-    std::vector<std::string> recorded()
-    {
-        const std::string text = read_all(root_ / "recorded.txt");
-        std::vector<std::string> args;
-        for (size_t from = 0; from < text.size();) {
-            const size_t end = text.find('\0', from);
-            args.push_back(text.substr(from, end - from));
-            from = end + 1;
-        }
-        return args;
-    }
-
-    std::string transcript;
-};
 
 const char* const r_enq = "select a from t\nformat is rpt\nwidth 132\nmargin 5\nheader\n\tprint 'T'\ndetail\n\tprint a\n";
 
@@ -327,6 +267,64 @@ TEST_F(ReportPaintRuns, AnInterruptEndsTheRun)
     EXPECT_EQ(paint({"r.enq"}, "key enter\nkey 'x'\nsignal INT\n"), 2) << transcript;
     EXPECT_EQ(read_all(root_ / "r.enq"), r_enq);
     EXPECT_FALSE(leftovers());
+}
+
+}  // namespace
+}  // namespace quo::testing
+
+namespace quo::testing {
+namespace {
+
+// Damaged query parts and print items end in diagnostics, never in a run
+// that goes on for ever: each run here ends by itself within its limit.
+TEST_F(ReportPaintRuns, DamagedEnquiriesAreDiagnostics)
+{
+    const struct {
+        const char* text;
+        const char* shown;  // a diagnostic the run shows
+        int status;
+    } cases[] = {
+        // A report word before "format is rpt", and no format at all.
+        {"select a from t\nheader\n\tprint 'x'\n", "Format is not RPT", 255},
+        // A field named like a report statement.
+        {"select region, print, qty from items\nformat is rpt\ndetail\n\tprint region\n",
+         "d.enq, line 1: ERROR  Name invalid or reserved word", 0},
+        // A damaged format word.
+        {"select a from t\nforma is rpt\nheader\n\tprint 'x'\n", "Format is not RPT", 255},
+        // A print item whose function call does not close.
+        {"select a from t\nformat is rpt\ndetail\n\tprint today( in col 5\n\tprint a\n", "ERROR", 0},
+    };
+    for (const auto& c : cases) {
+        write_bytes("d.enq", c.text);
+        write("limited.steps", "key enter\nkey home\n");
+        const int status = run_limited("quor_pnt_scripted", {"--steps", "limited.steps", "--", "d.enq"}, 10);
+        ASSERT_TRUE(WIFEXITED(status)) << c.text << " ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(paint({"d.enq"}, "key enter\nkey home\nkey home\n"), c.status) << c.text << transcript;
+        EXPECT_TRUE(shown(c.shown)) << c.text << transcript;
+        EXPECT_EQ(read_all(root_ / "d.enq"), c.text);
+    }
+}
+
+// A 4GL source's units as sections: an API unit is one of its own, so the
+// procedure before it ends at its "end" without a level out; SKIP 0 is
+// reported on its own line; the list stands under the painter's title.
+TEST_F(ReportPaintRuns, UnitsAndTheirSkips)
+{
+    write_bytes("u.spl", "procedure not_api returning x pic x(3)\n\tprint 'no'\nend\n\napi note\n\tprint 'yes'\nend-api\n");
+    EXPECT_EQ(paint({"u.spl"}, "snap list\nkey enter\nsnap canvas\nkey home\nkey home\n"), 0) << transcript;
+    EXPECT_FALSE(shown("Processing level out")) << transcript;
+    EXPECT_TRUE(shown(" P     not_api\n P     note\n")) << transcript;
+    // The section list stands under the painter's title.
+    write_bytes("two.spl", "procedure a\n\tprint 'x'\nend\nprocedure b\nend\n");
+    EXPECT_EQ(paint({"two.spl"}, "key home\n"), 0) << transcript;
+    const size_t list = transcript.find("--- snap 1 "), end = transcript.find("--- snap 2 ");
+    ASSERT_NE(list, std::string::npos) << transcript;
+    EXPECT_NE(transcript.substr(list, end - list).find("SCREENS IN FILE"), std::string::npos) << transcript;
+    EXPECT_NE(transcript.substr(list, end - list).find("windows: QUOLAN Report Painter\n"), std::string::npos)
+        << transcript;
+    write_bytes("s.spl", "procedure p\n\tprint 'a'\n\tskip 0\n\tprint 'b'\nend\n");
+    EXPECT_EQ(paint({"s.spl"}, "snap errors\nline n\n"), 0) << transcript;
+    EXPECT_TRUE(shown("s.spl, line 3: ERROR  Numeric value invalid or out of range")) << transcript;
 }
 
 }  // namespace

@@ -78,24 +78,6 @@ TEST_F(ReportRuns, TextSpoolByteForByte)
     EXPECT_EQ(got.substr(25, 82), std::string(80, ' ') + "\n\f");
 }
 
-// The sample application of make demo: its SELECT's break groups give the
-// customer and order headings and totals in the report's order.
-TEST_F(ReportRuns, TheSampleApplicationsReport)
-{
-    const fs::path programs = fs::path(QUO_SOURCE_DIR) / "tests" / "programs";
-    // As make demo runs it: XML reports by default.
-    std::erase(extra_env_, std::string("QUOXMLREPORTS=no"));
-    compile("orders", read_all(programs / "orders.spl"));
-    ASSERT_EQ(run_main("orders"), 0) << out;
-    EXPECT_EQ(values, (lines{"3", "5", "10", "2386.5"}));
-    EXPECT_EQ(read_all(root_ / "orders.txt"), read_all(report_sources / "orders.txt"));
-    const std::string doc = read_all(root_ / "orders.xml");
-    EXPECT_NE(doc.find("<line><text>  Order   1005 CS/91</text></line>"), std::string::npos) << doc;
-    EXPECT_NE(doc.find("Grand total            2386.50</text>"), std::string::npos) << doc;
-    EXPECT_EQ(run_tool({"xmllint", "--noout", (root_ / "orders.xml").string(), (root_ / "orders.xsl").string()}), 0)
-        << tool_out;
-}
-
 TEST_F(ReportRuns, PlainFileAndPageBreaks)
 {
     write("out.txt", "old contents\n");

@@ -12,16 +12,27 @@
 namespace quo::testing {
 namespace {
 
+const fs::path sample = fs::path(QUO_SOURCE_DIR) / "tests" / "programs" / "demo";
+
 class ReadmeScreenshot : public HostedRun {
 protected:
-    // A program of the sample (tests/programs, or its demo folder) compiled
-    // in the scratch directory.
-    void copy_sample(const std::string& folder, const std::string& name)
+    // The sample's dictionary, made by its script in the scratch
+    // installation's database as make demo makes it.
+    void make_dictionary()
     {
-        fs::copy_file(fs::path(QUO_SOURCE_DIR) / folder / (name + ".spl"), root_ / (name + ".spl"),
-                      fs::copy_options::overwrite_existing);
+        fs::create_directories(root_ / "data");
+        const std::string make = "sqlite3 '" + (root_ / "data" / "quolan.db").string() + "' < '" +
+                                 (sample / "dictionary.sql").string() + "'";
+        ASSERT_EQ(std::system(make.c_str()), 0) << make;
+        extra_env_ = {"QUODICT=" + (root_ / "dict").string() + "/"};
+    }
+    // A program of the sample compiled against its dictionary in the
+    // scratch directory.
+    void copy_sample(const std::string& name)
+    {
+        fs::copy_file(sample / (name + ".spl"), root_ / (name + ".spl"), fs::copy_options::overwrite_existing);
         std::string out;
-        ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
+        ASSERT_EQ(run({"-l", name + ".spl"}, out), 0) << out;
     }
 };
 
@@ -31,9 +42,9 @@ TEST_F(ReadmeScreenshot, TheMainFrameWithTheCustomersMaintenanceScreen)
 {
     if (find_sqlite_driver().empty())
         GTEST_SKIP() << "no SQLite ODBC driver";
-    copy_sample("tests/programs", "orders");
-    copy_sample("tests/programs/demo", "customers");
-    fs::create_directories(root_ / "data");
+    make_dictionary();
+    copy_sample("orders");
+    copy_sample("customers");
     fs::create_symlink(fs::path(bin_) / "quospl", root_ / "bin" / "quospl");
     std::string out;
     ASSERT_EQ(run_program("quospl", {"-b", "orders"}, out), 0) << out;
