@@ -100,6 +100,8 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
             platform::set_env("ODBCINI", ini.c_str());
             platform::set_env("QUODATABASE", "odbc.quotest");
         } else if (GetParam() == backend::sqlite_odbc) {
+            if (test::sqlite_driver_leak_checked)
+                GTEST_SKIP() << "the SQLite ODBC driver leaves its settings allocated when it is unloaded";
             std::string driver = find_sqlite_driver();
             if (driver.empty())
                 GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
