@@ -7,7 +7,7 @@
 #include "query/rpt_state.h"
 #include "query/writer.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 int main(int argc, char** argv)
