@@ -20,7 +20,7 @@
 #include "screenpaint/lines.h"
 #include "screenpaint/model.h"
 #include "screenpaint/painter.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "paintkit/expr_analysis.h"
 #include "screenpaint/paint_diag.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
