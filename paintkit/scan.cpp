@@ -185,6 +185,13 @@ bool read_repeat_form(bool blank_ends, repeat_form& form)
     return true;
 }
 
+uint32_t end_token_read(uint32_t code)
+{
+    state.raw = false;
+    state.token_code = state.prev_code = code;
+    return code;
+}
+
 bool take_held_token()
 {
     scan_state& s = state;

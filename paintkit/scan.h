@@ -103,6 +103,10 @@ struct repeat_form {
 };
 bool read_repeat_form(bool blank_ends, repeat_form& form);
 
+// Ends a read: the code becomes the current and the previous token's, and
+// raw mode ends with the word.
+uint32_t end_token_read(uint32_t code);
+
 // A pushed-back token or a statement word not yet accepted is returned
 // again: true with the current token code made the previous one.
 bool take_held_token();

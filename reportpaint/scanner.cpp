@@ -218,10 +218,7 @@ uint32_t rpaint_read_token()
             code = rtok::name;
         }
     }
-    s.raw = false;
-    s.token_code = code;
-    s.prev_code = code;
-    return code;
+    return end_token_read(code);
 }
 
 const char* find_substring(const char* text, const char* word, int case_sensitive)

@@ -284,10 +284,7 @@ uint32_t read_token()
             code = tok::name;
         }
     }
-    s.raw = false;
-    s.token_code = code;
-    s.prev_code = code;
-    return code;
+    return end_token_read(code);
 }
 
 void open_work_copy()
