@@ -1,17 +1,15 @@
 // Register regions, the calls: DO statements decoded into a region (the
 // unit's statements over its storage in the scratch area, or a unit
 // decoded once and run in frames of its own), what an ordinary call or a
-// statement through the executor may write, what each decoded call keeps
-// and sets at its entry, and the routines its run takes as it starts,
-// goes back to its ordinary call, takes frames and is counted.
+// statement through the executor may write, and what each decoded call
+// keeps and sets at its entry and each call of a unit decoded once keeps
+// of its caller's registers. Their run (the entries, the frames taken,
+// the counts) is the runner's, fast_region_run.cpp.
 #include "engine/fast_regions.h"
 
 #include "engine/builtins/dispatch.h"
 #include "engine/calls.h"
-#include "engine/executor.h"
 #include "engine/op_cache.h"
-
-#include <memory>
 
 namespace quo::regions {
 
@@ -1084,115 +1082,6 @@ void whole_inlined(fast_region& g)
             for (const fast_region::whole_field& w : g.whole_fields)
                 if (w.reg == u.regs[k] && !whole_within(u.values[k], w.limit)) u.initial_whole = false;
     for (region_call& c : g.calls) c.initial_whole = g.units[c.unit].initial_whole;
-}
-
-// As a decoded call starts: the deferred bits, the string work area's
-// place and the registers and bytes of the fields of the data area its
-// range stores into, kept (plan_kept); as it goes to its do_unit, put
-// back, so that its ordinary call starts from where the range started.
-[[gnu::noinline]] void keep_written(const fast_region& g, const region_inline& in, const region_bases& b,
-                                    const double* r, uint64_t dirty)
-{
-    uint8_t* at = b.base[fast_operand::scratch] + in.saved;
-    const int64_t work = rs().str_work_used;
-    std::memcpy(at, &dirty, 8);
-    std::memcpy(at + 8, &work, 8);
-    at += 16;
-    for (const uint16_t i : in.written) {
-        const region_field& f = g.fields[i];
-        if (!f.o.text_length) std::memcpy(at, &r[f.reg], 8);
-        std::memcpy(at + 8, place_in(b, f.o.where, f.o.place), extent_of(f.o));
-        at += (8 + extent_of(f.o) + 7) & ~7u;
-    }
-}
-
-[[gnu::noinline]] void put_back_written(const fast_region& g, const region_inline& in, const region_bases& b,
-                                        double* r, uint64_t& dirty)
-{
-    const uint8_t* at = b.base[fast_operand::scratch] + in.saved;
-    uint64_t kept;
-    int64_t work;
-    std::memcpy(&kept, at, 8);
-    std::memcpy(&work, at + 8, 8);
-    if (in.work_area) rs().str_work_used = int(work);
-    at += 16;
-    for (const uint16_t i : in.written) {
-        const region_field& f = g.fields[i];
-        if (!f.o.text_length) std::memcpy(&r[f.reg], at, 8);
-        std::memcpy(place_in(b, f.o.where, f.o.place), at + 8, extent_of(f.o));
-        at += (8 + extent_of(f.o) + 7) & ~7u;
-    }
-    dirty = (dirty & ~in.written_mask) | (kept & in.written_mask);
-}
-
-// As a decoded call that calls units decoded once into the region starts:
-// no frame taken, no call counted, the frames it may take from here
-// (fast_region::limit). limit: that of this run of the region, worked
-// out by its first such call (0 until then): every decoded call of the
-// run starts from the same place of the stack and the same nesting.
-[[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in, uint32_t& limit)
-{
-    for (const uint32_t u : in.units) g.counts[u] = 0;
-    g.depth = 0;
-    if (!limit) {
-        const size_t level = g.frame_stride() + 16;
-        limit = std::min<uint32_t>(nesting_room(fast_region::level_stack, fast_region::level_guards),
-                                   uint32_t(fast_region::frames_memory / level));
-    }
-    g.limit = limit;
-    g.room = std::min<uint32_t>(uint32_t(g.frames.size()), limit);
-}
-
-// A call at the depth of room: the frames made further when the limit
-// allows (a block as large as those made, a new block never moving the
-// frames before it); false when it does not.
-[[gnu::noinline]] bool more_frames(const fast_region& g)
-{
-    const uint32_t made = uint32_t(g.frames.size());
-    if (made >= g.limit) return false;
-    const uint32_t n = std::min(std::max<uint32_t>(64, made), g.limit - made);
-    const size_t size = g.frame_stride(), storage = size - g.frame_room();
-    g.frame_blocks.push_back(std::make_unique<uint8_t[]>(size_t(n) * size));
-    uint8_t* const block = g.frame_blocks.back().get();
-    for (uint32_t k = 0; k < n; ++k) g.frames.push_back(block + size_t(k) * size + storage);
-    g.room = std::min<uint32_t>(made + n, g.limit);
-    return true;
-}
-
-// As a decoded call first starts: the verdicts of its unit and of the
-// units it calls on whether each is a leaf, so that its first call
-// counts as the calls after it do (decide_unit_leaf).
-[[gnu::noinline]] void decide_verdicts(const fast_region& g, const region_inline& in)
-{
-    decide_unit_leaf(*in.site);
-    for (const uint32_t u : in.units) decide_unit_leaf(*g.units[u].site);
-    in.decided = true;
-    in.entry_work = !in.units.empty();
-}
-
-// The counts of the decoded calls repeated in the region, and of the
-// calls their statements made of units decoded once, made in one go.
-[[gnu::noinline]] void settle_calls(const fast_region& g)
-{
-    g.calls_pending = false;
-    for (const region_inline& in : g.inlined)
-        if (const uint32_t n = in.repeats) {
-            in.repeats = 0;
-            count_inline_calls(*in.site, n);
-        }
-    for (const region_unit& u : g.units)
-        if (const uint32_t n = u.ended) {
-            u.ended = 0;
-            end_unit_calls(*u.site, n);
-        }
-}
-
-// The decoded call whose range holds the op at index i, -1 for none.
-[[gnu::noinline]] int inlined_at(const fast_region& g, size_t i)
-{
-    for (size_t k = 0; k < g.inlined.size(); ++k)
-        if (g.inlined[k].begin <= i && i <= g.inlined[k].end) return int(k);
-    return -1;
 }
 
 }  // namespace quo::regions

@@ -1,8 +1,10 @@
 // Register regions, the run: a decoded region's threaded code run over
 // its registers (one computed goto a handler), stores made by the storage
 // rules, the deferred fields written back before anything reads them in
-// storage, and every statement the registers do not take handed to the
-// executor.
+// storage, every statement the registers do not take handed to the
+// executor, and the decoded calls' entries, frames and counts. Every
+// routine the run loop calls is in this file, so that the compiler sees
+// what each one uses of the machine's registers.
 #include "engine/fast_regions.h"
 
 #include "base/fatal.h"
@@ -13,9 +15,17 @@
 #include "engine/terminate.h"
 #include "platform/signals.h"
 
+#include <memory>
+
 namespace quo::regions {
 
 namespace {
+
+// The places of the fields by fast_operand::where: the data area, the
+// activation's storage, the region's scratch area.
+struct region_bases {
+    uint8_t* base[5] = {};
+};
 
 // The data area and the activation's storage, when the region's fields
 // lie within them.
@@ -33,6 +43,8 @@ bool bases_of(const fast_region& g, region_bases& b)
     }
     return true;
 }
+
+inline uint8_t* place_in(const region_bases& b, uint8_t where, uint32_t place) { return b.base[where] + place; }
 
 // Every field's register loaded from storage (as the region starts and
 // after whatever may have changed a field).
@@ -126,6 +138,146 @@ bool fields_whole(const fast_region& g, const double* r) { return fields_whole(g
 [[gnu::noinline]] bool whole_after(const fast_region& g, const region_op& op, bool some, const double* r)
 {
     return fields_whole(some ? g.whole_after_calls[op.a] : g.whole_fields, r);
+}
+
+// A decoded call's storage at its unit's initial values, and of its
+// registers those it reads before it sets them (region_setup).
+inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<uint8_t>& initial, double* r)
+{
+    if (!s.work) return;
+    if (s.storage) std::memcpy(storage, initial.data(), initial.size());
+    for (size_t k = 0, n = s.regs.size(); k < n; ++k) r[s.regs[k]] = s.values[k];
+}
+
+// As a decoded call starts: the deferred bits, the string work area's
+// place and the registers and bytes of the fields of the data area its
+// range stores into, kept (plan_kept); as it goes to its do_unit, put
+// back, so that its ordinary call starts from where the range started.
+[[gnu::noinline]] void keep_written(const fast_region& g, const region_inline& in, const region_bases& b,
+                                    const double* r, uint64_t dirty)
+{
+    uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    const int64_t work = rs().str_work_used;
+    std::memcpy(at, &dirty, 8);
+    std::memcpy(at + 8, &work, 8);
+    at += 16;
+    for (const uint16_t i : in.written) {
+        const region_field& f = g.fields[i];
+        if (!f.o.text_length) std::memcpy(at, &r[f.reg], 8);
+        std::memcpy(at + 8, place_in(b, f.o.where, f.o.place), extent_of(f.o));
+        at += (8 + extent_of(f.o) + 7) & ~7u;
+    }
+}
+
+[[gnu::noinline]] void put_back_written(const fast_region& g, const region_inline& in, const region_bases& b,
+                                        double* r, uint64_t& dirty)
+{
+    const uint8_t* at = b.base[fast_operand::scratch] + in.saved;
+    uint64_t kept;
+    int64_t work;
+    std::memcpy(&kept, at, 8);
+    std::memcpy(&work, at + 8, 8);
+    if (in.work_area) rs().str_work_used = int(work);
+    at += 16;
+    for (const uint16_t i : in.written) {
+        const region_field& f = g.fields[i];
+        if (!f.o.text_length) std::memcpy(&r[f.reg], at, 8);
+        std::memcpy(place_in(b, f.o.where, f.o.place), at + 8, extent_of(f.o));
+        at += (8 + extent_of(f.o) + 7) & ~7u;
+    }
+    dirty = (dirty & ~in.written_mask) | (kept & in.written_mask);
+}
+
+// As a decoded call that calls units decoded once into the region starts:
+// no frame taken, no call counted, the frames it may take from here
+// (fast_region::limit). limit: that of this run of the region, worked
+// out by its first such call (0 until then): every decoded call of the
+// run starts from the same place of the stack and the same nesting.
+[[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in, uint32_t& limit)
+{
+    for (const uint32_t u : in.units) g.counts[u] = 0;
+    g.depth = 0;
+    if (!limit) {
+        const size_t level = g.frame_stride() + 16;
+        limit = std::min<uint32_t>(nesting_room(fast_region::level_stack, fast_region::level_guards),
+                                   uint32_t(fast_region::frames_memory / level));
+    }
+    g.limit = limit;
+    g.room = std::min<uint32_t>(uint32_t(g.frames.size()), limit);
+}
+
+// A call at the depth of room: the frames made further when the limit
+// allows (a block as large as those made, a new block never moving the
+// frames before it); false when it does not.
+[[gnu::noinline]] bool more_frames(const fast_region& g)
+{
+    const uint32_t made = uint32_t(g.frames.size());
+    if (made >= g.limit) return false;
+    const uint32_t n = std::min(std::max<uint32_t>(64, made), g.limit - made);
+    const size_t size = g.frame_stride(), storage = size - g.frame_room();
+    g.frame_blocks.push_back(std::make_unique<uint8_t[]>(size_t(n) * size));
+    uint8_t* const block = g.frame_blocks.back().get();
+    for (uint32_t k = 0; k < n; ++k) g.frames.push_back(block + size_t(k) * size + storage);
+    g.room = std::min<uint32_t>(made + n, g.limit);
+    return true;
+}
+
+// As a decoded call first starts: the verdicts of its unit and of the
+// units it calls on whether each is a leaf, so that its first call
+// counts as the calls after it do (decide_unit_leaf).
+[[gnu::noinline]] void decide_verdicts(const fast_region& g, const region_inline& in)
+{
+    decide_unit_leaf(*in.site);
+    for (const uint32_t u : in.units) decide_unit_leaf(*g.units[u].site);
+    in.decided = true;
+    in.entry_work = !in.units.empty();
+}
+
+// The counts of the decoded calls repeated in the region, and of the
+// calls their statements made of units decoded once, made in one go.
+[[gnu::noinline]] void settle_calls(const fast_region& g)
+{
+    g.calls_pending = false;
+    for (const region_inline& in : g.inlined)
+        if (const uint32_t n = in.repeats) {
+            in.repeats = 0;
+            count_inline_calls(*in.site, n);
+        }
+    for (const region_unit& u : g.units)
+        if (const uint32_t n = u.ended) {
+            u.ended = 0;
+            end_unit_calls(*u.site, n);
+        }
+}
+
+// A new epoch, with the counts that wait made: before anything outside
+// the region's own work runs (it may read them, or change what the
+// decoded calls' entry tests and hooks find: the caller, its window, the
+// exit-all state, the escape state), and as a run starts and ends. The
+// next call of each decoded call makes its whole entry and end again.
+inline void settle(const fast_region& g)
+{
+    ++g.epoch;
+    if (g.calls_pending) settle_calls(g);
+}
+
+// As a decoded call whose units all have their verdicts ends: the calls
+// made within it of each unit kept for settle_calls to count.
+inline void keep_unit_calls(const fast_region& g, const region_inline& in)
+{
+    for (const uint32_t u : in.units) {
+        g.units[u].ended += g.counts[u];
+        g.counts[u] = 0;
+    }
+    g.calls_pending = true;
+}
+
+// The decoded call whose range holds the op at index i, -1 for none.
+[[gnu::noinline]] int inlined_at(const fast_region& g, size_t i)
+{
+    for (size_t k = 0; k < g.inlined.size(); ++k)
+        if (g.inlined[k].begin <= i && i <= g.inlined[k].end) return int(k);
+    return -1;
 }
 
 // The deferred fields not yet written stored from their registers (the

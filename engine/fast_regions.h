@@ -3,9 +3,8 @@
 // included by the regions' own files alone, holds the decoder that reads a
 // loop's statements into a region's code (fast_region_decode.cpp, its
 // calls fast_region_calls.cpp), the passes over that code
-// (fast_region_plan.cpp, fast_region_calls.cpp) and the small routines
-// the runner (fast_region_run.cpp) and the calls' entries both take,
-// inline so that the run loop keeps them in its own code.
+// (fast_region_plan.cpp, fast_region_calls.cpp) and the few routines the
+// passes share with the runner (fast_region_run.cpp).
 #ifndef QUO_ENGINE_FAST_REGIONS_H
 #define QUO_ENGINE_FAST_REGIONS_H
 
@@ -505,15 +504,7 @@ void successors(const fast_region& g, uint32_t i, F&& to, bool within_call)
     }
 }
 
-// ---- running ----------------------------------------------------------------
-
-// The places of the fields by fast_operand::where: the data area, the
-// activation's storage, the region's scratch area.
-struct region_bases {
-    uint8_t* base[5] = {};
-};
-
-inline uint8_t* place_in(const region_bases& b, uint8_t where, uint32_t place) { return b.base[where] + place; }
+// ---- shared with the run (fast_region_run.cpp) ------------------------------
 
 // What a push of a field gives.
 inline double pushed_value(const fast_operand& o, const uint8_t* p)
@@ -532,53 +523,13 @@ inline double pushed_value(const fast_operand& o, const uint8_t* p)
 // takes a field of whole_fields to hold.
 inline bool whole_within(double v, double limit) { return std::fabs(v) <= limit && double(int64_t(v)) == v; }
 
-// The passes and routines of the decoded calls (fast_region_calls.cpp).
+// The passes of the decoded calls (fast_region_calls.cpp).
 void plan_returns(fast_region& g);
 void plan_calls(region_decoder& d);
 void plan_statements(region_decoder& d);
 void plan_units(fast_region& g);
 void plan_inlined(fast_region& g);
 void whole_inlined(fast_region& g);
-[[gnu::noinline]] void keep_written(const fast_region& g, const region_inline& in, const region_bases& b,
-                                    const double* r, uint64_t dirty);
-[[gnu::noinline]] void put_back_written(const fast_region& g, const region_inline& in, const region_bases& b,
-                                        double* r, uint64_t& dirty);
-[[gnu::noinline]] void start_unit_calls(const fast_region& g, const region_inline& in, uint32_t& limit);
-[[gnu::noinline]] bool more_frames(const fast_region& g);
-[[gnu::noinline]] void decide_verdicts(const fast_region& g, const region_inline& in);
-[[gnu::noinline]] void settle_calls(const fast_region& g);
-[[gnu::noinline]] int inlined_at(const fast_region& g, size_t i);
-
-// A decoded call's storage at its unit's initial values, and of its
-// registers those it reads before it sets them (region_setup).
-inline void set_up(const region_setup& s, uint8_t* storage, const std::vector<uint8_t>& initial, double* r)
-{
-    if (!s.work) return;
-    if (s.storage) std::memcpy(storage, initial.data(), initial.size());
-    for (size_t k = 0, n = s.regs.size(); k < n; ++k) r[s.regs[k]] = s.values[k];
-}
-
-// A new epoch, with the counts that wait made: before anything outside
-// the region's own work runs (it may read them, or change what the
-// decoded calls' entry tests and hooks find: the caller, its window, the
-// exit-all state, the escape state), and as a run starts and ends. The
-// next call of each decoded call makes its whole entry and end again.
-inline void settle(const fast_region& g)
-{
-    ++g.epoch;
-    if (g.calls_pending) settle_calls(g);
-}
-
-// As a decoded call whose units all have their verdicts ends: the calls
-// made within it of each unit kept for settle_calls to count.
-inline void keep_unit_calls(const fast_region& g, const region_inline& in)
-{
-    for (const uint32_t u : in.units) {
-        g.units[u].ended += g.counts[u];
-        g.counts[u] = 0;
-    }
-    g.calls_pending = true;
-}
 
 }  // namespace quo::regions
 
