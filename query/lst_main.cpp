@@ -1,17 +1,12 @@
 // quolst's start-up, the extraction header, the record loop and the exit.
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <strings.h>
 
-#include "base/fatal.h"
-#include "base/login.h"
 #include "base/messages.h"
-#include "base/paths_temp.h"
-#include "base/settings.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "base/values/stack.h"
@@ -22,7 +17,6 @@
 #include "base/type_word.h"
 #include "query/lst_state.h"
 #include "query/record_sort.h"
-#include "query/tool_exit.h"
 #include "query/work_compile.h"
 #include "screens/report_output.h"
 
@@ -131,14 +125,7 @@ int lst_read_record(uint8_t* buf)
 
 }  // namespace
 
-void lst_act_on_signal()
-{
-    const int sig = take_writer_signal();
-    if (!sig)
-        return;
-    show_writer_termination(lmsg(LST_TERMINATED), sig);
-    lst_exit(sig);
-}
+void lst_act_on_signal() { act_on_writer_signal(lmsg(LST_TERMINATED), lst_exit); }
 
 namespace {
 
@@ -236,64 +223,23 @@ void lst_run()
 int run(int argc, char** argv)
 {
     lst_state& s = g_lst;
-    s.program = argv[0];
-    s.command = read_writer_command(argc, argv);
-    s.html = s.command.html != 0;
-    if (s.html)
-        html_defaults(s.html_out, s.command.html == 'H' ? 2048 : 256);
-    register_text_windows();
-    init_settings();
-    register_login();
-    set_tool_exit([](int code) { lst_exit(code); });
-    set_tool_signal_act(lst_act_on_signal);
-    hooks().terminate = [](int status) { lst_exit(status); };
-    std::string root = found_roots().install_root;
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    s.format_file = root + "lib/html_format1.ini";
+    start_writer(s, argc, argv, 256, lst_exit, lst_act_on_signal);
     if (s.command.count < 3 || s.command.count > 5)
         usage();
-    s.enquiry_file = argv[s.command.first];
-    s.extraction_file = argv[s.command.first + 1];
     init_screen();
-    catch_writer_signals();
-    diag().listing_name = writer_err_name(s.command.named ? s.command.name : s.enquiry_file);
-    diag().output = writer_diag_output;
-    diag().exit_routine = [](int status) { lst_exit(status); };
-    if (open_source(s.enquiry_file.c_str()) < 0) {
-        show_message_ack("%s '%s'", lmsg(LST_CANT_OPEN), s.enquiry_file.c_str());
-        lst_exit(-1);
-    }
-    // Diagnostics name the enquiry, not the copy the query tool made of it.
-    if (s.command.named)
-        std::snprintf(lexer().source_name, lex_name_size, "%s", s.command.name.c_str());
+    take_writer_files(s, argv, std::string::npos, lst_exit);
+    open_writer_enquiry(s, lmsg(LST_CANT_OPEN), lst_exit);
     lst_read_header();
-    if (s.command.count == 4) {
-        s.output_file = argv[s.command.first + 2];
-        if (s.html)
-            read_html_format(s.html_out, s.format_file.c_str());
-    } else if (s.command.count == 5) {
-        if (!s.html)
-            usage();
-        s.output_file = argv[s.command.first + 2];
-        s.format_file = argv[s.command.first + 3];
-        read_html_format(s.html_out, s.format_file.c_str());
-    } else if (s.command.batch) {
-        show_message_ack("%s", lmsg(LST_SCREEN_IN_BATCH));
-        lst_exit(-1);
-    } else {
+    if (take_writer_outputs(s, argv, std::string::npos, usage, lmsg(LST_SCREEN_IN_BATCH), lst_exit))
         s.options |= lsto::screen;
-    }
-    if (s.html)
-        s.html_out.output_file = s.output_file;
     lst_read_section();
     s.title = writer_title("QUOLAN SQL/LST - ", s.command.named ? s.command.name : std::string(lexer().source_name));
-    s.first_error_line = diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0;
+    s.first_error_line = writer_error_code();
     if (!(s.options & lsto::labels) && !s.first_error_line)
         lst_layout();
     if (!s.command.check && diag().error_count == 0)
         lst_run();
-    lst_exit(diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0);
+    lst_exit(writer_error_code());
 }
 
 }  // namespace
@@ -330,33 +276,7 @@ void lst_fatal(const char* format, ...)
     lst_exit(-1);
 }
 
-void lst_exit(int code)
-{
-    static bool exiting = false;
-    lst_state& s = g_lst;
-    if (!exiting) {
-        exiting = true;
-        close_source();
-        sort_cleanup();
-        close_report(s.report);
-        if (s.window) {
-            report_output().report_window = nullptr;
-            free_window(s.window);
-            s.window = nullptr;
-        }
-        s.xtr.close();
-        s.xtr_open = false;
-        if (diag().listing)
-            close_listing();
-        if (diag().error_count && !messages_state().batch_mode)
-            wait_ok_button(get_std_window(nullptr));
-        remove_private_temp_dir();
-        end_screen();
-        batch_close();
-    }
-    exiting = false;
-    throw writer_end{code};
-}
+void lst_exit(int code) { end_writer(g_lst, code); }
 
 int lst_main(int argc, char** argv)
 {

@@ -23,6 +23,7 @@
 #include "compiler/functions.h"
 #include "compiler/helpers.h"
 #include "compiler/lexer.h"
+#include "compiler/set.h"
 #include "engine/builtins/field_builtins.h"
 #include "query/lst_message_numbers.h"
 #include "compiler/words.h"
@@ -626,27 +627,35 @@ void new_clause()
         s.page_sets.push_back(set);
 }
 
-void total_clause()
+// The field after TOTAL or SUB_TOTAL: [on] F[n], numeric or calculated,
+// not yet given that clause (done, its flag); null after a diagnostic.
+lst_field* summed_field(uint16_t done)
 {
-    lst_state& s = S();
     skip_optional(VERB_CODE_ON);
-    uint32_t t = get_token();
-    if (!field_token(t)) {
+    if (!field_token(get_token())) {
         fail(13);
-        return;
+        return nullptr;
     }
     lst_field* f = field_reference();
     if (!f)
-        return;
+        return nullptr;
     if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
         fail(86);
-        return;
+        return nullptr;
     }
-    if (f->flags & lstf::totalled) {
+    if (f->flags & done) {
         fail(41);
-        return;
+        return nullptr;
     }
-    s.options |= lsto::totals;
+    return f;
+}
+
+void total_clause()
+{
+    lst_field* f = summed_field(lstf::totalled);
+    if (!f)
+        return;
+    S().options |= lsto::totals;
     f->flags |= lstf::totalled;
 }
 
@@ -742,28 +751,13 @@ void breaks_clause(lst_field* f)
 
 void sub_total_clause()
 {
-    lst_state& s = S();
-    skip_optional(VERB_CODE_ON);
-    uint32_t t = get_token();
-    if (!field_token(t)) {
-        fail(13);
-        return;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = summed_field(lstf::subtotalled);
     if (!f)
         return;
-    if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
-        fail(86);
-        return;
-    }
-    if (f->flags & lstf::subtotalled) {
-        fail(41);
-        return;
-    }
     breaks_clause(f);
     if (!f->subtotal)
         return;
-    s.options |= lsto::subtotals;
+    S().options |= lsto::subtotals;
     f->flags |= lstf::subtotalled;
 }
 
@@ -815,31 +809,15 @@ void set_clause(bool in_if)
             return;
         }
     }
-    if (!mode && (f->flags & lstf::extracted)) {
-        lst_error(LST_EXTRACTED, f->name);
-        skip_statement();
-        return;
-    }
-    if (mode && (f->flags & lstf::extracted)) {
+    if (f->flags & lstf::extracted) {
         lst_error(LST_EXTRACTED, f->name);
         skip_statement();
         return;
     }
     f->flags |= mode == 0 ? lstf::calculated : mode == 1 ? (lstf::set_total | lstf::hidden)
                                                          : (lstf::set_subtotal | lstf::hidden);
-    t = get_token();
     uint32_t compound = 0;
-    if (t == w.plus_eq)
-        compound = w.plus;
-    else if (t == w.minus_eq)
-        compound = w.minus;
-    else if (t == w.times_eq)
-        compound = w.times_op;
-    else if (t == w.slash_eq)
-        compound = w.slash;
-    else if (t == w.percent_eq)
-        compound = w.percent;
-    else if (t != w.equals && t != w.to) {
+    if (!assignment_operator(get_token(), compound)) {
         fail(0);
         return;
     }
@@ -1066,23 +1044,8 @@ void lst_read_section()
 
 namespace {
 
-double pop_number()
-{
-    ops_stack& st = stack();
-    double v = 0;
-    if (st.top >= 0 && is_numeric_type(st.type_words[st.top]))
-        v = st.values[st.top].number;
-    empty_stack();
-    return v;
-}
-
 // The kind a field's value has on the stack: a date or time keeps its own.
-uint16_t stack_kind(const lst_field* f)
-{
-    if (!is_numeric_type(f->type))
-        return static_cast<uint16_t>(f->kind ? f->kind : 'A');
-    return f->kind == 'D' || f->kind == 'T' || f->kind == 'J' || f->kind == 'L' ? static_cast<uint16_t>(f->kind) : 'N';
-}
+uint16_t stack_kind(const lst_field* f) { return writer_stack_kind(f->type, f->kind, "DTJL"); }
 
 void push_field_hook(const work_op* op)
 {
@@ -1095,11 +1058,11 @@ void assign_hook(const work_op* op)
     auto* f = static_cast<lst_field*>(op->slot.field);
     work_eval(op->operand.chain);
     if (f->flags & lstf::set_subtotal) {
-        const double v = pop_number();
+        const double v = pop_writer_number();
         if (f->subtotal)
             f->subtotal->accumulator = v;
     } else if (f->flags & lstf::set_total) {
-        f->total = pop_number();
+        f->total = pop_writer_number();
     } else {
         pop_to_field(lst_current() + f->offset, f->type, stack_kind(f));
     }
@@ -1139,7 +1102,7 @@ const work_op* tool_op(const work_op* op)
     switch (op->opcode) {
     case wop_if: {  // a condition: false continues at the branch's end
         work_eval(op->operand.chain);
-        return pop_number() != 0 ? op : op->slot.target;
+        return pop_writer_number() != 0 ? op : op->slot.target;
     }
     case wop_lst_subtotal: {
         const auto* f = static_cast<const lst_field*>(op->slot.field);

@@ -155,17 +155,26 @@ bool setting_allowed(uint16_t once_bit)
     return true;
 }
 
+// A setting given once in columns: [is] N [col], its option set; false
+// after a diagnostic.
+bool column_setting(uint16_t once_bit, int& n)
+{
+    if (!setting_allowed(once_bit))
+        return false;
+    skip_optional(VERB_CODE_IS);
+    if (!whole_number(n))
+        return false;
+    skip_optional(VERB_CODE_COL);
+    S().options |= once_bit;
+    return true;
+}
+
 void margin_clause()
 {
     rpt_state& s = S();
-    if (!setting_allowed(rpto::margin))
-        return;
-    skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!column_setting(rpto::margin, n))
         return;
-    skip_optional(VERB_CODE_COL);
-    s.options |= rpto::margin;
     if (n < 0 || n + s.report.width > rpt_most_columns) {
         rpt_error(RPT_BAD_MARGIN);
         return;
@@ -176,14 +185,9 @@ void margin_clause()
 void width_clause()
 {
     rpt_state& s = S();
-    if (!setting_allowed(rpto::width))
-        return;
-    skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!column_setting(rpto::width, n))
         return;
-    skip_optional(VERB_CODE_COL);
-    s.options |= rpto::width;
     if (n <= 0 || s.report.margin + n > rpt_most_columns) {
         rpt_error(RPT_BAD_WIDTH);
         return;
@@ -879,19 +883,8 @@ void set_statement()
     if (!f)
         return;
     work_op* subscript = target_subscript(f);
-    const uint32_t t = get_token();
     uint32_t compound = 0;
-    if (t == w.plus_eq)
-        compound = w.plus;
-    else if (t == w.minus_eq)
-        compound = w.minus;
-    else if (t == w.times_eq)
-        compound = w.times_op;
-    else if (t == w.slash_eq)
-        compound = w.slash;
-    else if (t == w.percent_eq)
-        compound = w.percent;
-    else if (t != w.equals && t != w.to) {
+    if (!assignment_operator(get_token(), compound)) {
         fail(0);
         return;
     }
