@@ -38,39 +38,23 @@ lst_state& S() { return lst(); }
 
 int lst_error(int number, const char* context = "") { return comp_error(lmsg(number), context); }
 
-// Reports numbered diagnostic n and skips to the next clause.
-void fail(int n)
-{
-    error_by_number(n);
-    skip_statement();
-}
-
 // The words besides the list's clause words and functions that a list
-// section uses; every other word of the verb table is a name there (a
-// field may be called name or type).
-bool list_sub_word(uint32_t code)
-{
-    static const std::vector<uint32_t> codes = {
-        VERB_CODE_LINE,   VERB_CODE_ROW,      VERB_CODE_IS,      VERB_CODE_ARE,     VERB_CODE_OF,
-        VERB_CODE_ON,     VERB_CODE_WIDTH,    VERB_CODE_REPEATING, VERB_CODE_TIMES, VERB_CODE_HEADER,
-        VERB_CODE_ORDER,  VERB_CODE_TYPE,     VERB_CODE_PIC,     VERB_CODE_RECORD,  VERB_CODE_DESC,
-        VERB_CODE_PAGE,   VERB_CODE_WITH,     VERB_CODE_BREAKS,  VERB_CODE_WITHIN,  VERB_CODE_TO,
-        VERB_CODE_ALPHA,  VERB_CODE_DATE,     VERB_CODE_MONEY,   VERB_CODE_DECIMAL, VERB_CODE_NUMBER,
-        VERB_CODE_TIME,   VERB_CODE_STRING,   VERB_CODE_ASCII,   VERB_CODE_COLLATE, VERB_CODE_LIKE,
-        VERB_CODE_IN,     VERB_CODE_FORMAT,
-    };
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
+// section uses (section_keyword).
+const std::vector<uint32_t> list_sub_words = {
+    VERB_CODE_LINE,   VERB_CODE_ROW,      VERB_CODE_IS,      VERB_CODE_ARE,     VERB_CODE_OF,
+    VERB_CODE_ON,     VERB_CODE_WIDTH,    VERB_CODE_REPEATING, VERB_CODE_TIMES, VERB_CODE_HEADER,
+    VERB_CODE_ORDER,  VERB_CODE_TYPE,     VERB_CODE_PIC,     VERB_CODE_RECORD,  VERB_CODE_DESC,
+    VERB_CODE_PAGE,   VERB_CODE_WITH,     VERB_CODE_BREAKS,  VERB_CODE_WITHIN,  VERB_CODE_TO,
+    VERB_CODE_ALPHA,  VERB_CODE_DATE,     VERB_CODE_MONEY,   VERB_CODE_DECIMAL, VERB_CODE_NUMBER,
+    VERB_CODE_TIME,   VERB_CODE_STRING,   VERB_CODE_ASCII,   VERB_CODE_COLLATE, VERB_CODE_LIKE,
+    VERB_CODE_IN,     VERB_CODE_FORMAT,
+};
 
 bool lst_keyword(uint32_t code)
 {
-    if (!S().section_open || (code & 0xFF000000u) == 0)
-        return true;  // the query section, and operators and punctuation
-    if (code & (VERB_CLASS_LIST_CLAUSE | VERB_CLASS_LIST_FUNCTION | VERB_CLASS_REPORT_FUNCTION))
-        return true;  // an aggregate stays a word, refused as such
-    if ((code & VERB_CLASS_OPERAND) && !find_builtin(code))
-        return true;  // a named constant
-    return list_sub_word(code);
+    return section_keyword(code, S().section_open,
+                           VERB_CLASS_LIST_CLAUSE | VERB_CLASS_LIST_FUNCTION | VERB_CLASS_REPORT_FUNCTION,
+                           list_sub_words);
 }
 
 // ---- op lists -------------------------------------------------------------
@@ -141,7 +125,7 @@ lst_field* field_reference()
     lst_field* f = lst_find_field(lex.token_text);
     if (!f) {
         set_current_name(lex.token_text);
-        fail(16);
+        section_fail(16);
         return nullptr;
     }
     f = occurrence_of(f);
@@ -164,7 +148,7 @@ bool field_list(std::vector<lst_field*>& out, bool allow_desc = false, std::vect
             continue;
         }
         if (!field_token(t)) {
-            fail(13);
+            section_fail(13);
             return false;
         }
         lst_field* f = field_reference();
@@ -196,7 +180,7 @@ int lst_field_operand(const char* name)
     lst_field* f = lst_find_field(name);
     if (!f) {
         set_current_name(name);
-        fail(16);
+        section_fail(16);
         return 1;
     }
     f = occurrence_of(f);
@@ -224,7 +208,7 @@ bool lst_total_operand(uint32_t code, int& result)
     skip_optional(VERB_CODE_OF);
     uint32_t t = get_token();
     if (!field_token(t)) {
-        fail(13);
+        section_fail(13);
         return true;
     }
     lst_field* f = field_reference();
@@ -259,35 +243,6 @@ uint32_t lst_name_argument(int, const char* name)
 
 // ---- clauses ----------------------------------------------------------------
 
-// The number after a clause word: a whole number, else diagnostic 10 (0 when
-// no number stands there).
-bool whole_number(int& out, int low, int high)
-{
-    lexer_state& lex = lexer();
-    uint32_t t = get_token();
-    if (t != tok_number || type_decimals(lex.type_word) || lex.value < low || lex.value > high) {
-        fail(10);
-        return false;
-    }
-    out = static_cast<int>(lex.value);
-    return true;
-}
-
-// The type a title item or a calculated field takes from its expression:
-// text of its length, or a signed number with its decimals and one more
-// integer digit than its widest operand (at most 18 digits in all).
-uint16_t result_type(const expr_summary& sum, char& kind)
-{
-    if (sum.alpha() && !sum.numeric()) {
-        kind = 'A';
-        return static_cast<uint16_t>(std::max<int>(1, sum.length));
-    }
-    const int decimals = std::min<int>(sum.decimals, 17);
-    const int digits = std::min<int>(sum.digits + 1, 18 - decimals);
-    kind = sum.kind == 'D' || sum.kind == 'T' ? static_cast<char>(sum.kind) : 'N';
-    return make_type_word(tw_integer, digits, decimals, true);
-}
-
 // title line N [is] item ... and label line N [is] item ...
 void line_clause(bool label)
 {
@@ -297,15 +252,15 @@ void line_clause(bool label)
     if (label && t == VERB_CODE_WIDTH) {
         skip_optional(VERB_CODE_IS);
         int width = 0, across = 1;
-        if (!whole_number(width, 1, 32767))
+        if (!section_whole_number(width, 1, 32767))
             return;
         if (skip_optional(VERB_CODE_REPEATING)) {
-            if (!whole_number(across, 1, 32767))
+            if (!section_whole_number(across, 1, 32767))
                 return;
             skip_optional(VERB_CODE_TIMES);
         }
         if (width * across >= lst_line_size) {
-            fail(95);
+            section_fail(95);
             return;
         }
         s.label_width = width;
@@ -313,21 +268,21 @@ void line_clause(bool label)
         return;
     }
     if (t != VERB_CODE_LINE && t != VERB_CODE_ROW) {
-        fail(0);
+        section_fail(0);
         return;
     }
     t = get_token();
     if (t != tok_number) {
-        fail(0);
+        section_fail(0);
         return;
     }
     if (type_decimals(lex.type_word) || lex.value < 1 || lex.value > 9) {
-        fail(10);
+        section_fail(10);
         return;
     }
     const int n = static_cast<int>(lex.value);
     if (label ? (s.options & lsto::title_line) : (s.options & lsto::labels)) {
-        fail(94);
+        section_fail(94);
         return;
     }
     // The count is the highest line given.
@@ -345,7 +300,7 @@ void line_clause(bool label)
         if (t == tok_eof || is_statement_word(t))
             break;
         if (pos >= lst_line_size) {
-            fail(95);
+            section_fail(95);
             break;
         }
         if (t == tok_alpha) {
@@ -368,15 +323,13 @@ void line_clause(bool label)
         item->line = static_cast<int16_t>(n - 1);
         int width = 0;
         if (get_token() == VERB_CODE_PIC) {
-            std::string text;
-            if (!read_picture_text(text) || compile_picture(text) < 0) {
-                fail(42);
+            const picture* compiled = section_picture();
+            if (!compiled)
                 break;
-            }
-            const picture& p = pictures().compiled;
+            const picture& p = *compiled;
             const bool numeric_picture = is_numeric_type(p.type);
             if (numeric_picture != (sum.numeric() || !sum.alpha())) {
-                fail(46);
+                section_fail(46);
                 break;
             }
             item->type = p.type;
@@ -392,7 +345,7 @@ void line_clause(bool label)
                 item->picture = f->picture;
                 width = f->display_width ? f->display_width : fld_disp_width(f->display_type, item->kind, f->display_kind);
             } else {
-                item->type = result_type(sum, item->kind);
+                item->type = section_result_type(sum, 1, item->kind);
                 width = fld_disp_width(item->type, item->kind, 0);
             }
         }
@@ -419,12 +372,12 @@ void report_clause()
 {
     lst_state& s = S();
     if (get_token() != VERB_CODE_WIDTH) {
-        fail(0);
+        section_fail(0);
         return;
     }
     skip_optional(VERB_CODE_IS);
     int width = 0;
-    if (!whole_number(width, 1, lst_line_size))
+    if (!section_whole_number(width, 1, lst_line_size))
         return;
     if ((s.options & lsto::screen) && width >= 256)
         width = 255;
@@ -434,7 +387,7 @@ void report_clause()
 void no_clause()
 {
     if (get_token() != VERB_CODE_HEADER) {
-        fail(0);
+        section_fail(0);
         return;
     }
     S().options |= lsto::no_headings;
@@ -450,7 +403,7 @@ void field_clause()
         skip_optional(VERB_CODE_OF);
         t = get_token();
         if (!field_token(t)) {
-            fail(13);
+            section_fail(13);
             return;
         }
         lst_field* f = field_reference();
@@ -473,7 +426,7 @@ void field_clause()
                 return;
             }
             if (std::strlen(lex.token_text) > lst_title_size - 1) {
-                fail(96);
+                section_fail(96);
                 return;
             }
             std::snprintf(titles[n++], lst_title_size, "%s", lex.token_text);
@@ -493,7 +446,7 @@ void field_clause()
                     s.order.push_back(f);
         return;
     }
-    fail(0);
+    section_fail(0);
 }
 
 void display_clause()
@@ -502,13 +455,13 @@ void display_clause()
     uint32_t t = get_token();
     const bool type = t == VERB_CODE_TYPE;
     if (!type && t != VERB_CODE_PIC) {
-        fail(0);
+        section_fail(0);
         return;
     }
     skip_optional(VERB_CODE_OF);
     t = get_token();
     if (!field_token(t)) {
-        fail(13);
+        section_fail(13);
         return;
     }
     lst_field* f = field_reference();
@@ -519,33 +472,25 @@ void display_clause()
     const bool numeric = is_numeric_type(f->type);
     if (type) {
         t = get_token();
-        char kind = t == VERB_CODE_ALPHA    ? 'A'
-                    : t == VERB_CODE_DATE   ? 'D'
-                    : t == VERB_CODE_MONEY  ? '1'
-                    : t == VERB_CODE_TIME   ? 'T'
-                    : t == VERB_CODE_STRING ? 'S'
-                    : (t == VERB_CODE_DECIMAL || t == VERB_CODE_NUMBER) ? 'N'
-                                                                        : 0;
+        const char kind = section_type_kind(t);
         if (!kind) {
-            fail(43);
+            section_fail(43);
             return;
         }
         if ((kind == 'A' || kind == 'S') == numeric) {
-            fail(44);
+            section_fail(44);
             return;
         }
         f->display_kind = kind;
         (void)lex;
         return;
     }
-    std::string text;
-    if (!read_picture_text(text) || compile_picture(text) < 0) {
-        fail(42);
+    const picture* compiled = section_picture();
+    if (!compiled)
         return;
-    }
-    const picture& p = pictures().compiled;
+    const picture& p = *compiled;
     if (is_numeric_type(p.type) != numeric) {
-        fail(46);
+        section_fail(46);
         return;
     }
     f->display_type = p.type;
@@ -568,7 +513,7 @@ void unique_clause()
     lst_state& s = S();
     if (get_token() == VERB_CODE_RECORD) {
         if (s.options & lsto::unique_record) {
-            fail(41);
+            section_fail(41);
             return;
         }
         skip_optional(VERB_CODE_ON);
@@ -590,7 +535,7 @@ void sort_clause()
 {
     lst_state& s = S();
     if (s.options & lsto::sorted) {
-        fail(41);
+        section_fail(41);
         return;
     }
     s.options |= lsto::sorted;
@@ -601,7 +546,7 @@ void sort_clause()
         return;
     // A sort names at least one field: a sort on nothing has no key.
     if (fields.empty()) {
-        fail(13);
+        section_fail(13);
         return;
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -616,7 +561,7 @@ void new_clause()
 {
     lst_state& s = S();
     if (get_token() != VERB_CODE_PAGE) {
-        fail(0);
+        section_fail(0);
         return;
     }
     skip_optional(VERB_CODE_ON);
@@ -633,18 +578,18 @@ lst_field* summed_field(uint16_t done)
 {
     skip_optional(VERB_CODE_ON);
     if (!field_token(get_token())) {
-        fail(13);
+        section_fail(13);
         return nullptr;
     }
     lst_field* f = field_reference();
     if (!f)
         return nullptr;
     if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
-        fail(86);
+        section_fail(86);
         return nullptr;
     }
     if (f->flags & done) {
-        fail(41);
+        section_fail(41);
         return nullptr;
     }
     return f;
@@ -666,7 +611,7 @@ void breaks_clause(lst_field* f)
     lexer_state& lex = lexer();
     if (get_token() != VERB_CODE_WITH || get_token() != VERB_CODE_BREAKS) {
         push_back_token();
-        fail(99);
+        section_fail(99);
         return;
     }
     skip_optional(VERB_CODE_ON);
@@ -683,7 +628,7 @@ void breaks_clause(lst_field* f)
             break;
         }
         if (!field_token(t)) {
-            fail(13);
+            section_fail(13);
             return;
         }
         lst_field* b = field_reference();
@@ -708,22 +653,22 @@ void breaks_clause(lst_field* f)
             }
             if (numeric) {
                 if (t != tok_number && t != tok_date && t != tok_time) {
-                    fail(9);
+                    section_fail(9);
                     return;
                 }
                 if (!sub->numbers.empty() && lex.value <= sub->numbers.back()) {
-                    fail(97);
+                    section_fail(97);
                     return;
                 }
                 sub->numbers.push_back(lex.value);
             } else {
                 if (t != tok_alpha) {
-                    fail(8);
+                    section_fail(8);
                     return;
                 }
                 std::string v = lex.token_text;
                 if (static_cast<int>(v.size()) > b->size) {
-                    fail(48);
+                    section_fail(48);
                     return;
                 }
                 v.resize(static_cast<size_t>(b->size), ' ');
@@ -731,7 +676,7 @@ void breaks_clause(lst_field* f)
                     compare_stored_values(reinterpret_cast<const uint8_t*>(v.data()),
                                           reinterpret_cast<const uint8_t*>(sub->texts.back().data()), b->type,
                                           b->size) <= 0) {
-                    fail(97);
+                    section_fail(97);
                     return;
                 }
                 sub->texts.push_back(v);
@@ -773,13 +718,13 @@ void set_clause(bool in_if)
         mode = t == VERB_CODE_TOTAL ? 1 : 2;
         accept_token();
         if (in_if) {
-            fail(20);
+            section_fail(20);
             return;
         }
         t = get_token();
     }
     if (!field_token(t) && !(t > tok_raw && t != tok_eof && !is_statement_word(t))) {
-        fail(13);
+        section_fail(13);
         return;
     }
     char name[lex_token_size];
@@ -818,12 +763,12 @@ void set_clause(bool in_if)
                                                          : (lstf::set_subtotal | lstf::hidden);
     uint32_t compound = 0;
     if (!assignment_operator(get_token(), compound)) {
-        fail(0);
+        section_fail(0);
         return;
     }
     const bool numeric_target = made || is_numeric_type(f->type);
     if (compound && !numeric_target) {
-        fail(22);
+        section_fail(22);
         return;
     }
     if (mode)
@@ -859,7 +804,7 @@ void set_clause(bool in_if)
             f->kind = 'A';
         } else {
             char kind = 'N';
-            f->display_type = result_type(sum, kind);
+            f->display_type = section_result_type(sum, 1, kind);
             const int decimals = type_decimals(f->display_type);
             f->type = make_type_word(mode ? tw_float : tw_integer, 18 - decimals, decimals, true);
             f->kind = kind;
@@ -904,7 +849,7 @@ void if_clause()
         } else if (t == VERB_CODE_ELSE_IF || t == VERB_CODE_ELSE) {
             accept_token();
             if (!test) {
-                fail(24);
+                section_fail(24);
                 continue;
             }
             ends.push_back(put_work_op(wop_jump));
@@ -941,19 +886,6 @@ void if_clause()
         j->slot.target = end;
 }
 
-void install_compile_hooks()
-{
-    install_work_op_hooks();
-    expr_hooks& h = expr().hooks;
-    h.field_operand = lst_field_operand;
-    h.name_argument = lst_name_argument;
-    h.put_aggregate = nullptr;
-    h.sub_query = nullptr;
-    h.input_value = nullptr;
-    h.word_operand = lst_total_operand;
-    lexer().keyword_filter = lst_keyword;
-}
-
 // Places the calculated fields after the extracted data, each at the next
 // offset, the running length made even after each.
 void place_calculated()
@@ -970,62 +902,59 @@ void place_calculated()
     s.full_length = at;
 }
 
+// One clause of the section, its word t taken.
+void read_clause(uint32_t t)
+{
+    if (t == VERB_CODE_TITLE || t == VERB_CODE_LABEL)
+        line_clause(t == VERB_CODE_LABEL);
+    else if (t == VERB_CODE_REPORT)
+        report_clause();
+    else if (t == VERB_CODE_NO)
+        no_clause();
+    else if (t == VERB_CODE_DEFINE)
+        field_clause();
+    else if (t == VERB_CODE_DISPLAY)
+        display_clause();
+    else if (t == VERB_CODE_SUPPRESS)
+        suppress_clause();
+    else if (t == VERB_CODE_DISTINCT)
+        unique_clause();
+    else if (t == VERB_CODE_SORT)
+        sort_clause();
+    else if (t == VERB_CODE_NEW)
+        new_clause();
+    else if (t == VERB_CODE_TOTAL)
+        total_clause();
+    else if (t == VERB_CODE_SUB_TOTAL)
+        sub_total_clause();
+    else if (t == VERB_CODE_SET)
+        set_clause(false);
+    else if (t == VERB_CODE_IF)
+        if_clause();
+    else if (t == VERB_CODE_ELSE || t == VERB_CODE_ELSE_IF || t == VERB_CODE_END || t == VERB_CODE_END_IF)
+        section_fail(24);
+    else
+        section_fail(1);
+}
+
 }  // namespace
 
 void lst_read_section()
 {
     lst_state& s = S();
-    lexer_state& lex = lexer();
-    s.report.margin = 0;
-    s.report.width = 132;
-    s.report.depth = 60;
     for (auto& row : s.heading) {
         std::memset(row, ' ', lst_line_size);
         row[lst_line_size] = '\0';
     }
-    install_compile_hooks();
-    push_expr_level();
+    section_hooks hooks;
+    hooks.field_operand = lst_field_operand;
+    hooks.name_argument = lst_name_argument;
+    hooks.word_operand = lst_total_operand;
+    hooks.keyword_filter = lst_keyword;
+    begin_section(s.report, hooks);
     g_kind = lst_detail;
-    lex.statement_mask = VERB_CLASS_LIST_CLAUSE;
-    s.section_open = false;
-    const bool format = skip_to_output_section();
-    s.section_open = true;
-    while (format) {
-        uint32_t t = get_token();
-        if (t == tok_eof)
-            break;
-        accept_token();
-        if (t == VERB_CODE_TITLE || t == VERB_CODE_LABEL)
-            line_clause(t == VERB_CODE_LABEL);
-        else if (t == VERB_CODE_REPORT)
-            report_clause();
-        else if (t == VERB_CODE_NO)
-            no_clause();
-        else if (t == VERB_CODE_DEFINE)
-            field_clause();
-        else if (t == VERB_CODE_DISPLAY)
-            display_clause();
-        else if (t == VERB_CODE_SUPPRESS)
-            suppress_clause();
-        else if (t == VERB_CODE_DISTINCT)
-            unique_clause();
-        else if (t == VERB_CODE_SORT)
-            sort_clause();
-        else if (t == VERB_CODE_NEW)
-            new_clause();
-        else if (t == VERB_CODE_TOTAL)
-            total_clause();
-        else if (t == VERB_CODE_SUB_TOTAL)
-            sub_total_clause();
-        else if (t == VERB_CODE_SET)
-            set_clause(false);
-        else if (t == VERB_CODE_IF)
-            if_clause();
-        else if (t == VERB_CODE_ELSE || t == VERB_CODE_ELSE_IF || t == VERB_CODE_END || t == VERB_CODE_END_IF)
-            fail(24);
-        else
-            fail(1);
-    }
+    lexer().statement_mask = VERB_CLASS_LIST_CLAUSE;
+    read_section_clauses(s.section_open, read_clause);
     start_list(lst_detail);
     pop_expr_level();
     s.heading_lines = s.title_line_count + s.field_title_lines;

@@ -35,37 +35,23 @@ rpt_state& S() { return rpt(); }
 
 int rpt_error(int number, const char* context = "") { return comp_error(rmsg(number), context); }
 
-void fail(int n)
-{
-    error_by_number(n);
-    skip_statement();
-}
-
 // The words besides statements, print clauses and functions that a report
-// section uses; every other word is a name there.
-bool report_sub_word(uint32_t code)
-{
-    static const std::vector<uint32_t> codes = {
-        VERB_CODE_IS,     VERB_CODE_ON,      VERB_CODE_OF,      VERB_CODE_LINE,    VERB_CODE_ROW,
-        VERB_CODE_TO,     VERB_CODE_DOWN,    VERB_CODE_STEP,    VERB_CODE_DESC,    VERB_CODE_ASCII,
-        VERB_CODE_COLLATE, VERB_CODE_NO,     VERB_CODE_NEW_LINE, VERB_CODE_ALPHA,  VERB_CODE_DATE,
-        VERB_CODE_MONEY,  VERB_CODE_DECIMAL, VERB_CODE_NUMBER,  VERB_CODE_TIME,    VERB_CODE_STRING,
-        VERB_CODE_FORMAT, VERB_CODE_ARE,     VERB_CODE_FONT,    VERB_CODE_DISTINCT, VERB_CODE_ALL,
-    };
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
+// section uses (section_keyword).
+const std::vector<uint32_t> report_sub_words = {
+    VERB_CODE_IS,     VERB_CODE_ON,      VERB_CODE_OF,      VERB_CODE_LINE,    VERB_CODE_ROW,
+    VERB_CODE_TO,     VERB_CODE_DOWN,    VERB_CODE_STEP,    VERB_CODE_DESC,    VERB_CODE_ASCII,
+    VERB_CODE_COLLATE, VERB_CODE_NO,     VERB_CODE_NEW_LINE, VERB_CODE_ALPHA,  VERB_CODE_DATE,
+    VERB_CODE_MONEY,  VERB_CODE_DECIMAL, VERB_CODE_NUMBER,  VERB_CODE_TIME,    VERB_CODE_STRING,
+    VERB_CODE_FORMAT, VERB_CODE_ARE,     VERB_CODE_FONT,    VERB_CODE_DISTINCT, VERB_CODE_ALL,
+};
 
 bool section_open = false;
 
 bool rpt_keyword(uint32_t code)
 {
-    if (!section_open || (code & 0xFF000000u) == 0)
-        return true;
-    if (code & (VERB_CLASS_REPORT_STATEMENT | VERB_CLASS_REPORT_CLAUSE | VERB_CLASS_REPORT_FUNCTION))
-        return true;
-    if ((code & VERB_CLASS_OPERAND) && !find_builtin(code))
-        return true;  // a named constant
-    return report_sub_word(code);
+    return section_keyword(code, section_open,
+                           VERB_CLASS_REPORT_STATEMENT | VERB_CLASS_REPORT_CLAUSE | VERB_CLASS_REPORT_FUNCTION,
+                           report_sub_words);
 }
 
 // ---- fields -----------------------------------------------------------------
@@ -127,29 +113,17 @@ bool name_token(uint32_t t)
     return t > tok_raw && t != tok_eof && !is_statement_word(t) && rpt_find_field(lexer().token_text, true);
 }
 
-bool whole_number(int& out)
-{
-    lexer_state& lex = lexer();
-    const uint32_t t = get_token();
-    if (t != tok_number || type_decimals(lex.type_word)) {
-        fail(10);
-        return false;
-    }
-    out = static_cast<int>(lex.value);
-    return true;
-}
-
 // ---- settings ---------------------------------------------------------------
 
 bool setting_allowed(uint16_t once_bit)
 {
     rpt_state& s = S();
     if (s.options & rpto::in_group) {
-        fail(92);
+        section_fail(92);
         return false;
     }
     if (once_bit && (s.options & once_bit)) {
-        fail(41);
+        section_fail(41);
         return false;
     }
     return true;
@@ -162,7 +136,7 @@ bool column_setting(uint16_t once_bit, int& n)
     if (!setting_allowed(once_bit))
         return false;
     skip_optional(VERB_CODE_IS);
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return false;
     skip_optional(VERB_CODE_COL);
     S().options |= once_bit;
@@ -204,7 +178,7 @@ void depth_clause()
         return;
     skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return;
     if (!skip_optional(VERB_CODE_LINE))
         skip_optional(VERB_CODE_ROW);
@@ -224,12 +198,12 @@ void length_clause()
     if (!setting_allowed(0))
         return;
     if (s.report.length) {
-        fail(41);
+        section_fail(41);
         return;
     }
     skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return;
     skip_optional(VERB_CODE_LINE);
     if (n < 1 || n > 999) {
@@ -246,15 +220,15 @@ void default_clause()
     if (!setting_allowed(0))
         return;
     if (get_token() != VERB_CODE_FONT) {
-        fail(0);
+        section_fail(0);
         return;
     }
     skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return;
     if (n < 0 || n > 15) {
-        fail(10);
+        section_fail(10);
         return;
     }
     S().default_font = static_cast<int16_t>(n);
@@ -271,7 +245,7 @@ void form_clause()
     if (t == VERB_CODE_IS)
         t = get_token();
     if (t != tok_alpha) {
-        fail(8);
+        section_fail(8);
         return;
     }
     S().report.form_type = std::string(lexer().token_text).substr(0, 29);
@@ -284,7 +258,7 @@ void sort_clause()
         return;
     if (s.options & rpto::sorted) {
         error_by_number(41);
-        fail(5);
+        section_fail(5);
         return;
     }
     s.options |= rpto::sorted;
@@ -295,7 +269,7 @@ void sort_clause()
         if (t == tok_eof || is_statement_word(t)) {
             // A sort names at least one field: a sort on nothing has no key.
             if (s.sort_fields.empty())
-                fail(13);
+                section_fail(13);
             return;
         }
         if (t == VERB_CODE_DESC) {
@@ -303,7 +277,7 @@ void sort_clause()
             continue;
         }
         if (!name_token(t)) {
-            fail(13);
+            section_fail(13);
             return;
         }
         rpt_field* f = rpt_find_field(lexer().token_text);
@@ -349,68 +323,62 @@ void work_fields()
                 break;
             if (t == VERB_CODE_OCCURS) {
                 if (occurs) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 if (get_token() != tok_number || type_decimals(lex.type_word) || lex.value <= 1 ||
                     lex.value > 32767) {
-                    fail(78);
+                    section_fail(78);
                     return;
                 }
                 occurs = static_cast<int>(lex.value);
                 skip_optional(VERB_CODE_TIMES);
             } else if (t == VERB_CODE_PIC) {
                 if (have_pic || have_like) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_pic = true;
-                std::string text;
-                if (!read_picture_text(text) || compile_picture(text) < 0) {
-                    fail(42);
+                const picture* compiled = section_picture();
+                if (!compiled)
                     return;
-                }
-                const picture& p = pictures().compiled;
+                const picture& p = *compiled;
                 const bool rounded = skip_optional(VERB_CODE_ROUND);
                 if (is_numeric_type(p.type)) {
                     type = static_cast<uint16_t>((p.type & ~tw_numeric) | tw_integer | (rounded ? 0x8000 : 0));
                 } else {
                     if (rounded) {
-                        fail(42);
+                        section_fail(42);
                         return;
                     }
                     type = p.type;
                 }
             } else if (t == VERB_CODE_TYPE) {
                 if (have_type || have_like) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_type = true;
                 skip_optional(VERB_CODE_IS);
-                t = get_token();
-                kind = t == VERB_CODE_ALPHA    ? 'A'
-                       : t == VERB_CODE_DATE   ? 'D'
-                       : t == VERB_CODE_MONEY  ? 'N'
-                       : t == VERB_CODE_TIME   ? 'T'
-                       : t == VERB_CODE_STRING ? 'S'
-                       : (t == VERB_CODE_DECIMAL || t == VERB_CODE_NUMBER) ? 'N'
-                                                                           : 0;
+                kind = section_type_kind(get_token());
                 if (!kind) {
-                    fail(43);
+                    section_fail(43);
                     return;
                 }
-                if (t == VERB_CODE_MONEY)
+                // Money is a number of the second kind '1'.
+                if (kind == '1') {
+                    kind = 'N';
                     second = '1';
+                }
             } else if (t == VERB_CODE_LIKE) {
                 if (have_like || have_type || have_pic) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_like = true;
                 t = get_token();
                 if (!name_token(t)) {
-                    fail(13);
+                    section_fail(13);
                     return;
                 }
                 rpt_field* g = rpt_find_field(lex.token_text);
@@ -424,7 +392,7 @@ void work_fields()
                 if (!occurs)
                     occurs = std::max<int>(1, g->count);
             } else {
-                fail(5);
+                section_fail(5);
                 return;
             }
         }
@@ -503,7 +471,7 @@ std::vector<rpt_field*> break_fields()
         if (t == tok_eof || is_statement_word(t))
             break;
         if (!name_token(t)) {
-            fail(13);
+            section_fail(13);
             break;
         }
         rpt_field* f = rpt_find_field(lexer().token_text);
@@ -561,18 +529,6 @@ work_op* body_until(std::initializer_list<uint32_t> ends, uint32_t& ended)
 int print_line_width = 0;     // the running width of the line being compiled
 bool print_width_known = true;
 
-uint16_t expression_type(const expr_summary& sum, char& kind)
-{
-    if (sum.alpha() && !sum.numeric()) {
-        kind = 'A';
-        return static_cast<uint16_t>(std::max<int>(1, sum.length));
-    }
-    const int decimals = std::min<int>(sum.decimals, 17);
-    const int digits = std::clamp<int>(sum.digits, 1, 18 - decimals);
-    kind = sum.kind == 'D' || sum.kind == 'T' ? static_cast<char>(sum.kind) : 'N';
-    return make_type_word(tw_integer, digits, decimals, true);
-}
-
 void print_statement()
 {
     rpt_state& s = S();
@@ -605,7 +561,7 @@ void print_statement()
             item->type = static_cast<uint16_t>(first->operand.aggregate->type);
             item->kind = static_cast<char>(first->operand.aggregate->kind);
         } else {
-            item->type = expression_type(sum, item->kind);
+            item->type = section_result_type(sum, 0, item->kind);
         }
         int width = 0;
         bool have_font = false;
@@ -627,18 +583,18 @@ void print_statement()
                 item->flags |= rpti::super_script;
             } else if (t == VERB_CODE_FONT) {
                 if (have_font) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_font = true;
                 if (get_token() != tok_number || type_decimals(lex.type_word) || lex.value < 1 || lex.value > 15) {
-                    fail(10);
+                    section_fail(10);
                     return;
                 }
                 item->flags = static_cast<uint16_t>((item->flags & ~rpti::font_mask) | static_cast<int>(lex.value));
             } else if (t == VERB_CODE_IN || t == VERB_CODE_COL) {
                 if (t == VERB_CODE_IN && get_token() != VERB_CODE_COL) {
-                    fail(0);
+                    section_fail(0);
                     return;
                 }
                 column_given = true;
@@ -671,12 +627,12 @@ void print_statement()
                 if (read && text.size() > 1 && text.back() == ',')
                     text.pop_back();
                 if (!read || compile_picture(text) < 0) {
-                    fail(42);
+                    section_fail(42);
                     return;
                 }
                 const picture& p = pictures().compiled;
                 if (is_numeric_type(p.type) != (sum.numeric() || !sum.alpha())) {
-                    fail(46);
+                    section_fail(46);
                     return;
                 }
                 item->type = p.type;
@@ -688,7 +644,7 @@ void print_statement()
                 no_new_line = true;
             } else if (t == VERB_CODE_NO) {
                 if (get_token() != VERB_CODE_NEW_LINE) {
-                    fail(0);
+                    section_fail(0);
                     return;
                 }
                 no_new_line = true;
@@ -736,13 +692,13 @@ void lines_statement(int opcode)
     }
     if (t == tok_number) {
         if (type_decimals(lex.type_word) || lex.value < 1) {
-            fail(10);
+            section_fail(10);
             return;
         }
         n = static_cast<int>(lex.value);
         skip_optional(VERB_CODE_LINE);
     } else if (opcode != wop_skip) {
-        fail(10);
+        section_fail(10);
         return;
     } else {
         push_back_token();
@@ -761,7 +717,7 @@ void page_statement()
         else if (t == VERB_CODE_HEADER)
             bits |= 2;
         else {
-            fail(0);
+            section_fail(0);
             return;
         }
     }
@@ -840,7 +796,7 @@ rpt_field* target_field()
 {
     const uint32_t t = get_token();
     if (!name_token(t)) {
-        fail(13);
+        section_fail(13);
         return nullptr;
     }
     rpt_field* f = rpt_find_field(lexer().token_text);
@@ -885,11 +841,11 @@ void set_statement()
     work_op* subscript = target_subscript(f);
     uint32_t compound = 0;
     if (!assignment_operator(get_token(), compound)) {
-        fail(0);
+        section_fail(0);
         return;
     }
     if (compound && !is_numeric_type(f->type)) {
-        fail(22);
+        section_fail(22);
         return;
     }
     work_op* assign = put_work_op(wop_assign);
@@ -931,7 +887,7 @@ void for_statement()
         return;
     work_op* subscript = target_subscript(f);
     if (get_token() != w.equals) {
-        fail(0);
+        section_fail(0);
         return;
     }
     uint32_t start = 0, limit = 0, step = 0;
@@ -939,7 +895,7 @@ void for_statement()
         return;
     bool down = skip_optional(VERB_CODE_DOWN);
     if (get_token() != VERB_CODE_TO) {
-        fail(0);
+        section_fail(0);
         return;
     }
     if (compile_chain(limit, false))
@@ -1050,7 +1006,7 @@ void switch_statement()
                     }
                     current->texts.push_back(lex.token_text);
                 } else {
-                    fail(47);
+                    section_fail(47);
                     break;
                 }
             }
@@ -1066,7 +1022,7 @@ void switch_statement()
         } else if (!current && !in_else) {
             // A statement before the first case: refused.
             accept_token();
-            fail(24);
+            section_fail(24);
             continue;
         }
         if (t == tok_eof)
@@ -1092,7 +1048,7 @@ void statement(uint32_t t)
 {
     rpt_state& s = S();
     if (!(s.options & rpto::in_group)) {
-        fail(93);
+        section_fail(93);
         return;
     }
     if (t == VERB_CODE_PRINT)
@@ -1125,22 +1081,76 @@ void statement(uint32_t t)
         set_statement();
     else if (t == VERB_CODE_CASE || t == VERB_CODE_END_FOR || t == VERB_CODE_END_SWITCH || t == VERB_CODE_END_WHILE ||
              t == VERB_CODE_ELSE || t == VERB_CODE_ELSE_IF || t == VERB_CODE_END || t == VERB_CODE_END_IF)
-        fail(24);
+        section_fail(24);
     else
-        fail(1);
+        section_fail(1);
 }
 
-void install_compile_hooks()
+// One statement or group word of the section, its word t taken.
+void read_statement(uint32_t t)
 {
-    install_work_op_hooks();
-    expr_hooks& h = expr().hooks;
-    h.field_operand = rpt_field_operand;
-    h.name_argument = rpt_name_argument;
-    h.put_aggregate = put_aggr;
-    h.sub_query = nullptr;
-    h.input_value = nullptr;
-    h.word_operand = nullptr;
-    lexer().keyword_filter = rpt_keyword;
+    rpt_state& s = S();
+    lexer_state& lex = lexer();
+    if (t == VERB_CODE_MARGIN)
+        margin_clause();
+    else if (t == VERB_CODE_WIDTH)
+        width_clause();
+    else if (t == VERB_CODE_DEPTH)
+        depth_clause();
+    else if (t == VERB_CODE_LENGTH)
+        length_clause();
+    else if (t == VERB_CODE_DEFAULT)
+        default_clause();
+    else if (t == VERB_CODE_FORM)
+        form_clause();
+    else if (t == VERB_CODE_SORT)
+        sort_clause();
+    else if (t == VERB_CODE_DEFINE)
+        work_fields();
+    else if (t == VERB_CODE_REPORT) {
+        const uint32_t which = get_token();
+        if (which == VERB_CODE_HEADER || which == VERB_CODE_FOOTER)
+            accept_token();
+        if (which == VERB_CODE_HEADER) {
+            g_group_kind = gk_other;
+            open_group(&s.report_header, lex.token_text, nullptr, false);
+        } else if (which == VERB_CODE_FOOTER) {
+            g_group_kind = gk_other;
+            open_group(&s.report_footer, lex.token_text, &s.report_footer_aggregates, false);
+        } else {
+            section_fail(0);
+        }
+    } else if (t == VERB_CODE_HEADER) {
+        g_group_kind = gk_page;
+        open_group(&s.page_header, lex.token_text, nullptr, true);
+    } else if (t == VERB_CODE_FOOTER) {
+        g_group_kind = gk_page;
+        open_group(&s.page_footer, lex.token_text, &s.page_footer_aggregates, true);
+    } else if (t == VERB_CODE_DETAIL) {
+        g_group_kind = gk_break_or_detail;
+        open_group(&s.detail, lex.token_text, nullptr, false);
+    } else if (t == VERB_CODE_BEFORE || t == VERB_CODE_AFTER) {
+        // The node is made first so that the group's slot stays put.
+        std::vector<rpt_break>& nodes = t == VERB_CODE_BEFORE ? s.befores : s.afters;
+        const std::string word = lex.token_text;
+        std::vector<rpt_field*> fields = break_fields();
+        if (g_open_blocks)
+            fatal_by_number(25);
+        close_group();
+        nodes.push_back({});
+        rpt_break& node = nodes.back();
+        node.fields = fields;
+        g_group_kind = gk_break_or_detail;
+        // Slots of the vector move as it grows: the chain is kept in a
+        // stable cell and copied into the node when the group closes.
+        auto** cell = static_cast<work_op**>(alloc_bss(sizeof(work_op*)));
+        auto** aggregates = t == VERB_CODE_AFTER ? static_cast<aggr_entry**>(alloc_bss(sizeof(aggr_entry*)))
+                                                 : nullptr;
+        s.break_cells.push_back({t == VERB_CODE_AFTER, nodes.size() - 1, cell, aggregates});
+        open_group(cell, word.c_str(), aggregates, false);
+    } else {
+        statement(t);
+    }
 }
 
 }  // namespace
@@ -1148,86 +1158,19 @@ void install_compile_hooks()
 void rpt_read_section()
 {
     rpt_state& s = S();
-    s.report.margin = 0;
-    s.report.width = 132;
-    s.report.depth = 60;
-    install_compile_hooks();
-    push_expr_level();
+    section_hooks hooks;
+    hooks.field_operand = rpt_field_operand;
+    hooks.name_argument = rpt_name_argument;
+    hooks.put_aggregate = put_aggr;
+    hooks.keyword_filter = rpt_keyword;
+    begin_section(s.report, hooks);
     lexer_state& lex = lexer();
     lex.statement_mask = VERB_CLASS_REPORT_STATEMENT;
     lex.clause_mask = VERB_CLASS_REPORT_CLAUSE;
-    section_open = false;
     g_group = nullptr;
     g_open_blocks = 0;
     g_page_seen = false;
-    const bool format = skip_to_output_section();
-    section_open = true;
-    while (format) {
-        const uint32_t t = get_token();
-        if (t == tok_eof)
-            break;
-        accept_token();
-        if (t == VERB_CODE_MARGIN)
-            margin_clause();
-        else if (t == VERB_CODE_WIDTH)
-            width_clause();
-        else if (t == VERB_CODE_DEPTH)
-            depth_clause();
-        else if (t == VERB_CODE_LENGTH)
-            length_clause();
-        else if (t == VERB_CODE_DEFAULT)
-            default_clause();
-        else if (t == VERB_CODE_FORM)
-            form_clause();
-        else if (t == VERB_CODE_SORT)
-            sort_clause();
-        else if (t == VERB_CODE_DEFINE)
-            work_fields();
-        else if (t == VERB_CODE_REPORT) {
-            const uint32_t which = get_token();
-            if (which == VERB_CODE_HEADER || which == VERB_CODE_FOOTER)
-                accept_token();
-            if (which == VERB_CODE_HEADER) {
-                g_group_kind = gk_other;
-                open_group(&s.report_header, lex.token_text, nullptr, false);
-            } else if (which == VERB_CODE_FOOTER) {
-                g_group_kind = gk_other;
-                open_group(&s.report_footer, lex.token_text, &s.report_footer_aggregates, false);
-            } else {
-                fail(0);
-            }
-        } else if (t == VERB_CODE_HEADER) {
-            g_group_kind = gk_page;
-            open_group(&s.page_header, lex.token_text, nullptr, true);
-        } else if (t == VERB_CODE_FOOTER) {
-            g_group_kind = gk_page;
-            open_group(&s.page_footer, lex.token_text, &s.page_footer_aggregates, true);
-        } else if (t == VERB_CODE_DETAIL) {
-            g_group_kind = gk_break_or_detail;
-            open_group(&s.detail, lex.token_text, nullptr, false);
-        } else if (t == VERB_CODE_BEFORE || t == VERB_CODE_AFTER) {
-            // The node is made first so that the group's slot stays put.
-            std::vector<rpt_break>& nodes = t == VERB_CODE_BEFORE ? s.befores : s.afters;
-            const std::string word = lex.token_text;
-            std::vector<rpt_field*> fields = break_fields();
-            if (g_open_blocks)
-                fatal_by_number(25);
-            close_group();
-            nodes.push_back({});
-            rpt_break& node = nodes.back();
-            node.fields = fields;
-            g_group_kind = gk_break_or_detail;
-            // Slots of the vector move as it grows: the chain is kept in a
-            // stable cell and copied into the node when the group closes.
-            auto** cell = static_cast<work_op**>(alloc_bss(sizeof(work_op*)));
-            auto** aggregates = t == VERB_CODE_AFTER ? static_cast<aggr_entry**>(alloc_bss(sizeof(aggr_entry*)))
-                                                     : nullptr;
-            s.break_cells.push_back({t == VERB_CODE_AFTER, nodes.size() - 1, cell, aggregates});
-            open_group(cell, word.c_str(), aggregates, false);
-        } else {
-            statement(t);
-        }
-    }
+    read_section_clauses(section_open, read_statement);
     if (g_open_blocks)
         error_by_number(25);
     close_group();

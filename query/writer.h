@@ -21,6 +21,8 @@
 namespace quo {
 
 struct win_rec;
+struct expr_summary;
+struct picture;
 
 // What a writer's exit routine throws back to its main.
 struct writer_end {
@@ -197,6 +199,51 @@ bool read_picture_text(std::string& picture);
 // word of the verb table the section reads as a name (its keyword filter
 // left it one: tag, or lineno beside line_no) is one too.
 bool section_name_valid(uint32_t token, const char* name);
+
+// The section reader's common steps (writer_section.cpp): each writer
+// reads its own clauses with them.
+
+// What a section compiles with: the expression compiler's hooks of the
+// writer and the lexer's filter of words.
+struct section_hooks {
+    int (*field_operand)(const char* name) = nullptr;
+    uint32_t (*name_argument)(int kind, const char* name) = nullptr;
+    uint32_t (*put_aggregate)(uint32_t function_code, uint32_t argument_chain, bool distinct) = nullptr;
+    bool (*word_operand)(uint32_t code, int& result) = nullptr;
+    bool (*keyword_filter)(uint32_t code) = nullptr;
+};
+// The report's page as a section starts it (margin 0, 132 columns, 60
+// lines), the hooks installed and an expression level opened.
+void begin_section(report_desc& report, const section_hooks& hooks);
+
+// A keyword filter's verdict: true when code stays a word of the language.
+// Every word does before the section opens (the query section), and so do
+// operators and punctuation, the words of classes (the section's clauses
+// and functions: an aggregate stays a word, refused as such), a named
+// constant and the section's own words; every other word of the verb table
+// is a name there (a field may be called name or type).
+bool section_keyword(uint32_t code, bool open, uint32_t classes, std::span<const uint32_t> own);
+
+// Reads the section after FORMAT: each clause word taken and handed to
+// clause, up to the end of the enquiry. open is false before FORMAT and
+// true from there; nothing is read when the enquiry has no FORMAT.
+void read_section_clauses(bool& open, void (*clause)(uint32_t word));
+
+// Numbered diagnostic n, the rest of the clause skipped.
+void section_fail(int n);
+// The number after a clause word: a whole number from low to high, else
+// diagnostic 10.
+bool section_whole_number(int& out, double low = -1e300, double high = 1e300);
+// The picture after PIC or PICTURE compiled (pictures().compiled), or null
+// after diagnostic 42.
+const picture* section_picture();
+// The kind letter of the word after TYPE: A, D, T, S, N (decimal, number),
+// '1' for money; 0 for any other word.
+char section_type_kind(uint32_t word);
+// The type an expression's value takes: text of its length, or a signed
+// number with its decimals and its widest operand's digits and spare more
+// (at least 1, at most 18 digits in all); kind its letter (D, T, N or A).
+uint16_t section_result_type(const expr_summary& sum, int spare, char& kind);
 
 // A word of a tool's own list of words: true when the verb code is one of
 // the words named.
