@@ -31,23 +31,9 @@ void* g_bss_mark = nullptr;
 
 [[noreturn]] void usage()
 {
-    const char* p = g_lst.program.c_str();
-    const char* u = lmsg(LST_USAGE);
-    show_message_ack("%s: %s [-b] file.enq file.xtr [spool-file]", u, p);
-    show_message_ack("%s: %s [-h|H] file.enq file.xtr [output-file-name]", u, p);
-    show_message_ack("%s: %s [-h|H] file.enq file.xtr [output-file-name][html_format_file]", u, p);
-    lst_exit(-1);
-}
-
-[[noreturn]] void header_fault(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void header_fault(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    show_message_ack("%s", text);
+    show_writer_usage(g_lst, lmsg(LST_USAGE),
+                      {"[-b] file.enq file.xtr [spool-file]", "[-h|H] file.enq file.xtr [output-file-name]",
+                       "[-h|H] file.enq file.xtr [output-file-name][html_format_file]"});
     lst_exit(-1);
 }
 
@@ -57,25 +43,19 @@ void lst_read_header()
     lst_state& s = g_lst;
     const char* name = s.extraction_file.c_str();
     const char* p = s.program.c_str();
-    switch (s.xtr.open_header(name)) {
-    case xtr_cant_open: header_fault("%s: %s '%s'", p, lmsg(LST_CANT_OPEN), name);
-    case xtr_short_header: header_fault("%s: %s", p, lmsg(LST_HEADER_READ));
-    case xtr_bad_magic: header_fault("%s: %s", p, lmsg(LST_BAD_MAGIC));
-    default: break;
-    }
-    s.xtr_open = true;
+    open_writer_extraction(s, {lmsg(LST_CANT_OPEN), lmsg(LST_HEADER_READ), lmsg(LST_BAD_MAGIC)}, lst_exit);
     if (s.xtr.column_count > 50)
-        header_fault("%s: %s", p, lmsg(LST_TOO_MANY_FIELDS));
+        lst_fatal("%s: %s", p, lmsg(LST_TOO_MANY_FIELDS));
     if (s.xtr.column_count <= 0)
-        header_fault("%s: %s", p, lmsg(LST_NO_FIELDS));
+        lst_fatal("%s: %s", p, lmsg(LST_NO_FIELDS));
     if (s.xtr.record_length > 5000 || s.xtr.record_length <= 0)
-        header_fault("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
+        lst_fatal("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
     if (s.xtr.read_columns() != xtr_ok)
-        header_fault("%s '%s'", lmsg(LST_ERROR_READING), name);
+        lst_fatal("%s '%s'", lmsg(LST_ERROR_READING), name);
     // A descriptor that places its column outside the record would read
     // past the buffers: the file is refused as its record length is.
     if (!s.xtr.columns_fit())
-        header_fault("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
+        lst_fatal("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
     s.record_length = s.full_length = s.xtr.record_length;
     for (const xtr_field_desc& d : s.xtr.columns) {
         const char* field_name = bss_string(d.column_name.substr(0, 30).c_str());
@@ -142,22 +122,15 @@ void lst_run()
     lst_open_output();
     g_next_record = 0;
     if (s.options & lsto::sorted) {
-        s.sort.reader = &s.xtr;
-        s.sort.buffer = lst_current();
-        s.sort.hint = s.xtr.count_hint;
         s.sort.keys.clear();
-        s.sort.prepare = nullptr;
+        void (*prepare)() = nullptr;
         for (lst_field* f : s.sort_fields) {
             s.sort.keys.push_back({f->offset, f->size, f->type, (f->flags & lstf::descending) != 0});
             // A calculated key needs the row's detail calculations first.
             if (f->offset >= s.record_length)
-                s.sort.prepare = prepare_sort_key;
+                prepare = prepare_sort_key;
         }
-        sort_extraction(s.sort);
-        if (s.sort.failed_record >= 0) {
-            show_message_ack("%s: %s", s.program.c_str(), lmsg(LST_READ_ERROR));
-            lst_exit(-1);
-        }
+        sort_writer_rows(s, lst_current(), prepare, lmsg(LST_READ_ERROR), lst_exit);
     }
     s.report.line = static_cast<int16_t>(std::max<int>(s.report.depth, 0) + 1);
     s.current = 0;

@@ -173,7 +173,6 @@ struct lst_state : writer_state {
     uint8_t* handled = nullptr;      // unique-record mode: the row the last detail line handled
     int current = 0;                 // the current buffer; the other is the previous
     int last_read = 0;
-    writer_sort sort;
     int first_error_line = 0;
 };
 

@@ -31,11 +31,9 @@ void* g_bss_mark = nullptr;
 
 [[noreturn]] void usage()
 {
-    const char* p = g_rpt.program.c_str();
-    const char* u = rmsg(RPT_USAGE);
-    show_message_ack("%s: %s report-file header-file [spool-file]", u, p);
-    show_message_ack("%s: %s -h|H report-file header-file [output-file-name]", u, p);
-    show_message_ack("%s: %s -h|H report-file header-file [output-file-name] [html_format_file]", u, p);
+    show_writer_usage(g_rpt, rmsg(RPT_USAGE),
+                      {"report-file header-file [spool-file]", "-h|H report-file header-file [output-file-name]",
+                       "-h|H report-file header-file [output-file-name] [html_format_file]"});
     rpt_exit(-1);
 }
 
@@ -44,13 +42,7 @@ void rpt_read_header()
     rpt_state& s = g_rpt;
     const char* name = s.extraction_file.c_str();
     const char* p = s.program.c_str();
-    switch (s.xtr.open_header(name)) {
-    case xtr_cant_open: rpt_fatal("%s: %s '%s'", p, rmsg(RPT_CANT_OPEN_XTR), name);
-    case xtr_short_header: rpt_fatal("%s: %s", p, rmsg(RPT_HEADER_READ));
-    case xtr_bad_magic: rpt_fatal("%s: %s", p, rmsg(RPT_BAD_MAGIC));
-    default: break;
-    }
-    s.xtr_open = true;
+    open_writer_extraction(s, {rmsg(RPT_CANT_OPEN_XTR), rmsg(RPT_HEADER_READ), rmsg(RPT_BAD_MAGIC)}, rpt_exit);
     if (s.xtr.record_length <= 0 || s.xtr.record_length >= 5000)
         rpt_fatal("%s: %s (%d)", p, rmsg(RPT_BAD_LENGTH), s.xtr.record_length);
     if (s.xtr.column_count <= 0)
@@ -124,16 +116,11 @@ void rpt_run()
         b = static_cast<uint8_t*>(alloc_bss(static_cast<size_t>(std::max(1, s.record_length))));
     install_rpt_evaluator();
     if (s.options & rpto::sorted) {
-        s.sort.reader = &s.xtr;
-        s.sort.buffer = s.buffers[1];
-        s.sort.hint = s.xtr.count_hint;
         s.sort.keys.clear();
         for (rpt_field* f : s.sort_fields)
             s.sort.keys.push_back({static_cast<int>(f->offset), f->size * f->count, f->type,
                                    (f->flags & rptf::descending) != 0});
-        sort_extraction(s.sort);
-        if (s.sort.failed_record >= 0)
-            rpt_fatal("%s: %s", s.program.c_str(), rmsg(RPT_READ_ERROR));
+        sort_writer_rows(s, s.buffers[1], nullptr, rmsg(RPT_READ_ERROR), rpt_exit);
     }
     rpt_open_output();
     s.current = 0;

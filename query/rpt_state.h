@@ -124,7 +124,6 @@ struct rpt_state : writer_state {
     rpt_field* fields = nullptr;
     uint16_t options = 0;
     std::vector<rpt_field*> sort_fields;
-    writer_sort sort;
     int16_t default_font = 0;
 
     // The groups.

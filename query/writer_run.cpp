@@ -43,6 +43,12 @@ void start_writer(writer_state& s, int argc, char** argv, int html_line, void (*
     s.format_file = root + "lib/html_format1.ini";
 }
 
+void show_writer_usage(const writer_state& s, const char* word, std::initializer_list<const char*> forms)
+{
+    for (const char* form : forms)
+        show_message_ack("%s: %s %s", word, s.program.c_str(), form);
+}
+
 void take_writer_files(writer_state& s, char** argv, size_t longest, void (*exit)(int))
 {
     catch_writer_signals();
@@ -77,6 +83,33 @@ bool take_writer_outputs(writer_state& s, char** argv, size_t longest, void (*us
     if (s.html)
         s.html_out.output_file = s.output_file;
     return screen;
+}
+
+void open_writer_extraction(writer_state& s, const char* const (&texts)[3], void (*exit)(int))
+{
+    const char* name = s.extraction_file.c_str();
+    const char* p = s.program.c_str();
+    switch (s.xtr.open_header(name)) {
+    case xtr_cant_open: show_message_ack("%s: %s '%s'", p, texts[0], name); break;
+    case xtr_short_header: show_message_ack("%s: %s", p, texts[1]); break;
+    case xtr_bad_magic: show_message_ack("%s: %s", p, texts[2]); break;
+    default: s.xtr_open = true; return;
+    }
+    exit(-1);
+}
+
+void sort_writer_rows(writer_state& s, uint8_t* buffer, void (*prepare)(), const char* read_error,
+                      void (*exit)(int))
+{
+    s.sort.reader = &s.xtr;
+    s.sort.buffer = buffer;
+    s.sort.hint = s.xtr.count_hint;
+    s.sort.prepare = prepare;
+    sort_extraction(s.sort);
+    if (s.sort.failed_record >= 0) {
+        show_message_ack("%s: %s", s.program.c_str(), read_error);
+        exit(-1);
+    }
 }
 
 void open_writer_enquiry(writer_state& s, const char* cant_open, void (*exit)(int))
