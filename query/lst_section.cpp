@@ -134,6 +134,17 @@ lst_field* field_reference()
     return f;
 }
 
+// The field that token t names, its occurrence read: null after a
+// diagnostic (13 when t names no field), the clause skipped.
+lst_field* field_of(uint32_t t)
+{
+    if (!field_token(t)) {
+        section_fail(13);
+        return nullptr;
+    }
+    return field_reference();
+}
+
 // A list of field references up to the next clause; false after a
 // diagnostic.
 bool field_list(std::vector<lst_field*>& out, bool allow_desc = false, std::vector<bool>* descending = nullptr)
@@ -147,11 +158,7 @@ bool field_list(std::vector<lst_field*>& out, bool allow_desc = false, std::vect
             desc = true;
             continue;
         }
-        if (!field_token(t)) {
-            section_fail(13);
-            return false;
-        }
-        lst_field* f = field_reference();
+        lst_field* f = field_of(t);
         if (!f)
             return false;
         out.push_back(f);
@@ -207,11 +214,7 @@ bool lst_total_operand(uint32_t code, int& result)
     result = 1;
     skip_optional(VERB_CODE_OF);
     uint32_t t = get_token();
-    if (!field_token(t)) {
-        section_fail(13);
-        return true;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = field_of(t);
     if (!f)
         return true;
     if (code == VERB_CODE_TOTAL && !(f->flags & (lstf::totalled | lstf::set_total))) {
@@ -402,11 +405,7 @@ void field_clause()
         accept_token();
         skip_optional(VERB_CODE_OF);
         t = get_token();
-        if (!field_token(t)) {
-            section_fail(13);
-            return;
-        }
-        lst_field* f = field_reference();
+        lst_field* f = field_of(t);
         if (!f)
             return;
         if (!skip_optional(VERB_CODE_IS))
@@ -460,11 +459,7 @@ void display_clause()
     }
     skip_optional(VERB_CODE_OF);
     t = get_token();
-    if (!field_token(t)) {
-        section_fail(13);
-        return;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = field_of(t);
     if (!f)
         return;
     if (!skip_optional(VERB_CODE_IS))
@@ -577,11 +572,7 @@ void new_clause()
 lst_field* summed_field(uint16_t done)
 {
     skip_optional(VERB_CODE_ON);
-    if (!field_token(get_token())) {
-        section_fail(13);
-        return nullptr;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = field_of(get_token());
     if (!f)
         return nullptr;
     if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
@@ -627,11 +618,7 @@ void breaks_clause(lst_field* f)
             push_back_token();
             break;
         }
-        if (!field_token(t)) {
-            section_fail(13);
-            return;
-        }
-        lst_field* b = field_reference();
+        lst_field* b = field_of(t);
         if (!b)
             return;
         sub->breaks.push_back(b);
