@@ -153,6 +153,15 @@ bool assignment_operator(uint32_t token, uint32_t& compound)
     return false;
 }
 
+bool compile_assigned_value(uint32_t compound)
+{
+    const word_codes& w = words();
+    if (!compound)
+        return compile_expression() == 0;
+    return push_operator(compound) == 0 && push_operator(w.lparen) == 0 && compile_expression() == 0 &&
+           push_operator(w.rparen) == 0;
+}
+
 uint32_t compile_set(int for_flag)
 {
     const word_codes& w = words();
@@ -228,17 +237,12 @@ uint32_t compile_set(int for_flag)
         set_u24(code_at(op), op_args::assign::object, object);
     }
     push_expr_level();
-    bool ok;
-    if (compound) {
-        if (!(target & tw_numeric)) {
-            pop_expr_level();
-            return skip_with(22);
-        }
-        ok = push_current_value(kind, field, object, subscript, target) && push_operator(compound) == 0 &&
-             push_operator(w.lparen) == 0 && compile_expression() == 0 && push_operator(w.rparen) == 0;
-    } else {
-        ok = compile_expression() == 0;
+    if (compound && !(target & tw_numeric)) {
+        pop_expr_level();
+        return skip_with(22);
     }
+    bool ok = (!compound || push_current_value(kind, field, object, subscript, target)) &&
+              compile_assigned_value(compound);
     if (ok) {
         merge_summary(target, 'N');
         if (ex.sum.numeric() && ex.sum.alpha()) {

@@ -698,7 +698,6 @@ void set_clause(bool in_if)
 {
     lst_state& s = S();
     lexer_state& lex = lexer();
-    const word_codes& w = words();
     uint32_t t = get_token();
     int mode = 0;
     if (t == VERB_CODE_TOTAL || t == VERB_CODE_SUB_TOTAL) {
@@ -764,16 +763,12 @@ void set_clause(bool in_if)
     assign->slot.field = f;
     push_expr_level();
     s.in_expression = true;
-    bool ok;
     if (compound) {
         work_op* value = put_work_op(mode == 1 ? wop_aggregate : mode == 2 ? wop_lst_subtotal : wop_field);
         value->slot.field = f;
         value->type = static_cast<int16_t>(f->type ? f->type : make_type_word(tw_float, 18, 0, true));
-        ok = push_operator(compound) == 0 && push_operator(w.lparen) == 0 && compile_expression() == 0 &&
-             push_operator(w.rparen) == 0;
-    } else {
-        ok = compile_expression() == 0;
     }
+    bool ok = compile_assigned_value(compound);
     const expr_summary sum = expr().sum;
     ok = ok && finish_expression() == 0;
     assign->operand.chain = work_op_of(current_level().first_op);

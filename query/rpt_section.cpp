@@ -834,7 +834,6 @@ work_op* target_subscript(rpt_field* f)
 
 void set_statement()
 {
-    const word_codes& w = words();
     rpt_field* f = target_field();
     if (!f)
         return;
@@ -853,15 +852,11 @@ void set_statement()
     assign->subscript.chain = subscript;
     assign->type = static_cast<int16_t>(f->type);
     push_expr_level();
-    bool ok;
     if (compound) {
         field_value(f, subscript);
         merge_summary(f->type, 'N');
-        ok = push_operator(compound) == 0 && push_operator(w.lparen) == 0 && compile_expression() == 0 &&
-             push_operator(w.rparen) == 0;
-    } else {
-        ok = compile_expression() == 0;
     }
+    bool ok = compile_assigned_value(compound);
     const expr_summary sum = expr().sum;
     ok = ok && finish_expression() == 0;
     const uint32_t value = current_level().first_op;
