@@ -113,6 +113,20 @@ bool name_token(uint32_t t)
     return t > tok_raw && t != tok_eof && !is_statement_word(t) && rpt_find_field(lexer().token_text, true);
 }
 
+// The field that token t names: null after a diagnostic (13 when t is no
+// name, 16 when no field has it), the clause skipped.
+rpt_field* field_of(uint32_t t)
+{
+    if (!name_token(t)) {
+        section_fail(13);
+        return nullptr;
+    }
+    rpt_field* f = rpt_find_field(lexer().token_text);
+    if (!f)
+        skip_statement();
+    return f;
+}
+
 // ---- settings ---------------------------------------------------------------
 
 bool setting_allowed(uint16_t once_bit)
@@ -276,15 +290,9 @@ void sort_clause()
             desc = true;
             continue;
         }
-        if (!name_token(t)) {
-            section_fail(13);
+        rpt_field* f = field_of(t);
+        if (!f)
             return;
-        }
-        rpt_field* f = rpt_find_field(lexer().token_text);
-        if (!f) {
-            skip_statement();
-            return;
-        }
         if (desc)
             f->flags |= rptf::descending;
         desc = false;
@@ -377,15 +385,9 @@ void work_fields()
                 }
                 have_like = true;
                 t = get_token();
-                if (!name_token(t)) {
-                    section_fail(13);
+                rpt_field* g = field_of(t);
+                if (!g)
                     return;
-                }
-                rpt_field* g = rpt_find_field(lex.token_text);
-                if (!g) {
-                    skip_statement();
-                    return;
-                }
                 type = g->type;
                 kind = g->kind;
                 second = g->second_kind;
@@ -470,15 +472,9 @@ std::vector<rpt_field*> break_fields()
         const uint32_t t = get_token();
         if (t == tok_eof || is_statement_word(t))
             break;
-        if (!name_token(t)) {
-            section_fail(13);
+        rpt_field* f = field_of(t);
+        if (!f)
             break;
-        }
-        rpt_field* f = rpt_find_field(lexer().token_text);
-        if (!f) {
-            skip_statement();
-            break;
-        }
         if (!(f->flags & rptf::extracted)) {
             rpt_error(RPT_NOT_EXTRACTED, f->name);
             skip_statement();
@@ -795,15 +791,9 @@ void while_statement()
 rpt_field* target_field()
 {
     const uint32_t t = get_token();
-    if (!name_token(t)) {
-        section_fail(13);
+    rpt_field* f = field_of(t);
+    if (!f)
         return nullptr;
-    }
-    rpt_field* f = rpt_find_field(lexer().token_text);
-    if (!f) {
-        skip_statement();
-        return nullptr;
-    }
     if (f->flags & rptf::extracted) {
         rpt_error(RPT_EXTRACTED, f->name);
         skip_statement();
