@@ -584,17 +584,31 @@ int copy_one_file(const std::string& from, const std::string& to, int how)
     return 1;
 }
 
+namespace {
+
+// The window of a menu: lines lines across the screen from row, opened
+// and cleared; null when none could be had.
+win_rec* menu_window(int lines, int row)
+{
+    win_rec* w = new_window(nullptr, 0, lines, 80, row, 0);
+    if (!w || open_window(w, nullptr) < 0) {
+        if (w)
+            free_window(w);
+        return nullptr;
+    }
+    clear_window(w);
+    return w;
+}
+
+}  // namespace
+
 void filing_menu()
 {
     man_state& m = man();
     init_filing();
-    win_rec* w = new_window(nullptr, 0, 9, 80, 14, 0);
-    if (!w || open_window(w, nullptr) < 0) {
-        if (w)
-            free_window(w);
+    win_rec* w = menu_window(9, 14);
+    if (!w)
         return;
-    }
-    clear_window(w);
     menu_button items[] = {
         item(1, 3, MAN_CREATE_ITEM, MAN_CREATE_HELP),    item(2, 3, MAN_COPY_ITEM, MAN_COPY_HELP),
         item(3, 3, MAN_DELETE_ITEM, MAN_DELETE_HELP),    item(4, 3, MAN_RENAME_ITEM, MAN_RENAME_HELP),
@@ -636,13 +650,9 @@ void filing_menu()
 void other_menu()
 {
     man_state& m = man();
-    win_rec* w = new_window(nullptr, 0, 7, 80, 16, 0);
-    if (!w || open_window(w, nullptr) < 0) {
-        if (w)
-            free_window(w);
+    win_rec* w = menu_window(7, 16);
+    if (!w)
         return;
-    }
-    clear_window(w);
     menu_button items[] = {
         item(1, 3, MAN_DATA_DIR_ITEM, MAN_DATA_DIR_HELP),       item(2, 3, MAN_GLOBAL_DICT_ITEM, MAN_GLOBAL_DICT_HELP),
         item(3, 3, MAN_LOCAL_DICT_ITEM, MAN_LOCAL_DICT_HELP),   item(4, 3, MAN_PATH_LIST_ITEM, MAN_PATH_LIST_HELP),
