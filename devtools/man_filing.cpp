@@ -584,29 +584,11 @@ int copy_one_file(const std::string& from, const std::string& to, int how)
     return 1;
 }
 
-namespace {
-
-// The window of a menu: lines lines across the screen from row, opened
-// and cleared; null when none could be had.
-win_rec* menu_window(int lines, int row)
-{
-    win_rec* w = new_window(nullptr, 0, lines, 80, row, 0);
-    if (!w || open_window(w, nullptr) < 0) {
-        if (w)
-            free_window(w);
-        return nullptr;
-    }
-    clear_window(w);
-    return w;
-}
-
-}  // namespace
-
 void filing_menu()
 {
     man_state& m = man();
     init_filing();
-    win_rec* w = menu_window(9, 14);
+    win_rec* w = man_window(9, 14);
     if (!w)
         return;
     menu_button items[] = {
@@ -650,7 +632,7 @@ void filing_menu()
 void other_menu()
 {
     man_state& m = man();
-    win_rec* w = menu_window(7, 16);
+    win_rec* w = man_window(7, 16);
     if (!w)
         return;
     menu_button items[] = {
