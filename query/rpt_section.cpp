@@ -93,16 +93,7 @@ uint32_t put_aggr(uint32_t function_code, uint32_t argument_chain, bool distinct
         return 0;
     if (!s.aggregates)
         rpt_fatal("%s", rmsg(RPT_PUT_AGGR));
-    auto* a = bss_new<aggr_entry>();
-    const builtin_function* f = find_builtin(function_code);
-    a->function = f ? f->code : 0;
-    a->distinct = distinct ? 1 : 0;
-    a->argument = work_op_of(argument_chain);
-    a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
-    a->kind = aggregate_result_kind(a->function, a->argument != nullptr, expr().sum);
-    a->next = *s.aggregates;
-    *s.aggregates = a;
-    return work_pointer_handle(a);
+    return put_aggregate_entry(function_code, argument_chain, distinct, *s.aggregates);
 }
 
 // A name token, or a word that names a field of the report.
