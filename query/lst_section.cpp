@@ -374,10 +374,8 @@ void line_clause(bool label)
 void report_clause()
 {
     lst_state& s = S();
-    if (get_token() != VERB_CODE_WIDTH) {
-        section_fail(0);
+    if (!section_word(VERB_CODE_WIDTH))
         return;
-    }
     skip_optional(VERB_CODE_IS);
     int width = 0;
     if (!section_whole_number(width, 1, lst_line_size))
@@ -389,10 +387,8 @@ void report_clause()
 
 void no_clause()
 {
-    if (get_token() != VERB_CODE_HEADER) {
-        section_fail(0);
+    if (!section_word(VERB_CODE_HEADER))
         return;
-    }
     S().options |= lsto::no_headings;
 }
 
@@ -555,10 +551,8 @@ void sort_clause()
 void new_clause()
 {
     lst_state& s = S();
-    if (get_token() != VERB_CODE_PAGE) {
-        section_fail(0);
+    if (!section_word(VERB_CODE_PAGE))
         return;
-    }
     skip_optional(VERB_CODE_ON);
     if (!add_field_set())
         return;

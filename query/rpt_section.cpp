@@ -224,10 +224,8 @@ void default_clause()
 {
     if (!setting_allowed(0))
         return;
-    if (get_token() != VERB_CODE_FONT) {
-        section_fail(0);
+    if (!section_word(VERB_CODE_FONT))
         return;
-    }
     skip_optional(VERB_CODE_IS);
     int n = 0;
     if (!section_whole_number(n))
@@ -630,10 +628,8 @@ void print_statement()
             } else if (t == VERB_CODE_NO_NEW_LINE) {
                 no_new_line = true;
             } else if (t == VERB_CODE_NO) {
-                if (get_token() != VERB_CODE_NEW_LINE) {
-                    section_fail(0);
+                if (!section_word(VERB_CODE_NEW_LINE))
                     return;
-                }
                 no_new_line = true;
             } else {
                 push_back_token();
@@ -870,10 +866,8 @@ void for_statement()
     if (compile_chain(start, false))
         return;
     bool down = skip_optional(VERB_CODE_DOWN);
-    if (get_token() != VERB_CODE_TO) {
-        section_fail(0);
+    if (!section_word(VERB_CODE_TO))
         return;
-    }
     if (compile_chain(limit, false))
         return;
     if (skip_optional(VERB_CODE_STEP) && compile_chain(step, false))

@@ -243,6 +243,9 @@ void read_section_clauses(bool& open, void (*clause)(uint32_t word));
 
 // Numbered diagnostic n, the rest of the clause skipped.
 void section_fail(int n);
+// The word a clause needs next: true when it stands there, else
+// diagnostic 0.
+bool section_word(uint32_t word);
 // The number after a clause word: a whole number from low to high, else
 // diagnostic 10.
 bool section_whole_number(int& out, double low = -1e300, double high = 1e300);

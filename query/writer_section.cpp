@@ -66,6 +66,14 @@ void section_fail(int n)
     skip_statement();
 }
 
+bool section_word(uint32_t word)
+{
+    if (get_token() == word)
+        return true;
+    section_fail(0);
+    return false;
+}
+
 bool section_whole_number(int& out, double low, double high)
 {
     lexer_state& lex = lexer();
