@@ -184,13 +184,7 @@ void lst_run()
     sort_cleanup();
     if (s.html)
         lst_html_close();
-    else
-        close_report(s.report);
-    if (s.window) {
-        report_output().report_window = nullptr;
-        free_window(s.window);
-        s.window = nullptr;
-    }
+    close_writer_report(s);
 }
 
 int run(int argc, char** argv)

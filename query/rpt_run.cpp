@@ -671,12 +671,7 @@ void rpt_close_output()
     }
     if (s.report.flags & rflag::line_pending)
         end_line();
-    close_report(s.report);
-    if (s.window) {
-        report_output().report_window = nullptr;
-        free_window(s.window);
-        s.window = nullptr;
-    }
+    close_writer_report(s);
 }
 
 }  // namespace quo

@@ -175,6 +175,8 @@ int writer_error_code();
 // Acts on a signal taken (take_writer_signal): the termination shown with
 // text and the run ended through exit with the signal's number.
 void act_on_writer_signal(const char* text, void (*exit)(int));
+// Closes the report and frees its own window.
+void close_writer_report(writer_state& s);
 // Closes what the run opened (the enquiry, the sort, the report and its
 // window, the extraction file, the listing), waits for OK after errors on
 // the screen, and ends the run with code (writer_end).

@@ -136,6 +136,16 @@ void act_on_writer_signal(const char* text, void (*exit)(int))
     exit(sig);
 }
 
+void close_writer_report(writer_state& s)
+{
+    close_report(s.report);
+    if (s.window) {
+        report_output().report_window = nullptr;
+        free_window(s.window);
+        s.window = nullptr;
+    }
+}
+
 void end_writer(writer_state& s, int code)
 {
     // An exit routine reached again while closing (a failure on the way)
@@ -145,12 +155,7 @@ void end_writer(writer_state& s, int code)
         exiting = true;
         close_source();
         sort_cleanup();
-        close_report(s.report);
-        if (s.window) {
-            report_output().report_window = nullptr;
-            free_window(s.window);
-            s.window = nullptr;
-        }
+        close_writer_report(s);
         s.xtr.close();
         s.xtr_open = false;
         if (diag().listing)
