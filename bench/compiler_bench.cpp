@@ -1,10 +1,12 @@
-// Compile speed: a generated program of 10,000 lines compiled in process,
-// from the lexer to the finished code and data areas (no preprocessor and
-// no file written), reported as source lines per second.
+// Compile speed: generated programs compiled in process, from the lexer to
+// the finished code and data areas (no preprocessor and no file written),
+// reported as source lines per second: one of 10,000 lines in units of
+// fifty, and programs of 100, 1,000 and 10,000 small units.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -52,10 +54,9 @@ std::string generate_program(int lines)
     return text;
 }
 
-void BM_compile_program(benchmark::State& state)
+// Compiles text at every iteration; its rate in source lines per second.
+void compile_text(benchmark::State& state, const std::string& text, int lines)
 {
-    const int lines = static_cast<int>(state.range(0));
-    const std::string text = generate_program(lines);
     char name[] = "/tmp/quocmp_benchXXXXXX";
     int fd = ::mkstemp(name);
     std::ofstream(name) << text;
@@ -75,7 +76,39 @@ void BM_compile_program(benchmark::State& state)
     ::unlink(name);
     state.counters["lines/s"] = benchmark::Counter(double(lines), benchmark::Counter::kIsIterationInvariantRate);
 }
+
+void BM_compile_program(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    compile_text(state, generate_program(lines), lines);
+}
 BENCHMARK(BM_compile_program)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A program of many small units, each calling the next one (a unit not yet
+// declared) and one further back: the names the compiler looks up grow
+// with the units, the work of each line does not. (10,000 of them fill
+// most of the operations table.)
+std::string generate_units(int units)
+{
+    std::string text = "procedure main\ndefine n type number\nset n = 0\ndo u0 parameters 1\nend\n";
+    for (int k = 0; k < units; ++k) {
+        text += "procedure u" + std::to_string(k) + " parameters a type number\n";
+        text += "set n = n * 2 + a\n";
+        text += "if n < 100\n";
+        if (k + 1 < units) text += "    do u" + std::to_string(k + 1) + " parameters a + 1\n";
+        text += "    do u" + std::to_string(k * 7 % (k + 1)) + " parameters n\n";
+        text += "end-if\n";
+        text += "end\n";
+    }
+    return text;
+}
+
+void BM_compile_units(benchmark::State& state)
+{
+    const std::string text = generate_units(int(state.range(0)));
+    compile_text(state, text, int(std::count(text.begin(), text.end(), '\n')));
+}
+BENCHMARK(BM_compile_units)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

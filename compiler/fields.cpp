@@ -733,10 +733,8 @@ uint32_t compile_name_argument(int kind, const char* name)
 
 uint32_t lookup_mode(const char* name)
 {
-    for (uint32_t m = u24_at(code_at(0), op_table_header::first_mode); m; m = u24_at(code_at(m), mode_record::next))
-        if (same_name(u24_at(code_at(m), mode_record::name), name))
-            return m;
-    return 0;
+    const auto it = g_fields.modes.find(field_key(name));
+    return it == g_fields.modes.end() ? 0 : it->second;
 }
 
 uint32_t new_mode_record(const char* name)
@@ -748,6 +746,7 @@ uint32_t new_mode_record(const char* name)
     else
         set_u24(code_at(0), op_table_header::first_mode, mode);
     g_fields.last_mode = mode;
+    g_fields.modes.emplace(field_key(name), mode);  // after any of its name
     return mode;
 }
 
@@ -761,6 +760,7 @@ uint32_t find_mode(const char* name)
         set_u24(code_at(mode), mode_record::name, save_name(name));
         set_u24(code_at(mode), mode_record::next, u24_at(code_at(0), op_table_header::first_mode));
         set_u24(code_at(0), op_table_header::first_mode, mode);
+        g_fields.modes[field_key(name)] = mode;
         return mode;
     }
     uint16_t flags = u16_at(code_at(mode), mode_record::flags);

@@ -18,6 +18,13 @@ struct field_state {
     uint32_t last_mode = 0;    // tail of the mode chain
     // Global fields by name (30 characters), the lookup of find_field.
     std::unordered_map<std::string, uint32_t> globals;
+    // Modes by name (30 characters): the first of the name in the mode
+    // chain, the lookup of lookup_mode.
+    std::unordered_map<std::string, uint32_t> modes;
+    // Objects by name (30 characters): the first of the name in the object
+    // chain, the lookup of find_program_object; and the chain's last object.
+    std::unordered_map<std::string, uint32_t> objects;
+    uint32_t last_object = 0;
     uint16_t mode_usage = 0;   // the current unit's use of its PRIMARY object
     // The one-record cache of dictionary field lookups: the record last
     // read and the dictionary that had it (-1 none).

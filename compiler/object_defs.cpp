@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "base/bytes.h"
@@ -23,6 +25,9 @@ namespace {
 struct object_defs_state {
     area_state areas;              // the definition program's areas while none is being built
     uint32_t last_field = 0;       // tail of its chain of fields
+    // Its objects by name and the tail of their chain (field_state's).
+    std::unordered_map<std::string, uint32_t> objects;
+    uint32_t last_object = 0;
     data_program* program = nullptr;
     dict_fault fault = dict_fault::none;
     std::string message;
@@ -63,6 +68,8 @@ public:
         std::swap(areas(), defs().areas);
         std::swap(fields(), saved_fields_);
         fields().last_global = defs().last_field;
+        std::swap(fields().objects, defs().objects);
+        fields().last_object = defs().last_object;
         std::swap(diag(), saved_diag_);
         diag().brief_mode = true;
         diag().output = keep_message;
@@ -78,6 +85,8 @@ public:
         program().current_unit = saved_unit_;
         std::swap(diag(), saved_diag_);
         defs().last_field = fields().last_global;
+        defs().last_object = fields().last_object;
+        std::swap(fields().objects, defs().objects);
         std::swap(fields(), saved_fields_);
         std::swap(areas(), defs().areas);
     }
@@ -115,6 +124,15 @@ object_def_mark mark_here()
 
 void release_here(const object_def_mark& m)
 {
+    field_state& fs = fields();
+    const uint32_t first_released = m.last_object ? u24_at(code_at(m.last_object), op_object::next)
+                                                  : u24_at(header(), op_table_header::first_object);
+    for (uint32_t o = first_released; o; o = u24_at(code_at(o), op_object::next)) {
+        const auto it = fs.objects.find(area_text(u24_at(code_at(o), op_object::name)));
+        if (it != fs.objects.end() && it->second == o)
+            fs.objects.erase(it);
+    }
+    fs.last_object = m.last_object;
     if (m.last_object)
         set_u24(code_at(m.last_object), op_object::next, 0);
     else
@@ -187,6 +205,8 @@ uint32_t copy_object_def(uint32_t object)
     set_u16(code_at(copy), op_object::object_number, number);
     set_u16(header(), op_table_header::object_count, number + 1);
     set_u24(last ? code_at(last) : header(), last ? op_object::next : op_table_header::first_object, copy);
+    fields().last_object = copy;
+    fields().objects.emplace(area_text(u24_at(code_at(copy), op_object::name)), copy);
     return copy;
 }
 

@@ -102,7 +102,8 @@ uint32_t new_object(const char* name)
     uint16_t number = u16_at(header, op_table_header::object_count);
     set_u16(obj(object), op_object::object_number, number);
     set_u16(header, op_table_header::object_count, number + 1);
-    uint32_t last = u24_at(header, op_table_header::first_object);
+    field_state& fs = fields();
+    uint32_t last = fs.last_object ? fs.last_object : u24_at(header, op_table_header::first_object);
     if (!last) {
         set_u24(header, op_table_header::first_object, object);
     } else {
@@ -110,6 +111,8 @@ uint32_t new_object(const char* name)
             last = u24_at(obj(last), op_object::next);
         set_u24(obj(last), op_object::next, object);
     }
+    fs.last_object = object;
+    fs.objects.emplace(cut_name(name), object);  // after any of its name
     return object;
 }
 
@@ -319,10 +322,9 @@ uint32_t expect_object(uint32_t t, bool whole_statement)
 
 uint32_t find_program_object(const char* name)
 {
-    for (uint32_t o = u24_at(code_at(0), op_table_header::first_object); o; o = u24_at(obj(o), op_object::next))
-        if (std::strncmp(object_name_of(o), name, 30) == 0)
-            return o;
-    return 0;
+    const auto& objects = fields().objects;
+    const auto it = objects.find(cut_name(name));
+    return it == objects.end() ? 0 : it->second;
 }
 
 uint32_t find_or_load_object(const char* name)

@@ -2,8 +2,9 @@
 #include "compiler/units.h"
 
 #include <cstring>
-#include <utility>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "base/dates.h"
 #include "base/optable/optable.h"
@@ -37,51 +38,52 @@ void or_unit_word(uint32_t unit, int field, uint16_t bits)
     set_u16(code_at(unit), field, unit_word(unit, field) | bits);
 }
 
+// A name as units keep it: its first 30 characters.
+std::string kept_name(const char* name) { return std::string(name, strnlen(name, 30)); }
+
 uint32_t find_unit(const char* name)
 {
-    for (uint32_t u = u24_at(code_at(0), op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
-        if (std::strncmp(text_at(u24_at(code_at(u), proc_header::name)), name, 30) == 0)
-            return u;
-    return 0;
+    const auto it = g_units.by_name.find(kept_name(name));
+    return it == g_units.by_name.end() ? 0 : it->second;
 }
+
+uint32_t& previous_of(uint32_t unit) { return g_units.previous[unit]; }
 
 void unlink_unit(uint32_t unit)
 {
     uint8_t* header = code_at(0);
-    uint32_t next = u24_at(code_at(unit), proc_header::next);
-    if (u24_at(header, op_table_header::first_unit) == unit) {
+    const uint32_t next = u24_at(code_at(unit), proc_header::next), before = previous_of(unit);
+    if (before)
+        set_u24(code_at(before), proc_header::next, next);
+    else
         set_u24(header, op_table_header::first_unit, next);
-        return;
-    }
-    for (uint32_t u = u24_at(header, op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
-        if (u24_at(code_at(u), proc_header::next) == unit) {
-            set_u24(code_at(u), proc_header::next, next);
-            return;
-        }
+    if (next)
+        previous_of(next) = before;
+    else
+        g_units.last = before;
 }
 
 void link_after(uint32_t unit, uint32_t after)
 {
-    if (!after) {
-        set_u24(code_at(unit), proc_header::next, u24_at(code_at(0), op_table_header::first_unit));
-        set_u24(code_at(0), op_table_header::first_unit, unit);
-    } else {
-        set_u24(code_at(unit), proc_header::next, u24_at(code_at(after), proc_header::next));
+    const uint32_t next = after ? u24_at(code_at(after), proc_header::next) : u24_at(code_at(0), op_table_header::first_unit);
+    set_u24(code_at(unit), proc_header::next, next);
+    if (after)
         set_u24(code_at(after), proc_header::next, unit);
-    }
+    else
+        set_u24(code_at(0), op_table_header::first_unit, unit);
+    previous_of(unit) = after;
+    if (next)
+        previous_of(next) = unit;
+    else
+        g_units.last = unit;
 }
 
-// With -d the chain is kept in ascending name order.
-void link_by_name(uint32_t unit)
+// With -d the chain is kept in ascending name order: a unit goes after
+// every unit of its name or a lower one.
+void link_by_name(uint32_t unit, const std::string& name)
 {
-    const char* name = text_at(u24_at(code_at(unit), proc_header::name));
-    uint32_t after = 0;
-    for (uint32_t u = u24_at(code_at(0), op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next)) {
-        if (std::strncmp(text_at(u24_at(code_at(u), proc_header::name)), name, 30) > 0)
-            break;
-        after = u;
-    }
-    link_after(unit, after);
+    const auto at = g_units.in_name_order.emplace(name, unit);
+    link_after(unit, at == g_units.in_name_order.begin() ? 0 : std::prev(at)->second);
 }
 
 bool is_numeric_field(uint32_t field) { return (u16_at(code_at(field), op_field::type_word) & 0x7800) != 0; }
@@ -777,23 +779,17 @@ uint32_t declare_unit(const char* name, bool defining)
 uint32_t new_unit(const char* name, bool defining)
 {
     const uint32_t unit = alloc_code(proc_header::size);
-    char cut[31];
-    std::strncpy(cut, name, 30);
-    cut[30] = '\0';
-    set_u24(code_at(unit), proc_header::name, save_string(cut));
+    const std::string cut = kept_name(name);
+    set_u24(code_at(unit), proc_header::name, save_string(cut.c_str()));
     uint8_t* header = code_at(0);
     uint16_t number = u16_at(header, op_table_header::unit_count);
     set_u16(code_at(unit), proc_header::unit_number, number);
     set_u16(header, op_table_header::unit_count, number + 1);
-    if (expr().debug) {
-        link_by_name(unit);
-    } else {
-        // Referenced-only units follow the defined ones.
-        uint32_t last = 0;
-        for (uint32_t u = u24_at(header, op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
-            last = u;
-        link_after(unit, last);
-    }
+    g_units.by_name.emplace(cut, unit);
+    if (expr().debug)
+        link_by_name(unit, cut);
+    else
+        link_after(unit, g_units.last);  // referenced-only units follow the defined ones
     if (!defining)
         set_u16(code_at(unit), proc_header::screen_flags, proc_header::screen_referenced);
     return unit;

@@ -5,12 +5,25 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
 
 namespace quo {
 
 struct unit_state {
     uint32_t last_defined = 0;  // the last defined unit in the chain
     uint32_t last_export = 0;
+    // The chain's index, so that finding a unit, appending one and moving
+    // one take no walk of the chain: the first unit made of each name (as
+    // names are kept, their first 30 characters: the one a walk of the
+    // chain finds first, every later one being linked after it), the last
+    // unit of the chain, each unit's predecessor (0: the first), and with
+    // -d the units in name order, as the chain is kept.
+    std::unordered_map<std::string, uint32_t> by_name;
+    std::multimap<std::string, uint32_t> in_name_order;
+    std::unordered_map<uint32_t, uint32_t> previous;
+    uint32_t last = 0;
 };
 
 unit_state& units();

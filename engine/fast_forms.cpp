@@ -6,6 +6,7 @@
 #include "engine/code.h"
 #include "engine/fields.h"
 #include "engine/hooks.h"
+#include "engine/region_builtins.h"
 #include "platform/signals.h"
 
 #include <algorithm>
@@ -131,8 +132,9 @@ bool text_length_operand(uint32_t& off, fast_operand& o, fast_reach& reach)
     return true;
 }
 
-// A value chain as fast steps: pushes and arithmetic, and blocks of them
-// (a block only runs its chain, whose values stay on the stack).
+// A value chain as fast steps: pushes, arithmetic and the built-ins on
+// numbers, and blocks of them (a block only runs its chain, whose values
+// stay on the stack).
 bool decode_steps(uint32_t chain, fast_assign& a, int& depth, int nesting)
 {
     for (uint32_t off = chain; off != 0; off = u24_at(op_at(off), op_record::next)) {
@@ -156,6 +158,16 @@ bool decode_steps(uint32_t chain, fast_assign& a, int& depth, int nesting)
         case op_divide: a.ops[i] = fast_op::divide; break;
         case op_remainder: a.ops[i] = fast_op::remainder; break;
         case op_negate: a.ops[i] = fast_op::negate; break;
+        case op_builtin: {
+            const number_builtin* nb =
+                number_builtin_of(u16_at(op, op_args::builtin::function), op[op_args::builtin::arg_count]);
+            if (!nb || depth < nb->args) return false;
+            a.ops[i] = fast_op::call;
+            a.calls[i] = uint8_t(number_builtin_index(*nb));
+            depth -= nb->args - 1;
+            ++a.count;
+            continue;
+        }
         default:
             if (!push_operand(op, a.operands[i], a.reach)) return false;
             a.ops[i] = fast_op::push;
@@ -195,7 +207,7 @@ bool decode_assign(uint32_t offset, fast_assign& a)
     if (!chain || !decode_value(chain, a)) return false;
     a.whole = a.dest.scale != 0;
     for (int i = 0; i < a.count; ++i) {
-        if (a.ops[i] == fast_op::divide || a.ops[i] == fast_op::negate) a.whole = false;
+        if (a.ops[i] == fast_op::divide || a.ops[i] == fast_op::negate || a.ops[i] == fast_op::call) a.whole = false;
         if (a.ops[i] == fast_op::push && !(a.operands[i].where == fast_operand::literal ? a.operands[i].whole
                                                                                        : a.operands[i].scale != 0 ||
                                                                                              a.operands[i].text_length))
@@ -206,7 +218,10 @@ bool decode_assign(uint32_t offset, fast_assign& a)
             if (a.ops[i] != fast_op::push) return false;
         return true;
     };
-    if (a.count == 3 && pushes({0, 1}))
+    const bool calls = std::find(a.ops, a.ops + a.count, fast_op::call) != a.ops + a.count;
+    if (calls)
+        a.shape = fast_shape::steps;
+    else if (a.count == 3 && pushes({0, 1}))
         a.shape = fast_shape::pair;
     else if (a.count == 5 && pushes({0, 1, 2}))
         a.shape = fast_shape::right_pair;
@@ -795,6 +810,12 @@ namespace {
             break;
         case fast_op::remainder: r[top - 1] = remainder_of(r[top - 1], r[top]), --top; break;
         case fast_op::negate: r[top] = -r[top]; break;
+        case fast_op::call: {
+            const number_builtin& nb = number_builtin_at(a.calls[i]);
+            top -= nb.args - 1;
+            r[top] = nb.run(&r[top]);
+            break;
+        }
         }
     }
     out = r[0];

@@ -15,7 +15,9 @@
 // zero-divide setting acts as it always does.
 //
 // string_length of a plain text field is an operand too: the field's
-// length without its trailing blanks, a whole number.
+// length without its trailing blanks, a whole number; and the built-ins on
+// numbers and dates of engine/region_builtins.h are steps, their routines
+// on the values the steps before them leave.
 //
 // A WHILE (and a FOR) whose condition compares two numeric operands tests
 // without running its chain, a step of one such assignment steps without
@@ -64,7 +66,9 @@ struct fast_operand {
     uint64_t odd_limit = ~uint64_t(0);
 };
 
-enum class fast_op : uint8_t { push, add, subtract, multiply, divide, remainder, negate };
+// call: a built-in on numbers alone (engine/region_builtins.h) on the
+// values on top, its index in fast_assign::calls.
+enum class fast_op : uint8_t { push, add, subtract, multiply, divide, remainder, negate, call };
 
 // The common shapes of a value: A op B, A op (B op C), (A op B) op C; any
 // other goes step by step.
@@ -108,6 +112,7 @@ struct fast_assign {
     uint8_t count = 0;
     fast_op ops[max_steps];
     fast_operand operands[max_steps];  // the operand of each push
+    uint8_t calls[max_steps] = {};     // the built-in of each call (number_builtin_at)
 };
 
 struct fast_loop {
@@ -229,7 +234,7 @@ int run_register_passes(const fast_loop& loop, bool& went_round);
 // hook); any other store writes the field's bytes at once by the storage
 // rules, so storage holds what the reference path leaves wherever
 // anything looks. A statement the registers do not take (a record
-// statement, a built-in other than the text ones of engine/region_texts.h)
+// statement, a built-in other than those of engine/region_builtins.h)
 // runs through the executor on its own (execute_ops with a resume place),
 // and the registers of the fields are loaded again after it: only those
 // whose bytes it can write where its operands tell them, and after a DO
@@ -270,7 +275,7 @@ struct region_op {
         text_at,        // text register d = the text aux (an element: by the subscript register b)
         compare_text,   // text registers a <cmp> b ? x : y, the truth in the truth register
         switch_number,  // SWITCH on the value a: the case aux's place
-        text_call,      // a text built-in on the registers (engine/region_texts.h)
+        builtin_call,   // a built-in on the registers (engine/region_builtins.h)
         store_text,     // text field aux = text register a (shift 1: a kind S field)
         copy_element,   // copy's bytes with an element at either end: to the element found by the element_at
                         // before it (shift 1) or field aux, from element a (a subscript register) of the

@@ -12,7 +12,7 @@
 #include "engine/fields.h"
 #include "engine/hooks.h"
 #include "engine/op_cache.h"
-#include "engine/region_texts.h"
+#include "engine/region_builtins.h"
 #include "engine/terminate.h"
 #include "platform/signals.h"
 
@@ -153,6 +153,13 @@ bool on_registers_alone(uint8_t code)
     }
 }
 
+// A call of a built-in on the number registers alone (no text).
+bool numbers_call(const region_op& op)
+{
+    return op.code == region_op::builtin_call &&
+           (region_fn(op.shift) == region_fn::number || region_fn(op.shift) == region_fn::idx_number);
+}
+
 // Whether an op may run between a decoded call's entry and its end: one
 // of the above, a call of a unit decoded once, or a text op over
 // registers, literals and plain text fields (no element), none of them
@@ -170,7 +177,7 @@ bool runs_in_decoded_call(const fast_region& g, const region_op& op)
     case region_op::text_at: return g.texts[op.aux].kind != region_text::element;
     case region_op::compare_text:
     case region_op::switch_text:
-    case region_op::text_call:
+    case region_op::builtin_call:
     case region_op::store_text:
     case region_op::call_unit:  // a unit decoded once (its code checked as it is decoded)
     case region_op::unit_return: return true;
@@ -471,7 +478,7 @@ struct region_decoder {
                 continue;
             }
             case op_builtin:
-                if (!text_call(op, st)) return false;
+                if (!builtin_call(op, st)) return false;
                 continue;
             default: return false;
             }
@@ -479,30 +486,46 @@ struct region_decoder {
         return ok;
     }
 
-    // A call of a text built-in on the registers of its arguments (texts
-    // and numbers where the function takes them), its result in the
-    // register of the first one's depth.
-    bool text_call(const uint8_t* op, std::vector<uint16_t>& st)
+    // A call of a built-in on the registers of its arguments (texts and
+    // numbers where the function takes them), its result in the register
+    // of the first one's depth. idx's values are in the registers of their
+    // depths: numbers moved into their temporaries first.
+    bool builtin_call(const uint8_t* op, std::vector<uint16_t>& st)
     {
         const int n = op[op_args::builtin::arg_count];
-        region_text_fn fn;
-        if (!region_text_function(u16_at(op, op_args::builtin::function), n, fn) || st.size() < size_t(n)) return false;
+        const uint16_t code = u16_at(op, op_args::builtin::function);
+        if (st.size() < size_t(n) || n < 1) return false;
         const size_t base = st.size() - size_t(n);
+        region_fn fn;
+        if (!region_function(code, n, n > 1 && !number_entry(st[base + 1]), fn)) return false;
         for (int k = 0; k < n; ++k)
-            if (st[base + size_t(k)] == truth_mark || number_entry(st[base + size_t(k)]) == region_text_argument(fn, k))
+            if (st[base + size_t(k)] == truth_mark || number_entry(st[base + size_t(k)]) == region_argument_is_text(fn, k))
                 return false;
         uint16_t d = uint16_t(base);
-        if (region_text_result(fn) ? base >= size_t(fast_region::max_texts) : !temporary(base, d)) return false;
+        if (region_result_is_text(fn) ? base >= size_t(fast_region::max_texts) : !temporary(base, d)) return false;
+        uint16_t values = 0;
+        if (fn == region_fn::idx_number) {
+            if (!temporary(base + 1, values)) return false;
+            for (int k = 1; k < n; ++k) {
+                uint16_t t;
+                if (!temporary(base + size_t(k), t)) return false;
+                if (st[base + size_t(k)] == t) continue;
+                region_op& m = emit(region_op::move);
+                m.d = t;
+                m.a = st[base + size_t(k)];
+            }
+        }
         const auto reg = [&](int k) { return uint16_t(k < n ? st[base + size_t(k)] & ~text_mark : 0); };
-        region_op& e = emit(region_op::text_call);
+        region_op& e = emit(region_op::builtin_call);
         e.shift = uint8_t(fn);
         e.d = d;
         e.a = reg(0);
-        e.b = reg(1);
+        e.b = fn == region_fn::idx_number ? values : fn == region_fn::idx_text ? uint16_t(base + 1) : reg(1);
         e.x = reg(2);
         e.y = uint32_t(n);
+        if (fn == region_fn::number) e.aux = number_builtin_index(*number_builtin_of(code, n));
         st.resize(base);
-        st.push_back(region_text_result(fn) ? uint16_t(text_mark | base) : d);
+        st.push_back(region_result_is_text(fn) ? uint16_t(text_mark | base) : d);
         return ok;
     }
 
@@ -1519,7 +1542,8 @@ struct region_decoder {
     }
 
     // A unit's code decoded once: its statements over its frame, then its
-    // unit_return; only ops that run on the registers and the frames alone.
+    // unit_return; only ops that run on the registers and the frames alone
+    // (the built-ins on numbers among them).
     bool unit_code(uint32_t unit)
     {
         const int was = site;
@@ -1540,7 +1564,8 @@ struct region_decoder {
         if (!going()) return false;
         for (uint32_t i = begin; i < last; ++i) {
             const region_op& op = g.code[i];
-            if ((!on_registers_alone(op.code) && op.code != region_op::call_unit && op.code != region_op::unit_return) ||
+            if ((!on_registers_alone(op.code) && op.code != region_op::call_unit && op.code != region_op::unit_return &&
+                 !numbers_call(op)) ||
                 (op.flags & region_op::after_join) ||
                 (op.code == region_op::copy && (g.fields[op.aux].o.text_length || g.fields[op.b].o.text_length)))
                 return false;
@@ -1913,7 +1938,7 @@ bool defers_around(uint8_t code)
     case region_op::switch_on:
     case region_op::text_at:
     case region_op::compare_text:
-    case region_op::text_call:   // reads registers only
+    case region_op::builtin_call:   // reads registers only
     case region_op::store_text:  // into a field of the region's own
     case region_op::store_text_element:
     case region_op::copy_element:
@@ -2029,7 +2054,8 @@ bool builtin_on_values(uint16_t code)
 // records that hold it), a SET of every element, IF, WHILE, REPEAT,
 // jumps, BREAK, CONTINUE, EXIT, statement marks, a DO of such a
 // PROCEDURE of the program (its arguments stored into its parameters,
-// its returned values into the targets) and values of pushes,
+// its returned values into the targets), a GET or INSERT (its object's
+// record and the records its fields are joined into) and values of pushes,
 // arithmetic, blocks and built-ins on values (builtin_on_values); any
 // other statement (another built-in, a screen or record statement, a
 // SWITCH) may write anything. A debugger stopped inside the call, or a
@@ -2139,8 +2165,43 @@ struct call_writes {
             case op_do_args:
                 if (!call(off, op[op_record::opcode] == op_do_args)) return false;
                 break;
+            case op_get: {  // its key's values worked out, then its object read
+                using D = op_args::data_statement;
+                const uint32_t key = u24_at(op, D::record);
+                if (!code_fits(rs().code_size, key, key_ref::size) || !object(u24_at(rs().code + key, key_ref::object)))
+                    return false;
+                int guard = 0;
+                for (uint32_t v = u24_at(rs().code + key, key_ref::values); v != 0; ++guard) {
+                    if (guard == 4096 || !code_fits(rs().code_size, v, key_value::size) ||
+                        !chain(u24_at(rs().code + v, key_value::item)))
+                        return false;
+                    v = u24_at(rs().code + v, key_value::next);
+                }
+                break;
+            }
+            case op_insert:
+                if (!object(u24_at(op, op_args::data_statement::record))) return false;
+                break;
             default: return false;
             }
+        }
+        return true;
+    }
+
+    // The object of a GET or INSERT: its record and, joined, every record
+    // that holds one of its fields.
+    bool object(uint32_t object)
+    {
+        if (!code_fits(rs().code_size, object, op_object::size)) return false;
+        const uint8_t* o = rs().code + object;
+        const uint32_t record = u24_at(o, op_object::record);
+        data.push_back({record, record + u16_at(o, op_object::record_size)});
+        int guard = 0;
+        for (uint32_t link = u24_at(o, op_object::first_field); link != 0; ++guard) {
+            if (guard == 65536 || !code_fits(rs().code_size, link, op_obj_field::size)) return false;
+            const uint8_t* l = rs().code + link;
+            if (const uint32_t f = u24_at(l, op_obj_field::field); f && !field(f)) return false;
+            link = u24_at(l, op_obj_field::next_of_object);
         }
         return true;
     }
@@ -2264,6 +2325,13 @@ void plan_statements(region_decoder& d)
         op.a = uint16_t(g.after_calls.size());
         op.flags |= region_op::after_some;
         g.after_calls.push_back(std::move(again));
+        // A GET or INSERT that succeeds goes on past its ON ERROR
+        // statements, having run nothing else: the same fields again.
+        const uint8_t* statement = op_at(op.aux);
+        const uint8_t code = statement[op_record::opcode];
+        if (op.code == region_op::generic && (code == op_get || code == op_insert))
+            if (const uint32_t end = u24_at(statement, op_args::data_statement::error_end); end && sound_op(end))
+                op.y = end;
     }
 }
 
@@ -2344,7 +2412,18 @@ void registers_read(const fast_region& g, const region_op& op, F&& read)
     case region_op::text_at:
         if (g.texts[op.aux].kind == region_text::element) read(op.b);
         break;
-    case region_op::text_call: read(op.a), read(op.b), read(op.x); break;
+    case region_op::builtin_call: {
+        const region_fn fn = region_fn(op.shift);
+        if (fn == region_fn::idx_number) {
+            read(op.a);
+            for (uint32_t k = 0; k + 1 < op.y; ++k) read(uint16_t(op.b + k));
+            break;
+        }
+        const uint16_t args[] = {op.a, op.b, uint16_t(op.x)};
+        for (uint32_t k = 0; k < op.y && k < 3; ++k)
+            if (!region_argument_is_text(fn, int(k))) read(args[k]);
+        break;
+    }
     default: read(op.a), read(op.b); break;
     }
 }
@@ -2583,10 +2662,13 @@ uint8_t whole_compare(uint16_t flags)
 }
 
 // The number registers an op reads as operands of its result (a and b;
-// false: none).
-bool reads_a(uint8_t c)
+// false: none). A built-in's result rests on its first argument where it
+// keeps that argument's bound (engine/region_builtins.h).
+bool reads_a(const region_op& op)
 {
-    switch (c) {
+    switch (op.code) {
+    case region_op::builtin_call:
+        return region_fn(op.shift) == region_fn::number && number_builtin_at(op.aux).of_whole != number_builtin::not_whole;
     case region_op::add:
     case region_op::subtract:
     case region_op::multiply:
@@ -2602,8 +2684,9 @@ bool reads_a(uint8_t c)
     }
 }
 
-bool reads_b(uint8_t c)
+bool reads_b(const region_op& op)
 {
+    const uint8_t c = op.code;
     return c == region_op::add || c == region_op::subtract || c == region_op::multiply || c == region_op::remainder ||
            c == region_op::compare || c == region_op::element || c == region_op::element_at;
 }
@@ -2680,7 +2763,7 @@ void type_whole_numbers(fast_region& g)
             std::fill(writer.begin() + temporaries, writer.end(), -1);
         }
         const region_op& op = g.code[i];
-        const bool has_a = reads_a(op.code), has_b = reads_b(op.code);  // else a and b are no number registers
+        const bool has_a = reads_a(op), has_b = reads_b(op);  // else a and b are no number registers
         made_by[i] = {has_a && op.a >= temporaries ? writer[op.a] : -1, has_b && op.b >= temporaries ? writer[op.b] : -1};
         const double ba = has_a ? bound_of(op.a) : not_whole;
         const double bb = has_b ? bound_of(op.b) : not_whole;
@@ -2729,9 +2812,24 @@ void type_whole_numbers(fast_region& g)
                 form[i] = region_op::store_element_whole;
             break;
         }
-        case region_op::text_call:
-            writes = !region_text_result(region_text_fn(op.shift));
-            if (region_text_fn(op.shift) == region_text_fn::string_length) result = 65535;
+        case region_op::builtin_call:
+            switch (region_fn(op.shift)) {
+            case region_fn::string_length: result = 65535; break;
+            case region_fn::pattern: result = max_pattern_text + 1; break;
+            case region_fn::number: {
+                // A whole number within the built-in's own bound, or (an
+                // integer, abs or fraction of a whole number) within its
+                // argument's: integer and abs give it back, fraction 0.
+                const number_builtin& nb = number_builtin_at(op.aux);
+                if (nb.bound >= 0)
+                    result = nb.bound;
+                else if (nb.of_whole != number_builtin::not_whole && ba >= 0)
+                    result = nb.of_whole == number_builtin::zero ? 0 : ba;
+                break;
+            }
+            default: break;
+            }
+            writes = !region_result_is_text(region_fn(op.shift));
             break;
         case region_op::compare:
             writes = false;
@@ -2777,9 +2875,8 @@ void type_whole_numbers(fast_region& g)
         const int32_t by = second ? made_by[size_t(i)].second : made_by[size_t(i)].first;
         if (by < 0 || seen[size_t(by)]) return;
         seen[size_t(by)] = true;
-        const uint8_t c = g.code[size_t(by)].code;
-        if (reads_a(c)) work.push_back({by, false});
-        if (reads_b(c)) work.push_back({by, true});
+        if (reads_a(g.code[size_t(by)])) work.push_back({by, false});
+        if (reads_b(g.code[size_t(by)])) work.push_back({by, true});
     };
     for (size_t i = 0; i < n; ++i) {
         if (!form[i]) continue;
@@ -2787,8 +2884,8 @@ void type_whole_numbers(fast_region& g)
             needed[g.code[i].b] = true;
             continue;
         }
-        if (reads_a(g.code[i].code)) work.push_back({int32_t(i), false});
-        if (reads_b(g.code[i].code)) work.push_back({int32_t(i), true});
+        if (reads_a(g.code[i])) work.push_back({int32_t(i), false});
+        if (reads_b(g.code[i])) work.push_back({int32_t(i), true});
         while (!work.empty()) {
             const auto [at, second] = work.back();
             work.pop_back();
@@ -3092,7 +3189,7 @@ void plan_kept(fast_region& g, region_inline& in, const std::vector<std::pair<ui
     for (const auto& [from, to] : ranges)
         for (uint32_t i = from; i <= to; ++i) {
             const region_op& op = g.code[i];
-            if (op.code == region_op::text_call && region_text_allocates(region_text_fn(op.shift))) in.work_area = true;
+            if (op.code == region_op::builtin_call && region_allocates(region_fn(op.shift))) in.work_area = true;
             if ((op.code != region_op::store && op.code != region_op::copy && op.code != region_op::store_text) ||
                 g.fields[op.aux].o.where != fast_operand::data_field ||
                 std::find(in.written.begin(), in.written.end(), op.aux) != in.written.end())
@@ -3767,6 +3864,13 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
         some = reload_after(g, op, b, r);
         return {op.x, 0};
     }
+    const auto label = std::lower_bound(g.labels.begin(), g.labels.end(), std::pair<uint32_t, uint32_t>{resume, 0});
+    const bool at_label = result == 0 && resume && label != g.labels.end() && label->first == resume;
+    if (result == 0 && op.y && resume == next_op(op.y) && (at_label || !resume)) {
+        // Past its ON ERROR statements (to the chain's end), nothing else run.
+        some = reload_after(g, op, b, r);
+        return resume ? resumed{label->second, 0} : resumed{c.end, 0};
+    }
     reload(g, b, r);
     if (result != 0) {
         // As the body's chain run hands it back.
@@ -3778,6 +3882,8 @@ bool reload_after(const fast_region& g, const region_op& op, region_bases& b, do
         return handed_back(g, c, result);
     }
     if (resume == 0) return {c.end, 0};
+    if (at_label) return {label->second, 0};
+    // The rest of the chain through the executor, and every field again.
     const resumed at = resume_at(g, c, resume);
     reload(g, b, r);
     return at;
@@ -3971,7 +4077,7 @@ bool run_fast_region(uint32_t form, int32_t& result)
         &&add,  &&subtract,   &&multiply, &&divide,  &&remainder, &&remainder_by, &&negate, &&move,
         &&text_length, &&element, &&store, &&element_at, &&store_element, &&copy, &&test_value, &&compare, &&truth_of,
         &&jump, &&poll, &&mark, &&generic, &&condition, &&do_unit, &&switch_on, &&leave, &&text_at, &&compare_text,
-        &&switch_number, &&text_call, &&store_text, &&copy_element, &&switch_text, &&store_text_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
+        &&switch_number, &&builtin_call, &&store_text, &&copy_element, &&switch_text, &&store_text_element, &&remainder_whole, &&remainder_by_whole, &&less_whole,
         &&not_greater_whole, &&equal_whole, &&unequal_whole, &&greater_whole, &&not_less_whole, &&store_kept,
         &&store_kept_within, &&store_whole, &&copy_kept, &&element_whole, &&element_at_whole, &&store_element_whole,
         &&switch_number_whole, &&inline_enter, &&inline_leave, &&call_unit, &&unit_return, &&compare_polled,
@@ -4312,8 +4418,8 @@ switch_text: {
     }
     QUO_GO(sw.no_match);
 }
-text_call:
-    run_region_text(*op, text, text_size, r, op->shift);
+builtin_call:
+    run_region_builtin(*op, text, text_size, r, op->shift);
     QUO_NEXT;
 store_text: {
     const region_field& f = g.fields[op->aux];

@@ -16,6 +16,7 @@
 #include "base/optable/access.h"
 #include "base/optable/records.h"
 #include "base/values/storage.h"
+#include "platform/mapping.h"
 
 namespace quo {
 
@@ -316,6 +317,17 @@ struct mem_file {
     uint32_t spill_stamp = 0;
     int32_t free_head = 0;
     int32_t highest = 0;
+    // Records read back from the spill file a block at a time (read_block
+    // below): the block (allocated at its first read), the first record
+    // it holds and how many, and the last record a miss of the cache asked
+    // the spill file for.
+    uint8_t* read_block = nullptr;
+    int32_t read_first = 0;
+    int read_count = 0;
+    int32_t last_miss = 0;
+    // The spill file mapped for the misses that come at random (map_spill).
+    const uint8_t* spill_view = nullptr;
+    size_t spill_view_size = 0;
     int open_count = 0;
     mem_handle* handles = nullptr;
     std::vector<uint8_t> scratch; // key images of rewrites and deletes
@@ -412,13 +424,24 @@ int open_spill(mem_file* f)
 // here takes it from here. A failed write keeps the block, so that nothing
 // is lost: the error goes to the operation that wrote, and the next flush
 // or close tries again.
+constexpr size_t spill_block = 64 * 1024;  // holds at least one record of max_record bytes
+
 struct pending_spill {
     mem_file* owner = nullptr;
     int32_t first = 0;  // record number of the block's first record
     int count = 0;
-    uint8_t block[64 * 1024];  // holds at least one record of max_record bytes
+    uint8_t block[spill_block];
 };
 pending_spill pending;
+
+// The copy of record recno in the file's read block, null when the block
+// does not hold it.
+uint8_t* in_read_block(mem_file* f, int32_t recno)
+{
+    if (recno < f->read_first || recno >= f->read_first + f->read_count)
+        return nullptr;
+    return f->read_block + size_t(recno - f->read_first) * size_t(f->def.reclen);
+}
 
 int write_pending()
 {
@@ -489,6 +512,9 @@ int flush_dirty(mem_file* f)
         std::memcpy(pending.block + size_t(pending.count) * len, slot_record(f, slots[i]), len);
         ++pending.count;
         slot_at(f, slots[i])->dirty = 0;
+        // The read block keeps every record it holds as it now stands.
+        if (uint8_t* copy = in_read_block(f, recno))
+            std::memcpy(copy, slot_record(f, slots[i]), len);
     }
     return 0;
 }
@@ -536,7 +562,65 @@ void free_slot(mem_file* f, int32_t s)
     push_back(f, s);
 }
 
-// The record recno, through the cache; null with iserrno on failure.
+// Reads a block of records from recno on (as many as the spill file holds,
+// up to a block of the size the writes go in) into the file's read block,
+// the records still on their way to the file taken from there: false when
+// not even recno could be read.
+bool read_block(mem_file* f, int32_t recno)
+{
+    const size_t len = size_t(f->def.reclen);
+    f->read_count = 0;
+    if (!f->read_block) {
+        f->read_block = static_cast<uint8_t*>(std::malloc(spill_block));
+        if (!f->read_block)
+            out_of_memory(f);
+    }
+    const size_t want = std::min(spill_block / len, size_t(f->highest - recno + 1));
+    const ssize_t got = ::pread(f->spill_fd, f->read_block, want * len, off_t(recno - 1) * off_t(len));
+    if (got < ssize_t(len))
+        return false;
+    f->read_first = recno;
+    f->read_count = int(size_t(got) / len);
+    if (pending.owner == f)
+        for (int32_t r = std::max(recno, pending.first); r < pending.first + pending.count; ++r)
+            if (uint8_t* copy = in_read_block(f, r))
+                std::memcpy(copy, pending.block + size_t(r - pending.first) * len, len);
+    return true;
+}
+
+// Forgets the mapping of the spill file.
+void unmap_spill(mem_file* f)
+{
+    platform::unmap_file_view(f->spill_view, f->spill_view_size);
+    f->spill_view = nullptr;
+    f->spill_view_size = 0;
+}
+
+// The bytes [at, at + len) of the spill file from its mapping, mapped
+// again when the file has grown past it: false when they are not in it
+// (the mapping failed), for a read of its own.
+bool read_mapped(mem_file* f, off_t at, size_t len, uint8_t* out)
+{
+    if (size_t(at) + len > f->spill_view_size) {
+        unmap_spill(f);
+        if (platform::map_file_read_only(f->spill_name.c_str(), nullptr, &f->spill_view, &f->spill_view_size) < 0) {
+            f->spill_view = nullptr;
+            f->spill_view_size = 0;
+        }
+        if (size_t(at) + len > f->spill_view_size) return false;
+    }
+    std::memcpy(out, f->spill_view + at, len);
+    return true;
+}
+
+// The record recno, through the cache; null with iserrno on failure. A
+// record outside the cache comes from the records on their way to the
+// spill file, else from the read block, else from the file: when the miss
+// follows the one before it (records read back in the order they were
+// written), with the block of records after it, which serves the misses
+// that follow; else alone, from the file mapped (a miss of a record read
+// at random, as a keyed read or the next record of a key that orders them
+// otherwise than their numbers, is a copy, not a system call).
 uint8_t* get_record(mem_file* f, int32_t recno)
 {
     if (recno < 1 || recno > f->highest) {
@@ -555,14 +639,27 @@ uint8_t* get_record(mem_file* f, int32_t recno)
     if (s < 0)
         return nullptr;
     size_t len = size_t(f->def.reclen);
-    if (read_pending(f, recno, slot_record(f, s)))
-        return slot_record(f, s);
-    if (open_spill(f) < 0 || ::pread(f->spill_fd, slot_record(f, s), len, off_t(recno - 1) * off_t(len)) != ssize_t(len)) {
+    uint8_t* out = slot_record(f, s);
+    const bool follows = recno == f->last_miss + 1;
+    f->last_miss = recno;
+    if (read_pending(f, recno, out))
+        return out;
+    if (const uint8_t* copy = in_read_block(f, recno)) {
+        std::memcpy(out, copy, len);
+        return out;
+    }
+    const off_t at = off_t(recno - 1) * off_t(len);
+    bool read = open_spill(f) == 0;
+    if (read && follows && read_block(f, recno))
+        std::memcpy(out, in_read_block(f, recno), len);
+    else if (read && !read_mapped(f, at, len, out))
+        read = ::pread(f->spill_fd, out, len, at) == ssize_t(len);
+    if (!read) {
         free_slot(f, s);
         iserrno = 111;
         return nullptr;
     }
-    return slot_record(f, s);
+    return out;
 }
 
 void mark_dirty(mem_file* f, int32_t recno) { slot_at(f, f->slot_of[size_t(recno)])->dirty = 1; }
@@ -643,16 +740,23 @@ void refresh_first(mem_node* n, int klen)
     }
 }
 
-// Descend to the leaf for a key: lower (the first entry not below the key) or
-// upper (the first entry above it).
-mem_node* descend(const key_spec& ks, mem_node* n, const uint8_t* key, bool upper)
+// The leaf and entry of a key's bound: lower (the first entry not below the
+// key) or upper (the first entry above it). goes_before(entry key) tells
+// whether an entry lies before the bound.
+struct bound_at {
+    mem_node* leaf;
+    int idx;
+};
+
+template <class Before>
+bound_at search_bound(mem_node* n, int klen, Before goes_before)
 {
     while (n->level) {
+        const uint8_t* keys = keys_of(n);
         int lo = 0, hi = n->count - 1, found = 0;
         while (lo <= hi) {
-            int mid = (lo + hi) >> 1;
-            int c = compare_key(ks, key_at(n, mid, ks.klen), key);
-            if (c < 0 || (upper && c == 0)) {
+            const int mid = (lo + hi) >> 1;
+            if (goes_before(keys + size_t(mid) * size_t(klen))) {
                 found = mid;
                 lo = mid + 1;
             } else
@@ -660,21 +764,45 @@ mem_node* descend(const key_spec& ks, mem_node* n, const uint8_t* key, bool uppe
         }
         n = kids(n)[found];
     }
-    return n;
-}
-
-int leaf_bound(const key_spec& ks, mem_node* leaf, const uint8_t* key, bool upper)
-{
-    int lo = 0, hi = leaf->count;
+    const uint8_t* keys = keys_of(n);
+    int lo = 0, hi = n->count;
     while (lo < hi) {
-        int mid = (lo + hi) >> 1;
-        int c = compare_key(ks, key_at(leaf, mid, ks.klen), key);
-        if (c < 0 || (upper && c == 0))
+        const int mid = (lo + hi) >> 1;
+        if (goes_before(keys + size_t(mid) * size_t(klen)))
             lo = mid + 1;
         else
             hi = mid;
     }
-    return lo;
+    return {n, lo};
+}
+
+// The comparison is chosen once a search: a key of one 4- or 8-byte word
+// (the most common kind) is taken as a number once and compared as one
+// with each entry, any other key by compare_key.
+bound_at locate_bound(const key_spec& ks, mem_node* root, const uint8_t* key, bool upper)
+{
+    const int klen = ks.klen;
+    if (!ks.collated && klen == 4) {
+        const uint32_t x = get_ube32(key);
+        if (upper)
+            return search_bound(root, klen, [x](const uint8_t* e) { return get_ube32(e) <= x; });
+        return search_bound(root, klen, [x](const uint8_t* e) { return get_ube32(e) < x; });
+    }
+    if (!ks.collated && klen == 8) {
+        const auto word = [](const uint8_t* p) {
+            uint64_t w;
+            std::memcpy(&w, p, 8);
+            return __builtin_bswap64(w);
+        };
+        const uint64_t x = word(key);
+        if (upper)
+            return search_bound(root, klen, [x, word](const uint8_t* e) { return word(e) <= x; });
+        return search_bound(root, klen, [x, word](const uint8_t* e) { return word(e) < x; });
+    }
+    return search_bound(root, klen, [&ks, key, upper](const uint8_t* e) {
+        const int c = compare_key(ks, e, key);
+        return c < 0 || (upper && c == 0);
+    });
 }
 
 struct tree_pos {
@@ -709,8 +837,9 @@ tree_pos find_bound(mem_file* f, int k, const uint8_t* key, bool upper)
     tree_pos p;
     if (!f->root[k])
         return p;
-    p.leaf = descend(ks, f->root[k], key, upper);
-    p.idx = leaf_bound(ks, p.leaf, key, upper);
+    const bound_at at = locate_bound(ks, f->root[k], key, upper);
+    p.leaf = at.leaf;
+    p.idx = at.idx;
     if (p.idx == p.leaf->count) {
         p.leaf = p.leaf->next;
         p.idx = 0;
@@ -855,8 +984,9 @@ tree_pos btree_insert(mem_file* f, int k, int32_t recno, const uint8_t* key)
     if (c < 0 || (c == 0 && !ks.unique)) {
         // the insertion point after the last equal entry: the end
     } else {
-        leaf = descend(ks, f->root[k], key, true);
-        idx = leaf_bound(ks, leaf, key, true);
+        const bound_at at = locate_bound(ks, f->root[k], key, true);
+        leaf = at.leaf;
+        idx = at.idx;
     }
     if (ks.unique && c >= 0) {
         tree_pos before = step_back(f, k, {leaf, idx});
@@ -1006,6 +1136,11 @@ void empty_file(mem_file* f)
     f->slot_of.clear();
     f->highest = 0;
     f->free_head = 0;
+    std::free(f->read_block);
+    f->read_block = nullptr;
+    f->read_count = 0;
+    f->last_miss = 0;
+    unmap_spill(f);
     drop_pending(f);
     close_spill(f);
     if (!f->spill_name.empty())

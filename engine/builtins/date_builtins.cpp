@@ -4,6 +4,7 @@
 #include "base/locale.h"
 #include "base/pictures.h"
 #include "engine/builtins/calling.h"
+#include "engine/builtins/number_values.h"
 #include "engine/builtins/state.h"
 #include "engine/builtins/str_work.h"
 #include "platform/clock.h"
@@ -25,11 +26,7 @@ constexpr int32_t last_datetime_day = 75277;
 constexpr uint16_t tw_date_result = 0x4080;
 
 // A day number argument; a value no day number holds counts as no date.
-day_number day_arg(int i)
-{
-    const int32_t d = rounded_arg(i);
-    return d < 0 || d > int32_t(last_day) ? 0 : day_number(d);
-}
+day_number day_arg(int i) { return day_of_value(number_arg(i)); }
 
 void give_name(int i, const std::string& name)
 {
@@ -82,19 +79,19 @@ void do_time_elapsed()
 void do_julian()
 {
     const int i = first_arg(3);
-    give_number(i, date_to_day(rounded_arg(i), rounded_arg(i + 1), rounded_arg(i + 2)), tw_date_result, 'D');
+    give_number(i, julian_of(number_arg(i), number_arg(i + 1), number_arg(i + 2)), tw_date_result, 'D');
 }
 
 void do_add_month()
 {
     const int i = first_arg(3);
-    give_number(i, add_months(day_arg(i), rounded_arg(i + 1), rounded_arg(i + 2) != 0), tw_date_result, 'D');
+    give_number(i, months_added(number_arg(i), number_arg(i + 1), number_arg(i + 2)), tw_date_result, 'D');
 }
 
 void do_days_in_month()
 {
     const int i = first_arg(2);
-    give_number(i, days_in_month(rounded_arg(i), rounded_arg(i + 1)), 0x4040);
+    give_number(i, days_in_month_of(number_arg(i), number_arg(i + 1)), 0x4040);
 }
 
 void do_date_to_julian()
@@ -149,7 +146,7 @@ void do_time_zone() { push_number(-double(zone_offset())); }
 void do_day()
 {
     const int i = first_arg(1);
-    give_number(i, day_to_date(day_arg(i)).day);
+    give_number(i, day_part(number_arg(i)));
 }
 
 void do_day_name()
@@ -161,13 +158,13 @@ void do_day_name()
 void do_dow()
 {
     const int i = first_arg(1);
-    give_number(i, day_of_week(day_arg(i)) + 1);
+    give_number(i, weekday_of(number_arg(i)));
 }
 
 void do_month()
 {
     const int i = first_arg(1);
-    give_number(i, day_to_date(day_arg(i)).month);
+    give_number(i, month_part(number_arg(i)));
 }
 
 void do_month_name()
@@ -180,32 +177,31 @@ void do_month_name()
 void do_year()
 {
     const int i = first_arg(1);
-    give_number(i, day_to_date(day_arg(i)).year);
+    give_number(i, year_part(number_arg(i)));
 }
 
 void do_leap_year()
 {
     const int i = first_arg(1);
-    give_number(i, is_leap_year(rounded_arg(i)), 0x4020);
+    give_number(i, leap_year_of(number_arg(i)), 0x4020);
 }
 
-// The remainders keep the sign of the value: -3600 is hour -1.
 void do_hour()
 {
     const int i = first_arg(1);
-    give_number(i, rounded_arg(i) % secs_per_day / 3600);
+    give_number(i, hour_of(number_arg(i)));
 }
 
 void do_minute()
 {
     const int i = first_arg(1);
-    give_number(i, rounded_arg(i) % 3600 / 60);
+    give_number(i, minute_of(number_arg(i)));
 }
 
 void do_second()
 {
     const int i = first_arg(1);
-    give_number(i, rounded_arg(i) % 60);
+    give_number(i, second_of(number_arg(i)));
 }
 
 void do_today() { push_number(local_time_secs() / uint32_t(secs_per_day) + day_of_1970, 'D'); }

@@ -1,88 +1,64 @@
 #include "engine/builtins/calling.h"
 #include "engine/builtins/inline_builtins.h"
+#include "engine/builtins/number_values.h"
 #include "engine/builtins/state.h"
 
 #include <cmath>
 
 namespace quo {
 
-namespace {
-
-// A fraction this close to 1 is what a whole number lost in binary.
-constexpr double almost_one = 0.99999999;
-
-}  // namespace
-
 void do_a_and(int)
 {
     const int i = first_arg(2);
-    give_in_place(i, rounded_arg(i) & rounded_arg(i + 1));
+    give_in_place(i, bits_and(number_arg(i), number_arg(i + 1)));
 }
 
 void do_abs(int)
 {
     const int i = first_arg(1);
-    const double v = number_arg(i);
-    give_in_place(i, v < 0 ? -v : v);
+    give_in_place(i, abs_of(number_arg(i)));
 }
 
 void do_a_not(int)
 {
     const int i = first_arg(1);
-    give_in_place(i, ~rounded_arg(i));
+    give_in_place(i, bits_not(number_arg(i)));
 }
 
 void do_a_or(int)
 {
     const int i = first_arg(2);
-    give_in_place(i, rounded_arg(i) | rounded_arg(i + 1));
+    give_in_place(i, bits_or(number_arg(i), number_arg(i + 1)));
 }
 
 void do_fraction(int)
 {
     const int i = first_arg(1);
-    const double v = number_arg(i);
-    double f = v - std::trunc(v);
-    if (f < -almost_one || f > almost_one) f = 0;
-    give_in_place(i, f);
+    give_in_place(i, fraction_of(number_arg(i)));
 }
 
 void do_integer(int)
 {
     const int i = first_arg(1);
-    const double v = number_arg(i);
-    double whole = std::trunc(v);
-    if (std::fabs(v - whole) >= almost_one) whole += v < 0 ? -1 : 1;
-    give_in_place(i, whole);
+    give_in_place(i, integer_of(number_arg(i)));
 }
 
 void do_power_of(int)
 {
     const int i = first_arg(2);
-    const double base = number_arg(i);
-    const double exponent = number_arg(i + 1);
-    double r;
-    if (base == 0 && exponent <= 0)
-        r = 0;
-    else if (base < 0 && exponent != std::trunc(exponent))
-        r = 0;
-    else
-        r = std::pow(base, exponent);
-    give_in_place(i, r);
+    give_in_place(i, power_of_value(number_arg(i), number_arg(i + 1)));
 }
 
 void do_sign_of(int)
 {
     const int i = first_arg(1);
-    const double v = number_arg(i);
-    give_number(i, v < 0 ? -1 : v > 0 ? 1 : 0, 0x4420);
+    give_number(i, sign_of_value(number_arg(i)), 0x4420);
 }
 
 void do_square_root(int)
 {
     const int i = first_arg(1);
-    const double v = number_arg(i);
-    give_in_place(i, v < 0 ? 0 : std::sqrt(v));
+    give_in_place(i, square_root_of(number_arg(i)));
 }
 
 void do_sin(int)

@@ -5,6 +5,7 @@
 #include "base/pictures.h"
 #include "base/verbs.h"
 #include "engine/builtins/calling.h"
+#include "engine/builtins/number_values.h"
 #include "engine/builtins/str_work.h"
 
 #include <algorithm>
@@ -139,19 +140,19 @@ double number_of_text(const char* t, size_t n, bool& valid, uint16_t& type_word)
     return valid ? value : 0;
 }
 
+int idx_choice(double selector, int values)
+{
+    if (selector < 1) return 1;
+    if (selector > values) return values;
+    return round_to_long(selector);
+}
+
 void do_idx(int arg_count)
 {
     const int i = first_arg(arg_count);
     const int values = arg_count - 1;
     if (values < 1) return;  // a selector alone stays the result
-    const double n = number_arg(i);
-    int chosen;
-    if (n < 1)
-        chosen = 1;
-    else if (n > values)
-        chosen = values;
-    else
-        chosen = round_to_long(n);
+    const int chosen = idx_choice(number_arg(i), values);
     ops_stack& s = stack();
     s.values[i] = s.values[i + chosen];
     s.type_words[i] = s.type_words[i + chosen];
@@ -162,17 +163,13 @@ void do_idx(int arg_count)
 void do_l_shift()
 {
     const int i = first_arg(2);
-    const uint32_t value = uint32_t(rounded_arg(i));
-    const int count = rounded_arg(i + 1) & 31;
-    give_in_place(i, double(int32_t(value << count)));
+    give_in_place(i, shifted_left(number_arg(i), number_arg(i + 1)));
 }
 
 void do_r_shift()
 {
     const int i = first_arg(2);
-    const uint32_t value = uint32_t(rounded_arg(i));
-    const int count = rounded_arg(i + 1) & 31;
-    give_in_place(i, double(value >> count));
+    give_in_place(i, shifted_right(number_arg(i), number_arg(i + 1)));
 }
 
 size_t trimmed_length(const char* t, size_t n)
@@ -277,24 +274,29 @@ void do_str()
     give_text(i, p, n, 'A');
 }
 
+int fstr_characters(char* out, double value, double digits, double decimals, char fill)
+{
+    int places = round_to_long(decimals);
+    const int width = std::clamp(round_to_long(digits), 0, 18);
+    if (places < 0) places = 0;
+    if (width + places > 18) places = 18 - width;
+    const bool negative = value < 0;
+    if (negative) value = -value;
+    const uint16_t tw = uint16_t(tw_stack_number + width * 32 + places);
+    int n = std::min(format_value(out, value, tw, 'N'), number_text_size - 1);
+    if (negative) out[n++] = '-';
+    if (fill == '0')
+        for (int k = 0; k < n && out[k] == ' '; ++k) out[k] = '0';
+    return n;
+}
+
 void do_fstr(char fill)
 {
     const int i = first_arg(3);
-    int decimals = rounded_arg(i + 2);
-    const int digits = std::clamp(rounded_arg(i + 1), 0, 18);
-    if (decimals < 0) decimals = 0;
-    if (digits + decimals > 18) decimals = 18 - digits;
-    double value = number_arg(i);
-    const bool negative = value < 0;
-    if (negative) value = -value;
     char out[64];
-    const uint16_t tw = uint16_t(tw_stack_number + digits * 32 + decimals);
-    int n = std::min(format_value(out, value, tw, 'N'), number_text_size - 1);
+    const int n = fstr_characters(out, number_arg(i), number_arg(i + 1), number_arg(i + 2), fill);
     char* p = alloc_str_work(number_text_size);
     std::memcpy(p, out, size_t(n));
-    if (negative) p[n++] = '-';
-    if (fill == '0')
-        for (int k = 0; k < n && p[k] == ' '; ++k) p[k] = '0';
     give_text(i, p, n, 'A');
 }
 
@@ -354,20 +356,25 @@ void do_sub_string()
 void do_lower_case() { fold_case('A', 'a'); }
 void do_upper_case() { fold_case('a', 'A'); }
 
+int pattern_position(const char* t, size_t n, const char* p, size_t m)
+{
+    char text[max_pattern_text + 2];
+    n = up_to_nul(t, std::min(n, size_t(max_pattern_text)));
+    if (n) std::memcpy(text, t, n);
+    text[n] = '\n';
+    text[n + 1] = '\0';
+    char pattern[max_pattern_text + 1];
+    m = std::min(m, size_t(max_pattern_text));
+    if (m) std::memcpy(pattern, p, m);
+    pattern[m] = '\0';
+    return match_pattern(text, pattern);
+}
+
 void do_pattern()
 {
     const int i = first_arg(2);
-    char text[max_pattern_text + 2];
-    copy_text_arg_whole(i, text, max_pattern_text + 1);
-    const size_t n = std::strlen(text);
-    text[n] = '\n';
-    text[n + 1] = '\0';
-    const std::string_view p = text_arg(i + 1);
-    char pattern[max_pattern_text + 1];
-    const size_t m = std::min(p.size(), size_t(max_pattern_text));
-    if (m) std::memcpy(pattern, p.data(), m);
-    pattern[m] = '\0';
-    give_number(i, match_pattern(text, pattern), 0x4080);
+    const std::string_view t = text_arg(i), p = text_arg(i + 1);
+    give_number(i, pattern_position(t.data(), t.size(), p.data(), p.size()), 0x4080);
 }
 
 void do_reserved()

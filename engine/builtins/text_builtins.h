@@ -44,6 +44,15 @@ int str_characters(char* out, double value);
 // max_number_text characters), 0 when it holds none; valid set, and the
 // number's type word.
 double number_of_text(const char* t, size_t n, bool& valid, uint16_t& type_word);
+// fstr's characters (fill ' ') and zstr's (fill '0') of a value with the
+// digits and decimals asked for, at most number_text_size, into out (of
+// at least 64 bytes): their count.
+int fstr_characters(char* out, double value, double digits, double decimals, char fill);
+// pattern's position of a pattern in a text, each up to its first NUL
+// within max_pattern_text characters (the text ends with a newline).
+int pattern_position(const char* t, size_t n, const char* p, size_t m);
+// idx's choice (1 to values) by a selector.
+int idx_choice(double selector, int values);
 
 void do_idx(int arg_count);
 void do_l_shift();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "base/bytes.h"
 #include "compiler/areas.h"
@@ -195,12 +196,16 @@ TEST_F(ObjectDefs, TheCallersCompilerStateIsKept)
     const uint32_t code_break = areas().code_break;
     const uint8_t* code = areas().code;
     fields().globals["mine"] = own;
+    fields().objects["mine"] = own;
+    fields().last_object = own;
     diag().error_count = 2;
     ASSERT_NE(build_object_def("cust"), 0u);
     EXPECT_EQ(build_object_def("nothing"), 0u);
     EXPECT_EQ(areas().code, code);
     EXPECT_EQ(areas().code_break, code_break);
     EXPECT_EQ(fields().globals.size(), 1u);
+    EXPECT_EQ(fields().objects, (std::unordered_map<std::string, uint32_t>{{"mine", own}}));
+    EXPECT_EQ(fields().last_object, own);
     EXPECT_EQ(diag().error_count, 2);
     EXPECT_TRUE(diag_text().empty()) << diag_text();
 }

@@ -1,6 +1,8 @@
 // Data objects: the OBJECT statement and the objects, keys and fields a
 // program takes from its dictionaries, read back from the records they make.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "compiler/objects.h"
 #include "compiler/state.h"
@@ -364,6 +366,30 @@ TEST_F(ObjectTest, AFieldOfAnEarlierDictionaryWins)
     customer_dictionary();
     compile("define c_name pic x(10)\nprocedure main\ninsert cust\nend\n");
     EXPECT_TRUE(said("ERROR  Defined field is present in Object/s - 'c_name'")) << diag_text();
+}
+
+// Objects are found by name over their first 30 characters and chained in
+// the order they are made, defined or loaded from the dictionary; a name
+// defined twice is reported and its first object kept.
+TEST_F(ObjectTest, ObjectsAreFoundByNameAndChainedInTheirOrder)
+{
+    customer_dictionary();
+    const std::string long_name(34, 'o'), kept(30, 'o');
+    ASSERT_TRUE(compile("object " + long_name + " type memory file 'lf' record lf pic x(4) end-record key lf\n"
+                        "object a type memory file 'af' record af pic x(4) end-record key af\n"
+                        "object a type memory file 'ag' record ag pic x(4) end-record key ag\n"
+                        "procedure main\ninsert cust\ninsert " + kept + "zz\ninsert a\nend\n"));
+    EXPECT_TRUE(said("Object already defined or referenced - 'a'")) << diag_text();
+    EXPECT_EQ(errors(), 1) << diag_text();
+    std::vector<std::string> chain;
+    for (uint32_t o = u24_at(code_at(0), op_table_header::first_object); o; o = u24_at(code_at(o), op_object::next))
+        chain.push_back(text(u24_at(code_at(o), op_object::name)));
+    EXPECT_EQ(chain, (std::vector<std::string>{kept, "a", "cust"}));
+    EXPECT_EQ(object(long_name.c_str()), u24_at(code_at(0), op_table_header::first_object));
+    EXPECT_EQ(object((kept + "x").c_str()), object(kept.c_str()));
+    EXPECT_STREQ(text(u24_at(code_at(object("a")), op_object::file_name)), "af");
+    EXPECT_EQ(u16_at(code_at(object("cust")), op_object::object_number), 2);
+    EXPECT_EQ(object("nothing"), 0u);
 }
 
 TEST_F(ObjectTest, AnUnknownObjectIsReportedOnce)

@@ -7,6 +7,7 @@
 
 #include "compile_fixture.h"
 #include "compiler/fields.h"
+#include "compiler/objects.h"
 
 namespace quo::testing {
 namespace {
@@ -338,6 +339,37 @@ TEST_F(StatementTest, UnitsAndTheMainUnit)
     EXPECT_TRUE(said("No SCREEN, PROCEDURE or MENU defined"));
 }
 
+// The units found by name and their chain: defined units in the order of
+// their headings, referenced ones after them in the order first named (a
+// unit referenced, then defined, moves up), a name past 30 characters the
+// unit of its first 30, and with -d every unit in name order.
+TEST_F(StatementTest, UnitsAreFoundByNameAndChainedInTheirOrder)
+{
+    const std::string long_name(34, 'x');
+    const std::string source = "procedure main\ndo wrap\ndo calc\ndo " + long_name + "\nend\n"
+                               "procedure post\ndo tally\ndo wrap\nend\n"
+                               "procedure calc\ndo " + long_name.substr(0, 30) + "yy\nend\n"
+                               "procedure " + long_name.substr(0, 31) + "\ndo post\nend\n";
+    const std::string kept(30, 'x');
+    struct row {
+        bool debug;
+        std::vector<std::string> chain;
+    } rows[] = {{false, {"main", "post", "calc", kept, "wrap", "tally"}},
+                {true, {"calc", "main", "post", "tally", "wrap", kept}}};
+    for (const row& r : rows) {
+        SetUp();
+        compiler().opt.debug = r.debug;
+        ASSERT_TRUE(compile(source));
+        EXPECT_EQ(u16_at(code(), op_table_header::unit_count), 6) << diag_text();
+        std::vector<std::string> chain;
+        for (uint32_t u = u24_at(code(), op_table_header::first_unit); u; u = u24_at(code_at(u), proc_header::next))
+            chain.push_back(text_at(u24_at(code_at(u), proc_header::name)));
+        EXPECT_EQ(chain, r.chain) << "debug " << r.debug;
+        EXPECT_NE(diag_text().find("tally"), std::string::npos) << diag_text();  // referenced and never defined
+    }
+    compiler().opt.debug = false;
+}
+
 TEST_F(StatementTest, HeadingClauses)
 {
     auto words_of = [this](uint32_t unit, std::initializer_list<int> fields) {
@@ -453,11 +485,9 @@ protected:
         reset_areas();
         try {
             begin_program();
-            uint32_t obj = alloc_code(op_object::size);
-            set_u24(code_at(obj), op_object::name, save_string("cust"));
+            uint32_t obj = new_object("cust");
             set_u8(code_at(obj), op_object::file_type, 'M');
             set_u16(code_at(obj), op_object::flags, object_flags);
-            set_u24(code_at(0), op_table_header::first_object, obj);
             uint32_t id = make_field("c_id", 0x20A0, obj, 0);
             make_field("c_name", 10, obj, 4);
             uint32_t key = alloc_code(op_key::size);

@@ -16,6 +16,7 @@
 #include "engine/debug/debugger.h"
 #include "engine/executor.h"
 #include "engine/fast_forms.h"
+#include "engine/region_builtins.h"
 #include "platform/env.h"
 #include "platform/signals.h"
 
@@ -64,6 +65,10 @@ protected:
     // that the rest of a seed's program is what it was without them.
     std::mt19937 judge_rng;
     int judge_pick(int n) { return int(judge_rng() % unsigned(n)); }
+    // So do the built-ins on numbers and the text built-ins put among the
+    // expressions and texts (builtin_call, text_builtin), the pure unit's
+    // on a stream of their own.
+    std::mt19937 builtin_rng, pure_builtin_rng;
     // So do the recursive units and their calls.
     std::mt19937 rec_rng;
     int rec_pick(int n) { return int(rec_rng() % unsigned(n)); }
@@ -167,6 +172,7 @@ protected:
     // A random expression in postfix order.
     void expression(chain& c, int depth)
     {
+        if (builtin_call(c, [&](chain& a) { expression(a, 0); })) return;
         if (depth == 0 || pick(3) == 0) {
             if (!texts.empty() && pick(6) == 0)
                 string_length(c, texts[size_t(pick(int(texts.size())))]);
@@ -272,6 +278,7 @@ protected:
     void build(unsigned seed)
     {
         rng.seed(seed);
+        builtin_rng.seed(seed * 49979687u + 11);
         fields.clear();
         counters.clear();
         const auto local_copies = number_fields(fields, false);
@@ -448,6 +455,125 @@ protected:
         b.at(op)[op_args::builtin::arg_count] = uint8_t(args);
     }
 
+    // A number literal of exactly this double (-0 and fractions too).
+    void exact(chain& c, double v)
+    {
+        const uint32_t value = b.bytes_in_code(&v, 8);
+        const uint32_t op = b.emit(c, op_push_literal);
+        set_u24(b.at(op), op_args::push_literal::value, value);
+        set_u16(b.at(op), op_args::push_literal::type_word, make_type_word(tw_float, 10, 4, true));
+    }
+
+    // Now and then (by a stream of its own, so that the rest of a seed's
+    // program stays as it was) a call of a built-in on numbers in place of
+    // an operand: each argument an operand of the caller's kind or a value
+    // at the function's edges (a hair from a whole number, -0, past 2^31
+    // and 2^53, day numbers, months and years in and out of range), each in
+    // a block as the compiler puts it; or idx among two to four numbers.
+    // While one lives, a built-in is being made: pick draws on its stream
+    // (stream, else builtin_rng) and its arguments make none of their own.
+    bool builtin_inside = false;
+    struct builtin_draws {
+        FastForms& t;
+        judge_draws own;
+        builtin_draws(FastForms& f, std::mt19937* stream) : t(f), own(f, stream ? *stream : f.builtin_rng) { t.builtin_inside = true; }
+        ~builtin_draws() { t.builtin_inside = false; }
+    };
+    // Whether a built-in goes in here, one time in eight.
+    bool builtin_drawn(std::mt19937* stream) { return !builtin_inside && (stream ? *stream : builtin_rng)() % 8 == 0; }
+
+    bool builtin_call(chain& c, const std::function<void(chain&)>& operand, const std::function<void(chain&)>& text = {},
+                      std::mt19937* stream = nullptr)
+    {
+        if (!builtin_drawn(stream)) return false;
+        const builtin_draws own(*this, stream);
+        if (text && pick(5) == 0) {  // pattern of a text, its pattern a literal or a text worked out
+            static const char* const patterns[] = {";", "ab", "a*b", "[0-9]*", "^it", "2$", "?", "[~a]", "", "\\?",
+                                                   "m 1", "[a-z]*[0-9]", "*", "b*$", "[ab"};
+            in_block(c, text);
+            in_block(c, [&](chain& a) {
+                if (pick(4) == 0) return text(a);
+                b.string(a, patterns[pick(int(std::size(patterns)))]);
+            });
+            call_builtin(c, builtin_code("pattern"), 2);
+            return true;
+        }
+        // kind: n numbers, d a day number or seconds then numbers of months
+        // and years, c months, years and days; args 0: idx of 3 to 5.
+        struct function {
+            uint16_t code;
+            int args;
+            char kind;
+        };
+        static const function functions[] = {
+            {builtin_code("abs"), 1, 'n'},      {builtin_code("integer"), 1, 'n'},   {builtin_code("fraction"), 1, 'n'},
+            {builtin_code("sign_of"), 1, 'n'},  {builtin_code("square_root"), 1, 'n'}, {builtin_code("power_of"), 2, 'n'},
+            {builtin_code("sin"), 1, 'n'},      {builtin_code("cos"), 1, 'n'},       {builtin_code("tan"), 1, 'n'},
+            {builtin_code("a_and"), 2, 'n'},    {builtin_code("a_or"), 2, 'n'},      {builtin_code("a_not"), 1, 'n'},
+            {builtin_code("l_shift"), 2, 'n'},  {builtin_code("r_shift"), 2, 'n'},   {builtin_code("day"), 1, 'd'},
+            {builtin_code("month"), 1, 'd'},    {builtin_code("year"), 1, 'd'},      {builtin_code("dow"), 1, 'd'},
+            {builtin_code("julian"), 3, 'c'},   {builtin_code("days_in_month"), 2, 'c'}, {builtin_code("leap_year"), 1, 'c'},
+            {builtin_code("add_month"), 3, 'd'}, {builtin_code("hour"), 1, 'd'},     {builtin_code("minute"), 1, 'd'},
+            {builtin_code("second"), 1, 'd'},   {builtin_code("idx"), 0, 'n'}};
+        static const double numbers[] = {0, -0.0, 1, -1, 2.5, -2.5, 2.999999995, -2.999999995, 0.999999991, 7.00000001,
+                                         0.5, -0.5, 1e10, -3e9, 2147483647.6, 4294967296.0, 9007199254740993.0, 1e300, 31};
+        static const double days[] = {0, 1, 59, 36525, 44000, 65535, 65536, -5, 40000.5, 86399, -3600};
+        static const double months[] = {0, 1, 2, 12, 13, -1, 25, 2000, 99, 1900, 2079, 2080, 1899};
+        static const double wholes_of_any[] = {0, 1, -1, 7, 65535, 2147483647, 3000000000.0, 1e12, 9007199254740991.0};
+        const function* f = &functions[pick(int(std::size(functions)))];
+        const int args = f->args ? f->args : 3 + pick(3);
+        for (int k = 0; k < args; ++k)
+            in_block(c, [&](chain& a) {
+                // (A day number mostly one of the list: few others are dates.)
+                if (f->kind == 'd' && k == 0 && pick(4)) return exact(a, days[pick(int(std::size(days)))]);
+                if (pick(2)) return operand(a);
+                if (f->kind == 'd' && k == 0) return exact(a, days[pick(int(std::size(days)))]);
+                if (f->kind != 'n') return exact(a, months[pick(int(std::size(months)))]);
+                exact(a, wholes ? wholes_of_any[pick(int(std::size(wholes_of_any)))] : numbers[pick(int(std::size(numbers)))]);
+            });
+        call_builtin(c, f->code, args);
+        // In programs of whole numbers, now and then its remainder by a
+        // literal: of a whole number, within the lesser of two bounds and
+        // stored into fields whose own bounds lie on either side of it.
+        if (wholes && pick(2) == 0) {
+            static const double divisors[] = {7, 100, 1000, 65536, 1000000};
+            b.number(c, divisors[pick(int(std::size(divisors)))]);
+            b.emit(c, op_remainder);
+        }
+        return true;
+    }
+
+    // Now and then (as builtin_call draws) a text of fstr or zstr of a
+    // number (digits and decimals in and out of their ranges), or idx
+    // among two to four texts.
+    bool text_builtin(chain& c, const std::function<void(chain&)>& text, const std::function<void(chain&)>& number,
+                      std::mt19937* stream = nullptr)
+    {
+        if (!builtin_drawn(stream)) return false;
+        const builtin_draws own(*this, stream);
+        static const double values[] = {0, -0.0, 12.5, -3.75, 2.675, 0.004999999, 1e17, -123456.789, 99.995, 7};
+        static const double digits[] = {0, 1, 3, 7, 12, 18, 20, -2, 4.6};
+        static const double decimals[] = {0, 1, 2, 4, -1, 10, 2.5};
+        if (pick(3) == 0) {
+            in_block(c, [&](chain& a) {
+                if (pick(2)) return number(a);
+                exact(a, double(1 + pick(4)));
+            });
+            const int n = 2 + pick(3);
+            for (int k = 0; k < n; ++k) in_block(c, text);
+            call_builtin(c, builtin_code("idx"), n + 1);
+            return true;
+        }
+        in_block(c, [&](chain& a) {
+            if (pick(2)) return number(a);
+            exact(a, values[pick(int(std::size(values)))]);
+        });
+        in_block(c, [&](chain& a) { exact(a, digits[pick(int(std::size(digits)))]); });
+        in_block(c, [&](chain& a) { exact(a, decimals[pick(int(std::size(decimals)))]); });
+        call_builtin(c, pick(2) ? builtin_code("fstr") : builtin_code("zstr"), 3);
+        return true;
+    }
+
     // A text worked out by the text built-ins, each argument in a block as
     // the compiler puts it: concat of two to four texts, str of any number
     // (every stored kind, fractions, -0, past 2^53), sub_string at
@@ -466,6 +592,8 @@ protected:
             else
                 b.number(a, positions[pick(int(std::size(positions)))]);
         };
+        if (text_builtin(c, [&](chain& a) { region_text(a, depth - 1); }, [&](chain& a) { region_expression(a, 1); }))
+            return;
         switch (depth > 0 ? pick(10) : pick(4)) {
         case 0: text_operand(c); return;
         case 1: b.push(c, outs[size_t(pick(int(outs.size())))]); return;
@@ -612,6 +740,7 @@ protected:
 
     void region_expression(chain& c, int depth)
     {
+        if (builtin_call(c, [&](chain& a) { region_expression(a, 0); }, [&](chain& a) { region_text(a, 1); })) return;
         if (depth == 0 || pick(3) == 0) {
             const int k = pick(10);
             if (k < 2)
@@ -970,6 +1099,10 @@ protected:
     // then with string_length or val of one of its texts.
     void pure_expression(chain& c, int depth)
     {
+        const std::function<void(chain&)> no_text, pure_texts_of = [&](chain& a) { pure_text(a, 0); };
+        if (builtin_call(c, [&](chain& a) { pure_expression(a, 0); }, pure_texts.empty() ? no_text : pure_texts_of,
+                         &pure_builtin_rng))
+            return;
         if (depth == 0 || pick(3) == 0) {
             if (!pure_texts.empty() && pick(6) == 0) {
                 if (pick(2)) {
@@ -1001,6 +1134,8 @@ protected:
         static const char* const literals[] = {"", "ab", "AB  ", "CD", "EFG", "item 12", "abcdefghijklmnopqrstu", " x", "cd"};
         static const double positions[] = {-1, 0, 1, 2, 3, 5, 9, 2.5};
         const auto arg = [&](const std::function<void(chain&)>& fill) { in_block(c, fill); };
+        if (text_builtin(c, [&](chain& a) { pure_text(a, 0); }, [&](chain& a) { pure_expression(a, 0); }, &pure_builtin_rng))
+            return;
         switch (depth > 0 ? pick(7) : pick(2)) {
         case 0:
         case 6: b.push(c, pure_texts[size_t(pick(int(pure_texts.size())))]); return;
@@ -1254,6 +1389,20 @@ protected:
     //   from the bottom, or u or v alone (a copy where it has w's stored form).
     // Called with depths of 0 to 6 and now and then about the frames a
     // region's decoded calls may take (past them: the ordinary call).
+    // Half the time (on the pure unit's stream of built-ins) value becomes
+    // a built-in on numbers of it, in a block.
+    void wrap_in_builtin(chain& value)
+    {
+        static const uint16_t ones[] = {builtin_code("integer"), builtin_code("abs"), builtin_code("sign_of"),
+                                        builtin_code("fraction"), builtin_code("day"), builtin_code("hour")};
+        if (pure_builtin_rng() % 2) return;
+        chain wrapped;
+        const uint32_t block = b.emit(wrapped, op_block);
+        set_u24(b.at(block), op_args::block::chain, value.first);
+        call_builtin(wrapped, ones[pure_builtin_rng() % std::size(ones)], 1);
+        value = wrapped;
+    }
+
     void rec_of()
     {
         const judge_draws own(*this, rec_rng);
@@ -1287,6 +1436,7 @@ protected:
                 b.push(base, v), literal(base), b.emit(base, op_add);
                 if (pick(3) == 0) b.push(base, u), b.emit(base, op_add);
             }
+            wrap_in_builtin(base);
             b.assign(body, w, base);
             const uint32_t j = b.emit(body, op_jump);
             b.else_after(i, j);
@@ -1313,6 +1463,8 @@ protected:
                     b.push(value, n), b.number(value, 1 + pick(4)), b.emit(value, op_subtract), b.emit(value, op_divide);
                 b.emit(value, op_add);
             }
+            // Now and then a built-in on numbers of it (as builtin_call draws).
+            wrap_in_builtin(value);
             b.assign(body, w, value);
             b.else_after(j, body.last);
             b.set_chain(unit, proc_header::detail_chain, body);
@@ -1486,10 +1638,13 @@ protected:
             return;
         }
         case 4:
-        case 5: {  // through the executor (abs), into a field held or an element under one
+        case 5: {  // through the executor (asc of str), into a field held or an element under one
             chain value;
-            in_block(value, [&](chain& a) { region_expression(a, 1); });
-            call_builtin(value, builtin_code("abs"), 1);
+            in_block(value, [&](chain& a) {
+                in_block(a, [&](chain& v) { region_expression(v, 1); });
+                call_builtin(a, builtin_code("str"), 1);
+            });
+            call_builtin(value, builtin_code("asc"), 1);
             if (pick(2))
                 b.assign(c, number_field(), value);
             else
@@ -1717,6 +1872,8 @@ protected:
         rng.seed(seed);
         judge_rng.seed(seed * 7919u + 1);
         rec_rng.seed(seed * 104729u + 3);
+        builtin_rng.seed(seed * 49979687u + 11);
+        pure_builtin_rng.seed(seed * 67867967u + 13);
         rec_unit = rec_twin = 0;
         pure_rng.seed(seed * 15485863u + 5);
         status_rng.seed(seed * 32452843u + 7);
@@ -1961,9 +2118,53 @@ TEST(WholeRemainder, IsFmodBitForBitAndDeclinesTheRest)
     }
 }
 
+// What the regions' whole-number code takes from the built-ins on numbers:
+// one with a bound of its own gives whole numbers within it whatever its
+// arguments; one that keeps its argument's gives a whole number back as it
+// is (abs its magnitude) or 0 (fraction). Checked over arguments across
+// their ranges: fractions, -0, signs, day numbers, months and years in and
+// out of range, past 2^31 and 2^53, NaN and infinities.
+TEST(NumberBuiltins, TheBoundsTheWholeNumberCodeTakesHold)
+{
+    std::vector<double> args = {0, -0.0, 0.5, -0.5, 0.999999991, 2.999999995, -2.999999995, 1, -1, 2, 7, 12, 13, 31, 59,
+                                99, 100, 1900, 1999, 2000, 2079, 2080, 36525, 44000, 65535, 65536, 86399, 86400, -3600,
+                                2147483647.0, 2147483648.0, -2147483649.0, 4294967296.0, 9007199254740993.0, 1e300,
+                                -1e300, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double d = -40; d <= 70000; d += 137.25) args.push_back(d);
+    const uint16_t codes[] = {builtin_code("abs"), builtin_code("integer"), builtin_code("fraction"), builtin_code("sign_of"),
+                              builtin_code("a_and"), builtin_code("a_or"), builtin_code("a_not"), builtin_code("l_shift"),
+                              builtin_code("r_shift"), builtin_code("day"), builtin_code("month"), builtin_code("year"),
+                              builtin_code("dow"), builtin_code("julian"), builtin_code("days_in_month"),
+                              builtin_code("leap_year"), builtin_code("add_month"), builtin_code("hour"),
+                              builtin_code("minute"), builtin_code("second")};
+    const auto whole_within = [](double v, double bound) { return std::isfinite(v) && v == std::trunc(v) && std::fabs(v) <= bound; };
+    for (const uint16_t code : codes) {
+        const number_builtin* nb = nullptr;
+        for (int n = 1; n <= 3 && !nb; ++n) nb = number_builtin_of(code, n);
+        ASSERT_NE(nb, nullptr) << code;
+        std::mt19937 rng(code);
+        for (size_t i = 0; i < 20000; ++i) {
+            double v[3] = {args[i % args.size()], args[rng() % args.size()], args[rng() % args.size()]};
+            const double r = nb->run(v);
+            if (nb->bound >= 0) {
+                ASSERT_TRUE(whole_within(r, nb->bound)) << code << ": " << v[0] << ", " << v[1] << ", " << v[2] << " gave " << r;
+            } else if (nb->of_whole != number_builtin::not_whole && whole_within(v[0], 9007199254740992.0)) {
+                const double want = nb->of_whole == number_builtin::zero ? 0 : code == builtin_code("abs") ? std::fabs(v[0]) : v[0];
+                ASSERT_TRUE(whole_within(r, std::fabs(v[0])) && r == want) << code << ": " << v[0] << " gave " << r;
+            }
+        }
+    }
+}
+
 TEST_F(FastForms, GeneratedProgramsStoreTheSameBytesBothWays)
 {
-    for (unsigned seed = 1; seed <= 250 && !HasFatalFailure(); ++seed) expect_the_same_both_ways(seed, [this](unsigned n) { build(n); });
+    size_t calling = 0;  // fast assignments with built-ins on numbers among their steps
+    for (unsigned seed = 1; seed <= 250 && !HasFatalFailure(); ++seed) {
+        expect_the_same_both_ways(seed, [this](unsigned n) { build(n); });
+        for (const fast_assign& a : tops.back()->ops.assigns)
+            calling += std::find(a.ops, a.ops + a.count, fast_op::call) != a.ops + a.count;
+    }
+    EXPECT_GT(calling, 150u);
 }
 
 // Loops held in registers against the reference path: every stored byte,
@@ -1993,13 +2194,20 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     size_t regions = 0, deferred = 0, text_calls = 0, text_stores = 0, loop_leaves = 0, leaf_calls = 0,
            element_copies = 0, text_switches = 0, kept_lefts = 0, likes = 0, inlined = 0, conditions = 0,
            element_stores = 0, narrowed = 0, unit_calls = 0;
+    // The built-ins on numbers in the regions' code, in the ranges of the
+    // decoded calls of pure and in the code of the units decoded once, and
+    // pattern, fstr, zstr and idx.
+    size_t number_calls = 0, range_number_calls = 0, unit_number_calls = 0, other_calls = 0;
+    const auto is_number_call = [](const region_op& op) {
+        return op.code == region_op::builtin_call && region_fn(op.shift) == region_fn::number;
+    };
     // The decoded calls of pure with text ops between their entry and
     // end, the text SWITCHes there, the texts they return by a region
     // op, and the calls that ended there in those programs.
     size_t text_ranges = 0, range_switches = 0, text_returns = 0, text_inlined = 0;
     const auto is_text_op = [](const fast_region& g, const region_op& op) {
         return op.code == region_op::text_at || op.code == region_op::compare_text || op.code == region_op::switch_text ||
-               op.code == region_op::text_call || op.code == region_op::store_text ||
+               op.code == region_op::builtin_call || op.code == region_op::store_text ||
                (op.code == region_op::copy && g.fields[op.aux].o.text_length);
     };
     for (unsigned seed = 1; seed <= seeds && !HasFatalFailure(); ++seed) {
@@ -2015,6 +2223,7 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
                 for (uint32_t i = in.begin; i < in.end; ++i) {
                     texts_in_range |= is_text_op(*g, g->code[i]);
                     range_switches += g->code[i].code == region_op::switch_text;
+                    range_number_calls += is_number_call(g->code[i]);
                 }
                 for (uint32_t i = in.end + 1; i < g->code.size() && g->code[i].code != region_op::jump; ++i)
                     text_returns += g->code[i].code == region_op::store_text ||
@@ -2032,8 +2241,15 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
         }
         for (const auto& g : tops.back()->ops.regions) {
             deferred += g->deferred.size();
+            for (const region_unit& u : g->units)
+                for (uint32_t i = u.begin; i < u.end; ++i) unit_number_calls += is_number_call(g->code[i]);
             for (const region_op& op : g->code) {
-                text_calls += op.code == region_op::text_call;
+                text_calls += op.code == region_op::builtin_call;
+                number_calls += is_number_call(op);
+                other_calls += op.code == region_op::builtin_call &&
+                               (region_fn(op.shift) == region_fn::pattern || region_fn(op.shift) == region_fn::fstr ||
+                                region_fn(op.shift) == region_fn::zstr || region_fn(op.shift) == region_fn::idx_text ||
+                                region_fn(op.shift) == region_fn::idx_number);
                 text_stores += op.code == region_op::store_text;
                 element_copies += op.code == region_op::copy_element;
                 text_switches += op.code == region_op::switch_text;
@@ -2047,8 +2263,12 @@ TEST_F(FastForms, GeneratedRegionsStoreTheSameBytesBothWays)
     }
     EXPECT_GT(regions, 200u);  // seeds ran regions (loops of fast assignments take those forms)
     EXPECT_GT(deferred, regions);  // and most of their stores were deferred
-    // The text built-ins ran on the registers.
+    // The built-ins ran on the registers.
     EXPECT_GT(text_calls, 300u);
+    EXPECT_GT(number_calls, 300u);
+    EXPECT_GT(range_number_calls, 30u);
+    EXPECT_GT(unit_number_calls, 10u);
+    EXPECT_GT(other_calls, 150u);
     EXPECT_GT(text_stores, 75u);
     EXPECT_GT(element_copies, 50u);  // copies with elements ran in registers
     EXPECT_GT(text_switches, 15u);  // and SWITCHes on texts
@@ -2495,7 +2715,7 @@ TEST_F(FastForms, TextBuiltInsInARegionTakeTheRoutineInForceAndTheAllowList)
         const outcome fast = run_with(true, false);
         size_t calls = 0;
         for (const auto& region : tops.back()->ops.regions)
-            for (const region_op& op : region->code) calls += op.code == region_op::text_call;
+            for (const region_op& op : region->code) calls += op.code == region_op::builtin_call;
         reset_builtin_handlers();
         set_builtin_allow_list(nullptr);
         EXPECT_EQ(fast.data, reference.data) << routine;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <set>
 #include <random>
 #include <sys/stat.h>
 
@@ -234,6 +236,98 @@ TEST_F(mem_test, start_modes_position_around_a_key)
     EXPECT_EQ(read(amf::previous), 30); // after the end: the last record
 }
 
+// Each start mode against an ordered model, on keys of every width the
+// search compares differently: one word of 4 bytes (id) and of 8 (a wide
+// integer, negative ones among them, and an 8-character text), and byte
+// by byte (the 2-byte group), on trees of three levels holding many
+// duplicates.
+TEST_F(mem_test, starts_find_the_bounds_of_keys_of_every_width)
+{
+    definition wide;
+    test::build(wide, 'M', {{"big", int16_t(test::int_type(18)), 'N', 1, 0, 0}, {"code", 8, 'A', 1, 0, 0}},
+                {test::key_of({"big"}, 1), test::key_of({"code"}, 1)});
+    ASSERT_NE(wide.buf, nullptr);
+    const int w = mem_file_io(am_open, amf::create, 0, const_cast<char*>("/mem/wide"), wide.reclen(), nullptr, 0,
+                              wide.buf, 0);
+    ASSERT_GE(w, 0);
+    auto wide_io = [&](int op, uint32_t flags, int keyno, uint8_t* r) {
+        return mem_file_io(op, flags, w, r, wide.reclen(), nullptr, keyno, wide.buf, 0);
+    };
+    // A wide record of value v: big is v times a large odd number, code its
+    // digits, so that both order as v does.
+    auto wide_rec = [&](int v) {
+        std::vector<uint8_t> r(size_t(wide.reclen()), ' ');
+        const uint64_t big = uint64_t(int64_t(v) * 1000000007LL);
+        for (int i = 0; i < 8; ++i)
+            r[size_t(i)] = uint8_t(big >> (56 - 8 * i));
+        const std::string digits = std::to_string(v + 20000000);  // 8 digits
+        std::memcpy(r.data() + wide.offset(1), digits.data(), 8);
+        return r;
+    };
+    auto wide_value = [&](const uint8_t* r, int keyno) {
+        if (keyno == 2)
+            return std::stoi(std::string(reinterpret_cast<const char*>(r) + wide.offset(1), 8)) - 20000000;
+        int64_t big = 0;
+        for (int i = 0; i < 8; ++i)
+            big = int64_t(uint64_t(big) << 8 | r[size_t(i)]);
+        return int(big / 1000000007LL);
+    };
+
+    std::mt19937 rng(5);
+    std::multiset<int> ids, groups, values;
+    for (int i = 0; i < 12000; ++i) {
+        const int id = int(rng() % 40000) * 2 - 40000, grp = int(rng() % 3000) - 1500, v = int(rng() % 4000) - 2000;
+        if (insert(id, grp) == 0) {  // a duplicate id is refused, its group with it
+            ids.insert(id);
+            groups.insert(grp);
+        }
+        auto r = wide_rec(v);
+        ASSERT_EQ(wide_io(am_write, 0, 0, r.data()), 0);
+        values.insert(v);
+    }
+
+    // The value read after a start, nothing when the start or read found none.
+    auto after_start = [&](bool on_wide, int keyno, int probe, uint32_t start, uint32_t direction) -> std::optional<int> {
+        if (on_wide) {
+            auto r = wide_rec(probe);
+            if (wide_io(am_start, start, keyno, r.data()) < 0 || wide_io(am_read, direction, keyno, r.data()) < 0)
+                return std::nullopt;
+            return wide_value(r.data(), keyno);
+        }
+        auto r = rec(probe, probe);
+        if (io(am_start, start, keyno, r.data()) < 0 || io(am_read, direction, keyno, r.data()) < 0)
+            return std::nullopt;
+        return keyno == 1 ? int(get_be32(r.data())) : int(get_be16(r.data() + 4));
+    };
+    auto expected = [](const std::multiset<int>& model, int probe, uint32_t start) -> std::optional<int> {
+        if (start == 0 || start == amf::after) {
+            auto it = start == 0 ? model.lower_bound(probe) : model.upper_bound(probe);
+            return it == model.end() ? std::nullopt : std::optional<int>(*it);
+        }
+        auto it = start == amf::previous ? model.upper_bound(probe) : model.lower_bound(probe);
+        return it == model.begin() ? std::nullopt : std::optional<int>(*std::prev(it));
+    };
+    struct {
+        const char* key;
+        bool on_wide;
+        int keyno;
+        const std::multiset<int>& model;
+        int low, high, step;
+    } keys[] = {
+        {"id (4 bytes)", false, 1, ids, -40003, 40003, 37},
+        {"group (2 bytes)", false, 2, groups, -1502, 1502, 7},
+        {"big (8 bytes)", true, 1, values, -2002, 2002, 9},
+        {"code (8 characters)", true, 2, values, -2002, 2002, 9},
+    };
+    const std::pair<uint32_t, uint32_t> modes[] = {
+        {0, amf::next}, {amf::after, amf::next}, {amf::previous, amf::previous}, {amf::before, amf::previous}};
+    for (const auto& k : keys)
+        for (int probe = k.low; probe <= k.high; probe += k.step)
+            for (auto [start, direction] : modes)
+                ASSERT_EQ(after_start(k.on_wide, k.keyno, probe, start, direction), expected(k.model, probe, start))
+                    << k.key << " probe " << probe << " start " << start;
+}
+
 TEST_F(mem_test, empty_key_and_unknown_handles)
 {
     EXPECT_EQ(read(amf::next), -110);
@@ -442,6 +536,68 @@ TEST_F(mem_test, spilled_records_changed_on_their_way_to_the_spill_file_keep_the
         ASSERT_EQ(get_be32(r.data()), id);
         const bool changed = id == 1 || id == 700 || id == 2500;
         ASSERT_EQ(std::string(reinterpret_cast<char*>(r.data()) + 6, 7) == "changed", changed) << id;
+    }
+}
+
+// Records read back in the order they were written come from the spill
+// file a block at a time; what the block holds must stay what the records
+// are: records changed and written out again while the block holds them,
+// records still on their way to the file as the block is read, and a file
+// emptied and filled again.
+TEST_F(mem_test, records_read_back_in_blocks_stay_as_they_were_last_written)
+{
+    std::vector<uint8_t> r(size_t(def.reclen()));
+    const auto name_of = [&] { return std::string(reinterpret_cast<const char*>(r.data()) + 6, 7); };
+    const int other = io(am_open, 0, 0, const_cast<char*>("/mem/test"));
+    ASSERT_GE(other, 0);
+    const auto change = [&](int id) {
+        ASSERT_EQ(read_equal(id, other), id);
+        auto c = rec(id, id % 50, "changed");
+        ASSERT_EQ(io(am_rewrite, 0, 0, c.data(), other), 0);
+    };
+    const auto read_run = [&](int from, int to) {  // misses that follow each other
+        for (int id = from; id <= to; ++id)
+            ASSERT_EQ(read_equal(id, other), id);
+    };
+    for (int id = 1; id <= 6000; ++id)
+        ASSERT_EQ(insert(id, id % 50, "first"), 0);
+    // 18-byte records: a cache of 400, a block of about 3,600.
+    ASSERT_EQ(io(am_start, amf::first, 1, nullptr), 0);
+    for (int id = 1; id <= 6000; ++id) {
+        ASSERT_EQ(io(am_read, amf::next, 1, r.data()), 0);
+        ASSERT_EQ(get_be32(r.data()), id);
+        ASSERT_EQ(name_of(), id == 1000 || id == 2000 ? "changed" : "first  ") << id;
+        if (id == 100) {  // the block read from here on holds 1000 and 2000
+            change(1000);
+            change(2000);
+            read_run(3000, 3399);  // which go out of the cache, written again
+        }
+    }
+    // Two records flushed towards the file, still on their way as a block
+    // that holds them is read, then written; read back from the block.
+    read_run(10, 409);  // the block now ends before 4000
+    change(4001);
+    change(4000);
+    read_run(1000, 1399);  // from the block: 4000 and 4001 flushed as they leave the cache
+    read_run(3700, 3720);  // a block over them
+    for (int id = 6001; id <= 6400; ++id)
+        ASSERT_EQ(insert(id, id % 50, "first"), 0);
+    for (int id : {4000, 4001}) {
+        r = rec(id);
+        ASSERT_EQ(io(am_read, 0, 1, r.data()), 0);
+        EXPECT_EQ(name_of(), "changed") << id;
+    }
+    // Emptied and filled again: nothing of the first records is read back.
+    ASSERT_EQ(io(am_close, 0, 0, nullptr, other), 0);
+    ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
+    h = io(am_open, amf::create, 0, const_cast<char*>("/mem/test"));
+    ASSERT_GE(h, 0);
+    for (int id = 1; id <= 6000; ++id)
+        ASSERT_EQ(insert(id, id % 50, "second"), 0);
+    ASSERT_EQ(io(am_start, amf::first, 1, nullptr), 0);
+    for (int id = 1; id <= 6000; ++id) {
+        ASSERT_EQ(io(am_read, amf::next, 1, r.data()), 0);
+        ASSERT_EQ(name_of(), "second ") << id;
     }
 }
 
