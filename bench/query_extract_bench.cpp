@@ -1,10 +1,12 @@
-// quosql's extraction of 1,000,000 rows of an indexed object on the
-// embedded SQLite database, whole and ordered by a text that no key holds,
-// and a correlated EXISTS over 2,000 orders and their 100,000 lines, beside
-// the SQLite C interface running the same query on the same tables and
-// writing the same "|"-separated lines. quosql runs as a process with -e
-// (rows to standard output, sent to /dev/null), as a user runs it; its
-// time includes its start, the dictionary and the writing of the rows.
+// quosql's enquiries over 1,000,000 rows of an indexed object on the
+// embedded SQLite database (the whole table, a WHERE on a column no key
+// holds, a GROUP BY of five groups, an ORDER BY of a text no key holds) and
+// a correlated EXISTS over 2,000 orders and their 100,000 lines, each
+// beside the sqlite3 shell running the same query to /dev/null and the
+// SQLite C interface running it and writing the same "|"-separated lines.
+// quosql runs as a process with -e (rows to standard output, sent to
+// /dev/null), as a user runs it; its time includes its start, the
+// dictionary and the writing of the rows, the shell's its start too.
 #include "bench/ratios.h"
 
 #include <cstdio>
@@ -36,6 +38,21 @@ namespace {
 
 constexpr int rows = 1000000;
 constexpr int orders = 2000, lines_per_order = 50;
+
+// The enquiries over items, each with its SQL on the table (TABLE stands
+// for the table's name).
+struct query {
+    const char* name;
+    const char* enquiry;
+    const char* sql;
+};
+const query queries[] = {
+    {"all", "select id, name from items", "select f_1, f_2 from TABLE"},
+    {"where", "select id, name from items where qty = 7", "select f_1, f_2 from TABLE where f_3 = 7"},
+    {"grouped", "select grp, count(*), sum(qty) from items group by grp",
+     "select f_6, count(*), sum(f_3) from TABLE group by f_6"},
+    {"ordered", "select id, name from items order by name", "select f_1, f_2 from TABLE order by f_2"},
+};
 
 struct installation {
     fs::path root;
@@ -77,7 +94,7 @@ const installation& install()
         fs::current_path(i.root);
         quo::reset_install_roots();
         quo::init_settings();
-        // items (1): id 9(7) key 1, name x(10), qty 9(3).
+        // items (1): id 9(7) key 1, name x(10), qty 9(3), grp 9(1).
         // ord (2): ordno 9(7) key 1, name x(10).
         // line (3): ordno 9(7), seq 9(3), qty 9(3); key 1 ordno, seq.
         const std::string location = (i.root / "dict").string() + "/";
@@ -86,7 +103,7 @@ const installation& install()
             const char* name;
             int id, size;
         };
-        for (const object& o : {object{"items", 1, 16}, object{"ord", 2, 14}, object{"line", 3, 8}})
+        for (const object& o : {object{"items", 1, 18}, object{"ord", 2, 14}, object{"line", 3, 8}})
             rows_of_dictionary.push_back(std::move(row(quo::dict_object_table)
                                                        .text("obj_name", o.name)
                                                        .number("obj_id", o.id)
@@ -101,7 +118,7 @@ const installation& install()
         };
         for (const field& f : {field{"id", 1, 0x20E0, 4, "N"}, field{"name", 2, 10, 10, "A"},
                                field{"qty", 3, 0x2060, 2, "N"}, field{"ordno", 4, 0x20E0, 4, "N"},
-                               field{"seq", 5, 0x2060, 2, "N"}})
+                               field{"seq", 5, 0x2060, 2, "N"}, field{"grp", 6, 0x2020, 2, "N"}})
             rows_of_dictionary.push_back(std::move(row(quo::dict_field_table)
                                                        .text("fld_name", f.name)
                                                        .number("fld_id", f.id)
@@ -112,7 +129,7 @@ const installation& install()
         struct placed {
             int object, field, offset;
         };
-        for (const placed& p : {placed{1, 1, 0}, placed{1, 2, 4}, placed{1, 3, 14}, placed{2, 4, 0}, placed{2, 2, 4},
+        for (const placed& p : {placed{1, 1, 0}, placed{1, 2, 4}, placed{1, 3, 14}, placed{1, 6, 16}, placed{2, 4, 0}, placed{2, 2, 4},
                                 placed{3, 4, 0}, placed{3, 5, 4}, placed{3, 3, 6}})
             rows_of_dictionary.push_back(std::move(row(quo::dict_record_table)
                                                        .number("obj_id", p.object)
@@ -173,7 +190,7 @@ const installation& install()
         const std::string per = std::to_string(lines_per_order);
         const std::string fill =
             numbers(rows) + "insert into " + i.table +
-            " (f_1, f_2, f_3) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000 from n;" + numbers(orders) +
+            " (f_1, f_2, f_3, f_6) select i, printf('N%09d', (i * 7919) % 1000003), i % 1000, i % 5 from n;" + numbers(orders) +
             "insert into " + i.ord + " (f_4, f_2) select i, printf('C%05d', i) from n;" +
             numbers(orders * lines_per_order) + "insert into " + i.line + " (f_4, f_5, f_3) select (i - 1) / " + per +
             " + 1, (i - 1) % " + per + " + 1, case when (i - 1) % " + per + " = 7 and ((i - 1) / " + per +
@@ -185,8 +202,8 @@ const installation& install()
             std::exit(1);
         }
         sqlite3_close(db);
-        std::ofstream(i.root / "all.enq") << "select id, name from items\n";
-        std::ofstream(i.root / "ordered.enq") << "select id, name from items order by name\n";
+        for (const query& q : queries)
+            std::ofstream(i.root / (std::string(q.name) + ".enq")) << q.enquiry << "\n";
         std::ofstream(i.root / "exists.enq")
             << "select ordno, name from ord\n"
                "where exists (select qty from line where line.ordno = ord.ordno and qty > 48)\n";
@@ -225,11 +242,10 @@ void run_sqlite(benchmark::State& state, const std::string& sql)
         sqlite3_stmt* st = nullptr;
         sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
         std::FILE* out = std::fopen("/dev/null", "w");
-        char line[64];
         while (sqlite3_step(st) == SQLITE_ROW) {
-            int n = std::snprintf(line, sizeof line, "%d|%s\r\n", sqlite3_column_int(st, 0),
-                                  reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            std::fwrite(line, 1, static_cast<size_t>(n), out);
+            for (int c = 0; c < sqlite3_column_count(st); ++c)
+                std::fprintf(out, c ? "|%s" : "%s", reinterpret_cast<const char*>(sqlite3_column_text(st, c)));
+            std::fputs("\r\n", out);
         }
         std::fclose(out);
         sqlite3_finalize(st);
@@ -237,13 +253,49 @@ void run_sqlite(benchmark::State& state, const std::string& sql)
     }
 }
 
-void BM_quosql_extract(benchmark::State& state) { run_quosql(state, "all"); }
-void BM_sqlite_extract(benchmark::State& state) { run_sqlite(state, "select f_1, f_2 from " + install().table); }
-void BM_quosql_order_by_text(benchmark::State& state) { run_quosql(state, "ordered"); }
-void BM_sqlite_order_by_text(benchmark::State& state)
+// The sqlite3 shell running sql, its rows to /dev/null.
+void run_shell(benchmark::State& state, const std::string& sql)
 {
-    run_sqlite(state, "select f_1, f_2 from " + install().table + " order by f_2");
+    const std::string db = (install().root / "data" / "quolan.db").string();
+    for (auto _ : state) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            int null = ::open("/dev/null", O_WRONLY);
+            ::dup2(null, 1);
+            ::execlp("sqlite3", "sqlite3", db.c_str(), sql.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            state.SkipWithError("sqlite3 failed");
+    }
 }
+
+std::string sql_of(const char* name)
+{
+    for (const query& q : queries)
+        if (std::strcmp(q.name, name) == 0) {
+            std::string s = q.sql;
+            s.replace(s.find("TABLE"), 5, install().table);
+            return s;
+        }
+    std::abort();
+}
+
+#define ITEMS_BENCHMARKS(name)                                                                \
+    void BM_quosql_##name(benchmark::State& state) { run_quosql(state, #name); }              \
+    void BM_shell_##name(benchmark::State& state) { run_shell(state, sql_of(#name)); }        \
+    void BM_sqlite_##name(benchmark::State& state) { run_sqlite(state, sql_of(#name)); }      \
+    BENCHMARK(BM_quosql_##name)->Unit(benchmark::kMillisecond)->UseRealTime();                \
+    BENCHMARK(BM_shell_##name)->Unit(benchmark::kMillisecond)->UseRealTime();                 \
+    BENCHMARK(BM_sqlite_##name)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+ITEMS_BENCHMARKS(all)
+ITEMS_BENCHMARKS(where)
+ITEMS_BENCHMARKS(grouped)
+ITEMS_BENCHMARKS(ordered)
+
 void BM_quosql_correlated_exists(benchmark::State& state) { run_quosql(state, "exists"); }
 void BM_sqlite_correlated_exists(benchmark::State& state)
 {
@@ -252,10 +304,6 @@ void BM_sqlite_correlated_exists(benchmark::State& state)
                           " l where l.f_4 = o.f_4 and l.f_3 > 48)");
 }
 
-BENCHMARK(BM_quosql_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_sqlite_extract)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_quosql_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_sqlite_order_by_text)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_quosql_correlated_exists)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_sqlite_correlated_exists)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -265,8 +313,12 @@ int main(int argc, char** argv)
 {
     const int status = quo::bench::run_with_ratios(
         argc, argv,
-        {{"BM_quosql_extract", "BM_sqlite_extract"},
-         {"BM_quosql_order_by_text", "BM_sqlite_order_by_text"},
+        {{"BM_quosql_all", "BM_shell_all"},
+         {"BM_quosql_all", "BM_sqlite_all"},
+         {"BM_quosql_where", "BM_shell_where"},
+         {"BM_quosql_grouped", "BM_shell_grouped"},
+         {"BM_quosql_ordered", "BM_shell_ordered"},
+         {"BM_quosql_ordered", "BM_sqlite_ordered"},
          {"BM_quosql_correlated_exists", "BM_sqlite_correlated_exists"}});
     std::error_code ec;
     fs::remove_all(install().root, ec);

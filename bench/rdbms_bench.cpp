@@ -144,6 +144,20 @@ void BM_rdbms_buffered_insert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+// The timed loops of the keyed reads, each a function of its own so that
+// callgrind can count their instructions alone
+// (--toggle-collect='*_reads*').
+[[gnu::noinline]] long method_reads(bench_table& t, int h, std::vector<uint8_t>& r, const std::vector<int>& keys)
+{
+    long found = 0;
+    for (int k : keys) {
+        t.fill(r, k);
+        if (t.io(am_read, 0, h, r.data(), 1) == 0)
+            ++found;
+    }
+    return found;
+}
+
 void BM_rdbms_keyed_read(benchmark::State& state)
 {
     bench_table t;
@@ -156,13 +170,8 @@ void BM_rdbms_keyed_read(benchmark::State& state)
     t.io(am_commit, 0, h, nullptr);
     auto keys = random_keys();
     long found = 0;
-    for (auto _ : state) {
-        for (int k : keys) {
-            t.fill(r, k);
-            if (t.io(am_read, 0, h, r.data(), 1) == 0)
-                ++found;
-        }
-    }
+    for (auto _ : state)
+        found += method_reads(t, h, r, keys);
     if (found != long(state.iterations()) * rows)
         state.SkipWithError("a key was not found");
     t.io(am_close, 0, h, nullptr);
@@ -170,11 +179,24 @@ void BM_rdbms_keyed_read(benchmark::State& state)
 }
 
 // The same reads made straight through the driver manager on the
-// method's own connection and table, the leanest way the driver allows: one
-// statement prepared once, its key and columns bound once, then execute,
-// fetch and close for every read. What the method adds is the difference
-// between this and BM_rdbms_keyed_read; what the driver adds, the
-// difference between this and BM_sqlite_keyed_read.
+// method's table, the leanest way the driver allows: one statement prepared
+// once, its key and columns bound once, then execute, fetch and close for
+// every read. On SQLite it is the floor of the ODBC road (the SQLite ODBC
+// driver on the same file), which the embedded database no longer takes;
+// on PostgreSQL what the method adds is the difference between this and
+// BM_rdbms_keyed_read.
+[[gnu::noinline]] long driver_reads(SQLHSTMT st, char* key, const char* code, const std::vector<int>& keys)
+{
+    long found = 0;
+    for (int k : keys) {
+        std::snprintf(key, 16, "K%07d", k);
+        SQLFreeStmt(st, SQL_CLOSE);
+        if (SQL_SUCCEEDED(SQLExecute(st)) && SQL_SUCCEEDED(SQLFetch(st)) && std::memcmp(code, key, 8) == 0)
+            ++found;
+    }
+    return found;
+}
+
 void BM_odbc_keyed_read(benchmark::State& state)
 {
     bench_table t;
@@ -184,8 +206,21 @@ void BM_odbc_keyed_read(benchmark::State& state)
         return;
     }
     t.io(am_commit, 0, h, nullptr);
+    SQLHENV env = nullptr;
+    SQLHDBC dbc = nullptr;
+    SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env);
+    SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+    SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc);
+    std::string connection = odbc().native ? "DRIVER=" + find_sqlite_driver() + ";Database=" + t.dir +
+                                                 "/data/quolan.db;Timeout=1"
+                                           : "DSN=quobench";
+    if (!SQL_SUCCEEDED(SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR*>(connection.data()), SQL_NTS, nullptr,
+                                        0, nullptr, SQL_DRIVER_NOPROMPT))) {
+        state.SkipWithError("cannot connect through the driver");
+        return;
+    }
     SQLHSTMT st = nullptr;
-    SQLAllocHandle(SQL_HANDLE_STMT, odbc().dbc, &st);
+    SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st);
     const char* sql = "select \"code\",\"grp\",\"name\",\"amount\",\"rowid\" from \"bench_items\" where \"code\"=?";
     if (!SQL_SUCCEEDED(SQLPrepare(st, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sql)), SQL_NTS))) {
         state.SkipWithError("cannot prepare");
@@ -212,15 +247,12 @@ void BM_odbc_keyed_read(benchmark::State& state)
     SQLBindCol(st, 5, SQL_C_SBIGINT, &r.rowid, 8, &r.rowid_ind);
     auto keys = random_keys();
     long found = 0;
-    for (auto _ : state) {
-        for (int k : keys) {
-            std::snprintf(key, sizeof key, "K%07d", k);
-            SQLFreeStmt(st, SQL_CLOSE);
-            if (SQL_SUCCEEDED(SQLExecute(st)) && SQL_SUCCEEDED(SQLFetch(st)) && std::memcmp(r.code, key, 8) == 0)
-                ++found;
-        }
-    }
+    for (auto _ : state)
+        found += driver_reads(st, key, r.code, keys);
     SQLFreeHandle(SQL_HANDLE_STMT, st);
+    SQLDisconnect(dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+    SQLFreeHandle(SQL_HANDLE_ENV, env);
     if (found != long(state.iterations()) * rows)
         state.SkipWithError("a key was not found");
     t.io(am_close, 0, h, nullptr);
@@ -291,6 +323,24 @@ void BM_sqlite_insert(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * rows);
 }
 
+[[gnu::noinline]] long direct_reads(sqlite3_stmt* st, const std::vector<int>& keys)
+{
+    char code[16], name[31];
+    long found = 0;
+    for (int k : keys) {
+        std::snprintf(code, sizeof code, "K%07d", k);
+        sqlite3_bind_text(st, 1, code, 8, SQLITE_STATIC);
+        if (sqlite3_step(st) == SQLITE_ROW && std::memcmp(sqlite3_column_text(st, 1), code, 8) == 0) {
+            ++found;
+            benchmark::DoNotOptimize(sqlite3_column_int64(st, 2));
+            std::memcpy(name, sqlite3_column_text(st, 3), size_t(sqlite3_column_bytes(st, 3)));
+            benchmark::DoNotOptimize(sqlite3_column_double(st, 4));
+        }
+        sqlite3_reset(st);
+    }
+    return found;
+}
+
 void BM_sqlite_keyed_read(benchmark::State& state)
 {
     direct_db d;
@@ -299,21 +349,9 @@ void BM_sqlite_keyed_read(benchmark::State& state)
     sqlite3_stmt* st = nullptr;
     sqlite3_prepare_v2(d.db, "select rowid, code, grp, name, amount from items where code = ?", -1, &st, nullptr);
     auto keys = random_keys();
-    char code[16], name[31];
     long found = 0;
-    for (auto _ : state) {
-        for (int k : keys) {
-            std::snprintf(code, sizeof code, "K%07d", k);
-            sqlite3_bind_text(st, 1, code, 8, SQLITE_STATIC);
-            if (sqlite3_step(st) == SQLITE_ROW && std::memcmp(sqlite3_column_text(st, 1), code, 8) == 0) {
-                ++found;
-                benchmark::DoNotOptimize(sqlite3_column_int64(st, 2));
-                std::memcpy(name, sqlite3_column_text(st, 3), size_t(sqlite3_column_bytes(st, 3)));
-                benchmark::DoNotOptimize(sqlite3_column_double(st, 4));
-            }
-            sqlite3_reset(st);
-        }
-    }
+    for (auto _ : state)
+        found += direct_reads(st, keys);
     sqlite3_finalize(st);
     if (found != long(state.iterations()) * rows)
         state.SkipWithError("a key was not found");

@@ -184,7 +184,14 @@ bool parse_record(const lang_table& t, const std::string& line, uint8_t* rec)
         put_be32(rec + langprog_record::sp_prog_id, int32_t(id));
         return f[0].size() <= size_t(langprog_record::name_length) && f[1].size() <= size_t(langprog_record::name_length);
     }
-    if (!split_line(line, 5, f) || !parse_id(f[0], id) || f[1].size() != 1 || f[2].size() > 1 ||
+    // A line whose empty translation lost its tab (an editor that strips
+    // the blanks at the end of a line, often with the last line's end) is
+    // read as one with that translation empty.
+    if (split_line(line, 4, f))
+        f.emplace_back();
+    else if (!split_line(line, 5, f))
+        return false;
+    if (!parse_id(f[0], id) || f[1].size() != 1 || f[2].size() > 1 ||
         f[3].size() > size_t(lang_record::text_length) || f[4].size() > size_t(lang_record::text_length))
         return false;
     put_be32(rec + lang_record::prog_id, int32_t(id));
@@ -209,7 +216,8 @@ std::string format_record(const lang_table& t, const uint8_t* rec)
 }
 
 // Loads a file into a new memory file of its layout; a missing file is an
-// empty one, written at close. The handle, or -1 with iserrno.
+// empty one, written at close. The handle, or -1 with iserrno, or -2 after
+// the message (a line that is no record, or no layout).
 int load_table(lang_table& t, const std::string& path, bool& changed)
 {
     if (!definition_of(t)) {
@@ -232,7 +240,9 @@ int load_table(lang_table& t, const std::string& path, bool& changed)
     std::vector<uint8_t> rec(size_t(t.record_size));
     size_t from = 0;
     bool first = true;
+    int number = 0;
     while (from < text.size()) {
+        ++number;
         size_t end = text.find('\n', from);
         std::string line = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
         from = end == std::string::npos ? text.size() : end + 1;
@@ -245,12 +255,12 @@ int load_table(lang_table& t, const std::string& path, bool& changed)
             ok = parse_record(t, line, rec.data()) && table_io(t, am_write, 0, h, rec.data(), 0) == 0;
         first = false;
         if (!ok) {
-            // A file that cannot be read as one is left as it is.
+            // A file that cannot be read as one is left as it is; the line
+            // that stopped it is named.
             table_io(t, am_close, 0, h, nullptr, 0);
             table_io(t, am_erase, 0, 0, const_cast<char*>(path.c_str()), 0);
-            if (iserrno == 0 || iserrno == 110)
-                iserrno = bad_file_error;
-            return -1;
+            hook_message("Line %d of '%s' is not a line of a language file", number, path.c_str());
+            return -2;
         }
     }
     if (first) {

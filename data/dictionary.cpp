@@ -13,6 +13,7 @@
 #include "data/access/remote.h"
 #include "data/access/sql_text.h"
 #include "platform/env.h"
+#include "platform/files.h"
 
 namespace quo {
 
@@ -317,6 +318,10 @@ int open_dictionary(const char* location, int read_only)
         flags = uint32_t(slot + 1) << 28;
         loc = path;
     }
+    // The tables' names are the location followed by their letters: a
+    // directory named without its '/' holds them all the same.
+    if ((flags >> 28) == 0 && !loc.empty() && loc.back() != '/' && platform::is_directory(loc))
+        loc += '/';
     for (int i = 0; i < s.count; ++i)
         if (s.dicts[i].location == loc)
             return 0;
@@ -363,7 +368,9 @@ int open_dictionary(const char* location, int read_only)
                     --s.count;
                     return -1;
                 }
-                hook_message("Can't open/access dictionary '%s' error %d", loc.c_str(), iserrno);
+                // The file tried, not the location alone: the user sees what
+                // was missing.
+                hook_message("Can't open/access dictionary '%s' error %d", name.c_str(), iserrno);
                 hook_terminate(-1);
             case dict_field_table:
             case dict_record_table:

@@ -20,6 +20,7 @@
 #include "data/access/memfile.h"
 #include "data/access/odbc.h"
 #include "data/access/plainfile.h"
+#include "data/access/rdbms_io.h"
 #include "base/textwin/workstation.h"
 #include "data/access/remote.h"
 #include "data/access/sql_text.h"
@@ -214,6 +215,19 @@ int call_driver(uint32_t object, int op, uint32_t flags, int handle, void* buffe
     am_driver d = file_type_check(object, oi);
     return d(op, flags, handle, buffer, reclen ? reclen : object_reclen(object), oi.keys, keyno, object_rec(object),
              extra);
+}
+
+int send_read_terms(uint32_t object, const read_term& where, std::string* sent)
+{
+    if (sent)
+        sent->clear();
+    obj_info& oi = info_of(object);
+    if (oi.handle < 0)
+        return -1;
+    const am_driver d = file_type_check(object, oi);
+    if ((d != rdbms_io && d != rdbms_io_key0) || call_for_server(am_object_flags(object)))
+        return -1;
+    return rdbms_set_read_terms(oi.handle, where, sent);
 }
 
 uint32_t am_object_flags(uint32_t object)

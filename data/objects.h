@@ -12,6 +12,8 @@
 // current program's code area.
 #pragma once
 
+#include "data/access/read_terms.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -193,6 +195,10 @@ const char* get_object_path(uint32_t object);
 std::string object_file_name(uint32_t object, bool* refused = nullptr);
 void set_rdbms_held(obj_info& info);
 int get_object_info(uint32_t object, void* buffer, int extra);
+// Hands a reader's terms to the relational method for the reads of an open
+// object of type I or D on this machine (data/access/read_terms.h); the SQL
+// sent goes to sent. -1 for any other object, which is read as before.
+int send_read_terms(uint32_t object, const read_term& where, std::string* sent);
 void build_key_descs(uint32_t object);
 uint32_t am_mode_flags(uint32_t mode);
 uint32_t am_object_flags(uint32_t object);

@@ -107,6 +107,9 @@ struct sel_bound {
 // One alternative of a range list: every bound holds.
 struct sel_range {
     std::vector<sel_bound> bounds;
+    // The tightest lower and upper bounds among them (indexes, -1 none),
+    // found when the values are taken.
+    int low = -1, high = -1;
 };
 
 struct sel_node;

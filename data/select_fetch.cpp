@@ -34,8 +34,11 @@ bool relational(const sel_node* n) { return n->type_letter == 'I' || n->type_let
 
 // ---- values of bounds and key parts -----------------------------------------
 
+const sel_bound* tightest(const sel_item* i, const sel_range& r, bool upper);
+
 // Takes the values of an item's bounds (constants and the program's
-// fields) for the positionings and tests that follow.
+// fields) for the positionings and tests that follow, and finds each
+// alternative's tightest bounds, which every read tests.
 void load_bounds(sel_item* item)
 {
     const auto push = sel_hooks().push_operand;
@@ -65,6 +68,12 @@ void load_bounds(sel_item* item)
                 b.upper.resize(width, high);
             }
         }
+    for (sel_range& r : item->ranges) {
+        const sel_bound* lo = tightest(item, r, false);
+        const sel_bound* hi = tightest(item, r, true);
+        r.low = lo ? int(lo - r.bounds.data()) : -1;
+        r.high = hi ? int(hi - r.bounds.data()) : -1;
+    }
     item->ranges_loaded = true;
 }
 
@@ -133,8 +142,8 @@ const sel_bound* tightest(const sel_item* i, const sel_range& r, bool upper)
 enum class place { inside, before, past };
 place place_in(const sel_item* i, const uint8_t* p, const sel_range& r, bool up)
 {
-    const sel_bound* lo = tightest(i, r, false);
-    const sel_bound* hi = tightest(i, r, true);
+    const sel_bound* lo = r.low >= 0 ? &r.bounds[size_t(r.low)] : nullptr;
+    const sel_bound* hi = r.high >= 0 ? &r.bounds[size_t(r.high)] : nullptr;
     bool below = false, above = false;
     if (lo) {
         const int c = value_vs_bound(i, p, *lo, false);

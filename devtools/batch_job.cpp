@@ -37,6 +37,17 @@ struct batch_run {
 
 void batch_box(const char* text) { show_warning_box("QUOBATCH", text); }
 
+// A note of where the job's output goes, on the standard error output.
+void tell(const std::string& text) { std::fprintf(stderr, "quobatch: %s\n", text.c_str()); }
+
+// The program's name as called, for the usage line.
+std::string called_name(const char* arg0)
+{
+    const std::string p = arg0 && *arg0 ? arg0 : "quobatch";
+    const size_t cut = p.find_last_of('/');
+    return cut == std::string::npos ? p : p.substr(cut + 1);
+}
+
 // The options: -1 for a usage error, 0 to end at once with status 0, 1 to
 // go on with the job.
 int read_batch_options(int argc, char** argv, batch_run& run)
@@ -185,12 +196,15 @@ void mail_output(const batch_run& run, const std::string& program_line, std::tim
     add_mail_text("");
     add_mail_text("End time: " + calendar_text(platform::current_time()));
     const std::string receiver = mail_receiver();
-    if (send_mail(receiver, 1, 0) == 0)
+    if (send_mail(receiver, 1, 0) == 0) {
+        tell("the job's output was mailed to '" + receiver + "'; it is kept in '" + run.output_file + "'");
         return;
+    }
     free_mail();
     char text[300];
     std::snprintf(text, sizeof text, "Unable to send mail to '%s'", receiver.c_str());
     batch_box(text);
+    tell("the job's output is in '" + run.output_file + "'");
     if (std::FILE* f = std::fopen(run.output_file.c_str(), "a")) {
         std::fprintf(f, "%s\n", text);
         std::fclose(f);
@@ -205,8 +219,11 @@ int batch_main(int argc, char** argv)
     batch_run run;
     const int read = read_batch_options(argc, argv, run);
     if (read <= 0) {
-        if (read < 0)
-            batch_box("Incorrect QUOBATCH parameters passed");
+        if (read < 0) {
+            const std::string text = "Incorrect QUOBATCH parameters passed\nUsage: " + called_name(argv[0]) +
+                                     " -q s|q|c [-h directory] [-m] [-w] [-o file] [-z] program [arguments]";
+            batch_box(text.c_str());
+        }
         return read < 0 ? 1 : 0;
     }
     if (!run.log_file.empty())
@@ -270,7 +287,15 @@ int batch_main(int argc, char** argv)
         batch_box(text);
         return 1;
     }
-    if (detached || !run.wait_and_mail)
+    if (detached) {
+        // The copy makes the output file; what the user is told here is
+        // where to look for it.
+        const std::string dir = platform::env_or_empty("TMPDIR");
+        tell("the job runs in the background; its output will be mailed to '" + mail_receiver() +
+             "' and kept in a file BL... in " + (dir.empty() ? "/tmp" : dir));
+        return 0;
+    }
+    if (!run.wait_and_mail)
         return 0;
     int status = 0;
     while (platform::wait_process(pid, &status, -1) < 0 && errno == EINTR) {

@@ -7,9 +7,9 @@
 // Started without an output file for s or q, the tool starts a second copy
 // of itself in a session of its own (-q letter -m and the job), which makes
 // the output file, runs the job, waits for it and mails its output; the
-// first copy ends at once. No queue is kept: every job starts when it is
-// given. The tool has no window: its messages go to the standard error
-// output.
+// first copy ends at once, saying where the output goes. No queue is kept:
+// every job starts when it is given. The tool has no window: its messages
+// go to the standard error output.
 #pragma once
 
 namespace quo {

@@ -28,7 +28,6 @@ namespace quo {
 
 namespace {
 
-bool abandoned(int r) { return r == key::home || r == key::page_up; }
 
 struct work_files {
     bool temporary = false;

@@ -56,6 +56,8 @@ const usage_row usage_rows[] = {
         print_at(w, 0x40000, row, 22, message_text(u.text));
         ++row;
     }
+    // The usage stays in the window until the user has read it.
+    wait_ok_button(w);
     messages_state().msg_state = -1;
     ack_message();
     gen_exit(-1);
@@ -273,7 +275,7 @@ int show_gen_help()
         size_t n = std::strlen(line);
         if (n > 0 && line[n - 1] == '\n')
             --n;
-        put_padded_line(w, 0, row++, 0, line, int(n));
+        put_padded_line(w, obj_flag::fixed_pitch, row++, 0, line, int(n));
     }
     if (!ended) {
         refresh_window(w);

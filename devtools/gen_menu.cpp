@@ -24,7 +24,6 @@ struct menu_run {
     int option_forms = 0;            // option forms entered
 };
 
-bool abandoned(int r) { return r == key::home || r == key::page_up; }
 bool going_back(int r) { return r == key::up || r == key::left; }
 
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }

@@ -18,7 +18,6 @@ namespace quo {
 
 namespace {
 
-bool abandoned(int r) { return r == key::home || r == key::page_up; }
 bool going_back(int r) { return r == key::up || r == key::left; }
 std::string quoted(const std::string& text) { return "\"" + text + "\""; }
 
@@ -323,7 +322,7 @@ int generate_screen(bool choose_first)
 {
     gen_state& g = gen();
     const bool review_form = g.review || g.review_and_normal;
-    if (choose_first && (choose_object_and_fields(0, 0, 0) < 0 || chosen_field_count() == 0))
+    if (choose_first && (abandoned(choose_object_and_fields(0, 0, 0)) || chosen_field_count() == 0))
         return 0;
     if (choose_first || g.target_is_directory) {
         const int r = ask_target_file();
@@ -431,7 +430,7 @@ int generate_screen(bool choose_first)
     if (choose_first && g.use_full_description && !review_form)
         for (gen_field& f : g.fields)
             f.prompt = f.description + index_text(f.index) + " :";
-    if (!choose_first && (choose_object_and_fields(0, 0, 0) < 0 || chosen_field_count() == 0))
+    if (!choose_first && (abandoned(choose_object_and_fields(0, 0, 0)) || chosen_field_count() == 0))
         return 0;
 
     std::string out, added;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "base/textwin/keys.h"
+
 namespace quo {
 
 struct win_rec;
@@ -177,6 +179,11 @@ int ask_field_attributes(win_rec* window, int row, int column, gen_field& field)
 std::string default_picture_text(uint16_t type_word);
 int check_field_picture(const std::string& picture, uint16_t type_word);
 void layout_fields(int first_row, int last_row, bool warn);
+
+// A question or the chooser left without an answer: Home (the chooser:
+// with nothing chosen) or PgUp. The chooser's other ends (1, 2 and -3,
+// every field of an object chosen) leave a choice.
+inline bool abandoned(int r) { return r == key::home || r == key::page_up; }
 
 // gen_chooser.cpp
 int choose_from_dictionary(const chooser_position& start);

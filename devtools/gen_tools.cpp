@@ -44,7 +44,7 @@ bool choose_objects(int required, chooser_position start = {})
     const int r = choose_object_and_fields(start.row, start.column, start.first_entry);
     g.multi_object = false;
     g.required_count = 0;
-    return r != key::home && r != key::page_up && chosen_object_count() > 0;
+    return !abandoned(r) && chosen_object_count() > 0;
 }
 
 const gen_object* first_chosen_object()
@@ -106,7 +106,7 @@ void generate_flat_conversion()
     g.required_count = 0;
     g.multi_object = false;
     const int r = choose_object_and_fields(0, 0, 0);
-    if (r != key::home && r != key::page_up && chosen_field_count() > 0)
+    if (!abandoned(r) && chosen_field_count() > 0)
         generate_conversion();
 }
 

@@ -279,6 +279,11 @@ done:
 
 void object_exit(int status)
 {
+    // A message still on the message line (the last object's "created" or
+    // "deleted" with -o) is acknowledged before the window goes: every wait
+    // for a key clears the line, so nothing else is left there at the end.
+    if (g_tool.window && messages_state().msg_state == -1)
+        messages_state().msg_state = 1;
     ack_message();
     end_screen();
     g_tool.window = nullptr;

@@ -130,7 +130,7 @@ void draw_directory_list(bool force)
     draw_list_view(w, dir.list, int(dir.entries.size()), force, draw_entry, 77);
     if (screen_obj* r = find_screen_obj(w, obj_type::scroll_region, 1, -1, -1)) {
         const int count = int(dir.entries.size());
-        set_current_row(w, r, count ? dir.list.current - dir.list.top : -1);
+        set_current_row(w, r, count ? dir.list.row + dir.list.current - dir.list.top : -1);
         set_region_scroll_pos(w, r, count ? (dir.list.current + 1) * 100 / count : 1);
     }
 }

@@ -74,7 +74,7 @@ void draw_pick_list(win_rec* w, pick_list& list, bool force)
     }
     v.drawn_top = v.top;
     v.drawn_current = v.current;
-    set_current_row(w, region, count ? v.current - v.top : -1);
+    set_current_row(w, region, count ? v.row + v.current - v.top : -1);
     set_region_scroll_pos(w, region, count ? std::max(1, (v.current + 1) * 100 / count) : 1);
 }
 

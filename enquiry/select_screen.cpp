@@ -306,7 +306,7 @@ void draw_lists(bool force)
     const int count = sel.pane == 0 ? int(the_tables.objects.size()) : field_count();
     if (screen_obj* r = region(sel.pane + 1)) {
         set_region_scroll_pos(sel.window, r, count ? std::max(1, (active.current + 1) * 100 / count) : 1);
-        set_current_row(sel.window, r, active.current - active.top);
+        set_current_row(sel.window, r, count ? active.row + active.current - active.top : -1);
     }
 }
 

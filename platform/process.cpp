@@ -212,13 +212,15 @@ int open_document(const char* name, const char* const* envp)
         errno = EINVAL;
         return -1;
     }
-    std::string opener;
-    {
-        std::lock_guard<std::mutex> guard(table.lock);
-        opener = table.opener.empty() ? "xdg-open" : table.opener;
-    }
+    const std::string opener = document_opener();
     const char* argv[] = {opener.c_str(), name, nullptr};
     return spawn(opener.c_str(), argv, envp, true);
+}
+
+std::string document_opener()
+{
+    std::lock_guard<std::mutex> guard(table.lock);
+    return table.opener.empty() ? "xdg-open" : table.opener;
 }
 
 void set_document_opener(const std::string& program)

@@ -54,6 +54,8 @@ int open_document(const char* name, const char* const* envp);
 // The opener program; tests put a script of their own in its place.
 // "" returns to xdg-open.
 void set_document_opener(const std::string& program);
+// The opener that open_document starts, for messages.
+std::string document_opener();
 
 // Waits up to timeout_ms (negative: without limit) for process pid to end.
 // pid when it ended (its wait status in *status), 0 while it still runs, or

@@ -103,7 +103,7 @@ struct pm_state {
     bool html = false;             // -t -h
     bool single_report = false;    // the review starts on one named report
     bool xml_report = false;       // the named report is an XML report
-    bool no_printers_needed = false;  // -t: converting needs no printer
+    bool no_printers_needed = false;  // -t and the usage: no printer needed
 
     // Selection of the report list.
     // The spool name pattern as entered (the review's field shows its first

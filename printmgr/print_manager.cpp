@@ -142,6 +142,9 @@ bool build_batch_list()
 [[noreturn]] void usage_and_exit()
 {
     set_batch(true);
+    // The usage tells how to use the tool whatever is set up: it needs no
+    // printer.
+    pm().no_printers_needed = true;
     start_print_manager(g_argc, g_argv);
     print_exit(pm_exit_usage);
 }

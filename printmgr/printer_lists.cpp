@@ -33,14 +33,16 @@ bool is_name_char(char c) { return static_cast<unsigned char>(c) > ' ' && c != '
 
 // Each line of lib/printers or lib/printcap that begins an entry (a letter
 // or digit first), at most 511 characters, while the callback goes on; a
-// file that cannot be read is said with the message.
+// file that cannot be read is said with the message where the mode needs a
+// printer (not for -t or the usage).
 template <typename Fn>
 void for_each_entry_line(const char* file, int message, Fn fn)
 {
     const std::string path = found_roots().shared_lib + file;
     std::ifstream in(path, std::ios::binary);
     if (!in) {
-        tell_user_fmt("%s '%s'", message_text(message), path.c_str());
+        if (!pm().no_printers_needed)
+            tell_user_fmt("%s '%s'", message_text(message), path.c_str());
         return;
     }
     for (std::string line; std::getline(in, line);) {

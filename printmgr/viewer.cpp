@@ -87,7 +87,7 @@ void draw_row(int row, const std::string& text)
     const viewer_state& v = g_viewer;
     std::string shown = int(text.size()) > v.left ? text.substr(size_t(v.left), size_t(v.width)) : "";
     shown.resize(size_t(v.width), ' ');
-    put_padded_line(g_window, 0, row, 0, shown.c_str(), v.width);
+    put_padded_line(g_window, obj_flag::fixed_pitch, row, 0, shown.c_str(), v.width);
 }
 
 void draw_page()

@@ -21,7 +21,7 @@ int run(int argc, char** argv)
         quo::install_front_end(&front);
         return quo::print_manager_main(argc, argv);
     }
-    if (const int refused = quo::check_tool_display("quoprint", "; the batch modes need none (quoprint -?)"))
+    if (const int refused = quo::check_tool_display("quoprint", "; its batch modes need none (quoprint -? lists them)"))
         return refused;
 #ifdef QUO_WINDOWED
     quo::windowed().terminate_from_gui = [](int status) { quo::print_exit(status); };

@@ -141,10 +141,20 @@ void sort_run(size_t n, sort_comparer comparer, void* context)
     std::vector<int32_t>& order = s.order;
     bool prefixed = s.prefixer != nullptr;
     if (prefixed) {
+        // The bytes every key of the run begins with.
+        size_t head = n > 1 ? s.key_size : 0;
+        const uint8_t* k0 = n > 0 ? key_of(order[0]) : nullptr;
+        for (size_t i = 1; i < n && head > 0; ++i) {
+            const uint8_t* k = key_of(order[i]);
+            size_t j = 0;
+            while (j < head && k[j] == k0[j])
+                ++j;
+            head = j;
+        }
         s.prefixes.resize(n);
         for (size_t i = 0; i < n && prefixed; ++i) {
             s.prefixes[i].record = order[i];
-            prefixed = s.prefixer(key_of(order[i]), &s.prefixes[i].prefix, context);
+            prefixed = s.prefixer(key_of(order[i]), static_cast<int>(head), &s.prefixes[i].prefix, context);
         }
     }
     if (prefixed) {

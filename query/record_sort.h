@@ -33,8 +33,11 @@ using sort_comparer = int (*)(const uint8_t* a, const uint8_t* b, void* context)
 // get equal numbers, and a key it puts first never gets a larger one. Runs
 // are then sorted on the numbers, the comparer deciding only between equal
 // ones. It returns false for a key it cannot place: its run is sorted by
-// the comparer alone.
-using sort_prefixer = bool (*)(const uint8_t* key, uint64_t* prefix, void* context);
+// the comparer alone. head is the number of leading bytes that every key
+// of the run has the same: a prefix may be taken after them (where the
+// comparer orders the keys by what follows them), so that keys with a
+// common head (codes such as CUST0001...) still differ in their numbers.
+using sort_prefixer = bool (*)(const uint8_t* key, int head, uint64_t* prefix, void* context);
 
 // Sorts every record the reader yields from record 0 upward, until it
 // stops yielding a key of key_length. expected, when positive and below the

@@ -2,6 +2,7 @@
 #include "query/sort_keys.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "base/values/stack.h"
 #include "base/values/storage.h"
@@ -48,7 +49,11 @@ bool sort_keys_have_prefix(const sort_key_columns& keys)
 // that it orders as unsigned. Below 2^50 with at most 7 decimals two
 // different values lie at least 10^-7 apart as doubles too, beyond the
 // tolerance of compare_numbers, so equal numbers are equal values.
-bool sort_key_prefix(const uint8_t* key, uint64_t* prefix, const sort_key_columns& keys)
+//
+// Texts that share their first bytes compare as what follows them does,
+// unless a NUL among those bytes ends them all (then they are all equal):
+// the eight bytes are taken after the shared ones, up to the first NUL.
+bool sort_key_prefix(const uint8_t* key, uint64_t* prefix, const sort_key_columns& keys, int head)
 {
     const sort_key_column& k = keys.columns.front();
     uint64_t p = 0;
@@ -60,7 +65,11 @@ bool sort_key_prefix(const uint8_t* key, uint64_t* prefix, const sort_key_column
             return false;
         p = static_cast<uint64_t>(v) ^ (uint64_t(1) << 63);
     } else {
-        const int n = std::min(k.size, 8);
+        int skip = std::clamp(head, 0, k.size);
+        if (const void* nul = std::memchr(key, 0, size_t(skip)))
+            skip = int(static_cast<const uint8_t*>(nul) - key);
+        key += skip;
+        const int n = std::min(k.size - skip, 8);
         int i = 0;
         for (; i < n && key[i] != 0; ++i) {
             if (key[i] < ' ')

@@ -29,7 +29,11 @@ int compare_sort_keys(const uint8_t* a, const uint8_t* b, const sort_key_columns
 // stored as integers with at most 7 decimals.
 bool sort_keys_have_prefix(const sort_key_columns& keys);
 // That number for a key; false for a key it cannot place (a control
-// character in the text's first eight bytes, an integer of 2^50 or more).
-bool sort_key_prefix(const uint8_t* key, uint64_t* prefix, const sort_key_columns& keys);
+// character in the eight bytes of the text it is taken from, an integer of
+// 2^50 or more). head: the leading bytes that every key ordered by these
+// numbers has the same; a text's number is taken from the bytes after them
+// (up to its first NUL among them), which order those keys as the whole
+// text does.
+bool sort_key_prefix(const uint8_t* key, uint64_t* prefix, const sort_key_columns& keys, int head = 0);
 
 }  // namespace quo

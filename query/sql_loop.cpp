@@ -582,8 +582,79 @@ void keep_chosen_keys(const chosen_order& chosen)
     }
 }
 
-// The extraction order listing (option d).
-void print_plan(const sql_query* q, const chosen_order& chosen)
+// ---- terms sent to the database ---------------------------------------------
+
+bool own_plain_field(const sql_field* f, const sql_object* o)
+{
+    return f && f->object == o && f->dict_index >= 0 && f->occurs == 1 && !(f->f_flags & fldf::computed);
+}
+
+// The WHERE chain's comparisons of one object's own fields with literals,
+// as terms for the relational method (data/access/read_terms.h); a
+// comparison of anything else is taken as true (the row test decides it),
+// AND and OR join them as they stand.
+read_term object_terms(const work_op* where, const sql_object* o)
+{
+    // A comparison whose truth is a value of an expression is no condition
+    // of the walk's: such a chain sends nothing.
+    for (const work_op* op = where; op; op = op->next)
+        if (op->opcode == wop_compare && (static_cast<uint16_t>(op->type) & cmp_value))
+            return read_term{};
+    auto compare = [&](const sql_field* lf, const work_op* ll, const sql_field* rf, const work_op* rl,
+                       uint16_t rel) {
+        read_term t;
+        if (rel & (cmp_like | cmp_nocase | cmp_value))
+            return t;
+        const bool left = own_plain_field(lf, o) && rl, right = own_plain_field(rf, o) && ll;
+        if (!left && !right)
+            return t;
+        const sql_field* f = left ? lf : rf;
+        const work_op* v = left ? rl : ll;
+        uint16_t r = rel & (cmp_less | cmp_equal | cmp_greater);
+        if (!left)  // the value on the left: the relation of the field to it is mirrored
+            r = static_cast<uint16_t>((r & cmp_equal) | ((r & cmp_greater) ? cmp_less : 0) |
+                                      ((r & cmp_less) ? cmp_greater : 0));
+        t.what = read_term::kind::compare;
+        t.record_offset = static_cast<uint16_t>(f->rec_offset);
+        t.relation = r;
+        t.collated = !(rel & cmp_ascii);
+        const uint16_t vt = static_cast<uint16_t>(v->type);
+        t.is_number = is_numeric_type(vt);
+        if (t.is_number) {
+            t.number = literal_number(v);
+            t.decimals = (vt & tw_float) ? -1 : type_decimals(vt);
+        } else {
+            t.text.assign(reinterpret_cast<const char*>(v->operand.literal), vt);
+        }
+        return t;
+    };
+    auto joined = [](read_term::kind k) {
+        return [k](const read_term& a, const read_term& b) {
+            read_term t;
+            t.what = k;
+            t.parts = {a, b};
+            return t;
+        };
+    };
+    auto found = walk_condition<read_term>(where, compare, joined(read_term::kind::all),
+                                           joined(read_term::kind::any));
+    return found ? *found : read_term{};
+}
+
+// Each object's terms; what was sent, by place in the extraction order.
+std::vector<std::string> send_terms(const sql_query* q, const chosen_order& chosen)
+{
+    std::vector<std::string> sent(chosen.objects.size());
+    for (size_t k = 0; k < chosen.objects.size(); ++k) {
+        const sql_object* o = chosen.objects[k];
+        send_read_terms(o->definition, q->where ? object_terms(q->where, o) : read_term{}, &sent[k]);
+    }
+    return sent;
+}
+
+// The extraction order listing (option d), with what was sent to the
+// database for each object.
+void print_plan(const sql_query* q, const chosen_order& chosen, const std::vector<std::string>& sent)
 {
     if (q == S().main) {
         sql_window_line(-1, "%s", "");
@@ -611,6 +682,8 @@ void print_plan(const sql_query* q, const chosen_order& chosen)
         if (k > 0 && p.joined.empty())
             sql_window_line(-1, "%s %s '%s'", smsg(p.ranged ? SQL_NO_JOIN : SQL_NO_JOIN_OR_RANGE), smsg(SQL_FOR_OBJECT),
                             o->o_name);
+        if (!sent[k].empty())
+            sql_window_line(-1, "\t%s %s", smsg(SQL_SENT_TERMS), sent[k].c_str());
     }
     if (q->sort_list && chosen.sorts)
         sql_window_line(-1, "%s", smsg(SQL_ORDER_SORTS));
@@ -642,8 +715,9 @@ void plan_block(sql_query* q)
     if (static_cast<int>(g_plans.size()) <= index)
         g_plans.resize(static_cast<size_t>(index) + 1);
     g_plans[static_cast<size_t>(index)] = chosen.plan;
+    const std::vector<std::string> sent = send_terms(q, chosen);
     if (s.plan_listing && (q->h_flags & qryf::selects) && !s.html)
-        print_plan(q, chosen);
+        print_plan(q, chosen, sent);
     // The extraction order delivers the sort order: no sort.
     if (chosen.sorts && q->sort_list) {
         q->sort_list = nullptr;
@@ -1288,9 +1362,9 @@ int sort_key_compare(const uint8_t* a, const uint8_t* b, void* context)
     return compare_sort_keys(a, b, static_cast<sort_context*>(context)->keys);
 }
 
-bool sort_key_number(const uint8_t* key, uint64_t* prefix, void* context)
+bool sort_key_number(const uint8_t* key, int head, uint64_t* prefix, void* context)
 {
-    return sort_key_prefix(key, prefix, static_cast<sort_context*>(context)->keys);
+    return sort_key_prefix(key, prefix, static_cast<sort_context*>(context)->keys, head);
 }
 
 }  // namespace

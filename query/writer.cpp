@@ -249,9 +249,9 @@ int compare_writer_keys(const uint8_t* a, const uint8_t* b, void* context)
     return compare_sort_keys(a, b, static_cast<const writer_sort*>(context)->columns);
 }
 
-bool writer_key_prefix(const uint8_t* key, uint64_t* prefix, void* context)
+bool writer_key_prefix(const uint8_t* key, int head, uint64_t* prefix, void* context)
 {
-    return sort_key_prefix(key, prefix, static_cast<const writer_sort*>(context)->columns);
+    return sort_key_prefix(key, prefix, static_cast<const writer_sort*>(context)->columns, head);
 }
 
 }  // namespace

@@ -38,7 +38,7 @@ namespace quo::report {
 namespace {
 
 constexpr int status_row = 22;
-constexpr uint32_t stacked_flag = 0x40040;
+constexpr uint32_t stacked_flag = 0x40040 | obj_flag::fixed_pitch;
 
 struct loop_state {
     char mode = 'c';
@@ -76,7 +76,7 @@ void draw_row(int screen_row)
     const int row = c.top + screen_row;
     std::string text(size_t(c.visible), ' ');
     if (row >= canvas_rows) {
-        put_padded_line(w, 0, screen_row, 0, text.c_str(), c.visible);
+        put_padded_line(w, obj_flag::fixed_pitch, screen_row, 0, text.c_str(), c.visible);
         return;
     }
     if (rpaint().paint_mode == 4)
@@ -102,7 +102,7 @@ void draw_row(int screen_row)
             for (int n = 0; n < len; ++n) stacked.back().second += ' ';
         }
     }
-    put_padded_line(w, 0, screen_row, 0, text.c_str(), c.visible);
+    put_padded_line(w, obj_flag::fixed_pitch, screen_row, 0, text.c_str(), c.visible);
     for (auto& s : stacked) {
         for (size_t n = 0; n < s.second.size(); ++n) s.second[n] = text[size_t(s.first) + n];
         print_at(w, stacked_flag, screen_row, s.first, s.second.c_str());
@@ -430,7 +430,7 @@ void display_group_text()
         std::string t = l.text;
         for (char& ch : t)
             if (ch == '\t') ch = ' ';
-        print_at(w, 0, row++, 0, t.substr(0, 132).c_str());
+        print_at(w, obj_flag::fixed_pitch, row++, 0, t.substr(0, 132).c_str());
     }
     if (!asked || last_empty) wait_ok_button(w);
     canvas().redraw = 2;
@@ -763,7 +763,7 @@ int show_rpaint_help()
             clear_window(w);
             row = 1;
         }
-        print_at(w, 0, row++, 0, line);
+        print_at(w, obj_flag::fixed_pitch, row++, 0, line);
     }
     if (!stopped) wait_ok_button(w);
     std::fclose(f);

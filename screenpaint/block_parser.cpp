@@ -431,7 +431,7 @@ int parse_block()
         return 1;
     }
     if (painter().canvas) set_window_cursor(painter().canvas, 3, 1);
-    return ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_PAINT_WITH_ERRORS)) == 0 ? 1 : 0;
+    return painter_yes_no(0, SP_PAINT_WITH_ERRORS) == 0 ? 1 : 0;
 }
 
 namespace {

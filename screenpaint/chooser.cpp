@@ -340,12 +340,12 @@ int other_field()
     if (find_field_def(name)) {
         occurs = clauses().occurs;
     } else {
-        const int create = ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_FIELD_UNKNOWN_CREATE));
+        const int create = painter_yes_no(0, SP_FIELD_UNKNOWN_CREATE);
         if (create < 0) return -1;
         if (create == 1) {
             occurs = 2;
         } else {
-            const int local = ask_yes_no(message_text(SP_YES_NO_BOX), 1, message_text(SP_IS_LOCAL_FIELD));
+            const int local = painter_yes_no(1, SP_IS_LOCAL_FIELD);
             if (local < 0) return -1;
             local_definition = local == 0;
             std::string definition;

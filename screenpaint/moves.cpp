@@ -265,7 +265,7 @@ int delete_lines()
         for (int c = 0; c <= cv.last_col; ++c)
             if (cells().paint_map[r][c]) occupied = true;
     if (occupied) {
-        const int answer = ask_yes_no(message_text(SP_YES_NO_BOX), 1, message_text(SP_CONFIRM_QUESTION));
+        const int answer = painter_yes_no(1, SP_CONFIRM_QUESTION);
         cv.status_reshow = true;
         if (answer != 0) return answer == 1 ? 1 : -1;
     }

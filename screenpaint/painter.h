@@ -41,6 +41,9 @@ void reset_painter_state();
 
 // The program's entry (the steps of its start-up); ends through painter_exit.
 int painter_main(int argc, char** argv);
+// A Yes/No question of the painter (0 Yes, 1 No, -1 cancelled), titled as
+// the painter's window is.
+int painter_yes_no(int default_button, int question);
 // Frees what the run holds, deletes the working copy and the temporary
 // files and ends the run with the status (painter_main returns it).
 [[noreturn]] void painter_exit(int status);

@@ -108,6 +108,11 @@ void reset_painter_run()
     install_paint_diagnostics();
 }
 
+int painter_yes_no(int default_button, int question)
+{
+    return ask_yes_no(message_text(SP_PAINTER_TITLE), default_button, message_text(question));
+}
+
 namespace {
 
 // The closing question after the block list: 1 when the run is to end.
@@ -117,7 +122,7 @@ bool closing_question()
         delete_work_copy();
         return true;
     }
-    const int answer = ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_SAVE_CHANGES));
+    const int answer = painter_yes_no(0, SP_SAVE_CHANGES);
     if (answer < 0) return false;
     if (answer == 1)
         delete_work_copy();
@@ -140,7 +145,7 @@ int run(int argc, char** argv)
     std::string file;
     if (argc == 2) {
         file = argv[1];
-        s.skip_includes = ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_SKIP_INCLUDES)) != 1;
+        s.skip_includes = painter_yes_no(0, SP_SKIP_INCLUDES) != 1;
     } else if (argc == 3 && std::strlen(argv[1]) >= 2 && (argv[1][1] == 'S' || argv[1][1] == 'I')) {
         s.skip_includes = argv[1][1] == 'S';
         file = argv[2];

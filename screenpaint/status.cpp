@@ -159,7 +159,12 @@ void show_status()
     const int help_row = cv.last_row + 2;
     if (cv.verbose) {
         if (cv.help_reshow) {
-            if (!cv.parse_message) ack_message();
+            // A message that must be acknowledged is, before the help line
+            // changes; one merely shown (a level out found in the source
+            // among them) stays on the message line (the window's status
+            // line, apart from the help line) until the next key clears it.
+            if (!cv.parse_message && messages_state().msg_state == 1)
+                ack_message();
             clear_window_area(w, help_row, 0, 1, 80, 1);
             cv.help_reshow = false;
         }
@@ -290,7 +295,7 @@ int show_paint_help()
             clear_window(w);
             row = 0;
         }
-        print_at(w, 0x2000000, row++, 0, line);
+        print_at(w, obj_flag::fixed_pitch, row++, 0, line);
     }
     if (!stopped) wait_ok_button(w);
     free_window(w);

@@ -36,7 +36,7 @@ int text_room = 0;
 int check_text_room(char* text)
 {
     if (int(std::strlen(text)) <= text_room) return 0;
-    if (ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_TEXT_TOO_LONG)) == 0) {
+    if (painter_yes_no(0, SP_TEXT_TOO_LONG) == 0) {
         text[text_room] = 0;
         return -1;
     }
@@ -191,7 +191,7 @@ int edit_display_text(int existing)
         if (!text.empty()) {
             bool right = false;
             if (ends_with_colon(text))
-                right = ask_yes_no(message_text(SP_YES_NO_BOX), 0, message_text(SP_RIGHT_COORDINATE)) == 0;
+                right = painter_yes_no(0, SP_RIGHT_COORDINATE) == 0;
             insert_new_text(text, right);
         }
     } else if (text.empty()) {

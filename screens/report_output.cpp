@@ -574,7 +574,7 @@ int flush_window_report_line(report_desc& r)
     while (!text.empty() && text.back() == ' ')
         text.pop_back();
     if (!text.empty())
-        print_text_real(w, 0, w->cursor_row, 0, text.c_str(), double(text.size()), 0, 0, 0);
+        print_text_real(w, obj_flag::fixed_pitch, w->cursor_row, 0, text.c_str(), double(text.size()), 0, 0, 0);
     refresh_window(w);
     clear_report_line(r);
     return 0;

@@ -21,6 +21,7 @@
 #include "base/paths.h"
 #include "base/paths_temp.h"
 #include "base/programs.h"
+#include "base/textwin/frontend.h"
 #include "base/textwin/screen.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -148,14 +149,32 @@ int write_page(const char* report)
     return platform::replace_file(page, html, 0600) == 0 ? 0 : -1;
 }
 
+// The page in the program's own window where its front end has one, so
+// that a report shows on any installation; else through the desktop's
+// opener, named in the message when it cannot be started.
 int system_start(const char* report, int)
 {
     if (write_page(report) != 0)
         return -1;
-    return platform::open_document(viewer_page_path(report).c_str(), nullptr) < 0 ? -1 : 0;
+    const std::string page = viewer_page_path(report);
+    if (front_end* fe = installed_front_end(); fe && fe->show_report_page(page.c_str(), 0) == 0)
+        return 0;
+    if (platform::open_document(page.c_str(), nullptr) < 0) {
+        show_message_fmt("Can't start the report viewer '%s' (errno=%d)", platform::document_opener().c_str(), errno);
+        return -1;
+    }
+    return 0;
 }
-int system_pages(const char* report, int, int) { return write_page(report); }
-int system_end(const char* report) { return write_page(report); }
+int refresh_page(const char* report)
+{
+    if (write_page(report) != 0)
+        return -1;
+    if (front_end* fe = installed_front_end())
+        fe->show_report_page(viewer_page_path(report).c_str(), 1);
+    return 0;
+}
+int system_pages(const char* report, int, int) { return refresh_page(report); }
+int system_end(const char* report) { return refresh_page(report); }
 
 xml_viewer g_viewer{system_start, system_pages, system_end};
 

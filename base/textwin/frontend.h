@@ -137,6 +137,10 @@ public:
     // --- Dialogs, progress, pictures --------------------------------------
     // A message box owned by the main window, with an OK button; waits.
     virtual void message_box(const char* title, const char* text) = 0;
+    // An XML report's HTML page in a window of the program's own: stage 0
+    // shows it, 1 loads it again (the report grew). 0 when shown; -1 when
+    // the front end has no window for it (the desktop's opener is asked).
+    virtual int show_report_page(const char* /*file*/, int /*stage*/) { return -1; }
     virtual void message_beep() = 0;
     virtual void show_progress_window(int code) = 0;  // 1 "Sorting...", 3 "Filtering...", else "Processing..."
     virtual void close_progress_window() = 0;

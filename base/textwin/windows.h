@@ -81,6 +81,9 @@ inline constexpr uint32_t hidden = 0x400000;     // not shown
 inline constexpr uint32_t disabled = 0x1000000;  // shown greyed, takes no input
 inline constexpr uint32_t align = 0x800000;  // align by centre or right edge; never stored
 inline constexpr uint32_t owned_help = 0x20000000;
+// Passed through for the tools: a text drawn in the fixed-pitch font, one
+// character a cell (a report's lines, a canvas, a help file).
+inline constexpr uint32_t fixed_pitch = 0x2000000;
 }  // namespace obj_flag
 
 // True for the types that the front end gives a control (1 to 5, 7, 10 to 13).

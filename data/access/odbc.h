@@ -8,8 +8,10 @@
 //   user/password@server.database   a server of the first kind (SQL Server)
 //   server[.database]               the same, with the system's own login
 //   odbc[.dsn]                      any data source named in odbc.ini
-//   unset or empty                  the embedded database: the SQLite
-//                                   driver on <install root>data/quolan.db
+//   unset or empty                  the embedded database,
+//                                   <install root>data/quolan.db, opened
+//                                   through SQLite's C interface
+//                                   (odbc_native.h) instead of a driver
 #pragma once
 
 #include <sql.h>
@@ -18,7 +20,11 @@
 #include <cstdint>
 #include <string>
 
+struct sqlite3;
+
 namespace quo {
+
+struct native_stmt;
 
 // Database kinds. 3 and 4 are the servers the SQL text was first written
 // for; 2 has rules of its own but no connection sets it; SQLite and
@@ -41,6 +47,7 @@ struct stmt_slot {
     SQLULEN params_processed = 0;
     SQLUSMALLINT* param_status = nullptr;  // one per parameter row of an array execution
     int param_status_size = 0;
+    native_stmt* native = nullptr;         // the statement of a native connection
 };
 
 inline constexpr int max_stmt_slots = 250;
@@ -61,6 +68,11 @@ struct odbc_column {
 struct odbc_state {
     SQLHENV env = nullptr;
     SQLHDBC dbc = nullptr;
+    // The embedded database opened through SQLite's C interface: no driver
+    // handles, and statements run by odbc_native.cpp.
+    sqlite3* db = nullptr;
+    bool native = false;
+    bool read_functions = false;  // the readers' functions are on it (rdbms_terms.cpp)
     bool connected = false;
     int16_t kind = dbk::unknown;
     int16_t single_row = 0;      // DB2 reached with single-row fetches
@@ -94,11 +106,11 @@ struct connection_request {
     std::string user;           // the login used ("" none)
     std::string password;       // its password (sent again as the new one when the server says it expired)
     bool data_source = false;   // odbc[.dsn] form
-    bool embedded = false;      // the built-in SQLite database
+    bool embedded = false;      // the built-in SQLite database (opened natively)
     std::string database_file;  // embedded: the file
 };
-// Builds the request from a connection text (null: QUODATABASE). 0, or -1
-// when the embedded database's driver cannot be found.
+// Builds the request from a connection text (null: QUODATABASE); 0. The
+// embedded database has no connection string: it is opened natively.
 int build_connection(const char* text, connection_request& out);
 // The SQLite ODBC driver: the name registered with the driver manager in
 // braces, else the library's path; "" when there is none.

@@ -8,6 +8,7 @@
 
 #include "data/access/am.h"
 #include "data/access/odbc.h"
+#include "data/access/odbc_native.h"
 #include "data/access/rdbms_io.h"
 #include "data/access/sql_text.h"
 
@@ -137,6 +138,8 @@ int table_exists(const char* name)
     }
     if (o.dry_run)
         return 1;
+    if (o.native)
+        return native_table_exists(table);
     int slot = alloc_stmt_slot(1);
     if (slot < 0)
         return 1;

@@ -18,6 +18,7 @@
 #include "base/warning_box.h"
 #include "data/access/am.h"
 #include "data/access/odbc.h"
+#include "data/access/odbc_native.h"
 #include "platform/env.h"
 
 namespace quo {
@@ -138,17 +139,9 @@ int build_connection(const char* text, connection_request& out)
     out = connection_request{};
     std::string t = text ? text : platform::env_or_empty("QUODATABASE");
     if (t.empty()) {
-        std::string driver = find_sqlite_driver();
-        if (driver.empty())
-            return -1;
-        std::string dir = found_roots().install_root + "data";
+        // Opened through SQLite's own interface (odbc_native.h).
         out.embedded = true;
-        out.database_file = dir + "/quolan.db";
-        // How long a writer waits for another is the library's busy
-        // time-out, which the connection sets for the program's lock-wait
-        // mode (odbc_apply_lock_wait); the driver's own wait, which it
-        // cannot change once connected, is kept to its least.
-        out.connection = "DRIVER=" + driver + ";Database=" + attribute_value(out.database_file) + ";Timeout=1";
+        out.database_file = found_roots().install_root + "data/quolan.db";
         return 0;
     }
 
@@ -293,6 +286,10 @@ int fail_connect(const char* text, const char* title)
 // A statement run once at connection; its failure is not the connection's.
 void run_setting(const char* sql)
 {
+    if (odbc().native) {
+        native_run(sql);
+        return;
+    }
     SQLHSTMT st = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, odbc().dbc, &st)))
         return;
@@ -300,13 +297,15 @@ void run_setting(const char* sql)
     SQLFreeHandle(SQL_HANDLE_STMT, st);
 }
 
+int connected_settings();
+
 }  // namespace
 
 // The connection's lock time-out: lock_timeout_ms, or none in no-wait mode
 // (on PostgreSQL 0 would mean no limit: the least is 1 ms). On SQLite it is
 // the library's busy time-out, which takes the place of the driver's wait;
 // the driver tries a statement that meets a lock twice, so each try waits
-// half of it.
+// half of it (a native connection tries once).
 void odbc_apply_lock_wait()
 {
     auto& s = odbc();
@@ -322,7 +321,7 @@ void odbc_apply_lock_wait()
         std::snprintf(setting, sizeof setting, "set lock_timeout = %d", std::max(ms, 1));
         break;
     case dbk::sqlite:
-        std::snprintf(setting, sizeof setting, "PRAGMA busy_timeout = %d", ms / 2);
+        std::snprintf(setting, sizeof setting, "PRAGMA busy_timeout = %d", s.native ? ms : ms / 2);
         break;
     default:
         return;
@@ -346,16 +345,17 @@ int odbc_connect(const char* text)
     if (s.connected)
         odbc_disconnect();
     connection_request req;
-    if (build_connection(text, req) < 0) {
-        odbc_message("Unable to connect to ODBC driver", "QUOLAN ODBC");
-        odbc_message("The SQLite ODBC driver (libsqlite3odbc) is not installed", "QUOLAN ODBC");
-        iserrno = 2;
-        return -1;
-    }
+    build_connection(text, req);
     configure_sqlite_library();
     if (req.embedded) {
-        std::error_code ec;
-        std::filesystem::create_directories(std::filesystem::path(req.database_file).parent_path(), ec);
+        if (native_connect(req.database_file) < 0) {
+            char line[300];
+            std::snprintf(line, sizeof line, "Error %d, '%s'", s.last_error, s.last_message);
+            odbc_message("Unable to connect to ODBC driver", "QUOLAN ODBC");
+            odbc_message(line, "QUOLAN ODBC");
+            return -1;
+        }
+        return connected_settings();
     }
 
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -417,13 +417,25 @@ int odbc_connect(const char* text)
     for (auto& slot : s.slots)
         slot = stmt_slot{};
     SQLSetConnectAttr(s.dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+    return connected_settings();
+}
+
+namespace {
+
+// The settings each kind gets once connected.
+int connected_settings()
+{
+    auto& s = odbc();
     switch (s.kind) {
     case dbk::db2:
         SQLSetConnectAttr(s.dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(SQL_TXN_READ_COMMITTED), 0);
         break;
     case dbk::sqlite:
-        // Readers never wait for a writer.
+        // Readers never wait for a writer. The SQLite driver sets
+        // synchronous to NORMAL on its connections; a native one does too.
         run_setting("PRAGMA journal_mode=WAL");
+        if (s.native)
+            run_setting("PRAGMA synchronous = NORMAL");
         break;
     case dbk::postgres:
         // The session speaks UTF-8, which holds every character another
@@ -440,9 +452,19 @@ int odbc_connect(const char* text)
     return 0;
 }
 
+}  // namespace
+
 void odbc_disconnect()
 {
     auto& s = odbc();
+    if (s.native) {
+        native_disconnect();
+        s.kind = dbk::unknown;
+        s.db_selected = false;
+        s.current_db[0] = 0;
+        s.reselect = true;
+        return;
+    }
     if (!s.env && !s.dbc)
         return;
     for (int i = 0; i < max_stmt_slots; ++i)

@@ -9,6 +9,7 @@
 
 #include "data/access/am.h"
 #include "data/access/odbc.h"
+#include "data/access/odbc_native.h"
 #include "data/access/sql_dialect.h"
 #include "platform/charset.h"
 
@@ -26,6 +27,11 @@ std::vector<std::string>& dry_texts()
 SQLHSTMT dry_handle() { return reinterpret_cast<SQLHSTMT>(uintptr_t(1)); }
 
 bool dry() { return odbc().dry_run != nullptr; }
+
+// A native connection's slots hold a statement of their own; the handle
+// only marks the slot taken.
+bool native() { return odbc().native; }
+SQLHSTMT native_handle() { return reinterpret_cast<SQLHSTMT>(uintptr_t(2)); }
 
 bool ok(SQLRETURN r) { return r == SQL_SUCCESS || r == SQL_SUCCESS_WITH_INFO || r == SQL_NO_DATA; }
 
@@ -168,7 +174,7 @@ bool last_error_is_data_exception() { return std::strncmp(odbc().last_state, "22
 SQLHSTMT stmt_handle(int slot)
 {
     stmt_slot* s = slot_of(slot);
-    return s ? s->handle : nullptr;
+    return s && !s->native ? s->handle : nullptr;
 }
 
 int alloc_stmt_slot(int kind)
@@ -199,6 +205,12 @@ int alloc_stmt_slot(int kind)
         s.handle = dry_handle();
         s.flags = (kind == 1 || kind == 9999) ? ssf::read_only | ssf::locking : (kind == -1 ? ssf::locking : 0);
         dry_texts()[size_t(slot)].clear();
+        return slot;
+    }
+    if (native()) {
+        s.handle = native_handle();
+        s.flags = (kind == 1 || kind == 9999) ? ssf::read_only | ssf::locking : (kind == -1 ? ssf::locking : 0);
+        native_alloc(s);
         return slot;
     }
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, o.dbc, &s.handle))) {
@@ -240,6 +252,10 @@ void free_stmt_slot(int slot, bool free)
             *s = stmt_slot{};
         return;
     }
+    if (s->native) {
+        native_free(*s, free);
+        return;
+    }
     SQLFreeStmt(s->handle, SQL_CLOSE);
     if (free) {
         SQLFreeHandle(SQL_HANDLE_STMT, s->handle);
@@ -268,6 +284,8 @@ int odbc_prepare(int slot, const char* text)
         return 0;
     }
     const std::string sent = session_text(text);
+    if (s->native)
+        return native_prepare(*s, sent.c_str());
     if (!SQL_SUCCEEDED(SQLPrepare(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sent.c_str())), SQL_NTS)))
         return stmt_error(*s);
     return 0;
@@ -283,7 +301,7 @@ int odbc_prepare(int slot, const char* text)
 // as the last SQL (and a dry run's) is the INSERT as it was built.
 int odbc_prepare_insert(int slot, const char* text)
 {
-    if (dry() || odbc().kind != dbk::sqlite)
+    if (dry() || native() || odbc().kind != dbk::sqlite)
         return odbc_prepare(slot, text);
     stmt_slot* s = used_slot(slot);
     if (!s)
@@ -303,6 +321,8 @@ int odbc_bind(int slot, const odbc_column* params, int nparams, void* param_base
     s->row_width = ncols ? row_width : param_width;
     if (dry())
         return 0;
+    if (s->native)
+        return native_bind(*s, params, nparams, param_base, param_width, cols, ncols, col_base, row_width);
     SQLFreeStmt(s->handle, SQL_UNBIND);
     SQLFreeStmt(s->handle, SQL_RESET_PARAMS);
     auto* pb = static_cast<uint8_t*>(param_base);
@@ -362,6 +382,8 @@ int odbc_execute(int slot, int fetch_rows)
         return -1;
     if (dry())
         return run_dry(slot);
+    if (s->native)
+        return native_execute(*s);
     if (fetch_rows > 0 && set_array_size(*s, fetch_rows) < 0)
         return -1;
     SQLRETURN r = SQLExecute(s->handle);
@@ -377,6 +399,8 @@ int odbc_execute_array(int slot, int rows)
         return -1;
     if (dry())
         return run_dry(slot);
+    if (s->native)
+        return native_execute_array(*s, rows);
     if (s->param_status_size < rows) {
         delete[] s->param_status;
         s->param_status = new SQLUSMALLINT[size_t(rows)];
@@ -405,6 +429,8 @@ int odbc_exec_direct(int slot, const char* text)
         return run_dry(slot);
     }
     const std::string sent = session_text(text);
+    if (s->native)
+        return native_exec_direct(*s, sent.c_str());
     SQLRETURN r = SQLExecDirect(s->handle, reinterpret_cast<SQLCHAR*>(const_cast<char*>(sent.c_str())), SQL_NTS);
     if (!ok(r))
         return stmt_error(*s);
@@ -421,6 +447,8 @@ int odbc_fetch(int slot, int rows, int* got)
         iserrno = 110;
         return -1;
     }
+    if (s->native)
+        return native_fetch(*s, rows, got);
     if (set_array_size(*s, rows) < 0)
         return -1;
     s->rows_fetched = 0;
@@ -441,7 +469,9 @@ int odbc_fetch(int slot, int rows, int* got)
 int odbc_close_cursor(int slot)
 {
     stmt_slot* s = slot_of(slot);
-    if (s && !dry())
+    if (s && s->native)
+        native_close_cursor(*s);
+    else if (s && !dry())
         SQLFreeStmt(s->handle, SQL_CLOSE);
     return 0;
 }
@@ -451,6 +481,8 @@ long odbc_row_count(int slot)
     stmt_slot* s = slot_of(slot);
     if (!s || dry())
         return -1;
+    if (s->native)
+        return native_row_count(*s);
     SQLLEN n = -1;
     if (!SQL_SUCCEEDED(SQLRowCount(s->handle, &n)))
         return -1;
@@ -468,6 +500,8 @@ namespace {
 int sqlite_transaction(const char* sql)
 {
     auto& o = odbc();
+    if (o.native)
+        return native_run(sql);
     SQLHSTMT st = nullptr;
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, o.dbc, &st))) {
         iserrno = odbc_error(SQL_HANDLE_DBC, o.dbc);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data/access/odbc.h"
+#include "data/access/odbc_native.h"
 #include "data/access/rdbms_io.h"
 #include "data/access/sql_dialect.h"
 
@@ -223,10 +224,23 @@ bool read_catalog(const std::string& table, Call call, Take take)
     return ok;
 }
 
-// The table's indexes from the catalog (SQLStatistics), by name. False
-// when the catalog could not be read.
+// The table's indexes from the catalog (SQLStatistics, or SQLite's own
+// index lists on a native connection), by name. False when the catalog
+// could not be read.
 bool read_catalog_indexes(const std::string& table, std::map<std::string, catalog_index>& out)
 {
+    if (odbc().native) {
+        std::vector<native_index> found;
+        if (!native_indexes(catalog_name(table).table, found))
+            return false;
+        for (const native_index& n : found) {
+            catalog_index& ix = out[n.name];
+            ix.unique = n.unique;
+            for (size_t i = 0; i < n.columns.size(); ++i)
+                ix.columns.emplace_back(int(i + 1), lower_unquoted(n.columns[i]));
+        }
+        return true;
+    }
     const bool ok = read_catalog(
         table,
         [](SQLHSTMT st, catalog_name& n) {
@@ -254,10 +268,18 @@ bool read_catalog_indexes(const std::string& table, std::map<std::string, catalo
     return ok;
 }
 
-// The table's column names from the catalog (SQLColumns), lower case.
-// False when the catalog could not be read.
+// The table's column names from the catalog (SQLColumns, or SQLite's own
+// table information on a native connection), lower case. False when the
+// catalog could not be read.
 bool read_catalog_columns(const std::string& table, std::vector<std::string>& out)
 {
+    if (odbc().native) {
+        if (!native_columns(catalog_name(table).table, out))
+            return false;
+        for (std::string& c : out)
+            c = lower_unquoted(c);
+        return true;
+    }
     return read_catalog(
         table,
         [](SQLHSTMT st, catalog_name& n) {

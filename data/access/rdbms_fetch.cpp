@@ -155,6 +155,7 @@ stmt_node* new_statement(table_slot& s, int16_t purpose, uint32_t flags, int par
         shape.exclusive = flags & rsf::exclusive;
         shape.no_rowid = s.flags & rsf::no_rowid;
         shape.low_dates = low_dates;
+        shape.filter = &s.filter;
         built = build_select(d, s.layout, s.table, shape);
     }
     if (built < 0 || odbc_prepare(slot, sql_text()) < 0 ||
@@ -243,6 +244,17 @@ int fetch_block(table_slot& s, stmt_node& n, int rows)
 int64_t first_page_limit(int rows) { return std::max(rows, 16); }
 int64_t next_page_limit(int64_t limit) { return std::min<int64_t>(limit * 2, int64_t(1) << 14); }
 
+// The statement compares every part of a unique key with one value: one
+// row at most where the table keeps the key unique. Its page is of that one
+// row, so that the database stops at it; a page that came back full is read
+// on from after its row as any other, which finds a second row of a table
+// whose index does not keep the key unique.
+bool one_row_statement(const table_slot& s, const stmt_node& n)
+{
+    return (n.flags & rsf::all_equal) && !(n.flags & rsf::no_key) && n.purpose > 0 && n.purpose != stp::reread &&
+           s.layout.keys[size_t(n.purpose - 1)].unique && n.parts == int(s.layout.keys[size_t(n.purpose - 1)].parts.size());
+}
+
 // Executes a started node and fetches its first block.
 int execute_node(table_slot& s, stmt_node& n, bool probe)
 {
@@ -263,7 +275,7 @@ int execute_node(table_slot& s, stmt_node& n, bool probe)
     }
     if (n.must_rebind && bind_node(s, n, !(s.flags & rsf::no_rowid)) < 0)
         return -1;
-    n.page_limit = probe ? 1 : first_page_limit(rows);
+    n.page_limit = probe || one_row_statement(s, n) ? 1 : first_page_limit(rows);
     if (execute_page(s, n, rows) < 0)
         return -1;
     s.cursor = &n;

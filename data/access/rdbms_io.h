@@ -17,12 +17,17 @@
 
 #include "data/access/am.h"
 #include "data/access/odbc.h"
+#include "data/access/read_terms.h"
 #include "data/access/sql_text.h"
 
 namespace quo {
 
 int rdbms_io(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
              const uint8_t* def, intptr_t extra);
+// A reader's terms for every read of the slot from now on, as far as they
+// can be sent (read_terms.h); the SQL sent goes to sent. 0, or -1 with
+// iserrno (101 not in use).
+int rdbms_set_read_terms(int handle, const read_term& where, std::string* sent);
 // File type D: the same table read without a key.
 int rdbms_io_key0(int op, uint32_t flags, int handle, void* buffer, int reclen, key_desc* keys, int keyno,
                   const uint8_t* def, intptr_t extra);
@@ -121,6 +126,8 @@ struct table_slot {
     bool holds_table_lock = false;   // an exclusive open: the table's lock until the close
     bool keys_checked = false;       // the key indexes were looked for before a write
     std::string deferred_error_table;
+    // A reader's condition (rdbms_set_read_terms), as SQL.
+    std::string filter;
 };
 
 inline constexpr int max_table_slots = 100;
@@ -229,6 +236,8 @@ void record_to_row(const sql_dialect& d, const table_layout& t, const uint8_t* r
 // A row into the record; the number of its values that the record's fields
 // cannot hold (each such field is left at zero).
 int row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record);
+// One column of a row into its field; 1 when the field cannot hold it.
+int column_to_field(const sql_dialect& d, const rdbms_column& c, const uint8_t* row, uint8_t* field);
 void column_from_record(const sql_dialect& d, const rdbms_column& c, const uint8_t* record, uint8_t* row);
 void column_extreme(const sql_dialect& d, const rdbms_column& c, bool high, uint8_t* row);
 bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t* a, const uint8_t* b);

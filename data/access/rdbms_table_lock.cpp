@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "data/access/odbc.h"
+#include "data/access/odbc_native.h"
 #include "data/access/rdbms_io.h"
 #include "data/access/sql_dialect.h"
 #include "platform/files.h"
@@ -43,6 +44,8 @@ int lock_wait_ms() { return odbc().no_wait ? 0 : odbc().lock_timeout_ms; }
 // does not tell).
 std::string sqlite_database_file()
 {
+    if (odbc().native)
+        return native_database_file();
     const int slot = table_statement_slot(1);
     if (slot < 0)
         return "";

@@ -236,87 +236,93 @@ void record_to_row(const sql_dialect& d, const table_layout& t, const uint8_t* r
         column_from_record(d, c, record, row);
 }
 
+int column_to_field(const sql_dialect& d, const rdbms_column& c, const uint8_t* row, uint8_t* field)
+{
+    const uint8_t* v = row + c.offset;
+    SQLLEN ind = *reinterpret_cast<const SQLLEN*>(row + c.indicator);
+    bool null = ind == SQL_NULL_DATA;
+    if (!is_numeric_type(c.type_word)) {
+        const size_t room = d.utf8_texts ? 2 * c.size : c.size;
+        size_t n = null ? 0 : std::min<size_t>(ind == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(v))
+                                                              : size_t(ind), room);
+        if (d.utf8_texts && !ascii_only(v, n)) {
+            const std::string text = platform::utf8_to_latin1(std::string_view(reinterpret_cast<const char*>(v), n));
+            n = std::min(text.size(), size_t(c.size));
+            std::memcpy(field, text.data(), n);
+        } else {
+            n = std::min(n, size_t(c.size));
+            std::memcpy(field, v, n);
+        }
+        std::memset(field + n, c.kind == 'S' ? 0 : ' ', c.size - n);
+        return 0;
+    }
+    int out_of_range = 0;
+    double number = 0;
+    // A date field holds the days from 1 January 1900 to 6 June 2079.
+    // A date before 1900 (another program's, or migrated) reads as day
+    // 0, as a NULL one does, so that it sorts first in the date order;
+    // a date after the last day is no date the field can hold, and
+    // taking its day count as it is would give another date.
+    auto date_days = [&](int64_t days) {
+        if (days < 0)
+            return 0.0;
+        if (days > last_day) {
+            ++out_of_range;
+            return 0.0;
+        }
+        return double(days);
+    };
+    switch (c.c_type) {
+    case SQL_C_TYPE_DATE: {
+        SQL_DATE_STRUCT ds;
+        std::memcpy(&ds, v, sizeof ds);
+        if (!null)
+            number = date_days(days_since_1900(ds.day, ds.month, ds.year));
+        break;
+    }
+    case SQL_C_TYPE_TIMESTAMP: {
+        SQL_TIMESTAMP_STRUCT ts;
+        std::memcpy(&ts, v, sizeof ts);
+        if (null)
+            break;
+        int64_t days = days_since_1900(ts.day, ts.month, ts.year);
+        int64_t secs = ts.hour * 3600 + ts.minute * 60 + ts.second;
+        // A time field holds the time of day, whatever date the
+        // timestamp carries; the date-time kinds count seconds from 1970.
+        if (c.kind == 'D')
+            number = date_days(days);
+        else if (c.kind == 'T')
+            number = double(secs);
+        else
+            number = double(secs + (days > epoch_day - 1 ? (days - epoch_day) * day_seconds : 0));
+        break;
+    }
+    case SQL_C_SBIGINT: {
+        int64_t n = 0;
+        if (!null)
+            std::memcpy(&n, v, sizeof n);
+        if (plain_integer(c)) {
+            store_be_integer(n, field, c.size);
+            return 0;
+        }
+        number = double(n);
+        break;
+    }
+    default:
+        if (!null)
+            std::memcpy(&number, v, sizeof number);
+        break;
+    }
+    store_field_number(number, c.type_word, field);
+    return out_of_range;
+}
+
 int row_to_record(const sql_dialect& d, const table_layout& t, const uint8_t* row, uint8_t* record)
 {
     int out_of_range = 0;
     for (int i = 0; i < t.data_columns; ++i) {
         const rdbms_column& c = t.columns[size_t(i)];
-        const uint8_t* v = row + c.offset;
-        SQLLEN ind = *reinterpret_cast<const SQLLEN*>(row + c.indicator);
-        uint8_t* field = record + c.record_offset;
-        bool null = ind == SQL_NULL_DATA;
-        if (!is_numeric_type(c.type_word)) {
-            const size_t room = d.utf8_texts ? 2 * c.size : c.size;
-            size_t n = null ? 0 : std::min<size_t>(ind == SQL_NTS ? std::strlen(reinterpret_cast<const char*>(v))
-                                                                  : size_t(ind), room);
-            if (d.utf8_texts && !ascii_only(v, n)) {
-                const std::string text = platform::utf8_to_latin1(std::string_view(reinterpret_cast<const char*>(v), n));
-                n = std::min(text.size(), size_t(c.size));
-                std::memcpy(field, text.data(), n);
-            } else {
-                n = std::min(n, size_t(c.size));
-                std::memcpy(field, v, n);
-            }
-            std::memset(field + n, c.kind == 'S' ? 0 : ' ', c.size - n);
-            continue;
-        }
-        double number = 0;
-        // A date field holds the days from 1 January 1900 to 6 June 2079.
-        // A date before 1900 (another program's, or migrated) reads as day
-        // 0, as a NULL one does, so that it sorts first in the date order;
-        // a date after the last day is no date the field can hold, and
-        // taking its day count as it is would give another date.
-        auto date_days = [&](int64_t days) {
-            if (days < 0)
-                return 0.0;
-            if (days > last_day) {
-                ++out_of_range;
-                return 0.0;
-            }
-            return double(days);
-        };
-        switch (c.c_type) {
-        case SQL_C_TYPE_DATE: {
-            SQL_DATE_STRUCT ds;
-            std::memcpy(&ds, v, sizeof ds);
-            if (!null)
-                number = date_days(days_since_1900(ds.day, ds.month, ds.year));
-            break;
-        }
-        case SQL_C_TYPE_TIMESTAMP: {
-            SQL_TIMESTAMP_STRUCT ts;
-            std::memcpy(&ts, v, sizeof ts);
-            if (null)
-                break;
-            int64_t days = days_since_1900(ts.day, ts.month, ts.year);
-            int64_t secs = ts.hour * 3600 + ts.minute * 60 + ts.second;
-            // A time field holds the time of day, whatever date the
-            // timestamp carries; the date-time kinds count seconds from 1970.
-            if (c.kind == 'D')
-                number = date_days(days);
-            else if (c.kind == 'T')
-                number = double(secs);
-            else
-                number = double(secs + (days > epoch_day - 1 ? (days - epoch_day) * day_seconds : 0));
-            break;
-        }
-        case SQL_C_SBIGINT: {
-            int64_t n = 0;
-            if (!null)
-                std::memcpy(&n, v, sizeof n);
-            if (plain_integer(c)) {
-                store_be_integer(n, field, c.size);
-                continue;
-            }
-            number = double(n);
-            break;
-        }
-        default:
-            if (!null)
-                std::memcpy(&number, v, sizeof number);
-            break;
-        }
-        store_field_number(number, c.type_word, field);
+        out_of_range += column_to_field(d, c, row, record + c.record_offset);
     }
     if (!t.rowid_fields.empty()) {
         int64_t rowid;
@@ -340,9 +346,8 @@ bool row_matches_key(const table_layout& t, int keyno, int parts, const uint8_t*
         if (!is_numeric_type(c.type_word)) {
             // Texts match whatever blanks or NULs end them.
             auto used = [&](const uint8_t* f) {
-                size_t len = 0;
-                while (len < c.size && f[len])
-                    ++len;
+                const void* nul = std::memchr(f, 0, c.size);
+                size_t len = nul ? size_t(static_cast<const uint8_t*>(nul) - f) : c.size;
                 while (len > 0 && f[len - 1] == ' ')
                     --len;
                 return len;

@@ -86,10 +86,15 @@ int server_request(int letter, int op, uint32_t flags, int handle, void* buffer,
 // call that no longer has a server).
 bool forward_call(int letter, int op, uint32_t flags, int handle, void* buffer, int length, const key_desc* keys,
                   int keyno, const uint8_t* def, intptr_t extra, int& result);
+// Whether a call of these flags is for a server.
+inline bool call_for_server(uint32_t flags)
+{
+    return !(flags & amf::local_only) && ((flags & amf::server_bits) || remote().state == 1);
+}
 inline bool remote_call(int letter, int op, uint32_t flags, int handle, void* buffer, int length,
                         const key_desc* keys, int keyno, const uint8_t* def, intptr_t extra, int& result)
 {
-    if ((flags & amf::local_only) || !((flags & amf::server_bits) || remote().state == 1))
+    if (!call_for_server(flags))
         return false;
     return forward_call(letter, op, flags, handle, buffer, length, keys, keyno, def, extra, result);
 }

@@ -64,7 +64,17 @@ const sql_dialect& dialect_of(int kind)
     return dialects[0];
 }
 
-const sql_dialect& dialect() { return dialect_of(odbc().kind); }
+const sql_dialect& dialect()
+{
+    // Asked several times a read: the last kind's entry is kept.
+    static int16_t kind = -1;
+    static const sql_dialect* entry = &dialects[0];
+    if (odbc().kind != kind) {
+        kind = odbc().kind;
+        entry = &dialect_of(kind);
+    }
+    return *entry;
+}
 
 size_t put_highest_text(const sql_dialect& d, uint8_t* v, size_t size)
 {

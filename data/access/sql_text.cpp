@@ -318,6 +318,17 @@ void place_column(const sql_dialect& d, rdbms_column& c, uint32_t& at)
 
 }  // namespace
 
+rdbms_column typed_column(const sql_dialect& d, uint16_t type_word, char kind, uint16_t size)
+{
+    rdbms_column c;
+    c.type_word = type_word;
+    c.kind = kind;
+    c.size = size;
+    uint32_t at = 0;
+    place_column(d, c, at);
+    return c;
+}
+
 bool compile_layout(const sql_dialect& d, const uint8_t* def, table_layout& t)
 {
     t = table_layout{};
@@ -442,6 +453,14 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
     const rdbms_key* k = s.key > 0 && s.key <= int(t.keys.size()) ? &t.keys[size_t(s.key - 1)] : nullptr;
     int m = k ? int(k->parts.size()) : 0;
     bool after_rowid = paged && s.parts > m;
+    // The reader's own condition, after the key's.
+    auto append_filter = [&](bool first) {
+        if (!s.filter || s.filter->empty())
+            return;
+        sql_append(first ? " where (" : " and (");
+        sql_append(*s.filter);
+        sql_append(")");
+    };
     auto rowid_condition = [&] {
         sql_append(d.rowid_name);
         sql_append(s.backwards ? "<?" : ">?");
@@ -494,6 +513,7 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
             sql_append(" and ");
             rowid_condition();
         }
+        append_filter(false);
         sql_append(" order by ");
         for (int j = 0; j < m; ++j) {
             const rdbms_key_part& p = k->parts[size_t(j)];
@@ -511,7 +531,10 @@ int build_select(const sql_dialect& d, const table_layout& t, const std::string&
             sql_append(" where ");
             rowid_condition();
         }
+        append_filter(!after_rowid);
         sql_append(" order by ");
+    } else {
+        append_filter(true);
     }
     if (paged) {
         sql_append(d.rowid_name);

@@ -103,6 +103,9 @@ struct table_layout {
     uint32_t row_width = 0;
     uint32_t rowid_offset = 0, rowid_indicator = 0;
 };
+// One column of a field's type by itself, its buffer at the start of a row
+// (what a row of that column alone is bound as).
+rdbms_column typed_column(const sql_dialect& d, uint16_t type_word, char kind, uint16_t size);
 // Builds the layout of a definition for a dialect; false when the
 // definition is not usable (a key on a field the object lacks).
 bool compile_layout(const sql_dialect& d, const uint8_t* def, table_layout& out);
@@ -119,6 +122,9 @@ struct select_shape {
     // Bit j: the value of compared part j is day 0 (1 January 1900), which
     // NULL dates and dates before it read as too.
     uint32_t low_dates = 0;
+    // The reader's own condition, joined to the key's by "and" (null or
+    // empty: none).
+    const std::string* filter = nullptr;
 };
 int build_select(const sql_dialect& d, const table_layout& t, const std::string& table, const select_shape& s);
 int build_reread(const sql_dialect& d, const table_layout& t, const std::string& table, bool lock);

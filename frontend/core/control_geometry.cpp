@@ -62,6 +62,30 @@ screen_obj* holding_region(const screen_obj* o)
     return nullptr;
 }
 
+bool stands_in_region(const screen_obj* o)
+{
+    if (o->flags & of::in_region)
+        return true;
+    switch (o->type) {
+    case obj_type::text:
+    case obj_type::edit_field:
+    case obj_type::button:
+    case obj_type::label:
+    case obj_type::radio_button:
+    case obj_type::check_box:
+    case 8:
+        break;
+    default:
+        return false;
+    }
+    // A region on the screen gives its window room for its scroll bar (or
+    // the window holds a grid): a window without either has none to search.
+    if (!o->window || !(o->window->flags & (wf::scroll_bar | wf::has_grid)))
+        return false;
+    const screen_obj* r = holding_region(o);
+    return r && r->ctrl && r->pixel_width > 0;
+}
+
 void compute_control_geometry(screen_obj* o)
 {
     if (!(o->layout_bits & layout_bit::replace))
@@ -73,7 +97,10 @@ void compute_control_geometry(screen_obj* o)
     uint32_t f = o->flags;
     int cw = m.cell_width, ch = m.cell_height, th = m.text_height;
     if (f & of::fixed) {
-        cw = m.fixed_char_width;
+        // A fixed-pitch text stands on the cell grid, one character a cell
+        // (the front end draws it so); other objects take the font's width.
+        if (o->type != obj_type::text)
+            cw = m.fixed_char_width;
         th = m.fixed_line_height;
     }
     const int p = o->percent;
@@ -88,7 +115,7 @@ void compute_control_geometry(screen_obj* o)
     int height = to_pixels(o->real_lines, ch);
 
     bool on_separator = false;
-    const bool in_region = (f & of::in_region) != 0;
+    const bool in_region = stands_in_region(o);
     if (in_region) {
         if (screen_obj* r = holding_region(o)) {
             left -= r->pixel_left + 4;
@@ -117,7 +144,7 @@ void compute_control_geometry(screen_obj* o)
 
     const int type = o->type;
     if ((type == obj_type::edit_field || type == 8 || type == obj_type::check_box) &&
-        !(f & (of::border | of::edge | of::frame | of::no_adjacent | of::in_region)))
+        !(f & (of::border | of::edge | of::frame | of::no_adjacent)) && !in_region)
         f |= of::edge;
     const bool text_item = type == obj_type::text;
     const bool left_n = bits & layout_bit::left_touch, right_n = bits & layout_bit::right_touch;
@@ -296,7 +323,7 @@ bool move_control(screen_obj* o, double row, double column)
     o->row = whole_cells(row);
     o->column = whole_cells(column);
     compute_control_geometry(o);
-    if ((o->flags & of::in_region) && same_column && o->pixel_left != old_left) {
+    if (stands_in_region(o) && same_column && o->pixel_left != old_left) {
         o->pixel_left = static_cast<int16_t>(old_left);
         o->pixel_width = static_cast<int16_t>(old_width);
     }
@@ -315,13 +342,14 @@ font_key font_key_of(const screen_obj* o)
 void fit_control_font(screen_obj* o, const std::string& text, font_fitter& fitter)
 {
     const uint32_t f = o->flags;
-    const bool boxed_text = o->type == obj_type::text && (f & (of::border | of::edge | of::frame | of::in_region)) &&
-                            o->real_width <= 20;
+    const bool in_region = stands_in_region(o);
+    const bool boxed_text =
+        o->type == obj_type::text && ((f & (of::border | of::edge | of::frame)) || in_region) && o->real_width <= 20;
     if (!(o->type == obj_type::edit_field || boxed_text) || o->lines > 1 || (o->percent != 0 && o->percent != 100))
         return;
     int room = o->pixel_width;
     const uint32_t edges = o->type == obj_type::edit_field && !(f & (of::border | of::edge | of::frame)) ? of::edge : f;
-    if (!(f & of::in_region))
+    if (!in_region)
         room -= (edges & (of::edge | of::frame)) ? 4 : (edges & of::border) ? 2 : 0;
     size_t from = 0, to = text.size();
     if (f & (of::right | of::centre))

@@ -36,6 +36,12 @@ bool move_control(screen_obj* object, double row, double column);
 // The newest scrolled region of the window whose cells hold the object's
 // column and row, or null.
 screen_obj* holding_region(const screen_obj* object);
+// An object stands in a scrolled region when its flags say so (0x2000), or
+// when it lies in the cells of a region of its window that is on the
+// screen: a list that a tool writes over a region without the flag. It is
+// then laid out, coloured and parented as the region's own, or the
+// region's widget would cover it.
+bool stands_in_region(const screen_obj* object);
 
 // The key of the font an object is drawn in: its size percentage (0 taken
 // as 100) and its style bits (underline 0x40, bold 0x80, italic 0x200,

@@ -1,5 +1,7 @@
-#include "frontend/core/object_flags.h"
 #include "frontend/core/screen_rules.h"
+
+#include "frontend/core/control_geometry.h"
+#include "frontend/core/object_flags.h"
 
 #include <cstdlib>
 
@@ -33,9 +35,9 @@ ctl_colours edit_colours(const screen_obj* o)
         brush = false;
     } else if (c2) {
         r = {a.datanorm.fg, color_from_555(o->colour2), color_from_555(o->colour2)};
-    } else if ((f & of::in_region) && odd_row(o)) {
+    } else if (stands_in_region(o) && odd_row(o)) {
         r = {a.dataaltrow.fg, a.dataaltrow.bg, a.dataaltrow.bg};
-    } else if ((f & of::disabled) && !(f & of::in_region)) {
+    } else if ((f & of::disabled) && !stands_in_region(o)) {
         r = {a.datastatic.fg, a.datastatic.bg, a.datastatic.bg};
     } else {
         r = {a.datanorm.fg, a.datanorm.bg, 0};
@@ -84,7 +86,7 @@ ctl_colours label_colours(const screen_obj* o, bool has_window)
         r = {a.blink.fg, a.blink.bg, a.blink.bg};
     } else if (highlighted) {
         r = {a.datareview.fg, a.datareview.bg, a.datareview.bg};
-    } else if (f & of::in_region) {
+    } else if (o && o->type != obj_type::box && stands_in_region(o)) {
         const bool odd = odd_row(o);
         r.fg = odd && !c2 ? a.dataaltrow.fg : a.datastatic.fg;
         r.bg = c2 ? color_from_555(o->colour2) : odd ? a.dataaltrow.bg : a.datanorm.bg;

@@ -12,7 +12,8 @@ int check_tool_display(const char* program, const char* hint)
 {
     const platform::display_check display = platform::probe_display();
     if (display.result == platform::display_check::none) {
-        std::fprintf(stderr, "%s: no display for the windowed front end%s\n", program, hint);
+        std::fprintf(stderr, "%s: no display for the windowed front end: set DISPLAY (an X display) or WAYLAND_DISPLAY%s\n",
+                     program, hint);
         return 255;
     }
     if (display.result == platform::display_check::cannot_open) {

@@ -152,7 +152,7 @@ QWidget* CControlLink::control_parent_window() const
     CScreenWnd* sw = screen();
     if (!sw)
         return nullptr;
-    if (object->flags & 0x2000)
+    if (stands_in_region(object))
         if (screen_obj* region = holding_region(object))
             if (CControlLink* l = link_of(region->ctrl); l && l->widget)
                 return l->widget;

@@ -72,6 +72,8 @@ public:
     int get_text(char* buffer, int size) const;
     std::string control_text() const override;
     bool overlaps_background_picture(const QRect& r) const;
+    // Gives the text a widget of its own in its region (made after it).
+    void enter_region();
 
     std::string text;
     bool parent_drawn = false;
@@ -106,6 +108,8 @@ public:
     void repaint_row(int offset);
     void make_region_scroll_bar();
     void on_scroll(int action);
+    // The controls made before the region in its cells become its own.
+    void adopt_held_controls();
     QScrollBar* bar = nullptr;
     void* find_bar = nullptr;
 };

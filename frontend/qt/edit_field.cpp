@@ -737,7 +737,9 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
     if (object->flags & (of::field_button | of::date))
         attach_field_button(this);
     vertical_navigation = (mode & 0x20) ? 1 : 0;
-    gui_status_text(object->help_text ? object->help_text : "", 0, 0);
+    // The help text does not replace a message the program has just put on
+    // the message line: the program clears that after the wait.
+    gui_status_text(object->help_text ? object->help_text : "", 0, 1);
     widget->update();
 
     in_entry = true;

@@ -2,6 +2,7 @@
 
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QPainter>
 #include <cmath>
 
 #include "base/textwin/screen.h"
@@ -138,6 +139,28 @@ void clear_font_table()
     if (table.size() > 1)
         table.resize(1);
     the_fonts.made = false;
+}
+
+void draw_cell_text(QPainter& p, const QRect& rect, const QString& text, int align)
+{
+    const int cw = std::max(1, metrics().cell_width);
+    const int cells = rect.width() / cw;
+    const int length = static_cast<int>(text.size());
+    int first = 0;
+    if (align & Qt::AlignRight)
+        first = cells - length;
+    else if (align & Qt::AlignHCenter)
+        first = (cells - length) / 2;
+    first = std::max(0, first);
+    const QFontMetrics fm(p.font());
+    for (int i = 0; i < length && first + i < cells; ++i) {
+        const QChar c = text[i];
+        if (c == QLatin1Char(' '))
+            continue;
+        const int x = rect.left() + (first + i) * cw + (cw - fm.horizontalAdvance(c)) / 2;
+        p.drawText(QRect(x, rect.top(), std::max(cw, fm.horizontalAdvance(c)), rect.height()),
+                   Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, QString(c));
+    }
 }
 
 }  // namespace quo

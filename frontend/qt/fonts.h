@@ -3,6 +3,9 @@
 #pragma once
 
 #include <QFont>
+#include <QPainter>
+#include <QRect>
+#include <QString>
 #include <vector>
 
 #include "frontend/core/control_geometry.h"
@@ -35,5 +38,12 @@ const QFont& select_font_for(screen_obj* object);
 const QFont& font_of(const screen_obj* object);
 // Every entry but the first is dropped (after a font change).
 void clear_font_table();
+
+// A fixed-pitch text on the cell grid: one character a cell of the cell
+// width from the rectangle's left edge, each centred in its cell, so that
+// the columns of a report, a canvas or a help file line up with the
+// screen's columns whatever the fixed font's own advance. align: the
+// Qt::AlignLeft, AlignRight or AlignHCenter of the text in the rectangle.
+void draw_cell_text(QPainter& p, const QRect& rect, const QString& text, int align);
 
 }  // namespace quo

@@ -32,6 +32,7 @@
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/tree_document.h"
+#include "frontend/qt/report_view.h"
 
 namespace quo {
 
@@ -123,6 +124,8 @@ void call_main_and_exit(int argc, char** argv, int (*main)(int, char**))
         result = -1;
     }
     g.main_result = result;
+    // A report the program showed stays until the user has read it.
+    wait_for_report_view();
     app().close_at_exit();
     QCoreApplication::exit(result);
 }

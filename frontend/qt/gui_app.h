@@ -25,6 +25,7 @@ class CMainFrame;
 class CTreeFrame;
 class CQuolanTree;
 class QuolanHtmlView;
+class CReportView;
 class CScreenWnd;
 class control;
 
@@ -36,6 +37,7 @@ struct gui_state {
     CTreeFrame* tree_frame = nullptr;
     CQuolanTree* tree_view = nullptr;
     QuolanHtmlView* browser = nullptr;
+    CReportView* report_view = nullptr;  // an XML report's page (frontend/qt/report_view.h)
     int exiting = 0;
     int main_result = 0;
     bool quit_seen = false;

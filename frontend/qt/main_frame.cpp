@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QStyle>
 #include <QStatusTipEvent>
 
 #include "base/programs.h"
@@ -87,7 +88,8 @@ CMainFrame::CMainFrame()
     background = new CBackgroundWnd(this);
     setCentralWidget(background);
     // Short screens get no bars.
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The display the frame opens on (the primary one until it is shown).
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const bool bars = !screen || screen->geometry().height() >= 480;
     tool_bar = new CGuiToolBar(this);
     addToolBar(Qt::TopToolBarArea, tool_bar);
@@ -227,6 +229,19 @@ void CMainFrame::place_main_window(int restore)
         default_main_size(parts, width, height);
         height += menuBar()->sizeHint().height();
     }
+    if (!maximise && !isVisible() && wanted_client_width_ > 0) {
+        // Room for the first screen window: the frame's bars and edges
+        // around the client area it asked for.
+        int client_w = 0, client_h = 0;
+        measure_client_area();
+        get_client_size(client_w, client_h);
+        const QScreen* s = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+        const QSize room = s ? s->availableGeometry().size() : QSize(1024, 768);
+        const QSize wanted = frame_for_client(QSize(wanted_client_width_, wanted_client_height_),
+                                              size() - QSize(client_w, client_h), room);
+        width = std::max(width, wanted.width());
+        height = std::max(height, wanted.height());
+    }
     QRect current = geometry();
     int left = current.left(), top = current.top();
     if (!isVisible()) {
@@ -238,7 +253,8 @@ void CMainFrame::place_main_window(int restore)
         width = std::max(width, normalGeometry().width());
         height = std::max(height, normalGeometry().height());
     }
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The display the frame opens on (the primary one until it is shown).
+    const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect whole = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QRect available = screen ? screen->availableGeometry() : whole;
     // The task bar: what the available area leaves at the bottom.
@@ -247,12 +263,62 @@ void CMainFrame::place_main_window(int restore)
     if (!maximise) {
         move(left, top);
         resize(width, height);
+        placed_size_ = size();
     } else {
         setWindowState(windowState() | Qt::WindowMaximized);
     }
     previous_maximised_ = maximise;
     first_placement_ = false;
     measure_client_area();
+}
+
+QSize CMainFrame::frame_for_client(QSize client, QSize around, QSize room) const
+{
+    // A client area cut on one side scrolls: its scroll bar takes room on
+    // the other.
+    QSize wanted = client + around;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (wanted.width() > room.width())
+        wanted.rheight() += bar;
+    if (wanted.height() > room.height())
+        wanted.rwidth() += bar;
+    return wanted.boundedTo(room);
+}
+
+void CMainFrame::want_client_size(int width, int height)
+{
+    wanted_client_width_ = std::max(wanted_client_width_, width);
+    wanted_client_height_ = std::max(wanted_client_height_, height);
+}
+
+bool CMainFrame::grow_client_to(int width, int height)
+{
+    if (!isVisible() || isMaximized() || isFullScreen() || size() != placed_size_)
+        return false;
+    int client_w = 0, client_h = 0;
+    measure_client_area();
+    get_client_size(client_w, client_h);
+    if (width <= client_w && height <= client_h)
+        return false;
+    const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    const QRect available = s ? s->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The window manager's edges count against the display too.
+    const QSize edges = frameGeometry().size() - size();
+    const QSize wanted = frame_for_client(QSize(std::max(width, client_w), std::max(height, client_h)),
+                                          size() - QSize(client_w, client_h), available.size() - edges);
+    if (wanted.width() <= this->width() && wanted.height() <= this->height())
+        return false;
+    QRect place = frameGeometry();
+    place.setSize(place.size() + (wanted - size()).expandedTo(QSize(0, 0)));
+    if (place.right() > available.right())
+        place.moveRight(available.right());
+    if (place.bottom() > available.bottom())
+        place.moveBottom(available.bottom());
+    move(std::max(available.left(), place.left()), std::max(available.top(), place.top()));
+    resize(wanted.expandedTo(size()));
+    placed_size_ = size();
+    measure_client_area();
+    return true;
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

@@ -42,6 +42,13 @@ public:
     void set_frame_function(const char* text);
     void set_background(const char* text);
     void place_main_window(int restore);
+    // The client area the first screen window needs: the frame first opens
+    // at least that large, as far as the display it opens on allows.
+    void want_client_size(int width, int height);
+    // A screen window shown later that needs more room: the frame grows as
+    // far as its display allows, unless the user has sized it or it is
+    // maximised. True when it grew.
+    bool grow_client_to(int width, int height);
     void get_client_size(int& width, int& height);
     void update_frame_title();
     void close_main_frame();
@@ -73,9 +80,14 @@ protected:
 
 private:
     void on_frame_size(bool maximised);
+    // The frame's size for a client area of the size given, with the bars
+    // and edges around it, as far as the room allows.
+    QSize frame_for_client(QSize client, QSize around, QSize room) const;
     QTimer main_timer_;
     bool previous_maximised_ = false;
     bool first_placement_ = true;
+    int wanted_client_width_ = 0, wanted_client_height_ = 0;
+    QSize placed_size_;  // the size the frame was last given
 };
 
 }  // namespace quo

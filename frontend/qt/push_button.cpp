@@ -322,7 +322,9 @@ int CPushButton::accept_push_button()
                 release_clipboard();
         }
     }
-    gui_status_text(object->help_text ? object->help_text : "", 0, 0);
+    // The help text does not replace a message the program has just put on
+    // the message line: the program clears that after the wait.
+    gui_status_text(object->help_text ? object->help_text : "", 0, 1);
     widget->update();
     if (q.read != q.write)
         q.event_flags |= key_event::character;

@@ -33,6 +33,7 @@
 #include "frontend/qt/screen_wnd.h"
 #include "frontend/qt/tree_document.h"
 #include "frontend/qt/menu_tree.h"
+#include "frontend/qt/report_view.h"
 
 namespace quo {
 
@@ -230,6 +231,8 @@ void qt_front_end::message_box(const char* title, const char* text)
         gui().at_wait("message box");
     box.exec();
 }
+
+int qt_front_end::show_report_page(const char* file, int stage) { return quo::show_report_page(file, stage); }
 
 void qt_front_end::show_progress_window(int code) { quo::show_progress_window(code); }
 void qt_front_end::close_progress_window() { quo::close_progress_window(); }

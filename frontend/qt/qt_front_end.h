@@ -53,6 +53,7 @@ public:
     void set_frame_styles(bool with_menu) override;
 
     void message_box(const char* title, const char* text) override;
+    int show_report_page(const char* file, int stage) override;
     void message_beep() override;
     void show_progress_window(int code) override;
     void close_progress_window() override;

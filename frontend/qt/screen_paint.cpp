@@ -175,7 +175,10 @@ void CScreenWnd::paint_text(QPainter& p, const screen_obj* o)
         align = Qt::AlignHCenter;
     p.setFont(font_of(o));
     p.setPen(qcolor(c.fg));
-    p.drawText(r, align | Qt::AlignTop, to_qt(t->text));
+    if (o->flags & of::fixed)
+        draw_cell_text(p, r, to_qt(t->text), align);
+    else
+        p.drawText(r, align | Qt::AlignTop, to_qt(t->text));
 }
 
 }  // namespace quo

@@ -2,8 +2,10 @@
 #include "frontend/core/object_flags.h"
 #include "frontend/qt/screen_wnd.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QStyle>
 
 #include "base/textwin/bridge.h"
 #include "base/textwin/screen.h"
@@ -60,6 +62,22 @@ placement_area get_placement_area(bool beside_tree)
         f->get_client_size(w, h);
     return quo::get_placement_area(w + 1, h + 1, tree_pane_width(), beside_tree);
 }
+
+namespace {
+// The area a window of w x h is placed in: a window wider than the client
+// area makes it scroll sideways, and the scroll bar takes the bottom (and
+// one taller, the right), so the window is placed above and beside it.
+placement_area area_for(int code, int w, int h)
+{
+    placement_area a = get_placement_area(code == 0);
+    const int bar = qApp->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    if (w > a.right - a.left + 1)
+        a.bottom -= bar;
+    if (h > a.bottom + 1)
+        a.right -= bar;
+    return a;
+}
+}  // namespace
 
 CScreenWnd::CScreenWnd(win_rec* w) : window(w) {}
 
@@ -172,11 +190,21 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
         extra_width = extra_height = 0;
     } else {
         const int code = window->placement;
-        const placement_area area = get_placement_area(code == 0);
-        place_by_code(code, area, px.left, px.top, w, h, left, top);
+        place_by_code(code, area_for(code, w, h), px.left, px.top, w, h, left, top);
     }
     if (created) {
         place_frame(left, top, w, h, true);
+        // A shown window that grew (a scroll bar, a wider screen) may ask
+        // the frame for more room.
+        if (shown() && !(window->flags & wf::full_size)) {
+            const QSize needed = needed_client_size();
+            if (needed.isValid() && g.main_frame->grow_client_to(needed.width(), needed.height())) {
+                // Placed again in the larger client area.
+                place_by_code(window->placement, area_for(window->placement, w, h), px.left, px.top, w, h, left,
+                              top);
+                place_frame(left, top, w, h, false);
+            }
+        }
         if (surface)
             surface->update();
         return 1;
@@ -223,6 +251,19 @@ int CScreenWnd::create_screen_window(const char* title_in, int replace)
     if ((window->flags & wf::menu) && (!(window->flags & wf::no_tree) || (window->flags & wf::tree_view)))
         make_menu_tree_view();
     return 1;
+}
+
+QSize CScreenWnd::needed_client_size() const
+{
+    QWidget* o = outer();
+    if (!o || (window->flags & wf::full_size))
+        return QSize();
+    // Placed by a code, the window may stand anywhere; by its cell place, it
+    // needs the room up to that place too (and the menu tree's pane).
+    const bool by_code = window->placement >= 1 && window->placement <= 9;
+    const int left = by_code ? 0 : tree_pane_width() + std::max<int>(0, window->pixel_left);
+    const int top = by_code ? 0 : std::max<int>(0, window->pixel_top);
+    return QSize(left + o->width() + 2, top + o->height() + 1);
 }
 
 void CScreenWnd::make_menu_tree_view()
@@ -297,17 +338,24 @@ void CScreenWnd::show_screen_window(int force)
             g.main_frame->place_main_window(0);
             create_screen_window(nullptr, 1);
         }
+        // The frame takes its first size as it is first shown, large
+        // enough for this window where the display allows, and grows for a
+        // later window that needs more. This window, placed in the client
+        // area the frame had, is placed again before it shows (a shown
+        // window keeps its place).
+        const QSize needed = needed_client_size();
         if (g.main_window_hidden) {
-            // The frame takes its first size as it is first shown: this
-            // window, placed in the client area the hidden frame had, is
-            // placed again before it shows (a shown window keeps its place).
             int width = 0, height = 0;
             g.main_frame->get_client_size(width, height);
+            if (needed.isValid())
+                g.main_frame->want_client_size(needed.width(), needed.height());
             app().show_main_window();
             int now_width = 0, now_height = 0;
             g.main_frame->get_client_size(now_width, now_height);
             if (now_width != width || now_height != height)
                 create_screen_window(nullptr, 1);
+        } else if (needed.isValid() && g.main_frame->grow_client_to(needed.width(), needed.height())) {
+            create_screen_window(nullptr, 1);
         }
         hidden = hidden_before_browser = 0;
         window->flags &= ~wf::hidden;

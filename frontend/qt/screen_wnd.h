@@ -67,6 +67,9 @@ public:
     void make_menu_tree_view();
     std::string build_screen_key(bool with_view) const;
     QWidget* outer() const;  // the frame, or the surface of a frameless window
+    // The client area the window needs to be seen whole where it is placed
+    // (invalid for a full-size window).
+    QSize needed_client_size() const;
     bool shown() const { return created && !hidden; }
     void refresh_grids();
 

@@ -5,12 +5,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
+#include <vector>
 
 #include "base/textwin/entry.h"
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
 #include "base/programs.h"
 #include "base/textwin/workstation.h"
+#include "frontend/core/control_geometry.h"
 #include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/workstation_settings.h"
@@ -208,7 +210,27 @@ int CScrollRegion::create_scroll_ctrl(int force)
     make_region_scroll_bar();
     widget->show();
     created = 1;
+    adopt_held_controls();
     return 1;
+}
+
+void CScrollRegion::adopt_held_controls()
+{
+    std::vector<screen_obj*> held;
+    for (screen_obj* o = object->window->oldest_obj; o; o = o->newer)
+        if (o != object && o->ctrl && holding_region(o) == object && stands_in_region(o))
+            held.push_back(o);
+    for (screen_obj* o : held) {
+        CControlLink* l = link_of(o->ctrl);
+        if (auto* t = dynamic_cast<CStaticText*>(l)) {
+            t->enter_region();
+        } else if (l && l->widget) {
+            l->compute_control_geometry();
+            l->widget->setParent(widget);
+            l->widget->setGeometry(l->rect());
+            l->widget->show();
+        }
+    }
 }
 
 void CScrollRegion::make_region_scroll_bar()

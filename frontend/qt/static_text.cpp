@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "frontend/core/control_geometry.h"
 #include "frontend/core/object_flags.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/screen_rules.h"
@@ -62,7 +63,10 @@ protected:
             text = QFontMetrics(font()).elidedText(text, Qt::ElideRight, inner.width());
         p.setFont(font());
         p.setPen(qcolor(c.fg));
-        p.drawText(inner, align | Qt::AlignTop, text);
+        if (o->flags & of::fixed)
+            draw_cell_text(p, inner, to_qt(t->text), align);
+        else
+            p.drawText(inner, align | Qt::AlignTop, text);
     }
     void mouseMoveEvent(QMouseEvent* e) override { QWidget::mouseMoveEvent(e); }
 };
@@ -106,7 +110,8 @@ int CStaticText::create_static_text(const char* given, int force)
     if (object->pixel_width == 0 || force)
         compute_control_geometry();
     if (!created && !parent_drawn && !widget) {
-        const bool plain = !(object->flags & (of::border | of::edge | of::frame | of::reverse | of::blink | of::in_region));
+        const bool plain = !(object->flags & (of::border | of::edge | of::frame | of::reverse | of::blink)) &&
+                           !stands_in_region(object);
         parent_drawn = plain && (object->colour2 == 0 || !overlaps_background_picture(rect()));
     }
     if (parent_drawn) {
@@ -141,6 +146,23 @@ int CStaticText::create_static_text(const char* given, int force)
     widget->show();
     created = 1;
     return 1;
+}
+
+void CStaticText::enter_region()
+{
+    if (parent_drawn) {
+        invalidate_on_screen(rect());
+        parent_drawn = false;
+        created = 0;
+        create_static_text(nullptr, 1);
+        return;
+    }
+    if (!widget)
+        return;
+    compute_control_geometry();
+    widget->setParent(control_parent_window());
+    widget->setGeometry(rect());
+    widget->show();
 }
 
 int CStaticText::update_static_text(int, uint32_t, double row, double column, uint16_t c1, uint16_t c2,

@@ -693,7 +693,9 @@ int run_button_menu(win_rec* w, uint32_t button_id)
         tree_goto_step();
     }
     if (!sw->hidden)
-        gui_status_text(start->help_text ? start->help_text : "", 0, 0);
+        // The help text does not replace a message the program has just put on
+        // the message line: the program clears that after the wait.
+        gui_status_text(start->help_text ? start->help_text : "", 0, 1);
     else if (!sw->tree_view)
         sw->show_button_menu();
 

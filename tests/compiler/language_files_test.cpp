@@ -174,13 +174,26 @@ TEST_F(LanguageFiles, FieldsKeepTabsAndBackslashes)
 
 TEST_F(LanguageFiles, AFileThatIsNoLanguageFileIsLeftAlone)
 {
-    put("LANGfr1", "QUOLAN LANG 1\nnot a record\n");
+    put("LANGfr1", "QUOLAN LANG 1\n0\tM\t\tSaved\tSauv\xe9\nnot a record\n");
     EXPECT_EQ(open_lang_files(), -1);
-    EXPECT_NE(messages().find("Can't open/create '" + (dir / "LANGfr1").string() + "' (iserrno=5)"), std::string::npos)
-        << messages();
+    EXPECT_EQ(messages(), "Line 3 of '" + (dir / "LANGfr1").string() + "' is not a line of a language file\n");
     EXPECT_FALSE(lang_files_open());
-    EXPECT_EQ(file("LANGfr1"), "QUOLAN LANG 1\nnot a record\n");
+    EXPECT_EQ(file("LANGfr1"), "QUOLAN LANG 1\n0\tM\t\tSaved\tSauv\xe9\nnot a record\n");
     EXPECT_EQ(file("LANGPROG"), "");  // not made either
+}
+
+// A file as an editor may leave it: the last line without its end, and a
+// line whose empty translation lost its tab (blanks at the end stripped).
+TEST_F(LanguageFiles, ALastLineWithoutItsEndIsRead)
+{
+    put("LANGPROG", "QUOLAN LANGPROG 1\nd\tprog\t1");
+    put("LANGfr1", "QUOLAN LANG 1\n1\tM\tY\tOpen\n1\tM\tY\tSaved\tSauv\xe9");
+    ASSERT_EQ(open_lang_files(), 1) << messages();
+    open_for("", "d/prog.spl");
+    EXPECT_STREQ(lang_add_text("Saved", -1, 'M'), "Sauv\xe9");
+    EXPECT_STREQ(lang_add_text("Open", -1, 'M'), "Open");
+    close_lang_files();
+    EXPECT_EQ(messages(), "");
 }
 
 TEST_F(LanguageFiles, AnotherRunsLockIsWaitedForAndThenGivenUp)

@@ -160,11 +160,43 @@ TEST_F(dict_test, no_dictionary_set_ends_the_run)
     EXPECT_TRUE(messages.empty());
 }
 
+// A directory is the same location with or without its '/'; a location
+// that is no directory is the prefix of the tables' names. A missing
+// dictionary is named by the file that was tried.
+TEST_F(dict_test, a_directory_is_taken_with_or_without_its_slash)
+{
+    std::filesystem::create_directories(dir + "d");
+    make(dir + "d/");
+    make(dir + "pre");  // tables named prefO4, preF4, ...
+    const struct {
+        std::string given, location;
+    } cases[] = {
+        {dir + "d/", dir + "d/"},
+        {dir + "d", dir + "d/"},
+        {dir + "pre", dir + "pre"},
+    };
+    for (const auto& c : cases) {
+        reset_dictionaries();
+        EXPECT_EQ(open_dictionary(c.given.c_str(), 1), 0) << c.given;
+        ASSERT_EQ(dictionaries().count, 1) << c.given;
+        EXPECT_EQ(dictionaries().dicts[0].location, c.location);
+    }
+    // The same directory once, however it is named.
+    reset_dictionaries();
+    EXPECT_EQ(open_dictionary((dir + "d").c_str(), 1), 0);
+    EXPECT_EQ(open_dictionary((dir + "d/").c_str(), 1), 0);
+    EXPECT_EQ(dictionaries().count, 1);
+    reset_dictionaries();
+    std::filesystem::create_directories(dir + "empty");
+    EXPECT_THROW(open_dictionary((dir + "empty").c_str(), 1), ended);
+    EXPECT_EQ(messages.at(0), "Can't open/access dictionary '" + dir + "empty/O4' error 2");
+}
+
 TEST_F(dict_test, missing_tables)
 {
     std::string none = dir + "none/";
     EXPECT_THROW(open_dictionary(none.c_str(), 1), ended);
-    EXPECT_EQ(messages.at(0), "Can't open/access dictionary '" + none + "' error 2");
+    EXPECT_EQ(messages.at(0), "Can't open/access dictionary '" + none + "O4' error 2");
     EXPECT_EQ(dictionaries().count, 1);
     reset_dictionaries();
     dictionaries().quiet = true;

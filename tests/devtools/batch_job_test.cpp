@@ -55,14 +55,15 @@ protected:
     }
     // What a stand-in wrote into the FIFO: read until it closes it.
     std::string from_fifo() { return read_all(root_ / "fifo"); }
-    // The one output file the job had.
-    std::string output_file()
+    // The one output file the job had, and what it holds.
+    std::string output_path()
     {
         for (const auto& e : fs::directory_iterator(root_ / "tmp"))
             if (e.path().filename().string().rfind("BL", 0) == 0)
-                return read_all(e.path());
+                return e.path().string();
         return "none";
     }
+    std::string output_file() { return read_all(output_path()); }
     std::string err;
 };
 
@@ -78,8 +79,13 @@ TEST_F(BatchJobs, UsageErrorsEndWithTheirMessage)
     };
     for (const auto& args : wrong) {
         EXPECT_EQ(batch(args, err), 1) << args[0];
-        EXPECT_EQ(err, "Incorrect QUOBATCH parameters passed\n") << args[0];
+        EXPECT_EQ(err, "Incorrect QUOBATCH parameters passed\n"
+                       "Usage: quobatch -q s|q|c [-h directory] [-m] [-w] [-o file] [-z] program [arguments]\n")
+            << args[0];
     }
+    // Alone, too.
+    EXPECT_EQ(batch({}, err), 1);
+    EXPECT_NE(err.find("Usage: quobatch -q s|q|c"), std::string::npos) << err;
     // The options of the old queue end the tool at once, and nothing runs.
     EXPECT_EQ(batch({"-l"}, err), 0);
     EXPECT_EQ(batch({"-b", "2", "x"}, err), 0);
@@ -95,6 +101,10 @@ TEST_F(BatchJobs, AJobIsLeftToACopyInASessionOfItsOwn)
                        "  [ \"$6\" -eq $$ ] && echo ' leader'; readlink /proc/$$/fd/0; } > \"$FIFO\"\n");
     ASSERT_EQ(batch({"-q", "S", "prog", "a", "b c"}, err), 0) << err;
     EXPECT_EQ(from_fifo(), "-q|s|-m|prog|a|b c| leader\n/dev/null\n");
+    // The caller is told where the output goes.
+    EXPECT_EQ(err, "quobatch: the job runs in the background; its output will be mailed to '" +
+                       platform::os_user_name().value_or("unknown") + "' and kept in a file BL... in " +
+                       (root_ / "tmp").string() + "\n");
 }
 
 TEST_F(BatchJobs, TheJobsOutputIsMailed)
@@ -112,6 +122,8 @@ TEST_F(BatchJobs, TheJobsOutputIsMailed)
         << ::testing::PrintToString(mail);
     const std::string calls = read_all(root_ / "mail-calls.txt");
     EXPECT_EQ(calls, std::string("-oi\0", 4) + platform::os_user_name().value_or("unknown") + std::string("\0\n", 2));
+    EXPECT_EQ(err, "quobatch: the job's output was mailed to '" + platform::os_user_name().value_or("unknown") +
+                       "'; it is kept in '" + output_path() + "'\n");
 }
 
 TEST_F(BatchJobs, AMailThatCannotBeSentIsToldInTheOutputFile)
@@ -120,7 +132,7 @@ TEST_F(BatchJobs, AMailThatCannotBeSentIsToldInTheOutputFile)
     extra_env_.push_back("QUOBATCHMAIL=-x");
     EXPECT_EQ(batch({"-q", "q", "-m", "enq"}, err), 0);
     EXPECT_FALSE(fs::exists(root_ / "mail-calls.txt"));
-    EXPECT_EQ(err, "Unable to send mail to '-x'\n");
+    EXPECT_EQ(err, "Unable to send mail to '-x'\nquobatch: the job's output is in '" + output_path() + "'\n");
     EXPECT_EQ(output_file(), "the rows\nUnable to send mail to '-x'\n");
 }
 

@@ -295,6 +295,24 @@ TEST_F(ProgramGenerator, AScreenOfTheChosenFieldsIsAppendedAndCompiles)
     EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
 }
 
+// Every question taken with Enter and Y to "Select all fields (Y/N)?": the
+// chooser ends with every field of the object chosen, and the screen is
+// written with all of them.
+TEST_F(ProgramGenerator, SelectAllFieldsWritesAScreenOfEveryField)
+{
+    table_dictionary();
+    write("app.spl", "");
+    std::string steps = "line cust\n";
+    for (int question = 0; question < 6; ++question)
+        steps += "key enter\n";
+    steps += "key enter\nline y\n";  // cust in the chooser, and all its fields
+    EXPECT_EQ(quogen(steps, {"-s", "app"}), 0) << transcript;
+    EXPECT_TRUE(has("Screen added to 'app.spl'")) << transcript;
+    const std::string text = read_all(root_ / "app.spl");
+    EXPECT_NE(text.find("\taccept c_no @3,12\n\taccept c_name @4,12\n"), std::string::npos) << text;
+    EXPECT_EQ(run({"-l", "app.spl"}, out), 0) << out << text;
+}
+
 // A screen that is not full-screen asks for its window's corners: each
 // corner out of range or too close to the other is refused and asked
 // again; the answer is the window of the unit.

@@ -31,10 +31,38 @@ TEST_F(Runs, TheUsageAndNoPrinter)
     // What gives the usage needs no display.
     for (const std::vector<std::string>& args : {std::vector<std::string>{"report.txt"}, {"-h"}, {"-s"}, {"-r"}})
         EXPECT_EQ(quoprint(args, got), 254) << args[0] << ": " << got;
-    write("lib/printers", "# none\n");
-    EXPECT_EQ(quoprint({"-?"}, got), 255);
+}
+
+// The review needs a display; without one the message says what to set
+// and where the modes that need none are listed.
+TEST_F(Runs, WithoutADisplayTheReviewSaysWhatToSetUp)
+{
+    std::string got;
+    EXPECT_EQ(quoprint({}, got), 255);
+    EXPECT_EQ(got, "quoprint: no display for the windowed front end: set DISPLAY (an X display) or "
+                   "WAYLAND_DISPLAY; its batch modes need none (quoprint -? lists them)\n");
+}
+
+// The modes that print need a printer: without one they end, saying what
+// is missing. Converting (-t) and the usage need none, and say nothing of
+// the printer files.
+TEST_F(Runs, OnlyTheModesThatPrintNeedAPrinter)
+{
+    std::string got;
+    fs::remove(root_ / "lib" / "printers");
+    fs::remove(root_ / "lib" / "printcap");
+    EXPECT_EQ(quoprint({"-?"}, got), 254);
+    EXPECT_EQ(got.rfind("quoprint: Usage\n", 0), 0u) << got;
+    ASSERT_EQ(quoprint({"-t", "reports/#P00001", "o.txt"}, got), 0) << got;
+    EXPECT_NE(got.find("Text file"), std::string::npos) << got;
+    EXPECT_EQ(got.find("Can't open"), std::string::npos) << got;
+    EXPECT_EQ(quoprint({"-p"}, got), 255);
+    EXPECT_NE(got.find("Can't open printers file '" + (root_ / "lib" / "printers").string() + "'"), std::string::npos)
+        << got;
     EXPECT_NE(got.find("No printers have been defined"), std::string::npos) << got;
-    EXPECT_EQ(got.find("Usage"), std::string::npos) << "the start-up runs first";
+    write("lib/printers", "# none\n");
+    EXPECT_EQ(quoprint({"-?"}, got), 254);
+    EXPECT_EQ(got.find("No printers have been defined"), std::string::npos) << got;
 }
 
 TEST_F(Runs, TextAndHtmlOfASpoolFile)

@@ -81,6 +81,13 @@ TEST_F(Languages, TheMappingToolWritesTheTranslations)
     // A table that is not there is passed over; the run still succeeds.
     EXPECT_EQ(run_program("quocmpnls", {"missing", "prog"}, out), 0) << out;
     EXPECT_NE(out.find("missing:\nCan't open 'missing.op6' (errno=2)\nprog:\n"), std::string::npos) << out;
+    // A line the tool cannot read is named, and the files stay as they are.
+    write("lang/LANGfr1", "QUOLAN LANG 1\nSuivant\n");
+    EXPECT_EQ(run_program("quocmpnls", {"prog"}, out), 1);
+    EXPECT_EQ(out.rfind("Line 2 of '" + (root_ / "lang" / "LANGfr1").string() + "' is not a line of a language file\n", 0),
+              0u)
+        << out;
+    EXPECT_EQ(read_all(root_ / "lang" / "LANGfr1"), "QUOLAN LANG 1\nSuivant\n");
     extra_env_.clear();
     EXPECT_EQ(run_program("quocmpnls", {"prog"}, out), 1);
     EXPECT_EQ(out, "Language mapping not set up (correctly).\n"

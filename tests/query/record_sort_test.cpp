@@ -107,33 +107,46 @@ TEST_F(RecordSort, OrdersAsAStableSortInMemoryAndSpilled)
 }
 
 // The key's first byte: the comparer decides between keys that share it.
-bool first_byte(const uint8_t* key, uint64_t* prefix, void*)
+bool first_byte(const uint8_t* key, int, uint64_t* prefix, void*)
 {
     *prefix = key[0];
     return true;
 }
 
 // The same, with no number for keys that start with 'c'.
-bool first_byte_but_c(const uint8_t* key, uint64_t* prefix, void*)
+bool first_byte_but_c(const uint8_t* key, int, uint64_t* prefix, void*)
 {
     *prefix = key[0];
     return key[0] != 'c';
+}
+
+// The first byte after those every key of the run shares (12-byte keys).
+bool byte_after_head(const uint8_t* key, int head, uint64_t* prefix, void*)
+{
+    *prefix = head < 12 ? key[head] : 0;
+    return true;
 }
 
 TEST_F(RecordSort, APrefixerKeepsTheOrder)
 {
     // Ties on the first byte and on the whole key, in memory and in runs,
     // some runs sorted by the comparer alone.
+    // Keys with a common head of four bytes, the prefix taken after the
+    // head each run shares.
     for (size_t budget : {size_t(0), size_t(30000)})
-        for (sort_prefixer prefixer : {first_byte, first_byte_but_c}) {
-            set_sort_key_budget_for_tests(budget);
-            keys k = random_keys(20000, 12, 7, 9);
-            std::mt19937 random(4);
-            for (std::string& v : k.values)
-                v[5] = static_cast<char>('a' + random() % 3);
-            EXPECT_EQ(sorted(k, prefixer), stable_order(k)) << "budget " << budget;
-            EXPECT_EQ(sort_spilled(), budget != 0);
-        }
+        for (sort_prefixer prefixer : {first_byte, first_byte_but_c, byte_after_head})
+            for (bool common_head : {false, true}) {
+                set_sort_key_budget_for_tests(budget);
+                keys k = random_keys(20000, 12, 7, 9);
+                std::mt19937 random(4);
+                for (std::string& v : k.values) {
+                    v[5] = static_cast<char>('a' + random() % 3);
+                    if (common_head)
+                        v.replace(0, 4, "CUST");
+                }
+                EXPECT_EQ(sorted(k, prefixer), stable_order(k)) << "budget " << budget << " head " << common_head;
+                EXPECT_EQ(sort_spilled(), budget != 0);
+            }
 }
 
 TEST_F(RecordSort, SortedAndReversedInputSpill)

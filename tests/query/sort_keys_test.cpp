@@ -59,7 +59,7 @@ std::vector<std::string> number_keys(uint16_t type)
 
 // Checks the prefix against the comparer over every pair of keys.
 void expect_ordered_prefixes(const std::vector<std::string>& keys, const sort_key_columns& columns,
-                             const char* what)
+                             const char* what, int head = 0)
 {
     ASSERT_TRUE(sort_keys_have_prefix(columns)) << what;
     struct placed {
@@ -70,7 +70,7 @@ void expect_ordered_prefixes(const std::vector<std::string>& keys, const sort_ke
     for (const std::string& k : keys) {
         uint64_t p = 0;
         const auto* bytes = reinterpret_cast<const uint8_t*>(k.data());
-        if (sort_key_prefix(bytes, &p, columns))
+        if (sort_key_prefix(bytes, &p, columns, head))
             placed_keys.push_back({bytes, p});
     }
     EXPECT_GT(placed_keys.size(), keys.size() / 3) << what;
@@ -91,6 +91,18 @@ TEST(SortKeys, PrefixesOrderAsTheComparer)
             sort_key_columns columns;
             columns.columns = {{size, static_cast<uint16_t>(size), descending}};
             expect_ordered_prefixes(text_keys(size), columns, descending ? "text desc" : "text");
+        }
+        // Keys that share their first bytes, the number taken after them:
+        // a plain head, one with a control character, one that a NUL ends.
+        using namespace std::string_literals;
+        for (const std::string& head : {"CUST"s, "A\tB"s, "AB\0C"s, "ABCDEFGHIJ"s}) {
+            const int size = 12 + int(head.size());
+            std::vector<std::string> keys;
+            for (const std::string& k : text_keys(12))
+                keys.push_back(head + k);
+            sort_key_columns columns;
+            columns.columns = {{size, static_cast<uint16_t>(size), descending}};
+            expect_ordered_prefixes(keys, columns, descending ? "headed text desc" : "headed text", int(head.size()));
         }
         // signed integers: 9(4)v99, 9(15) and 9(9)v9(7)
         for (uint16_t type : {uint16_t(0x2482), uint16_t(0x25E0), uint16_t(0x2527)}) {

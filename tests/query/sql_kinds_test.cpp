@@ -12,6 +12,9 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+#include <random>
+
 namespace quo::testing {
 namespace {
 
@@ -109,7 +112,15 @@ protected:
                                  record_row(1, 1, 0), record_row(1, 2, 3), record_row(1, 3, 13), record_row(1, 4, 16),
                                  record_row(2, 5, 0), record_row(2, 1, 3), record_row(2, 6, 6), record_row(2, 8, 10),
                                  record_row(3, 4, 0), record_row(3, 7, 2),
-                                 key_row(1, 1, 0, {1}), key_row(2, 1, 1, {5}), key_row(3, 1, 0, {4})});
+                                 key_row(1, 1, 0, {1}), key_row(2, 1, 1, {5}), key_row(3, 1, 0, {4}),
+                                 // kinds (4): a field of each stored kind; key kno.
+                                 object_row("kinds", 4, 25, type, text ? "kinds.txt" : "kinds"),
+                                 field_row("kno", 9, 0x2080, 'N', 2), field_row("sn", 10, 0x24A0, 'N', 4),
+                                 field_row("dec", 11, 0x24A2, 'N', 4), field_row("zn", 12, 0x1060, 'Z', 3),
+                                 field_row("dt", 13, 0x2080, 'D', 2), field_row("tm", 14, 0x2100, 'T', 4),
+                                 field_row("tx", 15, 6, 'A', 6), record_row(4, 9, 0), record_row(4, 10, 2),
+                                 record_row(4, 11, 6), record_row(4, 12, 10), record_row(4, 13, 13),
+                                 record_row(4, 14, 15), record_row(4, 15, 19), key_row(4, 1, 0, {9})});
         if (kind_ == kind::postgres)
             extra_env_.insert(extra_env_.end(), {"ODBCINI=" + (root_ / "odbc.ini").string(), "QUODATABASE=odbc.quotest"});
         text ? write_files() : load_tables();
@@ -186,6 +197,19 @@ protected:
         return run_program("quosql", options, out);
     }
 
+    // The same run with nothing sent to the database: every row tested by
+    // the record loop alone.
+    std::string local_query(const std::string& text)
+    {
+        extra_env_.push_back("QUOLOCALTERMS=1");
+        const std::string sent = out;
+        query(text);
+        extra_env_.pop_back();
+        std::string local = out;
+        out = sent;
+        return local;
+    }
+
     // The table of an object as the reference queries name it.
     std::string table(const std::string& object) const
     {
@@ -202,7 +226,7 @@ protected:
     std::string reference(const std::string& sql)
     {
         std::string text = sql;
-        for (const char* object : {"items", "orders", "regions"}) {
+        for (const char* object : {"items", "orders", "regions", "kinds"}) {
             const std::string from = std::string("@") + object;
             for (size_t at; (at = text.find(from)) != std::string::npos;)
                 text.replace(at, from.size(), table(object));
@@ -309,6 +333,10 @@ TEST_P(KindRuns, EnquiriesGiveTheRowsOfTheDatabasesOwnQuery)
         // after another condition, inside an expression
         {"select iname from items where id > 3 and qty = (select max(qty) from items where region = 'E')",
          "select f_2 from @items where f_1 > 3 and f_3 = (select max(f_3) from @items where f_4 = 'E')"},
+        // the block and its sub-query each send their own terms on items
+        {"select iname from items where region = 'N' and qty < (select max(qty) from items where region = 'S') "
+         "order by iname",
+         "select f_2 from @items where f_4 = 'N' and f_3 < (select max(f_3) from @items where f_4 = 'S') order by f_2"},
         {"select iname from items where qty = 1 + 2 * (select min(qty) from items)",
          "select f_2 from @items where f_3 = 1 + 2 * (select min(f_3) from @items)"},
         {"select iname from items where id in (select orders.id from orders where orders.id = items.id "
@@ -349,6 +377,9 @@ TEST_P(KindRuns, EnquiriesGiveTheRowsOfTheDatabasesOwnQuery)
         EXPECT_EQ(query(std::string(c.enquiry) + "\n"), 0) << c.enquiry << "\n" << out;
         EXPECT_NE(out, "") << c.enquiry;  // every case has rows
         EXPECT_EQ(comparable(out), reference(c.sql)) << c.enquiry;
+        // and the record loop's tests alone give the same rows in the same order
+        if (kind_ != kind::text)
+            EXPECT_EQ(out, local_query(std::string(c.enquiry) + "\n")) << c.enquiry;
     }
 }
 
@@ -395,10 +426,20 @@ TEST_P(TableRuns, ThePlanNamesRangesJoinsAndTheSortItSaves)
     fake("quolst");
     write("q.enq", "select ono, id, iname from items, orders where ono > 100 and amt > 10 order by ono\n");
     ASSERT_EQ(run_program("quosql", {"-bd", "q"}, out), 0) << out;
-    const std::string log = read_all(root_ / "p.log");
+    std::string log = read_all(root_ / "p.log");
+    // amt > 10 goes to the database with the range: only the rows that
+    // pass it come back to be tested.
     for (const char* text : {"File extraction order:", "range", "Auto join of 'id' in 'orders' and 'items'",
-                             "Extraction order performs sort", "3 records extracted (from 5 records tested)"})
+                             "sent to the database: ", "\"f_6\"", "Extraction order performs sort",
+                             "3 records extracted (from 3 records tested)"})
         EXPECT_NE(log.find(text), std::string::npos) << text << "\n" << log;
+    // With nothing sent, every row of the range is tested.
+    fs::remove(root_ / "p.log");
+    extra_env_.push_back("QUOLOCALTERMS=1");
+    ASSERT_EQ(run_program("quosql", {"-bd", "q"}, out), 0) << out;
+    log = read_all(root_ / "p.log");
+    EXPECT_NE(log.find("3 records extracted (from 5 records tested)"), std::string::npos) << log;
+    EXPECT_EQ(log.find("sent to the database"), std::string::npos) << log;
 }
 
 // The correlated sub-query reads items by the key its outer row gives
@@ -490,6 +531,94 @@ TEST_P(TableRuns, AQueryLeavesNoErrorInTheServersLog)
     for (std::string line; std::getline(lines, line);)
         if (line.find(" " + application + " ") != std::string::npos)
             EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+}
+
+// A seeded generator of WHERE conditions over a field of every stored kind
+// at its boundaries, on rows the tool wrote and rows another program wrote
+// with NULLs, blank-padded texts and characters beyond ASCII: the rows the
+// database is sent the conditions for are those the record loop alone
+// gives, in the same order, sorted and grouped too.
+TEST_P(TableRuns, SentConditionsGiveTheRowsOfTheRecordLoop)
+{
+    struct kinds_row {
+        int k, sn;
+        const char* dec;
+        int zn, dt, tm;
+        const char* tx;
+    };
+    const kinds_row rows[] = {{1, -99999, "-999.99", 0, 0, 0, " "},       {2, -1, "-0.01", 1, 1, 1, "  A"},
+                              {3, 0, "0", 7, 45000, 43200, "A"},         {4, 1, "0.01", 999, 65535, 86399, "ABCDEF"},
+                              {5, 99999, "999.99", 5, 44999, 1, "a"},    {6, 5, "1.5", 7, 45001, 43199, "Z9"},
+                              {7, 5, "1.5", 0, 0, 86399, "~"},           {8, -5, "-1.5", 998, 1, 0, "AB"}};
+    std::string load = "procedure main\nopen kinds create\n";
+    for (const kinds_row& r : rows) {
+        char line[256];
+        std::snprintf(line, sizeof line,
+                      "set kno = %d\nset sn = %d\nset dec = %s\nset zn = %d\nset dt = %d\nset tm = %d\nset tx = '%s'\n"
+                      "insert kinds\n",
+                      r.k, r.sn, r.dec, r.zn, r.dt, r.tm, r.tx);
+        load += line;
+    }
+    write("kinds.spl", load + "end\n");
+    ASSERT_EQ(run({"-l", "kinds.spl"}, out), 0) << out;
+    ASSERT_EQ(run_main("kinds"), 0) << out;
+    release_database();
+    // Another program's rows: NULL in every column but the key, texts with
+    // trailing blanks, a character beyond ASCII, a date before 1900.
+    const std::string date = kind_ == kind::postgres ? "DATE '1899-12-31'" : "'1899-12-31'";
+    ASSERT_EQ(reference("insert into @kinds (f_9) values (20);"
+                        "insert into @kinds (f_9, f_10, f_11, f_15) values (21, 0, 0, '  ');"
+                        "insert into @kinds (f_9, f_15, f_13) values (22, 'A  ', " + date + ");"
+                        "insert into @kinds (f_9, f_15, f_12) values (23, 'Ä', 3);"
+                        "insert into @kinds (f_9, f_15, f_10) values (24, 'AB C', -1);"),
+              "");
+
+    struct field_values {
+        const char* name;
+        std::vector<const char*> values;
+    };
+    const field_values fields[] = {
+        {"kno", {"0", "1", "4", "20", "24", "65535"}},
+        {"sn", {"-99999", "-5", "-1", "0", "1", "5", "99999", "100000"}},
+        {"dec", {"-999.99", "-1.5", "-0.01", "0", "0.01", "1.5", "1.505", "999.99"}},
+        {"zn", {"0", "1", "7", "998", "999"}},
+        {"dt", {"0", "1", "44999", "45000", "65535"}},
+        {"tm", {"0", "1", "43200", "86399"}},
+        {"tx", {"' '", "'A'", "'A '", "'AB'", "'ABCDEF'", "'ABCDEFG'", "'a'", "'Z9'", "'~'", "'AB C'"}},
+    };
+    std::mt19937 random(20261230);
+    auto pick = [&](size_t n) { return size_t(random() % n); };
+    std::function<std::string(int)> condition = [&](int depth) -> std::string {
+        const int shape = int(pick(depth > 0 ? 10 : 7));
+        const field_values& f = fields[pick(std::size(fields))];
+        auto value = [&] { return std::string(f.values[pick(f.values.size())]); };
+        switch (shape) {
+        case 0: return std::string(f.name) + " between " + value() + " and " + value();
+        case 1: return std::string(f.name) + " in (" + value() + ", " + value() + ", " + value() + ")";
+        case 2: return std::string(f.name) + " not in (" + value() + ", " + value() + ")";
+        case 7: return "(" + condition(depth - 1) + " and " + condition(depth - 1) + ")";
+        case 8: return "(" + condition(depth - 1) + " or " + condition(depth - 1) + ")";
+        case 9: return "not (" + condition(depth - 1) + ")";
+        default: {
+            static const char* const relations[] = {"=", "<>", "<", "<=", ">", ">="};
+            // the value on either side
+            const std::string v = value(), r = relations[pick(std::size(relations))];
+            return pick(4) ? std::string(f.name) + " " + r + " " + v : v + " " + r + " " + f.name;
+        }
+        }
+    };
+    const char* const tails[] = {"order by kno", "order by tx, kno", "order by dec desc", "order by dt, tx desc",
+                                 "order by zn"};
+    // One statement an enquiry.
+    for (int n = 0; n < 120; ++n) {
+        const std::string where = condition(2);
+        const std::string enquiry =
+            pick(6) ? "select kno, sn, dec, zn, dt, tm, tx from kinds where " + where + " " +
+                          tails[pick(std::size(tails))] + "\n"
+                    : "select tx, count(*), sum(dec) from kinds where " + where + " group by tx\n";
+        ASSERT_EQ(query(enquiry), 0) << enquiry << "\n" << out;
+        EXPECT_EQ(out, local_query(enquiry)) << enquiry;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Databases, TableRuns, ::testing::Values(kind::sqlite, kind::postgres), kind_name);

@@ -19,6 +19,7 @@
 #include "base/textwin/screen.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/process.h"
 #include "engine/child_programs.h"
 #include "screens/report_output.h"
 #include "screens/report_statements.h"
@@ -392,6 +393,26 @@ TEST_F(ViewerTest, TheSystemViewerWritesHtml)
     ASSERT_EQ(render_report_html(last_spool_, html, error), 0) << error;
     EXPECT_NE(html.find("<pre>"), std::string::npos) << html;
     EXPECT_NE(html.find("shown &lt;here&gt;"), std::string::npos) << html;
+}
+
+// Without a window of the program's own the page goes to the desktop's
+// opener; one that cannot be started is named.
+TEST_F(ViewerTest, AnOpenerThatCannotStartIsNamed)
+{
+    reset_report_viewer();
+    platform::set_document_opener("/nonexistent/quo-opener");
+    platform::set_env("QUOXMLREPORTS", "view");
+    messages_state().messages_to_stderr = true;
+    ::testing::internal::CaptureStderr();
+    report_desc r = make(20);
+    ASSERT_EQ(open_report_output(r, "V"), 0);
+    line(r, "one");
+    close(r);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    messages_state().messages_to_stderr = false;
+    platform::set_document_opener("");
+    EXPECT_NE(said.find("Can't start the report viewer '/nonexistent/quo-opener' (errno=2)"), std::string::npos)
+        << said;
 }
 
 bool loaded(const char* soname)

@@ -74,16 +74,14 @@ TEST_F(connection_text, an_expired_password_is_sent_again_as_the_login_own)
 
 TEST_F(connection_text, without_a_setting_the_embedded_database_of_the_installation)
 {
-    std::string driver = find_sqlite_driver();
-    if (driver.empty())
-        GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     platform::set_env("QUOLAN", "/opt/quolan");
     reset_install_roots();
     connection_request req;
     ASSERT_EQ(build_connection("", req), 0);
     EXPECT_TRUE(req.embedded);
     EXPECT_EQ(req.database_file, "/opt/quolan/data/quolan.db");
-    EXPECT_EQ(req.connection, "DRIVER=" + driver + ";Database=/opt/quolan/data/quolan.db;Timeout=1");
+    // Opened through SQLite's own interface: no driver, no connection string.
+    EXPECT_EQ(req.connection, "");
     platform::unset_env("QUOLAN");
     reset_install_roots();
 }

@@ -1,6 +1,8 @@
 // The relational method against real databases: the embedded SQLite
-// database, and a PostgreSQL server when scripts/with-postgres.sh (or a
-// developer's own settings) gives one. Every test runs on both.
+// database (through SQLite's C interface), the same file through the SQLite
+// ODBC driver as a data source, and a PostgreSQL server when
+// scripts/with-postgres.sh (or a developer's own settings) gives one. Every
+// test runs on all three.
 #include "data/access/rdbms_io.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +33,7 @@
 namespace quo {
 namespace {
 
-enum class backend { sqlite, postgres };
+enum class backend { sqlite, sqlite_odbc, postgres };
 
 std::string env(const char* name) { return platform::env_or_empty(name); }
 
@@ -79,7 +81,8 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
         for (char c : name)
             if (std::isalnum(static_cast<unsigned char>(c)))
                 owner += char(std::tolower(static_cast<unsigned char>(c)));
-        owner = (GetParam() == backend::sqlite ? "s" : "p") + owner.substr(0, 40);
+        owner = (GetParam() == backend::sqlite ? "s" : GetParam() == backend::sqlite_odbc ? "o" : "p") +
+                owner.substr(0, 40);
         root = test::scratch_dir(("rdbms-" + owner).c_str());
         platform::set_env("QUOLAN", root.c_str());
         platform::unset_env("QUOMAXROWARRAY");
@@ -96,6 +99,20 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
                                << "\n";
             platform::set_env("ODBCINI", ini.c_str());
             platform::set_env("QUODATABASE", "odbc.quotest");
+        } else if (GetParam() == backend::sqlite_odbc) {
+            if (test::sqlite_driver_leak_checked)
+                GTEST_SKIP() << "the SQLite ODBC driver leaves its settings allocated when it is unloaded";
+            std::string driver = find_sqlite_driver();
+            if (driver.empty())
+                GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
+            if (driver.front() == '{')
+                driver = driver.substr(1, driver.size() - 2);
+            std::filesystem::create_directories(root + "/data");
+            std::string ini = root + "/odbc.ini";
+            std::ofstream(ini) << "[quolite]\nDriver=" << driver << "\nDatabase=" << root
+                               << "/data/quolan.db\nTimeout=1\n";
+            platform::set_env("ODBCINI", ini.c_str());
+            platform::set_env("QUODATABASE", "odbc.quolite");
         } else {
             platform::unset_env("QUODATABASE");
         }
@@ -135,6 +152,7 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
                 return p;
         return "PostgreSQL ANSI";
     }
+    bool sqlite() const { return GetParam() != backend::postgres; }
     std::string connection_for_other_session() const
     {
         if (GetParam() == backend::postgres)
@@ -143,7 +161,7 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
     }
     std::string database_client(const std::string& sql)
     {
-        if (GetParam() == backend::sqlite)
+        if (sqlite())
             return test::run_client({"sqlite3", root + "/data/quolan.db", sql}, root + "/client.out");
         return test::run_client({"psql", "-h", env("QUO_TEST_PGSOCKET"), "-p", env("QUO_TEST_PGPORT"), "-U",
                            env("QUO_TEST_PGUSER"), "-d", env("QUO_TEST_PGDATABASE"), "-At", "-c", sql},
@@ -229,8 +247,13 @@ struct rdbms_live : ::testing::TestWithParam<backend> {
     }
 };
 
-INSTANTIATE_TEST_SUITE_P(databases, rdbms_live, ::testing::Values(backend::sqlite, backend::postgres),
-                         [](const auto& info) { return info.param == backend::sqlite ? "sqlite" : "postgres"; });
+INSTANTIATE_TEST_SUITE_P(databases, rdbms_live,
+                         ::testing::Values(backend::sqlite, backend::sqlite_odbc, backend::postgres),
+                         [](const auto& info) {
+                             return info.param == backend::sqlite        ? "sqlite"
+                                    : info.param == backend::sqlite_odbc ? "sqlite_odbc"
+                                                                         : "postgres";
+                         });
 
 // What reads from a start in one direction give until the end: each row's
 // key as key_text gives it, then the error that ended the reads, and the
@@ -320,7 +343,7 @@ TEST_P(rdbms_live, a_created_table_has_the_row_identity_its_columns_and_one_inde
     ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
     h = -1;
     std::string indexes, columns;
-    if (GetParam() == backend::sqlite) {
+    if (sqlite()) {
         columns = database_client("select sql from sqlite_master where type='table' and name='" + table + "'");
         EXPECT_NE(columns.find("\"rowid\" integer primary key"), std::string::npos) << columns;
         for (const char* c : {"\"code\" char(8)", "\"grp\" int", "\"seq\" int", "\"name\" varchar(40)",
@@ -347,7 +370,7 @@ TEST_P(rdbms_live, a_created_table_has_the_row_identity_its_columns_and_one_inde
     }
     // The row as the client sees it: no trailing blanks, the date as a date.
     std::string row = database_client("select \"rowid\", code, name, amount, due from \"" + table + "\"");
-    EXPECT_EQ(row, GetParam() == backend::sqlite ? "1|A1|first|1.5|1900-04-11\n" : "1|A1      |first|1.50|1900-04-11\n");
+    EXPECT_EQ(row, sqlite() ? "1|A1|first|1.5|1900-04-11\n" : "1|A1      |first|1.50|1900-04-11\n");
 }
 
 TEST_P(rdbms_live, keyed_reads_run_in_key_order_with_one_part_fewer_after_each_statement)
@@ -483,7 +506,7 @@ TEST_P(rdbms_live, a_row_locked_by_another_session_is_waited_for_and_then_report
     EXPECT_EQ(read_code("C0102"), grid(1, 2));
     test::other_session other(connection_for_other_session());
     ASSERT_TRUE(other.ok);
-    if (GetParam() == backend::sqlite)
+    if (sqlite())
         ASSERT_TRUE(other.exec("BEGIN IMMEDIATE"));
     else {
         other.autocommit(false);
@@ -503,7 +526,7 @@ TEST_P(rdbms_live, a_row_locked_by_another_session_is_waited_for_and_then_report
         ASSERT_EQ(insert(grid(1, 9)), 0);
         EXPECT_EQ(database_client("select count(*) from \"" + table + "\" where code='C0109'"), "1\n");
     }
-    if (GetParam() == backend::sqlite)
+    if (sqlite())
         other.exec("ROLLBACK");
     else
         SQLEndTran(SQL_HANDLE_DBC, other.dbc, SQL_ROLLBACK);
@@ -834,7 +857,7 @@ TEST_P(rdbms_live, every_byte_round_trips_and_orders_as_in_a_memory_file)
     }
     // The database holds the character: e-acute is UTF-8 there.
     const std::string table_name = owner + "_bytes";
-    if (GetParam() == backend::sqlite)
+    if (sqlite())
         EXPECT_EQ(database_client("select hex(\"tag\") from \"" + table_name + "\" where \"id\" = 233"), "C3A97A\n");
     else
         EXPECT_EQ(database_client("select encode(convert_to(\"tag\", 'UTF8'), 'hex') from \"" + table_name +
@@ -904,7 +927,7 @@ TEST_P(rdbms_live, null_and_early_dates_read_as_day_0_at_the_start_of_a_date_key
         ASSERT_EQ(files.call(true, am_write, 0, 0, r), 0);
     }
     EXPECT_EQ(database_client("insert into \"" + owner + "_dated\" (\"id\", \"grp\", \"due\") values " + values),
-              GetParam() == backend::sqlite ? "" : "INSERT 0 40\n")
+              sqlite() ? "" : "INSERT 0 40\n")
         << values;
 
     // Every such row reads as day 0.
@@ -1025,7 +1048,7 @@ TEST_P(rdbms_live, the_first_write_builds_the_indexes_a_killed_load_never_made)
 {
     ASSERT_EQ(io(am_close, 0, 0, nullptr), 0);
     h = -1;
-    const std::string indexes = GetParam() == backend::sqlite
+    const std::string indexes = sqlite()
                                     ? "select count(*) from sqlite_master where type = 'index' and tbl_name = '" + table + "'"
                                     : "select count(*) - 1 from pg_indexes where tablename = '" + table + "'";
     auto killed_load = [&](std::vector<item> rows) {

@@ -3,6 +3,8 @@
 // rules of check boxes and radio buttons.
 #include "qt_fixture.h"
 
+#include "frame_checks.h"
+
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QStatusTipEvent>
@@ -126,6 +128,26 @@ TEST_F(Controls, ARegionWidensItsWindowAndDrawsItsSeparators)
     r->on_scroll(QAbstractSlider::SliderPageStepAdd);
     keys().input_mode = 0;
     EXPECT_EQ(test::drain_keys(), std::vector<int>{key::page_down});
+}
+
+// Texts a tool writes in a region's cells without the in-region flag, before
+// the region is shown and after it: both stand in the region, over its
+// opaque rows, and are painted.
+TEST_F(Controls, TextsInARegionsCellsStandInTheRegion)
+{
+    screen_obj* before = print_at(w, 0, 7, 4, "before");
+    screen_obj* region = new_screen_obj(obj_type::scroll_region, w, 9, 0, 4, 40, 6, 2);
+    show_screen_obj(region, nullptr, 0);
+    screen_obj* after = print_at(w, 0, 8, 4, "after");
+    screen_obj* outside = print_at(w, 0, 1, 4, "outside");
+    const QImage shown = grab_of(screen_of(w));
+    const cell_metrics& m = metrics();
+    for (screen_obj* o : {before, after, outside}) {
+        QWidget* parent = link(o)->widget ? link(o)->widget->parentWidget() : screen_of(w)->surface;
+        EXPECT_EQ(parent == link(region)->widget, o != outside) << o->row;
+        const QRect cells(o->column * m.cell_width, o->row * m.cell_height, 5 * m.cell_width, m.cell_height);
+        EXPECT_TRUE(quo::testing::frame_checks::has_ink(shown, cells.adjusted(1, 2, -1, -2))) << o->row;
+    }
 }
 
 TEST_F(Controls, AButtonInARegionRefusesTheFocusOfAFieldOutsideIt)

@@ -24,6 +24,7 @@
 #include "frontend/qt/gui_app.h"
 #include "engine/engine_main.h"
 #include "platform/registry_store.h"
+#include "programs/embedded_runs.h"
 #include "screens/entries.h"
 
 namespace quo::testing {
@@ -90,6 +91,8 @@ protected:
     }
     void TearDown() override
     {
+        if (dictionary_written_)
+            unsetenv("QUODICT");
         // The top program lives for the whole of a process's run: the
         // test's run ends here.
         delete rs().top;
@@ -106,6 +109,32 @@ protected:
         std::string out;
         ASSERT_EQ(run({"-ln", name + ".spl"}, out), 0) << out;
     }
+    // The operator registered anew: the level, the mode ("E" the entry
+    // mode, "" the default) and the flags word.
+    void registered(int level, const char* mode, int flags)
+    {
+        const std::string user = platform::os_user_name().value_or("unknown");
+        std::ofstream(root_ / "lib" / "quouser") << user << ":" << level << ":" << mode << ":tester::::::" << flags
+                                                 << ":\n";
+    }
+    // A dictionary of the embedded database at root/dict/ with the rows
+    // given, named by QUODICT; false without the SQLite ODBC driver. A
+    // database a run before this one in the process opened is let go first,
+    // so that the dictionary goes into this test's own.
+    bool write_embedded_dictionary(std::vector<dict_row> rows)
+    {
+        if (find_sqlite_driver().empty())
+            return false;
+        const std::string location = (root_ / "dict").string() + "/";
+        reset_rdbms_state();
+        reset_odbc_state();
+        write_dictionary(location, rows);
+        reset_rdbms_state();
+        reset_odbc_state();
+        setenv("QUODICT", location.c_str(), 1);
+        dictionary_written_ = true;
+        return true;
+    }
     // main("quospl", args...) under the windowed front end; its result.
     int run_hosted(std::vector<std::string> args, int (*main)(int, char**))
     {
@@ -119,6 +148,7 @@ protected:
         return run_windowed(static_cast<int>(args.size()), argv.data(), main);
     }
     fs::path saved_cwd_;
+    bool dictionary_written_ = false;
 };
 
 }  // namespace quo::testing

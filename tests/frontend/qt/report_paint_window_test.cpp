@@ -1,13 +1,13 @@
 // The report painter in a window: quor_pnt's main under the windowed front
-// end, its section list shown and left with Home.
+// end, its section list shown and left with Home; a section's canvas shows
+// its items on the cell grid, items that start in the same column one over
+// the other, whole inside the frame.
 #include <QTest>
 
 #include "base/textwin/screen.h"
-#include "data/access/odbc.h"
-#include "data/access/rdbms_io.h"
+#include "frame_checks.h"
 #include "frontend/qt/screen_wnd.h"
 #include "hosted_fixture.h"
-#include "programs/embedded_runs.h"
 #include "reportpaint/painter.h"
 
 namespace quo::testing {
@@ -17,46 +17,56 @@ class ReportPaintWindow : public HostedRun {
 protected:
     void SetUp() override
     {
-        if (find_sqlite_driver().empty()) GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
         HostedRun::SetUp();
-        std::vector<dict_row> rows{object_row("customer", 1, 4, 'T', "dcust"), field_row("custno", 1, 0x20C0, 'N', 4),
-                                   record_row(1, 1, 0)};
-        const std::string location = (root_ / "dict").string() + "/";
-        // A database a run before this one in the process opened is let go
-        // first, so that the dictionary goes into this test's own.
-        reset_rdbms_state();
-        reset_odbc_state();
-        write_dictionary(location, rows);
-        reset_rdbms_state();
-        reset_odbc_state();
-        setenv("QUODICT", location.c_str(), 1);
+        if (!write_embedded_dictionary({object_row("customer", 1, 4, 'T', "dcust"),
+                                        field_row("custno", 1, 0x20C0, 'N', 4), record_row(1, 1, 0)}))
+            GTEST_SKIP() << "the SQLite ODBC driver (libsqliteodbc) is not installed";
     }
-    void TearDown() override
+    // The keys given one at each wait (Escape after them) to the window's
+    // surface; the frame at every wait.
+    int paint(const std::vector<Qt::Key>& keys)
     {
-        unsetenv("QUODICT");
-        if (!root_.empty()) HostedRun::TearDown();
+        size_t waits = 0;
+        gui().at_wait = [&](const char*) {
+            looks.push_back(look_at_frame());
+            if (CScreenWnd* s = screen_of(quo::screen().active))
+                QTest::keyClick(s->surface, waits < keys.size() ? keys[waits] : Qt::Key_Escape);
+            ++waits;
+        };
+        return run_hosted({"r.enq"}, report_painter_main);
     }
+    std::vector<frame_look> looks;
 };
 
 TEST_F(ReportPaintWindow, TheSectionListIsShownAndLeft)
 {
     const std::string r = "select a from t\nformat is rpt\nwidth 132\nmargin 5\nheader\n\tprint 'T'\ndetail\n\tprint a\n";
     write("r.enq", r);
-    bool list_seen = false;
-    gui().at_wait = [&list_seen](const char*) {
-        win_rec* w = quo::screen().active;
-        CScreenWnd* s = w ? screen_of(w) : nullptr;
-        if (!s) return;
-        for (screen_obj* o = w->oldest_obj; o; o = o->newer) {
-            char text[200] = "";
-            get_obj_text(o, text, sizeof text);
-            if (std::string(text).find("SECTIONS IN FILE") != std::string::npos) list_seen = true;
-        }
-        QTest::keyClick(s->surface, Qt::Key_Escape);
-    };
-    EXPECT_EQ(run_hosted({"r.enq"}, report_painter_main), 0);
-    EXPECT_TRUE(list_seen);
+    EXPECT_EQ(paint({}), 0);
+    ASSERT_FALSE(looks.empty());
+    EXPECT_TRUE(shows(looks.front(), "SECTIONS IN FILE"));
+    expect_all_shown(looks.front(), "the section list");
+    save_for_docs(looks.front(), "quor_pnt.png");
     EXPECT_EQ(read_all(root_ / "r.enq"), r);
+}
+
+TEST_F(ReportPaintWindow, TheCanvasStandsOnTheCellGrid)
+{
+    // Headings over their columns, and items that start in columns 60, 60,
+    // 59 and 58 of one line.
+    write("r.enq", "select a from t\nformat is rpt\nheader\n"
+                   "\tprint 'Name' in col 3 'Amount' in col 20 'Due date' in col 40\n"
+                   "\tprint 'ABCD' in col 60 no_new_line\n\tprint 'WX' in col 60 no_new_line\n"
+                   "\tprint 'PQ' in col 59 no_new_line\n\tprint 'MN' in col 58\n");
+    // Enter paints the first section; Escape leaves its canvas.
+    EXPECT_EQ(paint({Qt::Key_Return}), 0);
+    ASSERT_GE(looks.size(), 2u);
+    const frame_look& canvas = looks[1];
+    EXPECT_TRUE(shows(canvas, "Name"));
+    EXPECT_TRUE(shows(canvas, "Due date"));
+    // The canvas rows: every character in the cell of its column.
+    EXPECT_EQ(grid_misses_in(canvas, 0, 21), "");
+    expect_all_shown(canvas, "the report canvas");
 }
 
 }  // namespace
