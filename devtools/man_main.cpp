@@ -30,8 +30,8 @@
 #include "devtools/tool_exit.h"
 #include "platform/env.h"
 #include "platform/files.h"
-#include "reportpaint/shared/alloc_register.h"
-#include "screenpaint/shared/interrupt.h"
+#include "reportpaint/lifetime/alloc_register.h"
+#include "paintkit/interrupt.h"
 
 namespace quo {
 

@@ -1,4 +1,4 @@
-#include "screenpaint/shared/text_helpers.h"
+#include "paintkit/text_helpers.h"
 
 namespace quo {
 

@@ -1,4 +1,4 @@
-#include "screenpaint/shared/interrupt.h"
+#include "paintkit/interrupt.h"
 
 #include <csignal>
 #include <cstdio>

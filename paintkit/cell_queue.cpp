@@ -1,4 +1,4 @@
-#include "screenpaint/shared/cell_queue.h"
+#include "paintkit/cell_queue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "screenpaint/shared/interrupt.h"
+#include "paintkit/interrupt.h"
 
 namespace quo {
 

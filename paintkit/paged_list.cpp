@@ -1,4 +1,4 @@
-#include "reportpaint/shared/paged_list.h"
+#include "paintkit/paged_list.h"
 
 namespace quo {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "screenpaint/shared/cell_queue.h"
-#include "screenpaint/shared/expr_analysis.h"
-#include "screenpaint/shared/list_cursor.h"
-#include "screenpaint/shared/scan.h"
-#include "screenpaint/shared/text_helpers.h"
+#include "paintkit/cell_queue.h"
+#include "paintkit/expr_analysis.h"
+#include "paintkit/list_cursor.h"
+#include "paintkit/scan.h"
+#include "paintkit/text_helpers.h"
 
 namespace quo {
 namespace {
@@ -246,7 +246,7 @@ TEST(DefaultFieldType, KindFromTypeOrTypeFromKind)
 
 #include "base/alarm.h"
 #include "platform/signals.h"
-#include "screenpaint/shared/interrupt.h"
+#include "paintkit/interrupt.h"
 
 namespace quo {
 namespace {
