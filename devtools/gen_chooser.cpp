@@ -23,9 +23,9 @@
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
 #include "devtools/gen_message_numbers.h"
-#include "paintkit/paged_list.h"
-#include "paintkit/dict_choice.h"
-#include "paintkit/list_cursor.h"
+#include "screenpaint/paintkit/paged_list.h"
+#include "screenpaint/paintkit/dict_choice.h"
+#include "screenpaint/paintkit/list_cursor.h"
 
 namespace quo {
 

@@ -31,7 +31,7 @@
 #include "platform/env.h"
 #include "platform/files.h"
 #include "reportpaint/lifetime/alloc_register.h"
-#include "paintkit/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo {
 

@@ -31,8 +31,8 @@
 #include "reportpaint/sections.h"
 #include "reportpaint/ui.h"
 #include "reportpaint/work_files.h"
-#include "paintkit/cell_queue.h"
-#include "paintkit/help_viewer.h"
+#include "screenpaint/paintkit/cell_queue.h"
+#include "screenpaint/paintkit/help_viewer.h"
 
 namespace quo::report {
 

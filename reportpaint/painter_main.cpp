@@ -32,8 +32,8 @@
 #include "reportpaint/scanner.h"
 #include "reportpaint/sections.h"
 #include "reportpaint/ui.h"
-#include "paintkit/expr_analysis.h"
-#include "paintkit/interrupt.h"
+#include "screenpaint/paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo::report {
 

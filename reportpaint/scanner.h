@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reportpaint/model.h"
-#include "paintkit/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo::report {
 

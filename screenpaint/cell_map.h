@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "paintkit/cell_queue.h"
+#include "screenpaint/paintkit/cell_queue.h"
 
 namespace quo {
 

@@ -10,8 +10,8 @@
 #include "base/pictures.h"
 #include "base/verbs.h"
 #include "screenpaint/paint_diag.h"
-#include "paintkit/expr_analysis.h"
-#include "paintkit/text_helpers.h"
+#include "screenpaint/paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/text_helpers.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
 

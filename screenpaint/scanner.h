@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "paintkit/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo {
 

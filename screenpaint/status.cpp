@@ -12,7 +12,7 @@
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
-#include "paintkit/help_viewer.h"
+#include "screenpaint/paintkit/help_viewer.h"
 #include "screenpaint/canvas.h"
 #include "screenpaint/cell_map.h"
 #include "screenpaint/commands.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "compiler/diagnostics.h"
-#include "paintkit/painter_errors.h"
+#include "screenpaint/paintkit/painter_errors.h"
 #include "reportpaint/body.h"
 #include "reportpaint/canvas.h"
 #include "reportpaint/model.h"

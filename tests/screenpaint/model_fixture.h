@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "compiler/diagnostics.h"
-#include "paintkit/painter_errors.h"
+#include "screenpaint/paintkit/painter_errors.h"
 #include "screenpaint/block_parser.h"
 #include "screenpaint/canvas.h"
 #include "screenpaint/cell_map.h"
@@ -21,7 +21,7 @@
 #include "screenpaint/lines.h"
 #include "screenpaint/model.h"
 #include "screenpaint/painter.h"
-#include "paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 #include "screenpaint/paint_diag.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"

@@ -1,4 +1,4 @@
-#include "paintkit/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 #include <csignal>
 #include <cstdio>

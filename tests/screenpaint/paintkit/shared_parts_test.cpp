@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "paintkit/cell_queue.h"
-#include "paintkit/expr_analysis.h"
-#include "paintkit/list_cursor.h"
-#include "paintkit/scan.h"
-#include "paintkit/text_helpers.h"
+#include "screenpaint/paintkit/cell_queue.h"
+#include "screenpaint/paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/list_cursor.h"
+#include "screenpaint/paintkit/scan.h"
+#include "screenpaint/paintkit/text_helpers.h"
 
 namespace quo {
 namespace {
@@ -246,7 +246,7 @@ TEST(DefaultFieldType, KindFromTypeOrTypeFromKind)
 
 #include "base/alarm.h"
 #include "platform/signals.h"
-#include "paintkit/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo {
 namespace {

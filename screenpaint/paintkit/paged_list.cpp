@@ -1,4 +1,4 @@
-#include "paintkit/paged_list.h"
+#include "screenpaint/paintkit/paged_list.h"
 
 namespace quo {
 

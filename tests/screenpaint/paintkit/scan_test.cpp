@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "paintkit/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo {
 namespace {

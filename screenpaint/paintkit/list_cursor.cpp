@@ -1,4 +1,4 @@
-#include "paintkit/list_cursor.h"
+#include "screenpaint/paintkit/list_cursor.h"
 
 namespace quo {
 

@@ -3,7 +3,7 @@
 // of thirteen.
 #include <gtest/gtest.h>
 
-#include "paintkit/paged_list.h"
+#include "screenpaint/paintkit/paged_list.h"
 
 namespace quo {
 namespace {

@@ -1,4 +1,4 @@
-#include "paintkit/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 #include <cstring>
 #include <unistd.h>

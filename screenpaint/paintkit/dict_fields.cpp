@@ -1,4 +1,4 @@
-#include "paintkit/dict_fields.h"
+#include "screenpaint/paintkit/dict_fields.h"
 
 #include <algorithm>
 #include <cstring>

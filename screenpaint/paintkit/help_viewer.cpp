@@ -1,4 +1,4 @@
-#include "paintkit/help_viewer.h"
+#include "screenpaint/paintkit/help_viewer.h"
 
 #include <cstdio>
 #include <cstring>
