@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/optable/optable.h"
 #include "base/values/storage.h"
@@ -136,6 +137,31 @@ void check_literal(uint32_t chain, uint16_t target)
     }
 }
 
+bool assignment_operator(uint32_t token, uint32_t& compound)
+{
+    const word_codes& w = words();
+    const std::pair<uint32_t, uint32_t> operators[] = {
+        {w.plus_eq, w.plus}, {w.minus_eq, w.minus}, {w.times_eq, w.times_op},
+        {w.slash_eq, w.slash}, {w.percent_eq, w.percent}, {w.equals, 0}, {w.to, 0},
+    };
+    for (const auto& [word, op] : operators) {
+        if (token == word) {
+            compound = op;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool compile_assigned_value(uint32_t compound)
+{
+    const word_codes& w = words();
+    if (!compound)
+        return compile_expression() == 0;
+    return push_operator(compound) == 0 && push_operator(w.lparen) == 0 && compile_expression() == 0 &&
+           push_operator(w.rparen) == 0;
+}
+
 uint32_t compile_set(int for_flag)
 {
     const word_codes& w = words();
@@ -189,19 +215,8 @@ uint32_t compile_set(int for_flag)
     } else {
         return skip_with(13);
     }
-    t = get_token();
     uint32_t compound = 0;
-    if (t == w.plus_eq)
-        compound = w.plus;
-    else if (t == w.minus_eq)
-        compound = w.minus;
-    else if (t == w.times_eq)
-        compound = w.times_op;
-    else if (t == w.slash_eq)
-        compound = w.slash;
-    else if (t == w.percent_eq)
-        compound = w.percent;
-    else if (t != w.equals && t != w.to)
+    if (!assignment_operator(get_token(), compound))
         return skip_with(0);
     emit_debug_op(w.set);
     uint32_t op;
@@ -222,17 +237,12 @@ uint32_t compile_set(int for_flag)
         set_u24(code_at(op), op_args::assign::object, object);
     }
     push_expr_level();
-    bool ok;
-    if (compound) {
-        if (!(target & tw_numeric)) {
-            pop_expr_level();
-            return skip_with(22);
-        }
-        ok = push_current_value(kind, field, object, subscript, target) && push_operator(compound) == 0 &&
-             push_operator(w.lparen) == 0 && compile_expression() == 0 && push_operator(w.rparen) == 0;
-    } else {
-        ok = compile_expression() == 0;
+    if (compound && !(target & tw_numeric)) {
+        pop_expr_level();
+        return skip_with(22);
     }
+    bool ok = (!compound || push_current_value(kind, field, object, subscript, target)) &&
+              compile_assigned_value(compound);
     if (ok) {
         merge_summary(target, 'N');
         if (ex.sum.numeric() && ex.sum.alpha()) {

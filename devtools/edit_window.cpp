@@ -20,7 +20,7 @@
 #include "base/textwin/windows.h"
 #include "devtools/tool_exit.h"
 #include "platform/files.h"
-#include "reportpaint/shared/rpaint_exit.h"
+#include "reportpaint/lifetime/rpaint_exit.h"
 
 namespace quo {
 

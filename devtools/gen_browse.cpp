@@ -22,7 +22,7 @@
 #include "data/dictionary.h"
 #include "devtools/gen_message_numbers.h"
 #include "platform/env.h"
-#include "screenpaint/shared/dict_choice.h"
+#include "screenpaint/paintkit/dict_choice.h"
 
 namespace quo {
 

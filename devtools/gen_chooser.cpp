@@ -23,9 +23,9 @@
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
 #include "devtools/gen_message_numbers.h"
-#include "reportpaint/shared/paged_list.h"
-#include "screenpaint/shared/dict_choice.h"
-#include "screenpaint/shared/list_cursor.h"
+#include "screenpaint/paintkit/paged_list.h"
+#include "screenpaint/paintkit/dict_choice.h"
+#include "screenpaint/paintkit/list_cursor.h"
 
 namespace quo {
 

@@ -15,7 +15,7 @@
 #include "base/textwin/screen.h"
 #include "devtools/gen_message_numbers.h"
 #include "platform/files.h"
-#include "screenpaint/shared/dict_choice.h"
+#include "screenpaint/paintkit/dict_choice.h"
 
 namespace quo {
 

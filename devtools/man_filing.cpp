@@ -58,6 +58,27 @@ std::vector<std::string> slot_paths(const std::string& path, bool has_extension,
     return paths;
 }
 
+// A dialog that asks for a name: its window (null when none could be had)
+// with the prompt on its third line.
+win_rec* name_dialog(int lines, int row, int title, int title_column, int prompt)
+{
+    win_rec* w = man_dialog(lines, row, title, title_column);
+    if (w)
+        print_at(w, 0, 3, 3, text(prompt));
+    return w;
+}
+
+// A name that is taken already (what: MAN_FILE or MAN_DIRECTORY) is
+// refused with its message.
+bool refuse_existing(int what, const std::string& path)
+{
+    if (!platform::path_exists(path))
+        return false;
+    set_message_fmt("%s '%s' %s", text(what), path.c_str(), text(MAN_ALREADY_EXISTS));
+    man().error_shown = true;
+    return true;
+}
+
 bool name_too_long(const std::string& path)
 {
     const size_t slash = path.find_last_of("/\\");
@@ -98,19 +119,13 @@ void init_filing()
 void create_file_dialog()
 {
     man_state& m = man();
-    win_rec* w = man_dialog(5, 18, MAN_FILE_CREATION, 34);
+    win_rec* w = name_dialog(5, 18, MAN_FILE_CREATION, 34, MAN_FILE_TO_CREATE);
     if (!w)
         return;
-    print_at(w, 0, 3, 3, text(MAN_FILE_TO_CREATE));
     int kind;
     while ((kind = ask_name(w, 3, 20, 57, false, MAN_FULL_PATH)) >= 0) {
         std::string path = path_of(m.input) + (kind ? "" : m.extensions[0]);
-        if (platform::path_exists(path)) {
-            set_message_fmt("%s '%s' %s", text(MAN_FILE), path.c_str(), text(MAN_ALREADY_EXISTS));
-            m.error_shown = true;
-            continue;
-        }
-        if (name_too_long(path))
+        if (refuse_existing(MAN_FILE, path) || name_too_long(path))
             continue;
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0)
@@ -130,10 +145,9 @@ void create_file_dialog()
 void delete_file_dialog()
 {
     man_state& m = man();
-    win_rec* w = man_dialog(6, 17, MAN_FILE_DELETION, 34);
+    win_rec* w = name_dialog(6, 17, MAN_FILE_DELETION, 34, MAN_FILE_TO_DELETE);
     if (!w)
         return;
-    print_at(w, 0, 3, 3, text(MAN_FILE_TO_DELETE));
     int kind;
     while ((kind = ask_name(w, 3, 20, 0, true, MAN_FULL_PATH_2)) >= 0) {
         const std::string path = path_of(m.input);
@@ -278,17 +292,13 @@ void copy_or_rename_dialog(bool rename)
 void create_directory_dialog()
 {
     man_state& m = man();
-    win_rec* w = man_dialog(5, 18, MAN_MKDIR_TITLE, 30);
+    win_rec* w = name_dialog(5, 18, MAN_MKDIR_TITLE, 30, MAN_DIRECTORY_NAME);
     if (!w)
         return;
-    print_at(w, 0, 3, 3, text(MAN_DIRECTORY_NAME));
     while (ask_name(w, 3, 20, 0, false, 0) >= 0) {
         const std::string path = path_of(m.input);
-        if (platform::path_exists(path)) {
-            set_message_fmt("%s '%s' %s", text(MAN_DIRECTORY), path.c_str(), text(MAN_ALREADY_EXISTS));
-            m.error_shown = true;
+        if (refuse_existing(MAN_DIRECTORY, path))
             continue;
-        }
         if (::mkdir(path.c_str(), 0777) != 0) {
             show_message_ack("%s, errno = %d", text(MAN_CANT_MKDIR), errno);
         } else {
@@ -578,13 +588,9 @@ void filing_menu()
 {
     man_state& m = man();
     init_filing();
-    win_rec* w = new_window(nullptr, 0, 9, 80, 14, 0);
-    if (!w || open_window(w, nullptr) < 0) {
-        if (w)
-            free_window(w);
+    win_rec* w = man_window(9, 14);
+    if (!w)
         return;
-    }
-    clear_window(w);
     menu_button items[] = {
         item(1, 3, MAN_CREATE_ITEM, MAN_CREATE_HELP),    item(2, 3, MAN_COPY_ITEM, MAN_COPY_HELP),
         item(3, 3, MAN_DELETE_ITEM, MAN_DELETE_HELP),    item(4, 3, MAN_RENAME_ITEM, MAN_RENAME_HELP),
@@ -626,13 +632,9 @@ void filing_menu()
 void other_menu()
 {
     man_state& m = man();
-    win_rec* w = new_window(nullptr, 0, 7, 80, 16, 0);
-    if (!w || open_window(w, nullptr) < 0) {
-        if (w)
-            free_window(w);
+    win_rec* w = man_window(7, 16);
+    if (!w)
         return;
-    }
-    clear_window(w);
     menu_button items[] = {
         item(1, 3, MAN_DATA_DIR_ITEM, MAN_DATA_DIR_HELP),       item(2, 3, MAN_GLOBAL_DICT_ITEM, MAN_GLOBAL_DICT_HELP),
         item(3, 3, MAN_LOCAL_DICT_ITEM, MAN_LOCAL_DICT_HELP),   item(4, 3, MAN_PATH_LIST_ITEM, MAN_PATH_LIST_HELP),

@@ -30,8 +30,8 @@
 #include "devtools/tool_exit.h"
 #include "platform/env.h"
 #include "platform/files.h"
-#include "reportpaint/shared/alloc_register.h"
-#include "screenpaint/shared/interrupt.h"
+#include "reportpaint/lifetime/alloc_register.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo {
 
@@ -783,7 +783,7 @@ int dispatch(int code)
 
 }  // namespace
 
-win_rec* man_dialog(int lines, int row, int title, int title_column)
+win_rec* man_window(int lines, int row)
 {
     win_rec* w = new_window(nullptr, 0, lines, 80, row, 0);
     if (!w || open_window(w, nullptr) < 0) {
@@ -792,6 +792,14 @@ win_rec* man_dialog(int lines, int row, int title, int title_column)
         return nullptr;
     }
     clear_window(w);
+    return w;
+}
+
+win_rec* man_dialog(int lines, int row, int title, int title_column)
+{
+    win_rec* w = man_window(lines, row);
+    if (!w)
+        return nullptr;
     draw_box(w, 0, 0, 0, lines, 80);
     if (title)
         print_at(w, 0x20, 1, title_column, text(title));

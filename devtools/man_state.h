@@ -100,6 +100,9 @@ int man_ask_field(win_rec* window, int row, int column, int width, const std::st
 int ask_file_name(win_rec* window, int row, int column, int width);
 int man_ask_yes_no(win_rec* window, int row, int column, bool default_yes);
 
+// A window of lines rows at row, full width, opened and cleared; null when
+// it cannot be opened.
+win_rec* man_window(int lines, int row);
 // A dialog window of lines rows at row, full width, boxed, its title
 // message at row 1; null when it cannot be opened.
 win_rec* man_dialog(int lines, int row, int title, int title_column);

@@ -81,7 +81,7 @@ struct engine_hooks {
     // close_window does for a deferred unit. Made again for the same
     // caller, program and flags with nothing else run since, each changes
     // nothing and enter_leaf answers the same: a region leaves both out
-    // for such a repeated call (engine/fast_regions.cpp).
+    // for such a repeated call (engine/fast_region_calls.cpp).
     bool (*enter_leaf)(activation* caller, const program_ctx* program, uint16_t flags, uint32_t window_flags) = nullptr;
     void (*leave_leaf)(const activation* caller) = nullptr;
     // A chain that may hold accept ops, run as the screens do (mode 2:

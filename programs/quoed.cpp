@@ -5,7 +5,7 @@
 #include "frontend/null/windowed_twin.h"
 #ifdef QUO_WINDOWED
 #include "frontend/qt/windowed.h"
-#include "reportpaint/shared/rpaint_exit.h"
+#include "reportpaint/lifetime/rpaint_exit.h"
 #endif
 
 int main(int argc, char** argv)

@@ -1,29 +1,8 @@
-// quorpt: the report-format writer. Its batch forms (-b, -h, -H) run on the
-// null front end and never touch a display; a report on the screen replaces
-// itself with quorptw beside it, the same main with the windowed front end.
-#include "base/textwin/screen.h"
-#include "frontend/null/null_front_end.h"
-#include "frontend/null/windowed_twin.h"
+// quorpt: the report-format writer (programs/writer_program.h).
+#include "programs/writer_program.h"
 #include "query/rpt_state.h"
-#include "query/writer.h"
-#ifdef QUO_WINDOWED
-#include "frontend/qt/windowed.h"
-#endif
 
 int main(int argc, char** argv)
 {
-    if (quo::writer_batch_run(argc, argv)) {
-        static quo::null_front_end front;
-        quo::install_front_end(&front);
-        quo::messages_state().batch_mode = true;
-        return quo::rpt_main(argc, argv);
-    }
-    if (const int refused = quo::check_tool_display("quorpt", "; use -b with a spool file"))
-        return refused;
-#ifdef QUO_WINDOWED
-    quo::windowed().terminate_from_gui = [](int status) { quo::rpt_exit(status); };
-    return quo::run_windowed(argc, argv, quo::rpt_main);
-#else
-    return quo::start_tool_twin("quorpt", "quorptw", argv);
-#endif
+    return quo::run_writer_program({"quorpt", "quorptw", quo::rpt_main, quo::rpt_exit}, argc, argv);
 }

@@ -1,17 +1,12 @@
 // quolst's start-up, the extraction header, the record loop and the exit.
 #include <algorithm>
-#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <strings.h>
 
-#include "base/fatal.h"
-#include "base/login.h"
 #include "base/messages.h"
-#include "base/paths_temp.h"
-#include "base/settings.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "base/values/stack.h"
@@ -22,7 +17,6 @@
 #include "base/type_word.h"
 #include "query/lst_state.h"
 #include "query/record_sort.h"
-#include "query/tool_exit.h"
 #include "query/work_compile.h"
 #include "screens/report_output.h"
 
@@ -37,23 +31,9 @@ void* g_bss_mark = nullptr;
 
 [[noreturn]] void usage()
 {
-    const char* p = g_lst.program.c_str();
-    const char* u = lmsg(LST_USAGE);
-    show_message_ack("%s: %s [-b] file.enq file.xtr [spool-file]", u, p);
-    show_message_ack("%s: %s [-h|H] file.enq file.xtr [output-file-name]", u, p);
-    show_message_ack("%s: %s [-h|H] file.enq file.xtr [output-file-name][html_format_file]", u, p);
-    lst_exit(-1);
-}
-
-[[noreturn]] void header_fault(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void header_fault(const char* format, ...)
-{
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    show_message_ack("%s", text);
+    show_writer_usage(g_lst, lmsg(LST_USAGE),
+                      {"[-b] file.enq file.xtr [spool-file]", "[-h|H] file.enq file.xtr [output-file-name]",
+                       "[-h|H] file.enq file.xtr [output-file-name][html_format_file]"});
     lst_exit(-1);
 }
 
@@ -63,25 +43,19 @@ void lst_read_header()
     lst_state& s = g_lst;
     const char* name = s.extraction_file.c_str();
     const char* p = s.program.c_str();
-    switch (s.xtr.open_header(name)) {
-    case xtr_cant_open: header_fault("%s: %s '%s'", p, lmsg(LST_CANT_OPEN), name);
-    case xtr_short_header: header_fault("%s: %s", p, lmsg(LST_HEADER_READ));
-    case xtr_bad_magic: header_fault("%s: %s", p, lmsg(LST_BAD_MAGIC));
-    default: break;
-    }
-    s.xtr_open = true;
+    open_writer_extraction(s, {lmsg(LST_CANT_OPEN), lmsg(LST_HEADER_READ), lmsg(LST_BAD_MAGIC)}, lst_exit);
     if (s.xtr.column_count > 50)
-        header_fault("%s: %s", p, lmsg(LST_TOO_MANY_FIELDS));
+        lst_fatal("%s: %s", p, lmsg(LST_TOO_MANY_FIELDS));
     if (s.xtr.column_count <= 0)
-        header_fault("%s: %s", p, lmsg(LST_NO_FIELDS));
+        lst_fatal("%s: %s", p, lmsg(LST_NO_FIELDS));
     if (s.xtr.record_length > 5000 || s.xtr.record_length <= 0)
-        header_fault("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
+        lst_fatal("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
     if (s.xtr.read_columns() != xtr_ok)
-        header_fault("%s '%s'", lmsg(LST_ERROR_READING), name);
+        lst_fatal("%s '%s'", lmsg(LST_ERROR_READING), name);
     // A descriptor that places its column outside the record would read
     // past the buffers: the file is refused as its record length is.
     if (!s.xtr.columns_fit())
-        header_fault("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
+        lst_fatal("%s: %s (%d)", p, lmsg(LST_BAD_LENGTH), s.xtr.record_length);
     s.record_length = s.full_length = s.xtr.record_length;
     for (const xtr_field_desc& d : s.xtr.columns) {
         const char* field_name = bss_string(d.column_name.substr(0, 30).c_str());
@@ -131,14 +105,7 @@ int lst_read_record(uint8_t* buf)
 
 }  // namespace
 
-void lst_act_on_signal()
-{
-    const int sig = take_writer_signal();
-    if (!sig)
-        return;
-    show_writer_termination(lmsg(LST_TERMINATED), sig);
-    lst_exit(sig);
-}
+void lst_act_on_signal() { act_on_writer_signal(lmsg(LST_TERMINATED), lst_exit); }
 
 namespace {
 
@@ -155,22 +122,15 @@ void lst_run()
     lst_open_output();
     g_next_record = 0;
     if (s.options & lsto::sorted) {
-        s.sort.reader = &s.xtr;
-        s.sort.buffer = lst_current();
-        s.sort.hint = s.xtr.count_hint;
         s.sort.keys.clear();
-        s.sort.prepare = nullptr;
+        void (*prepare)() = nullptr;
         for (lst_field* f : s.sort_fields) {
             s.sort.keys.push_back({f->offset, f->size, f->type, (f->flags & lstf::descending) != 0});
             // A calculated key needs the row's detail calculations first.
             if (f->offset >= s.record_length)
-                s.sort.prepare = prepare_sort_key;
+                prepare = prepare_sort_key;
         }
-        sort_extraction(s.sort);
-        if (s.sort.failed_record >= 0) {
-            show_message_ack("%s: %s", s.program.c_str(), lmsg(LST_READ_ERROR));
-            lst_exit(-1);
-        }
+        sort_writer_rows(s, lst_current(), prepare, lmsg(LST_READ_ERROR), lst_exit);
     }
     s.report.line = static_cast<int16_t>(std::max<int>(s.report.depth, 0) + 1);
     s.current = 0;
@@ -224,76 +184,29 @@ void lst_run()
     sort_cleanup();
     if (s.html)
         lst_html_close();
-    else
-        close_report(s.report);
-    if (s.window) {
-        report_output().report_window = nullptr;
-        free_window(s.window);
-        s.window = nullptr;
-    }
+    close_writer_report(s);
 }
 
 int run(int argc, char** argv)
 {
     lst_state& s = g_lst;
-    s.program = argv[0];
-    s.command = read_writer_command(argc, argv);
-    s.html = s.command.html != 0;
-    if (s.html)
-        html_defaults(s.html_out, s.command.html == 'H' ? 2048 : 256);
-    register_text_windows();
-    init_settings();
-    register_login();
-    set_tool_exit([](int code) { lst_exit(code); });
-    set_tool_signal_act(lst_act_on_signal);
-    hooks().terminate = [](int status) { lst_exit(status); };
-    std::string root = found_roots().install_root;
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    s.format_file = root + "lib/html_format1.ini";
+    start_writer(s, argc, argv, 256, lst_exit, lst_act_on_signal);
     if (s.command.count < 3 || s.command.count > 5)
         usage();
-    s.enquiry_file = argv[s.command.first];
-    s.extraction_file = argv[s.command.first + 1];
     init_screen();
-    catch_writer_signals();
-    diag().listing_name = writer_err_name(s.command.named ? s.command.name : s.enquiry_file);
-    diag().output = writer_diag_output;
-    diag().exit_routine = [](int status) { lst_exit(status); };
-    if (open_source(s.enquiry_file.c_str()) < 0) {
-        show_message_ack("%s '%s'", lmsg(LST_CANT_OPEN), s.enquiry_file.c_str());
-        lst_exit(-1);
-    }
-    // Diagnostics name the enquiry, not the copy the query tool made of it.
-    if (s.command.named)
-        std::snprintf(lexer().source_name, lex_name_size, "%s", s.command.name.c_str());
+    take_writer_files(s, argv, std::string::npos, lst_exit);
+    open_writer_enquiry(s, lmsg(LST_CANT_OPEN), lst_exit);
     lst_read_header();
-    if (s.command.count == 4) {
-        s.output_file = argv[s.command.first + 2];
-        if (s.html)
-            read_html_format(s.html_out, s.format_file.c_str());
-    } else if (s.command.count == 5) {
-        if (!s.html)
-            usage();
-        s.output_file = argv[s.command.first + 2];
-        s.format_file = argv[s.command.first + 3];
-        read_html_format(s.html_out, s.format_file.c_str());
-    } else if (s.command.batch) {
-        show_message_ack("%s", lmsg(LST_SCREEN_IN_BATCH));
-        lst_exit(-1);
-    } else {
+    if (take_writer_outputs(s, argv, std::string::npos, usage, lmsg(LST_SCREEN_IN_BATCH), lst_exit))
         s.options |= lsto::screen;
-    }
-    if (s.html)
-        s.html_out.output_file = s.output_file;
     lst_read_section();
     s.title = writer_title("QUOLAN SQL/LST - ", s.command.named ? s.command.name : std::string(lexer().source_name));
-    s.first_error_line = diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0;
+    s.first_error_line = writer_error_code();
     if (!(s.options & lsto::labels) && !s.first_error_line)
         lst_layout();
     if (!s.command.check && diag().error_count == 0)
         lst_run();
-    lst_exit(diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0);
+    lst_exit(writer_error_code());
 }
 
 }  // namespace
@@ -330,33 +243,7 @@ void lst_fatal(const char* format, ...)
     lst_exit(-1);
 }
 
-void lst_exit(int code)
-{
-    static bool exiting = false;
-    lst_state& s = g_lst;
-    if (!exiting) {
-        exiting = true;
-        close_source();
-        sort_cleanup();
-        close_report(s.report);
-        if (s.window) {
-            report_output().report_window = nullptr;
-            free_window(s.window);
-            s.window = nullptr;
-        }
-        s.xtr.close();
-        s.xtr_open = false;
-        if (diag().listing)
-            close_listing();
-        if (diag().error_count && !messages_state().batch_mode)
-            wait_ok_button(get_std_window(nullptr));
-        remove_private_temp_dir();
-        end_screen();
-        batch_close();
-    }
-    exiting = false;
-    throw writer_end{code};
-}
+void lst_exit(int code) { end_writer(g_lst, code); }
 
 int lst_main(int argc, char** argv)
 {

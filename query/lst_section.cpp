@@ -23,6 +23,7 @@
 #include "compiler/functions.h"
 #include "compiler/helpers.h"
 #include "compiler/lexer.h"
+#include "compiler/set.h"
 #include "engine/builtins/field_builtins.h"
 #include "query/lst_message_numbers.h"
 #include "compiler/words.h"
@@ -37,39 +38,23 @@ lst_state& S() { return lst(); }
 
 int lst_error(int number, const char* context = "") { return comp_error(lmsg(number), context); }
 
-// Reports numbered diagnostic n and skips to the next clause.
-void fail(int n)
-{
-    error_by_number(n);
-    skip_statement();
-}
-
 // The words besides the list's clause words and functions that a list
-// section uses; every other word of the verb table is a name there (a
-// field may be called name or type).
-bool list_sub_word(uint32_t code)
-{
-    static const std::vector<uint32_t> codes = {
-        VERB_CODE_LINE,   VERB_CODE_ROW,      VERB_CODE_IS,      VERB_CODE_ARE,     VERB_CODE_OF,
-        VERB_CODE_ON,     VERB_CODE_WIDTH,    VERB_CODE_REPEATING, VERB_CODE_TIMES, VERB_CODE_HEADER,
-        VERB_CODE_ORDER,  VERB_CODE_TYPE,     VERB_CODE_PIC,     VERB_CODE_RECORD,  VERB_CODE_DESC,
-        VERB_CODE_PAGE,   VERB_CODE_WITH,     VERB_CODE_BREAKS,  VERB_CODE_WITHIN,  VERB_CODE_TO,
-        VERB_CODE_ALPHA,  VERB_CODE_DATE,     VERB_CODE_MONEY,   VERB_CODE_DECIMAL, VERB_CODE_NUMBER,
-        VERB_CODE_TIME,   VERB_CODE_STRING,   VERB_CODE_ASCII,   VERB_CODE_COLLATE, VERB_CODE_LIKE,
-        VERB_CODE_IN,     VERB_CODE_FORMAT,
-    };
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
+// section uses (section_keyword).
+const std::vector<uint32_t> list_sub_words = {
+    VERB_CODE_LINE,   VERB_CODE_ROW,      VERB_CODE_IS,      VERB_CODE_ARE,     VERB_CODE_OF,
+    VERB_CODE_ON,     VERB_CODE_WIDTH,    VERB_CODE_REPEATING, VERB_CODE_TIMES, VERB_CODE_HEADER,
+    VERB_CODE_ORDER,  VERB_CODE_TYPE,     VERB_CODE_PIC,     VERB_CODE_RECORD,  VERB_CODE_DESC,
+    VERB_CODE_PAGE,   VERB_CODE_WITH,     VERB_CODE_BREAKS,  VERB_CODE_WITHIN,  VERB_CODE_TO,
+    VERB_CODE_ALPHA,  VERB_CODE_DATE,     VERB_CODE_MONEY,   VERB_CODE_DECIMAL, VERB_CODE_NUMBER,
+    VERB_CODE_TIME,   VERB_CODE_STRING,   VERB_CODE_ASCII,   VERB_CODE_COLLATE, VERB_CODE_LIKE,
+    VERB_CODE_IN,     VERB_CODE_FORMAT,
+};
 
 bool lst_keyword(uint32_t code)
 {
-    if (!S().section_open || (code & 0xFF000000u) == 0)
-        return true;  // the query section, and operators and punctuation
-    if (code & (VERB_CLASS_LIST_CLAUSE | VERB_CLASS_LIST_FUNCTION | VERB_CLASS_REPORT_FUNCTION))
-        return true;  // an aggregate stays a word, refused as such
-    if ((code & VERB_CLASS_OPERAND) && !find_builtin(code))
-        return true;  // a named constant
-    return list_sub_word(code);
+    return section_keyword(code, S().section_open,
+                           VERB_CLASS_LIST_CLAUSE | VERB_CLASS_LIST_FUNCTION | VERB_CLASS_REPORT_FUNCTION,
+                           list_sub_words);
 }
 
 // ---- op lists -------------------------------------------------------------
@@ -140,13 +125,24 @@ lst_field* field_reference()
     lst_field* f = lst_find_field(lex.token_text);
     if (!f) {
         set_current_name(lex.token_text);
-        fail(16);
+        section_fail(16);
         return nullptr;
     }
     f = occurrence_of(f);
     if (!f)
         skip_statement();
     return f;
+}
+
+// The field that token t names, its occurrence read: null after a
+// diagnostic (13 when t names no field), the clause skipped.
+lst_field* field_of(uint32_t t)
+{
+    if (!field_token(t)) {
+        section_fail(13);
+        return nullptr;
+    }
+    return field_reference();
 }
 
 // A list of field references up to the next clause; false after a
@@ -162,11 +158,7 @@ bool field_list(std::vector<lst_field*>& out, bool allow_desc = false, std::vect
             desc = true;
             continue;
         }
-        if (!field_token(t)) {
-            fail(13);
-            return false;
-        }
-        lst_field* f = field_reference();
+        lst_field* f = field_of(t);
         if (!f)
             return false;
         out.push_back(f);
@@ -195,7 +187,7 @@ int lst_field_operand(const char* name)
     lst_field* f = lst_find_field(name);
     if (!f) {
         set_current_name(name);
-        fail(16);
+        section_fail(16);
         return 1;
     }
     f = occurrence_of(f);
@@ -222,11 +214,7 @@ bool lst_total_operand(uint32_t code, int& result)
     result = 1;
     skip_optional(VERB_CODE_OF);
     uint32_t t = get_token();
-    if (!field_token(t)) {
-        fail(13);
-        return true;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = field_of(t);
     if (!f)
         return true;
     if (code == VERB_CODE_TOTAL && !(f->flags & (lstf::totalled | lstf::set_total))) {
@@ -258,35 +246,6 @@ uint32_t lst_name_argument(int, const char* name)
 
 // ---- clauses ----------------------------------------------------------------
 
-// The number after a clause word: a whole number, else diagnostic 10 (0 when
-// no number stands there).
-bool whole_number(int& out, int low, int high)
-{
-    lexer_state& lex = lexer();
-    uint32_t t = get_token();
-    if (t != tok_number || type_decimals(lex.type_word) || lex.value < low || lex.value > high) {
-        fail(10);
-        return false;
-    }
-    out = static_cast<int>(lex.value);
-    return true;
-}
-
-// The type a title item or a calculated field takes from its expression:
-// text of its length, or a signed number with its decimals and one more
-// integer digit than its widest operand (at most 18 digits in all).
-uint16_t result_type(const expr_summary& sum, char& kind)
-{
-    if (sum.alpha() && !sum.numeric()) {
-        kind = 'A';
-        return static_cast<uint16_t>(std::max<int>(1, sum.length));
-    }
-    const int decimals = std::min<int>(sum.decimals, 17);
-    const int digits = std::min<int>(sum.digits + 1, 18 - decimals);
-    kind = sum.kind == 'D' || sum.kind == 'T' ? static_cast<char>(sum.kind) : 'N';
-    return make_type_word(tw_integer, digits, decimals, true);
-}
-
 // title line N [is] item ... and label line N [is] item ...
 void line_clause(bool label)
 {
@@ -296,15 +255,15 @@ void line_clause(bool label)
     if (label && t == VERB_CODE_WIDTH) {
         skip_optional(VERB_CODE_IS);
         int width = 0, across = 1;
-        if (!whole_number(width, 1, 32767))
+        if (!section_whole_number(width, 1, 32767))
             return;
         if (skip_optional(VERB_CODE_REPEATING)) {
-            if (!whole_number(across, 1, 32767))
+            if (!section_whole_number(across, 1, 32767))
                 return;
             skip_optional(VERB_CODE_TIMES);
         }
         if (width * across >= lst_line_size) {
-            fail(95);
+            section_fail(95);
             return;
         }
         s.label_width = width;
@@ -312,21 +271,21 @@ void line_clause(bool label)
         return;
     }
     if (t != VERB_CODE_LINE && t != VERB_CODE_ROW) {
-        fail(0);
+        section_fail(0);
         return;
     }
     t = get_token();
     if (t != tok_number) {
-        fail(0);
+        section_fail(0);
         return;
     }
     if (type_decimals(lex.type_word) || lex.value < 1 || lex.value > 9) {
-        fail(10);
+        section_fail(10);
         return;
     }
     const int n = static_cast<int>(lex.value);
     if (label ? (s.options & lsto::title_line) : (s.options & lsto::labels)) {
-        fail(94);
+        section_fail(94);
         return;
     }
     // The count is the highest line given.
@@ -344,7 +303,7 @@ void line_clause(bool label)
         if (t == tok_eof || is_statement_word(t))
             break;
         if (pos >= lst_line_size) {
-            fail(95);
+            section_fail(95);
             break;
         }
         if (t == tok_alpha) {
@@ -367,15 +326,13 @@ void line_clause(bool label)
         item->line = static_cast<int16_t>(n - 1);
         int width = 0;
         if (get_token() == VERB_CODE_PIC) {
-            std::string text;
-            if (!read_picture_text(text) || compile_picture(text) < 0) {
-                fail(42);
+            const picture* compiled = section_picture();
+            if (!compiled)
                 break;
-            }
-            const picture& p = pictures().compiled;
+            const picture& p = *compiled;
             const bool numeric_picture = is_numeric_type(p.type);
             if (numeric_picture != (sum.numeric() || !sum.alpha())) {
-                fail(46);
+                section_fail(46);
                 break;
             }
             item->type = p.type;
@@ -391,7 +348,7 @@ void line_clause(bool label)
                 item->picture = f->picture;
                 width = f->display_width ? f->display_width : fld_disp_width(f->display_type, item->kind, f->display_kind);
             } else {
-                item->type = result_type(sum, item->kind);
+                item->type = section_result_type(sum, 1, item->kind);
                 width = fld_disp_width(item->type, item->kind, 0);
             }
         }
@@ -417,13 +374,11 @@ void line_clause(bool label)
 void report_clause()
 {
     lst_state& s = S();
-    if (get_token() != VERB_CODE_WIDTH) {
-        fail(0);
+    if (!section_word(VERB_CODE_WIDTH))
         return;
-    }
     skip_optional(VERB_CODE_IS);
     int width = 0;
-    if (!whole_number(width, 1, lst_line_size))
+    if (!section_whole_number(width, 1, lst_line_size))
         return;
     if ((s.options & lsto::screen) && width >= 256)
         width = 255;
@@ -432,10 +387,8 @@ void report_clause()
 
 void no_clause()
 {
-    if (get_token() != VERB_CODE_HEADER) {
-        fail(0);
+    if (!section_word(VERB_CODE_HEADER))
         return;
-    }
     S().options |= lsto::no_headings;
 }
 
@@ -448,11 +401,7 @@ void field_clause()
         accept_token();
         skip_optional(VERB_CODE_OF);
         t = get_token();
-        if (!field_token(t)) {
-            fail(13);
-            return;
-        }
-        lst_field* f = field_reference();
+        lst_field* f = field_of(t);
         if (!f)
             return;
         if (!skip_optional(VERB_CODE_IS))
@@ -472,7 +421,7 @@ void field_clause()
                 return;
             }
             if (std::strlen(lex.token_text) > lst_title_size - 1) {
-                fail(96);
+                section_fail(96);
                 return;
             }
             std::snprintf(titles[n++], lst_title_size, "%s", lex.token_text);
@@ -492,7 +441,7 @@ void field_clause()
                     s.order.push_back(f);
         return;
     }
-    fail(0);
+    section_fail(0);
 }
 
 void display_clause()
@@ -501,16 +450,12 @@ void display_clause()
     uint32_t t = get_token();
     const bool type = t == VERB_CODE_TYPE;
     if (!type && t != VERB_CODE_PIC) {
-        fail(0);
+        section_fail(0);
         return;
     }
     skip_optional(VERB_CODE_OF);
     t = get_token();
-    if (!field_token(t)) {
-        fail(13);
-        return;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = field_of(t);
     if (!f)
         return;
     if (!skip_optional(VERB_CODE_IS))
@@ -518,33 +463,25 @@ void display_clause()
     const bool numeric = is_numeric_type(f->type);
     if (type) {
         t = get_token();
-        char kind = t == VERB_CODE_ALPHA    ? 'A'
-                    : t == VERB_CODE_DATE   ? 'D'
-                    : t == VERB_CODE_MONEY  ? '1'
-                    : t == VERB_CODE_TIME   ? 'T'
-                    : t == VERB_CODE_STRING ? 'S'
-                    : (t == VERB_CODE_DECIMAL || t == VERB_CODE_NUMBER) ? 'N'
-                                                                        : 0;
+        const char kind = section_type_kind(t);
         if (!kind) {
-            fail(43);
+            section_fail(43);
             return;
         }
         if ((kind == 'A' || kind == 'S') == numeric) {
-            fail(44);
+            section_fail(44);
             return;
         }
         f->display_kind = kind;
         (void)lex;
         return;
     }
-    std::string text;
-    if (!read_picture_text(text) || compile_picture(text) < 0) {
-        fail(42);
+    const picture* compiled = section_picture();
+    if (!compiled)
         return;
-    }
-    const picture& p = pictures().compiled;
+    const picture& p = *compiled;
     if (is_numeric_type(p.type) != numeric) {
-        fail(46);
+        section_fail(46);
         return;
     }
     f->display_type = p.type;
@@ -567,7 +504,7 @@ void unique_clause()
     lst_state& s = S();
     if (get_token() == VERB_CODE_RECORD) {
         if (s.options & lsto::unique_record) {
-            fail(41);
+            section_fail(41);
             return;
         }
         skip_optional(VERB_CODE_ON);
@@ -589,7 +526,7 @@ void sort_clause()
 {
     lst_state& s = S();
     if (s.options & lsto::sorted) {
-        fail(41);
+        section_fail(41);
         return;
     }
     s.options |= lsto::sorted;
@@ -600,7 +537,7 @@ void sort_clause()
         return;
     // A sort names at least one field: a sort on nothing has no key.
     if (fields.empty()) {
-        fail(13);
+        section_fail(13);
         return;
     }
     for (size_t i = 0; i < fields.size(); ++i) {
@@ -614,10 +551,8 @@ void sort_clause()
 void new_clause()
 {
     lst_state& s = S();
-    if (get_token() != VERB_CODE_PAGE) {
-        fail(0);
+    if (!section_word(VERB_CODE_PAGE))
         return;
-    }
     skip_optional(VERB_CODE_ON);
     if (!add_field_set())
         return;
@@ -626,27 +561,31 @@ void new_clause()
         s.page_sets.push_back(set);
 }
 
+// The field after TOTAL or SUB_TOTAL: [on] F[n], numeric or calculated,
+// not yet given that clause (done, its flag); null after a diagnostic.
+lst_field* summed_field(uint16_t done)
+{
+    skip_optional(VERB_CODE_ON);
+    lst_field* f = field_of(get_token());
+    if (!f)
+        return nullptr;
+    if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
+        section_fail(86);
+        return nullptr;
+    }
+    if (f->flags & done) {
+        section_fail(41);
+        return nullptr;
+    }
+    return f;
+}
+
 void total_clause()
 {
-    lst_state& s = S();
-    skip_optional(VERB_CODE_ON);
-    uint32_t t = get_token();
-    if (!field_token(t)) {
-        fail(13);
-        return;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = summed_field(lstf::totalled);
     if (!f)
         return;
-    if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
-        fail(86);
-        return;
-    }
-    if (f->flags & lstf::totalled) {
-        fail(41);
-        return;
-    }
-    s.options |= lsto::totals;
+    S().options |= lsto::totals;
     f->flags |= lstf::totalled;
 }
 
@@ -657,7 +596,7 @@ void breaks_clause(lst_field* f)
     lexer_state& lex = lexer();
     if (get_token() != VERB_CODE_WITH || get_token() != VERB_CODE_BREAKS) {
         push_back_token();
-        fail(99);
+        section_fail(99);
         return;
     }
     skip_optional(VERB_CODE_ON);
@@ -673,11 +612,7 @@ void breaks_clause(lst_field* f)
             push_back_token();
             break;
         }
-        if (!field_token(t)) {
-            fail(13);
-            return;
-        }
-        lst_field* b = field_reference();
+        lst_field* b = field_of(t);
         if (!b)
             return;
         sub->breaks.push_back(b);
@@ -699,22 +634,22 @@ void breaks_clause(lst_field* f)
             }
             if (numeric) {
                 if (t != tok_number && t != tok_date && t != tok_time) {
-                    fail(9);
+                    section_fail(9);
                     return;
                 }
                 if (!sub->numbers.empty() && lex.value <= sub->numbers.back()) {
-                    fail(97);
+                    section_fail(97);
                     return;
                 }
                 sub->numbers.push_back(lex.value);
             } else {
                 if (t != tok_alpha) {
-                    fail(8);
+                    section_fail(8);
                     return;
                 }
                 std::string v = lex.token_text;
                 if (static_cast<int>(v.size()) > b->size) {
-                    fail(48);
+                    section_fail(48);
                     return;
                 }
                 v.resize(static_cast<size_t>(b->size), ' ');
@@ -722,7 +657,7 @@ void breaks_clause(lst_field* f)
                     compare_stored_values(reinterpret_cast<const uint8_t*>(v.data()),
                                           reinterpret_cast<const uint8_t*>(sub->texts.back().data()), b->type,
                                           b->size) <= 0) {
-                    fail(97);
+                    section_fail(97);
                     return;
                 }
                 sub->texts.push_back(v);
@@ -742,28 +677,13 @@ void breaks_clause(lst_field* f)
 
 void sub_total_clause()
 {
-    lst_state& s = S();
-    skip_optional(VERB_CODE_ON);
-    uint32_t t = get_token();
-    if (!field_token(t)) {
-        fail(13);
-        return;
-    }
-    lst_field* f = field_reference();
+    lst_field* f = summed_field(lstf::subtotalled);
     if (!f)
         return;
-    if (!is_numeric_type(f->type) && !(f->flags & lstf::calculated)) {
-        fail(86);
-        return;
-    }
-    if (f->flags & lstf::subtotalled) {
-        fail(41);
-        return;
-    }
     breaks_clause(f);
     if (!f->subtotal)
         return;
-    s.options |= lsto::subtotals;
+    S().options |= lsto::subtotals;
     f->flags |= lstf::subtotalled;
 }
 
@@ -772,20 +692,19 @@ void set_clause(bool in_if)
 {
     lst_state& s = S();
     lexer_state& lex = lexer();
-    const word_codes& w = words();
     uint32_t t = get_token();
     int mode = 0;
     if (t == VERB_CODE_TOTAL || t == VERB_CODE_SUB_TOTAL) {
         mode = t == VERB_CODE_TOTAL ? 1 : 2;
         accept_token();
         if (in_if) {
-            fail(20);
+            section_fail(20);
             return;
         }
         t = get_token();
     }
     if (!field_token(t) && !(t > tok_raw && t != tok_eof && !is_statement_word(t))) {
-        fail(13);
+        section_fail(13);
         return;
     }
     char name[lex_token_size];
@@ -815,37 +734,21 @@ void set_clause(bool in_if)
             return;
         }
     }
-    if (!mode && (f->flags & lstf::extracted)) {
-        lst_error(LST_EXTRACTED, f->name);
-        skip_statement();
-        return;
-    }
-    if (mode && (f->flags & lstf::extracted)) {
+    if (f->flags & lstf::extracted) {
         lst_error(LST_EXTRACTED, f->name);
         skip_statement();
         return;
     }
     f->flags |= mode == 0 ? lstf::calculated : mode == 1 ? (lstf::set_total | lstf::hidden)
                                                          : (lstf::set_subtotal | lstf::hidden);
-    t = get_token();
     uint32_t compound = 0;
-    if (t == w.plus_eq)
-        compound = w.plus;
-    else if (t == w.minus_eq)
-        compound = w.minus;
-    else if (t == w.times_eq)
-        compound = w.times_op;
-    else if (t == w.slash_eq)
-        compound = w.slash;
-    else if (t == w.percent_eq)
-        compound = w.percent;
-    else if (t != w.equals && t != w.to) {
-        fail(0);
+    if (!assignment_operator(get_token(), compound)) {
+        section_fail(0);
         return;
     }
     const bool numeric_target = made || is_numeric_type(f->type);
     if (compound && !numeric_target) {
-        fail(22);
+        section_fail(22);
         return;
     }
     if (mode)
@@ -854,16 +757,12 @@ void set_clause(bool in_if)
     assign->slot.field = f;
     push_expr_level();
     s.in_expression = true;
-    bool ok;
     if (compound) {
         work_op* value = put_work_op(mode == 1 ? wop_aggregate : mode == 2 ? wop_lst_subtotal : wop_field);
         value->slot.field = f;
         value->type = static_cast<int16_t>(f->type ? f->type : make_type_word(tw_float, 18, 0, true));
-        ok = push_operator(compound) == 0 && push_operator(w.lparen) == 0 && compile_expression() == 0 &&
-             push_operator(w.rparen) == 0;
-    } else {
-        ok = compile_expression() == 0;
     }
+    bool ok = compile_assigned_value(compound);
     const expr_summary sum = expr().sum;
     ok = ok && finish_expression() == 0;
     assign->operand.chain = work_op_of(current_level().first_op);
@@ -881,7 +780,7 @@ void set_clause(bool in_if)
             f->kind = 'A';
         } else {
             char kind = 'N';
-            f->display_type = result_type(sum, kind);
+            f->display_type = section_result_type(sum, 1, kind);
             const int decimals = type_decimals(f->display_type);
             f->type = make_type_word(mode ? tw_float : tw_integer, 18 - decimals, decimals, true);
             f->kind = kind;
@@ -926,7 +825,7 @@ void if_clause()
         } else if (t == VERB_CODE_ELSE_IF || t == VERB_CODE_ELSE) {
             accept_token();
             if (!test) {
-                fail(24);
+                section_fail(24);
                 continue;
             }
             ends.push_back(put_work_op(wop_jump));
@@ -963,19 +862,6 @@ void if_clause()
         j->slot.target = end;
 }
 
-void install_compile_hooks()
-{
-    install_work_op_hooks();
-    expr_hooks& h = expr().hooks;
-    h.field_operand = lst_field_operand;
-    h.name_argument = lst_name_argument;
-    h.put_aggregate = nullptr;
-    h.sub_query = nullptr;
-    h.input_value = nullptr;
-    h.word_operand = lst_total_operand;
-    lexer().keyword_filter = lst_keyword;
-}
-
 // Places the calculated fields after the extracted data, each at the next
 // offset, the running length made even after each.
 void place_calculated()
@@ -992,62 +878,59 @@ void place_calculated()
     s.full_length = at;
 }
 
+// One clause of the section, its word t taken.
+void read_clause(uint32_t t)
+{
+    if (t == VERB_CODE_TITLE || t == VERB_CODE_LABEL)
+        line_clause(t == VERB_CODE_LABEL);
+    else if (t == VERB_CODE_REPORT)
+        report_clause();
+    else if (t == VERB_CODE_NO)
+        no_clause();
+    else if (t == VERB_CODE_DEFINE)
+        field_clause();
+    else if (t == VERB_CODE_DISPLAY)
+        display_clause();
+    else if (t == VERB_CODE_SUPPRESS)
+        suppress_clause();
+    else if (t == VERB_CODE_DISTINCT)
+        unique_clause();
+    else if (t == VERB_CODE_SORT)
+        sort_clause();
+    else if (t == VERB_CODE_NEW)
+        new_clause();
+    else if (t == VERB_CODE_TOTAL)
+        total_clause();
+    else if (t == VERB_CODE_SUB_TOTAL)
+        sub_total_clause();
+    else if (t == VERB_CODE_SET)
+        set_clause(false);
+    else if (t == VERB_CODE_IF)
+        if_clause();
+    else if (t == VERB_CODE_ELSE || t == VERB_CODE_ELSE_IF || t == VERB_CODE_END || t == VERB_CODE_END_IF)
+        section_fail(24);
+    else
+        section_fail(1);
+}
+
 }  // namespace
 
 void lst_read_section()
 {
     lst_state& s = S();
-    lexer_state& lex = lexer();
-    s.report.margin = 0;
-    s.report.width = 132;
-    s.report.depth = 60;
     for (auto& row : s.heading) {
         std::memset(row, ' ', lst_line_size);
         row[lst_line_size] = '\0';
     }
-    install_compile_hooks();
-    push_expr_level();
+    section_hooks hooks;
+    hooks.field_operand = lst_field_operand;
+    hooks.name_argument = lst_name_argument;
+    hooks.word_operand = lst_total_operand;
+    hooks.keyword_filter = lst_keyword;
+    begin_section(s.report, hooks);
     g_kind = lst_detail;
-    lex.statement_mask = VERB_CLASS_LIST_CLAUSE;
-    s.section_open = false;
-    const bool format = skip_to_output_section();
-    s.section_open = true;
-    while (format) {
-        uint32_t t = get_token();
-        if (t == tok_eof)
-            break;
-        accept_token();
-        if (t == VERB_CODE_TITLE || t == VERB_CODE_LABEL)
-            line_clause(t == VERB_CODE_LABEL);
-        else if (t == VERB_CODE_REPORT)
-            report_clause();
-        else if (t == VERB_CODE_NO)
-            no_clause();
-        else if (t == VERB_CODE_DEFINE)
-            field_clause();
-        else if (t == VERB_CODE_DISPLAY)
-            display_clause();
-        else if (t == VERB_CODE_SUPPRESS)
-            suppress_clause();
-        else if (t == VERB_CODE_DISTINCT)
-            unique_clause();
-        else if (t == VERB_CODE_SORT)
-            sort_clause();
-        else if (t == VERB_CODE_NEW)
-            new_clause();
-        else if (t == VERB_CODE_TOTAL)
-            total_clause();
-        else if (t == VERB_CODE_SUB_TOTAL)
-            sub_total_clause();
-        else if (t == VERB_CODE_SET)
-            set_clause(false);
-        else if (t == VERB_CODE_IF)
-            if_clause();
-        else if (t == VERB_CODE_ELSE || t == VERB_CODE_ELSE_IF || t == VERB_CODE_END || t == VERB_CODE_END_IF)
-            fail(24);
-        else
-            fail(1);
-    }
+    lexer().statement_mask = VERB_CLASS_LIST_CLAUSE;
+    read_section_clauses(s.section_open, read_clause);
     start_list(lst_detail);
     pop_expr_level();
     s.heading_lines = s.title_line_count + s.field_title_lines;
@@ -1066,23 +949,8 @@ void lst_read_section()
 
 namespace {
 
-double pop_number()
-{
-    ops_stack& st = stack();
-    double v = 0;
-    if (st.top >= 0 && is_numeric_type(st.type_words[st.top]))
-        v = st.values[st.top].number;
-    empty_stack();
-    return v;
-}
-
 // The kind a field's value has on the stack: a date or time keeps its own.
-uint16_t stack_kind(const lst_field* f)
-{
-    if (!is_numeric_type(f->type))
-        return static_cast<uint16_t>(f->kind ? f->kind : 'A');
-    return f->kind == 'D' || f->kind == 'T' || f->kind == 'J' || f->kind == 'L' ? static_cast<uint16_t>(f->kind) : 'N';
-}
+uint16_t stack_kind(const lst_field* f) { return writer_stack_kind(f->type, f->kind, "DTJL"); }
 
 void push_field_hook(const work_op* op)
 {
@@ -1095,11 +963,11 @@ void assign_hook(const work_op* op)
     auto* f = static_cast<lst_field*>(op->slot.field);
     work_eval(op->operand.chain);
     if (f->flags & lstf::set_subtotal) {
-        const double v = pop_number();
+        const double v = pop_writer_number();
         if (f->subtotal)
             f->subtotal->accumulator = v;
     } else if (f->flags & lstf::set_total) {
-        f->total = pop_number();
+        f->total = pop_writer_number();
     } else {
         pop_to_field(lst_current() + f->offset, f->type, stack_kind(f));
     }
@@ -1139,7 +1007,7 @@ const work_op* tool_op(const work_op* op)
     switch (op->opcode) {
     case wop_if: {  // a condition: false continues at the branch's end
         work_eval(op->operand.chain);
-        return pop_number() != 0 ? op : op->slot.target;
+        return pop_writer_number() != 0 ? op : op->slot.target;
     }
     case wop_lst_subtotal: {
         const auto* f = static_cast<const lst_field*>(op->slot.field);

@@ -119,18 +119,12 @@ struct lst_title_item {
     int16_t line = 0;               // 0-based heading line
 };
 
-struct lst_state {
-    // The command line and the files.
-    writer_command command;
-    std::string program = "quolst";
-    std::string enquiry_file, extraction_file, output_file, format_file;
-    std::string title;
-    bool html = false;
-    html_settings html_out;
+// The command line, the files, the extraction file and the report are the
+// writer_state's.
+struct lst_state : writer_state {
+    lst_state() { program = "quolst"; }
 
-    // The extraction file and the columns.
-    xtr_reader xtr;
-    bool xtr_open = false;
+    // The columns.
     int record_length = 0;          // the extraction record length
     int full_length = 0;            // with the calculated fields
     lst_field* fields = nullptr;
@@ -158,8 +152,6 @@ struct lst_state {
     bool ref_only = false;
 
     // The output.
-    report_desc report;
-    win_rec* window = nullptr;       // a window of the list's own
     char heading[lst_title_lines][lst_line_size + 1] = {};
     std::string line;                // the output line
     std::vector<drill_link*> line_links;
@@ -181,7 +173,6 @@ struct lst_state {
     uint8_t* handled = nullptr;      // unique-record mode: the row the last detail line handled
     int current = 0;                 // the current buffer; the other is the previous
     int last_read = 0;
-    writer_sort sort;
     int first_error_line = 0;
 };
 

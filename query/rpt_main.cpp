@@ -6,11 +6,7 @@
 #include <span>
 #include <strings.h>
 
-#include "base/fatal.h"
-#include "base/login.h"
 #include "base/messages.h"
-#include "base/paths_temp.h"
-#include "base/settings.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
 #include "base/type_word.h"
@@ -21,7 +17,6 @@
 #include "query/record_sort.h"
 #include "query/rpt_message_numbers.h"
 #include "query/rpt_state.h"
-#include "query/tool_exit.h"
 #include "query/work_compile.h"
 #include "screens/report_output.h"
 
@@ -36,11 +31,9 @@ void* g_bss_mark = nullptr;
 
 [[noreturn]] void usage()
 {
-    const char* p = g_rpt.program.c_str();
-    const char* u = rmsg(RPT_USAGE);
-    show_message_ack("%s: %s report-file header-file [spool-file]", u, p);
-    show_message_ack("%s: %s -h|H report-file header-file [output-file-name]", u, p);
-    show_message_ack("%s: %s -h|H report-file header-file [output-file-name] [html_format_file]", u, p);
+    show_writer_usage(g_rpt, rmsg(RPT_USAGE),
+                      {"report-file header-file [spool-file]", "-h|H report-file header-file [output-file-name]",
+                       "-h|H report-file header-file [output-file-name] [html_format_file]"});
     rpt_exit(-1);
 }
 
@@ -49,13 +42,7 @@ void rpt_read_header()
     rpt_state& s = g_rpt;
     const char* name = s.extraction_file.c_str();
     const char* p = s.program.c_str();
-    switch (s.xtr.open_header(name)) {
-    case xtr_cant_open: rpt_fatal("%s: %s '%s'", p, rmsg(RPT_CANT_OPEN_XTR), name);
-    case xtr_short_header: rpt_fatal("%s: %s", p, rmsg(RPT_HEADER_READ));
-    case xtr_bad_magic: rpt_fatal("%s: %s", p, rmsg(RPT_BAD_MAGIC));
-    default: break;
-    }
-    s.xtr_open = true;
+    open_writer_extraction(s, {rmsg(RPT_CANT_OPEN_XTR), rmsg(RPT_HEADER_READ), rmsg(RPT_BAD_MAGIC)}, rpt_exit);
     if (s.xtr.record_length <= 0 || s.xtr.record_length >= 5000)
         rpt_fatal("%s: %s (%d)", p, rmsg(RPT_BAD_LENGTH), s.xtr.record_length);
     if (s.xtr.column_count <= 0)
@@ -129,16 +116,11 @@ void rpt_run()
         b = static_cast<uint8_t*>(alloc_bss(static_cast<size_t>(std::max(1, s.record_length))));
     install_rpt_evaluator();
     if (s.options & rpto::sorted) {
-        s.sort.reader = &s.xtr;
-        s.sort.buffer = s.buffers[1];
-        s.sort.hint = s.xtr.count_hint;
         s.sort.keys.clear();
         for (rpt_field* f : s.sort_fields)
             s.sort.keys.push_back({static_cast<int>(f->offset), f->size * f->count, f->type,
                                    (f->flags & rptf::descending) != 0});
-        sort_extraction(s.sort);
-        if (s.sort.failed_record >= 0)
-            rpt_fatal("%s: %s", s.program.c_str(), rmsg(RPT_READ_ERROR));
+        sort_writer_rows(s, s.buffers[1], nullptr, rmsg(RPT_READ_ERROR), rpt_exit);
     }
     rpt_open_output();
     s.current = 0;
@@ -195,61 +177,21 @@ void rpt_run()
 int run(int argc, char** argv)
 {
     rpt_state& s = g_rpt;
-    s.program = argv[0];
-    s.command = read_writer_command(argc, argv);
-    s.html = s.command.html != 0;
-    if (s.html)
-        html_defaults(s.html_out, s.command.html == 'H' ? 2048 : 512);
-    register_text_windows();
-    init_settings();
-    register_login();
-    set_tool_exit([](int code) { rpt_exit(code); });
-    set_tool_signal_act(rpt_act_on_signal);
-    hooks().terminate = [](int status) { rpt_exit(status); };
-    std::string root = found_roots().install_root;
-    if (root.empty() || root.back() != '/')
-        root += '/';
-    s.format_file = root + "lib/html_format1.ini";
+    start_writer(s, argc, argv, 512, rpt_exit, rpt_act_on_signal);
     init_screen();
     if (s.command.count < 3 || s.command.count > 5)
         usage();
-    catch_writer_signals();
-    s.enquiry_file = std::string(argv[s.command.first]).substr(0, 260);
-    s.extraction_file = std::string(argv[s.command.first + 1]).substr(0, 260);
-    diag().listing_name = writer_err_name(s.command.named ? s.command.name : s.enquiry_file);
-    diag().output = writer_diag_output;
-    diag().exit_routine = [](int status) { rpt_exit(status); };
+    take_writer_files(s, argv, 260, rpt_exit);
     rpt_read_header();
-    if (s.command.count == 4) {
-        s.output_file = std::string(argv[s.command.first + 2]).substr(0, 260);
-        if (s.html)
-            read_html_format(s.html_out, s.format_file.c_str());
-    } else if (s.command.count == 5) {
-        if (!s.html)
-            usage();
-        s.output_file = std::string(argv[s.command.first + 2]).substr(0, 260);
-        s.format_file = std::string(argv[s.command.first + 3]).substr(0, 260);
-        read_html_format(s.html_out, s.format_file.c_str());
-    } else if (s.command.batch) {
-        show_message_ack("%s", rmsg(RPT_SCREEN_IN_BATCH));
-        rpt_exit(-1);
-    } else {
+    if (take_writer_outputs(s, argv, 260, usage, rmsg(RPT_SCREEN_IN_BATCH), rpt_exit))
         s.options |= rpto::screen;
-    }
-    if (s.html)
-        s.html_out.output_file = s.output_file;
-    if (open_source(s.enquiry_file.c_str()) < 0) {
-        show_message_ack("%s '%s'", rmsg(RPT_CANT_OPEN), s.enquiry_file.c_str());
-        rpt_exit(-1);
-    }
-    if (s.command.named)
-        std::snprintf(lexer().source_name, lex_name_size, "%s", s.command.name.c_str());
+    open_writer_enquiry(s, rmsg(RPT_CANT_OPEN), rpt_exit);
     rpt_read_section();
     // The title names the enquiry: its own name when the query tool gave one
     // (ENQFILE is then its temporary copy).
     if (s.command.named)
         s.enquiry_file = s.command.name;
-    const int code = diag().error_count ? (diag().first_error_line ? diag().first_error_line : -1) : 0;
+    const int code = writer_error_code();
     if (!s.command.check && diag().error_count == 0)
         rpt_run();
     rpt_exit(code);
@@ -289,42 +231,9 @@ void rpt_fatal(const char* format, ...)
     rpt_exit(-1);
 }
 
-void rpt_act_on_signal()
-{
-    const int sig = take_writer_signal();
-    if (!sig)
-        return;
-    show_writer_termination(rmsg(RPT_TERMINATED), sig);
-    rpt_exit(sig);
-}
+void rpt_act_on_signal() { act_on_writer_signal(rmsg(RPT_TERMINATED), rpt_exit); }
 
-void rpt_exit(int code)
-{
-    static bool exiting = false;
-    rpt_state& s = g_rpt;
-    if (!exiting) {
-        exiting = true;
-        sort_cleanup();
-        close_source();
-        s.xtr.close();
-        s.xtr_open = false;
-        if (diag().listing)
-            close_listing();
-        close_report(s.report);
-        if (s.window) {
-            report_output().report_window = nullptr;
-            free_window(s.window);
-            s.window = nullptr;
-        }
-        if (diag().error_count && !messages_state().batch_mode)
-            wait_ok_button(get_std_window(nullptr));
-        remove_private_temp_dir();
-        end_screen();
-        batch_close();
-    }
-    exiting = false;
-    throw writer_end{code};
-}
+void rpt_exit(int code) { end_writer(g_rpt, code); }
 
 int rpt_main(int argc, char** argv)
 {

@@ -32,22 +32,7 @@ bool table_mode() { return S().html && S().command.html == 'H'; }
 // The sets of values that DISTINCT aggregates took in their group.
 std::vector<std::unique_ptr<std::set<std::string>>> g_seen;
 
-double pop_number()
-{
-    ops_stack& st = stack();
-    double v = 0;
-    if (st.top >= 0 && is_numeric_type(st.type_words[st.top]))
-        v = st.values[st.top].number;
-    empty_stack();
-    return v;
-}
-
-uint16_t stack_kind(const rpt_field* f)
-{
-    if (!is_numeric_type(f->type))
-        return static_cast<uint16_t>(f->kind ? f->kind : 'A');
-    return f->kind == 'D' || f->kind == 'T' ? static_cast<uint16_t>(f->kind) : 'N';
-}
+uint16_t stack_kind(const rpt_field* f) { return writer_stack_kind(f->type, f->kind, "DT"); }
 
 // The place of a (subscripted) field in the current buffer; a subscript
 // outside the occurrences stops the report.
@@ -157,12 +142,12 @@ const work_op* tool_op(const work_op* op)
     switch (op->opcode) {
     case wop_if:
         work_eval(op->operand.chain);
-        return pop_number() != 0 ? op : op->slot.target;
+        return pop_writer_number() != 0 ? op : op->slot.target;
     case wop_while:
         while (true) {
             rpt_act_on_signal();
             work_eval(op->operand.chain);
-            if (pop_number() == 0)
+            if (pop_writer_number() == 0)
                 break;
             rpt_run_chain(op->subscript.chain);
         }
@@ -686,12 +671,7 @@ void rpt_close_output()
     }
     if (s.report.flags & rflag::line_pending)
         end_line();
-    close_report(s.report);
-    if (s.window) {
-        report_output().report_window = nullptr;
-        free_window(s.window);
-        s.window = nullptr;
-    }
+    close_writer_report(s);
 }
 
 }  // namespace quo

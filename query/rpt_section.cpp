@@ -35,37 +35,23 @@ rpt_state& S() { return rpt(); }
 
 int rpt_error(int number, const char* context = "") { return comp_error(rmsg(number), context); }
 
-void fail(int n)
-{
-    error_by_number(n);
-    skip_statement();
-}
-
 // The words besides statements, print clauses and functions that a report
-// section uses; every other word is a name there.
-bool report_sub_word(uint32_t code)
-{
-    static const std::vector<uint32_t> codes = {
-        VERB_CODE_IS,     VERB_CODE_ON,      VERB_CODE_OF,      VERB_CODE_LINE,    VERB_CODE_ROW,
-        VERB_CODE_TO,     VERB_CODE_DOWN,    VERB_CODE_STEP,    VERB_CODE_DESC,    VERB_CODE_ASCII,
-        VERB_CODE_COLLATE, VERB_CODE_NO,     VERB_CODE_NEW_LINE, VERB_CODE_ALPHA,  VERB_CODE_DATE,
-        VERB_CODE_MONEY,  VERB_CODE_DECIMAL, VERB_CODE_NUMBER,  VERB_CODE_TIME,    VERB_CODE_STRING,
-        VERB_CODE_FORMAT, VERB_CODE_ARE,     VERB_CODE_FONT,    VERB_CODE_DISTINCT, VERB_CODE_ALL,
-    };
-    return std::find(codes.begin(), codes.end(), code) != codes.end();
-}
+// section uses (section_keyword).
+const std::vector<uint32_t> report_sub_words = {
+    VERB_CODE_IS,     VERB_CODE_ON,      VERB_CODE_OF,      VERB_CODE_LINE,    VERB_CODE_ROW,
+    VERB_CODE_TO,     VERB_CODE_DOWN,    VERB_CODE_STEP,    VERB_CODE_DESC,    VERB_CODE_ASCII,
+    VERB_CODE_COLLATE, VERB_CODE_NO,     VERB_CODE_NEW_LINE, VERB_CODE_ALPHA,  VERB_CODE_DATE,
+    VERB_CODE_MONEY,  VERB_CODE_DECIMAL, VERB_CODE_NUMBER,  VERB_CODE_TIME,    VERB_CODE_STRING,
+    VERB_CODE_FORMAT, VERB_CODE_ARE,     VERB_CODE_FONT,    VERB_CODE_DISTINCT, VERB_CODE_ALL,
+};
 
 bool section_open = false;
 
 bool rpt_keyword(uint32_t code)
 {
-    if (!section_open || (code & 0xFF000000u) == 0)
-        return true;
-    if (code & (VERB_CLASS_REPORT_STATEMENT | VERB_CLASS_REPORT_CLAUSE | VERB_CLASS_REPORT_FUNCTION))
-        return true;
-    if ((code & VERB_CLASS_OPERAND) && !find_builtin(code))
-        return true;  // a named constant
-    return report_sub_word(code);
+    return section_keyword(code, section_open,
+                           VERB_CLASS_REPORT_STATEMENT | VERB_CLASS_REPORT_CLAUSE | VERB_CLASS_REPORT_FUNCTION,
+                           report_sub_words);
 }
 
 // ---- fields -----------------------------------------------------------------
@@ -107,16 +93,7 @@ uint32_t put_aggr(uint32_t function_code, uint32_t argument_chain, bool distinct
         return 0;
     if (!s.aggregates)
         rpt_fatal("%s", rmsg(RPT_PUT_AGGR));
-    auto* a = bss_new<aggr_entry>();
-    const builtin_function* f = find_builtin(function_code);
-    a->function = f ? f->code : 0;
-    a->distinct = distinct ? 1 : 0;
-    a->argument = work_op_of(argument_chain);
-    a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
-    a->kind = aggregate_result_kind(a->function, a->argument != nullptr, expr().sum);
-    a->next = *s.aggregates;
-    *s.aggregates = a;
-    return work_pointer_handle(a);
+    return put_aggregate_entry(function_code, argument_chain, distinct, *s.aggregates);
 }
 
 // A name token, or a word that names a field of the report.
@@ -127,16 +104,18 @@ bool name_token(uint32_t t)
     return t > tok_raw && t != tok_eof && !is_statement_word(t) && rpt_find_field(lexer().token_text, true);
 }
 
-bool whole_number(int& out)
+// The field that token t names: null after a diagnostic (13 when t is no
+// name, 16 when no field has it), the clause skipped.
+rpt_field* field_of(uint32_t t)
 {
-    lexer_state& lex = lexer();
-    const uint32_t t = get_token();
-    if (t != tok_number || type_decimals(lex.type_word)) {
-        fail(10);
-        return false;
+    if (!name_token(t)) {
+        section_fail(13);
+        return nullptr;
     }
-    out = static_cast<int>(lex.value);
-    return true;
+    rpt_field* f = rpt_find_field(lexer().token_text);
+    if (!f)
+        skip_statement();
+    return f;
 }
 
 // ---- settings ---------------------------------------------------------------
@@ -145,27 +124,36 @@ bool setting_allowed(uint16_t once_bit)
 {
     rpt_state& s = S();
     if (s.options & rpto::in_group) {
-        fail(92);
+        section_fail(92);
         return false;
     }
     if (once_bit && (s.options & once_bit)) {
-        fail(41);
+        section_fail(41);
         return false;
     }
+    return true;
+}
+
+// A setting given once in columns: [is] N [col], its option set; false
+// after a diagnostic.
+bool column_setting(uint16_t once_bit, int& n)
+{
+    if (!setting_allowed(once_bit))
+        return false;
+    skip_optional(VERB_CODE_IS);
+    if (!section_whole_number(n))
+        return false;
+    skip_optional(VERB_CODE_COL);
+    S().options |= once_bit;
     return true;
 }
 
 void margin_clause()
 {
     rpt_state& s = S();
-    if (!setting_allowed(rpto::margin))
-        return;
-    skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!column_setting(rpto::margin, n))
         return;
-    skip_optional(VERB_CODE_COL);
-    s.options |= rpto::margin;
     if (n < 0 || n + s.report.width > rpt_most_columns) {
         rpt_error(RPT_BAD_MARGIN);
         return;
@@ -176,14 +164,9 @@ void margin_clause()
 void width_clause()
 {
     rpt_state& s = S();
-    if (!setting_allowed(rpto::width))
-        return;
-    skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!column_setting(rpto::width, n))
         return;
-    skip_optional(VERB_CODE_COL);
-    s.options |= rpto::width;
     if (n <= 0 || s.report.margin + n > rpt_most_columns) {
         rpt_error(RPT_BAD_WIDTH);
         return;
@@ -200,7 +183,7 @@ void depth_clause()
         return;
     skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return;
     if (!skip_optional(VERB_CODE_LINE))
         skip_optional(VERB_CODE_ROW);
@@ -220,12 +203,12 @@ void length_clause()
     if (!setting_allowed(0))
         return;
     if (s.report.length) {
-        fail(41);
+        section_fail(41);
         return;
     }
     skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return;
     skip_optional(VERB_CODE_LINE);
     if (n < 1 || n > 999) {
@@ -241,16 +224,14 @@ void default_clause()
 {
     if (!setting_allowed(0))
         return;
-    if (get_token() != VERB_CODE_FONT) {
-        fail(0);
+    if (!section_word(VERB_CODE_FONT))
         return;
-    }
     skip_optional(VERB_CODE_IS);
     int n = 0;
-    if (!whole_number(n))
+    if (!section_whole_number(n))
         return;
     if (n < 0 || n > 15) {
-        fail(10);
+        section_fail(10);
         return;
     }
     S().default_font = static_cast<int16_t>(n);
@@ -267,7 +248,7 @@ void form_clause()
     if (t == VERB_CODE_IS)
         t = get_token();
     if (t != tok_alpha) {
-        fail(8);
+        section_fail(8);
         return;
     }
     S().report.form_type = std::string(lexer().token_text).substr(0, 29);
@@ -280,7 +261,7 @@ void sort_clause()
         return;
     if (s.options & rpto::sorted) {
         error_by_number(41);
-        fail(5);
+        section_fail(5);
         return;
     }
     s.options |= rpto::sorted;
@@ -291,22 +272,16 @@ void sort_clause()
         if (t == tok_eof || is_statement_word(t)) {
             // A sort names at least one field: a sort on nothing has no key.
             if (s.sort_fields.empty())
-                fail(13);
+                section_fail(13);
             return;
         }
         if (t == VERB_CODE_DESC) {
             desc = true;
             continue;
         }
-        if (!name_token(t)) {
-            fail(13);
+        rpt_field* f = field_of(t);
+        if (!f)
             return;
-        }
-        rpt_field* f = rpt_find_field(lexer().token_text);
-        if (!f) {
-            skip_statement();
-            return;
-        }
         if (desc)
             f->flags |= rptf::descending;
         desc = false;
@@ -345,82 +320,70 @@ void work_fields()
                 break;
             if (t == VERB_CODE_OCCURS) {
                 if (occurs) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 if (get_token() != tok_number || type_decimals(lex.type_word) || lex.value <= 1 ||
                     lex.value > 32767) {
-                    fail(78);
+                    section_fail(78);
                     return;
                 }
                 occurs = static_cast<int>(lex.value);
                 skip_optional(VERB_CODE_TIMES);
             } else if (t == VERB_CODE_PIC) {
                 if (have_pic || have_like) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_pic = true;
-                std::string text;
-                if (!read_picture_text(text) || compile_picture(text) < 0) {
-                    fail(42);
+                const picture* compiled = section_picture();
+                if (!compiled)
                     return;
-                }
-                const picture& p = pictures().compiled;
+                const picture& p = *compiled;
                 const bool rounded = skip_optional(VERB_CODE_ROUND);
                 if (is_numeric_type(p.type)) {
                     type = static_cast<uint16_t>((p.type & ~tw_numeric) | tw_integer | (rounded ? 0x8000 : 0));
                 } else {
                     if (rounded) {
-                        fail(42);
+                        section_fail(42);
                         return;
                     }
                     type = p.type;
                 }
             } else if (t == VERB_CODE_TYPE) {
                 if (have_type || have_like) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_type = true;
                 skip_optional(VERB_CODE_IS);
-                t = get_token();
-                kind = t == VERB_CODE_ALPHA    ? 'A'
-                       : t == VERB_CODE_DATE   ? 'D'
-                       : t == VERB_CODE_MONEY  ? 'N'
-                       : t == VERB_CODE_TIME   ? 'T'
-                       : t == VERB_CODE_STRING ? 'S'
-                       : (t == VERB_CODE_DECIMAL || t == VERB_CODE_NUMBER) ? 'N'
-                                                                           : 0;
+                kind = section_type_kind(get_token());
                 if (!kind) {
-                    fail(43);
+                    section_fail(43);
                     return;
                 }
-                if (t == VERB_CODE_MONEY)
+                // Money is a number of the second kind '1'.
+                if (kind == '1') {
+                    kind = 'N';
                     second = '1';
+                }
             } else if (t == VERB_CODE_LIKE) {
                 if (have_like || have_type || have_pic) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_like = true;
                 t = get_token();
-                if (!name_token(t)) {
-                    fail(13);
+                rpt_field* g = field_of(t);
+                if (!g)
                     return;
-                }
-                rpt_field* g = rpt_find_field(lex.token_text);
-                if (!g) {
-                    skip_statement();
-                    return;
-                }
                 type = g->type;
                 kind = g->kind;
                 second = g->second_kind;
                 if (!occurs)
                     occurs = std::max<int>(1, g->count);
             } else {
-                fail(5);
+                section_fail(5);
                 return;
             }
         }
@@ -498,15 +461,9 @@ std::vector<rpt_field*> break_fields()
         const uint32_t t = get_token();
         if (t == tok_eof || is_statement_word(t))
             break;
-        if (!name_token(t)) {
-            fail(13);
+        rpt_field* f = field_of(t);
+        if (!f)
             break;
-        }
-        rpt_field* f = rpt_find_field(lexer().token_text);
-        if (!f) {
-            skip_statement();
-            break;
-        }
         if (!(f->flags & rptf::extracted)) {
             rpt_error(RPT_NOT_EXTRACTED, f->name);
             skip_statement();
@@ -557,18 +514,6 @@ work_op* body_until(std::initializer_list<uint32_t> ends, uint32_t& ended)
 int print_line_width = 0;     // the running width of the line being compiled
 bool print_width_known = true;
 
-uint16_t expression_type(const expr_summary& sum, char& kind)
-{
-    if (sum.alpha() && !sum.numeric()) {
-        kind = 'A';
-        return static_cast<uint16_t>(std::max<int>(1, sum.length));
-    }
-    const int decimals = std::min<int>(sum.decimals, 17);
-    const int digits = std::clamp<int>(sum.digits, 1, 18 - decimals);
-    kind = sum.kind == 'D' || sum.kind == 'T' ? static_cast<char>(sum.kind) : 'N';
-    return make_type_word(tw_integer, digits, decimals, true);
-}
-
 void print_statement()
 {
     rpt_state& s = S();
@@ -601,7 +546,7 @@ void print_statement()
             item->type = static_cast<uint16_t>(first->operand.aggregate->type);
             item->kind = static_cast<char>(first->operand.aggregate->kind);
         } else {
-            item->type = expression_type(sum, item->kind);
+            item->type = section_result_type(sum, 0, item->kind);
         }
         int width = 0;
         bool have_font = false;
@@ -623,18 +568,18 @@ void print_statement()
                 item->flags |= rpti::super_script;
             } else if (t == VERB_CODE_FONT) {
                 if (have_font) {
-                    fail(41);
+                    section_fail(41);
                     return;
                 }
                 have_font = true;
                 if (get_token() != tok_number || type_decimals(lex.type_word) || lex.value < 1 || lex.value > 15) {
-                    fail(10);
+                    section_fail(10);
                     return;
                 }
                 item->flags = static_cast<uint16_t>((item->flags & ~rpti::font_mask) | static_cast<int>(lex.value));
             } else if (t == VERB_CODE_IN || t == VERB_CODE_COL) {
                 if (t == VERB_CODE_IN && get_token() != VERB_CODE_COL) {
-                    fail(0);
+                    section_fail(0);
                     return;
                 }
                 column_given = true;
@@ -667,12 +612,12 @@ void print_statement()
                 if (read && text.size() > 1 && text.back() == ',')
                     text.pop_back();
                 if (!read || compile_picture(text) < 0) {
-                    fail(42);
+                    section_fail(42);
                     return;
                 }
                 const picture& p = pictures().compiled;
                 if (is_numeric_type(p.type) != (sum.numeric() || !sum.alpha())) {
-                    fail(46);
+                    section_fail(46);
                     return;
                 }
                 item->type = p.type;
@@ -683,10 +628,8 @@ void print_statement()
             } else if (t == VERB_CODE_NO_NEW_LINE) {
                 no_new_line = true;
             } else if (t == VERB_CODE_NO) {
-                if (get_token() != VERB_CODE_NEW_LINE) {
-                    fail(0);
+                if (!section_word(VERB_CODE_NEW_LINE))
                     return;
-                }
                 no_new_line = true;
             } else {
                 push_back_token();
@@ -732,13 +675,13 @@ void lines_statement(int opcode)
     }
     if (t == tok_number) {
         if (type_decimals(lex.type_word) || lex.value < 1) {
-            fail(10);
+            section_fail(10);
             return;
         }
         n = static_cast<int>(lex.value);
         skip_optional(VERB_CODE_LINE);
     } else if (opcode != wop_skip) {
-        fail(10);
+        section_fail(10);
         return;
     } else {
         push_back_token();
@@ -757,7 +700,7 @@ void page_statement()
         else if (t == VERB_CODE_HEADER)
             bits |= 2;
         else {
-            fail(0);
+            section_fail(0);
             return;
         }
     }
@@ -835,15 +778,9 @@ void while_statement()
 rpt_field* target_field()
 {
     const uint32_t t = get_token();
-    if (!name_token(t)) {
-        fail(13);
+    rpt_field* f = field_of(t);
+    if (!f)
         return nullptr;
-    }
-    rpt_field* f = rpt_find_field(lexer().token_text);
-    if (!f) {
-        skip_statement();
-        return nullptr;
-    }
     if (f->flags & rptf::extracted) {
         rpt_error(RPT_EXTRACTED, f->name);
         skip_statement();
@@ -874,29 +811,17 @@ work_op* target_subscript(rpt_field* f)
 
 void set_statement()
 {
-    const word_codes& w = words();
     rpt_field* f = target_field();
     if (!f)
         return;
     work_op* subscript = target_subscript(f);
-    const uint32_t t = get_token();
     uint32_t compound = 0;
-    if (t == w.plus_eq)
-        compound = w.plus;
-    else if (t == w.minus_eq)
-        compound = w.minus;
-    else if (t == w.times_eq)
-        compound = w.times_op;
-    else if (t == w.slash_eq)
-        compound = w.slash;
-    else if (t == w.percent_eq)
-        compound = w.percent;
-    else if (t != w.equals && t != w.to) {
-        fail(0);
+    if (!assignment_operator(get_token(), compound)) {
+        section_fail(0);
         return;
     }
     if (compound && !is_numeric_type(f->type)) {
-        fail(22);
+        section_fail(22);
         return;
     }
     work_op* assign = put_work_op(wop_assign);
@@ -904,15 +829,11 @@ void set_statement()
     assign->subscript.chain = subscript;
     assign->type = static_cast<int16_t>(f->type);
     push_expr_level();
-    bool ok;
     if (compound) {
         field_value(f, subscript);
         merge_summary(f->type, 'N');
-        ok = push_operator(compound) == 0 && push_operator(w.lparen) == 0 && compile_expression() == 0 &&
-             push_operator(w.rparen) == 0;
-    } else {
-        ok = compile_expression() == 0;
     }
+    bool ok = compile_assigned_value(compound);
     const expr_summary sum = expr().sum;
     ok = ok && finish_expression() == 0;
     const uint32_t value = current_level().first_op;
@@ -938,17 +859,15 @@ void for_statement()
         return;
     work_op* subscript = target_subscript(f);
     if (get_token() != w.equals) {
-        fail(0);
+        section_fail(0);
         return;
     }
     uint32_t start = 0, limit = 0, step = 0;
     if (compile_chain(start, false))
         return;
     bool down = skip_optional(VERB_CODE_DOWN);
-    if (get_token() != VERB_CODE_TO) {
-        fail(0);
+    if (!section_word(VERB_CODE_TO))
         return;
-    }
     if (compile_chain(limit, false))
         return;
     if (skip_optional(VERB_CODE_STEP) && compile_chain(step, false))
@@ -1057,7 +976,7 @@ void switch_statement()
                     }
                     current->texts.push_back(lex.token_text);
                 } else {
-                    fail(47);
+                    section_fail(47);
                     break;
                 }
             }
@@ -1073,7 +992,7 @@ void switch_statement()
         } else if (!current && !in_else) {
             // A statement before the first case: refused.
             accept_token();
-            fail(24);
+            section_fail(24);
             continue;
         }
         if (t == tok_eof)
@@ -1099,7 +1018,7 @@ void statement(uint32_t t)
 {
     rpt_state& s = S();
     if (!(s.options & rpto::in_group)) {
-        fail(93);
+        section_fail(93);
         return;
     }
     if (t == VERB_CODE_PRINT)
@@ -1132,22 +1051,76 @@ void statement(uint32_t t)
         set_statement();
     else if (t == VERB_CODE_CASE || t == VERB_CODE_END_FOR || t == VERB_CODE_END_SWITCH || t == VERB_CODE_END_WHILE ||
              t == VERB_CODE_ELSE || t == VERB_CODE_ELSE_IF || t == VERB_CODE_END || t == VERB_CODE_END_IF)
-        fail(24);
+        section_fail(24);
     else
-        fail(1);
+        section_fail(1);
 }
 
-void install_compile_hooks()
+// One statement or group word of the section, its word t taken.
+void read_statement(uint32_t t)
 {
-    install_work_op_hooks();
-    expr_hooks& h = expr().hooks;
-    h.field_operand = rpt_field_operand;
-    h.name_argument = rpt_name_argument;
-    h.put_aggregate = put_aggr;
-    h.sub_query = nullptr;
-    h.input_value = nullptr;
-    h.word_operand = nullptr;
-    lexer().keyword_filter = rpt_keyword;
+    rpt_state& s = S();
+    lexer_state& lex = lexer();
+    if (t == VERB_CODE_MARGIN)
+        margin_clause();
+    else if (t == VERB_CODE_WIDTH)
+        width_clause();
+    else if (t == VERB_CODE_DEPTH)
+        depth_clause();
+    else if (t == VERB_CODE_LENGTH)
+        length_clause();
+    else if (t == VERB_CODE_DEFAULT)
+        default_clause();
+    else if (t == VERB_CODE_FORM)
+        form_clause();
+    else if (t == VERB_CODE_SORT)
+        sort_clause();
+    else if (t == VERB_CODE_DEFINE)
+        work_fields();
+    else if (t == VERB_CODE_REPORT) {
+        const uint32_t which = get_token();
+        if (which == VERB_CODE_HEADER || which == VERB_CODE_FOOTER)
+            accept_token();
+        if (which == VERB_CODE_HEADER) {
+            g_group_kind = gk_other;
+            open_group(&s.report_header, lex.token_text, nullptr, false);
+        } else if (which == VERB_CODE_FOOTER) {
+            g_group_kind = gk_other;
+            open_group(&s.report_footer, lex.token_text, &s.report_footer_aggregates, false);
+        } else {
+            section_fail(0);
+        }
+    } else if (t == VERB_CODE_HEADER) {
+        g_group_kind = gk_page;
+        open_group(&s.page_header, lex.token_text, nullptr, true);
+    } else if (t == VERB_CODE_FOOTER) {
+        g_group_kind = gk_page;
+        open_group(&s.page_footer, lex.token_text, &s.page_footer_aggregates, true);
+    } else if (t == VERB_CODE_DETAIL) {
+        g_group_kind = gk_break_or_detail;
+        open_group(&s.detail, lex.token_text, nullptr, false);
+    } else if (t == VERB_CODE_BEFORE || t == VERB_CODE_AFTER) {
+        // The node is made first so that the group's slot stays put.
+        std::vector<rpt_break>& nodes = t == VERB_CODE_BEFORE ? s.befores : s.afters;
+        const std::string word = lex.token_text;
+        std::vector<rpt_field*> fields = break_fields();
+        if (g_open_blocks)
+            fatal_by_number(25);
+        close_group();
+        nodes.push_back({});
+        rpt_break& node = nodes.back();
+        node.fields = fields;
+        g_group_kind = gk_break_or_detail;
+        // Slots of the vector move as it grows: the chain is kept in a
+        // stable cell and copied into the node when the group closes.
+        auto** cell = static_cast<work_op**>(alloc_bss(sizeof(work_op*)));
+        auto** aggregates = t == VERB_CODE_AFTER ? static_cast<aggr_entry**>(alloc_bss(sizeof(aggr_entry*)))
+                                                 : nullptr;
+        s.break_cells.push_back({t == VERB_CODE_AFTER, nodes.size() - 1, cell, aggregates});
+        open_group(cell, word.c_str(), aggregates, false);
+    } else {
+        statement(t);
+    }
 }
 
 }  // namespace
@@ -1155,86 +1128,19 @@ void install_compile_hooks()
 void rpt_read_section()
 {
     rpt_state& s = S();
-    s.report.margin = 0;
-    s.report.width = 132;
-    s.report.depth = 60;
-    install_compile_hooks();
-    push_expr_level();
+    section_hooks hooks;
+    hooks.field_operand = rpt_field_operand;
+    hooks.name_argument = rpt_name_argument;
+    hooks.put_aggregate = put_aggr;
+    hooks.keyword_filter = rpt_keyword;
+    begin_section(s.report, hooks);
     lexer_state& lex = lexer();
     lex.statement_mask = VERB_CLASS_REPORT_STATEMENT;
     lex.clause_mask = VERB_CLASS_REPORT_CLAUSE;
-    section_open = false;
     g_group = nullptr;
     g_open_blocks = 0;
     g_page_seen = false;
-    const bool format = skip_to_output_section();
-    section_open = true;
-    while (format) {
-        const uint32_t t = get_token();
-        if (t == tok_eof)
-            break;
-        accept_token();
-        if (t == VERB_CODE_MARGIN)
-            margin_clause();
-        else if (t == VERB_CODE_WIDTH)
-            width_clause();
-        else if (t == VERB_CODE_DEPTH)
-            depth_clause();
-        else if (t == VERB_CODE_LENGTH)
-            length_clause();
-        else if (t == VERB_CODE_DEFAULT)
-            default_clause();
-        else if (t == VERB_CODE_FORM)
-            form_clause();
-        else if (t == VERB_CODE_SORT)
-            sort_clause();
-        else if (t == VERB_CODE_DEFINE)
-            work_fields();
-        else if (t == VERB_CODE_REPORT) {
-            const uint32_t which = get_token();
-            if (which == VERB_CODE_HEADER || which == VERB_CODE_FOOTER)
-                accept_token();
-            if (which == VERB_CODE_HEADER) {
-                g_group_kind = gk_other;
-                open_group(&s.report_header, lex.token_text, nullptr, false);
-            } else if (which == VERB_CODE_FOOTER) {
-                g_group_kind = gk_other;
-                open_group(&s.report_footer, lex.token_text, &s.report_footer_aggregates, false);
-            } else {
-                fail(0);
-            }
-        } else if (t == VERB_CODE_HEADER) {
-            g_group_kind = gk_page;
-            open_group(&s.page_header, lex.token_text, nullptr, true);
-        } else if (t == VERB_CODE_FOOTER) {
-            g_group_kind = gk_page;
-            open_group(&s.page_footer, lex.token_text, &s.page_footer_aggregates, true);
-        } else if (t == VERB_CODE_DETAIL) {
-            g_group_kind = gk_break_or_detail;
-            open_group(&s.detail, lex.token_text, nullptr, false);
-        } else if (t == VERB_CODE_BEFORE || t == VERB_CODE_AFTER) {
-            // The node is made first so that the group's slot stays put.
-            std::vector<rpt_break>& nodes = t == VERB_CODE_BEFORE ? s.befores : s.afters;
-            const std::string word = lex.token_text;
-            std::vector<rpt_field*> fields = break_fields();
-            if (g_open_blocks)
-                fatal_by_number(25);
-            close_group();
-            nodes.push_back({});
-            rpt_break& node = nodes.back();
-            node.fields = fields;
-            g_group_kind = gk_break_or_detail;
-            // Slots of the vector move as it grows: the chain is kept in a
-            // stable cell and copied into the node when the group closes.
-            auto** cell = static_cast<work_op**>(alloc_bss(sizeof(work_op*)));
-            auto** aggregates = t == VERB_CODE_AFTER ? static_cast<aggr_entry**>(alloc_bss(sizeof(aggr_entry*)))
-                                                     : nullptr;
-            s.break_cells.push_back({t == VERB_CODE_AFTER, nodes.size() - 1, cell, aggregates});
-            open_group(cell, word.c_str(), aggregates, false);
-        } else {
-            statement(t);
-        }
-    }
+    read_section_clauses(section_open, read_statement);
     if (g_open_blocks)
         error_by_number(25);
     close_group();

@@ -113,23 +113,17 @@ struct rpt_switch {
 
 enum rpt_group : int { grp_none = -1, grp_report_header, grp_report_footer, grp_page_header, grp_page_footer, grp_detail, grp_before, grp_after };
 
-struct rpt_state {
-    writer_command command;
-    std::string program = "quorpt";
-    std::string enquiry_file, extraction_file, output_file, format_file;
-    std::string title;
-    bool html = false;
-    html_settings html_out;
+// The command line, the files, the extraction file and the report are the
+// writer_state's.
+struct rpt_state : writer_state {
+    rpt_state() { program = "quorpt"; }
 
-    // The extraction file and the fields.
-    xtr_reader xtr;
-    bool xtr_open = false;
+    // The fields.
     int extraction_length = 0;
     int record_length = 0;    // with the work fields
     rpt_field* fields = nullptr;
     uint16_t options = 0;
     std::vector<rpt_field*> sort_fields;
-    writer_sort sort;
     int16_t default_font = 0;
 
     // The groups.
@@ -149,8 +143,6 @@ struct rpt_state {
     std::vector<int> html_columns;       // constant columns of before, after and detail prints
 
     // The output.
-    report_desc report;
-    win_rec* window = nullptr;
     int column = 1;                      // 1-based
     bool html_pending = false;
     bool page_change = false;

@@ -397,18 +397,9 @@ uint32_t name_argument_hook(int kind, const char* name)
 
 uint32_t aggregate_hook(uint32_t function_code, uint32_t argument_chain, bool distinct)
 {
-    sql_query* q = block();
-    auto* a = bss_new<aggr_entry>();
-    const builtin_function* f = find_builtin(function_code);
-    a->function = f ? f->code : 0;
-    a->distinct = distinct ? 1 : 0;
-    a->argument = work_op_of(argument_chain);
-    a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
-    a->kind = aggregate_result_kind(a->function, a->argument != nullptr, expr().sum);
-    a->next = q->aggregates;
-    q->aggregates = a;
+    const uint32_t handle = put_aggregate_entry(function_code, argument_chain, distinct, block()->aggregates);
     sql().expr_aggregate = true;
-    return work_pointer_handle(a);
+    return handle;
 }
 
 int compile_select(sql_query* q);

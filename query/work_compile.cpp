@@ -9,6 +9,7 @@
 #include "base/bytes.h"
 #include "base/optable/ops.h"
 #include "compiler/expr.h"
+#include "compiler/functions.h"
 
 namespace quo {
 
@@ -209,6 +210,20 @@ void* work_pointer_of(uint32_t handle)
     if (handle == 0 || handle > g_handles.size())
         return nullptr;
     return g_handles[handle - 1].pointer;
+}
+
+uint32_t put_aggregate_entry(uint32_t function_code, uint32_t argument_chain, bool distinct, aggr_entry*& list)
+{
+    auto* a = bss_new<aggr_entry>();
+    const builtin_function* f = find_builtin(function_code);
+    a->function = f ? f->code : 0;
+    a->distinct = distinct ? 1 : 0;
+    a->argument = work_op_of(argument_chain);
+    a->type = aggregate_result_type(a->function, a->argument != nullptr, expr().sum);
+    a->kind = aggregate_result_kind(a->function, a->argument != nullptr, expr().sum);
+    a->next = list;
+    list = a;
+    return work_pointer_handle(a);
 }
 
 }  // namespace quo

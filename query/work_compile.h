@@ -40,5 +40,9 @@ int16_t aggregate_result_type(uint32_t function, bool has_argument, const expr_s
 // argument, is a number ('N'); a text is 'A'; the others take the
 // argument's letter, so that the largest or smallest of dates is a date.
 uint8_t aggregate_result_kind(uint32_t function, bool has_argument, const expr_summary& argument);
+// The aggregate a call compiles to (the expression compiler's put_aggregate:
+// its verb code, its argument's chain, DISTINCT), its result typed by the
+// summary so far and put first on list; the handle of its entry.
+uint32_t put_aggregate_entry(uint32_t function_code, uint32_t argument_chain, bool distinct, aggr_entry*& list);
 
 }  // namespace quo

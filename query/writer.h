@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/messages.h"
+#include "query/html_output.h"
 #include "query/sort_keys.h"
 #include "query/xtr_file.h"
 #include "screens/report_desc.h"
@@ -20,6 +21,8 @@
 namespace quo {
 
 struct win_rec;
+struct expr_summary;
+struct picture;
 
 // What a writer's exit routine throws back to its main.
 struct writer_end {
@@ -46,6 +49,13 @@ bool writer_batch_run(int argc, char** argv);
 // The process's exit status of an exit code: the code up to 254, 254 for a
 // later line, 255 for -1 and anything else below 0.
 int writer_status(int code);
+
+// The number on top of the value stack (0 when it holds none), the stack
+// emptied: an expression's value as a condition or a total.
+double pop_writer_number();
+// The kind a field's value has on the value stack: a text its own letter
+// ('A' when it has none), a number 'N' unless its letter is one of keep.
+uint16_t writer_stack_kind(uint16_t type, char kind, const char* keep);
 
 // "<prefix>" and the last part of path (after its last '/' or '\'),
 // trailing double quotes removed.
@@ -113,6 +123,65 @@ struct writer_sort {
 // Runs the merge sort (query/record_sort.h); next_sorted gives the order.
 void sort_extraction(writer_sort& sort);
 
+// What a writer's state (lst_state, rpt_state) holds of its run beside its
+// own: the command line and the files, the output's settings, the
+// extraction file and the report.
+struct writer_state {
+    writer_command command;
+    std::string program;  // argv[0], the writer's name until then
+    std::string enquiry_file, extraction_file, output_file, format_file;
+    std::string title;
+    bool html = false;
+    html_settings html_out;
+    xtr_reader xtr;
+    bool xtr_open = false;
+    report_desc report;
+    win_rec* window = nullptr;  // a window of the report's own
+    writer_sort sort;
+};
+
+// The start of a writer's run (writer_run.cpp): the command line read, the
+// HTML settings with lines of html_line (-h; -H takes 2048), the settings,
+// the login, the exit routine and the signal act installed, and the
+// default format file of the installation.
+void start_writer(writer_state& s, int argc, char** argv, int html_line, void (*exit)(int), void (*act)());
+// The usage: "WORD: PROGRAM FORM" for each of the command's forms.
+void show_writer_usage(const writer_state& s, const char* word, std::initializer_list<const char*> forms);
+// ENQFILE and XTRFILE (at most longest characters each), the signals
+// caught, and the diagnostics going to NAME.err (or the enquiry's) and
+// ending through exit.
+void take_writer_files(writer_state& s, char** argv, size_t longest, void (*exit)(int));
+// OUTFILE and FORMATFILE of the command line, the format file read for
+// HTML: true when the run has no output file and goes to the screen. Five
+// files without -h or -H get the usage; a screen run in batch mode gets
+// screen_in_batch and ends.
+bool take_writer_outputs(writer_state& s, char** argv, size_t longest, void (*usage)(), const char* screen_in_batch,
+                         void (*exit)(int));
+// Opens the extraction file's header. A file that cannot be opened, a
+// short header and a wrong magic number end the run through exit with the
+// texts of the three; the writer checks the rest of the header.
+void open_writer_extraction(writer_state& s, const char* const (&texts)[3], void (*exit)(int));
+// Sorts the extraction file's rows by the keys in s.sort.keys (the rows
+// read into buffer, prepare run on each when given) for next_sorted; a row
+// that cannot be read ends the run with read_error.
+void sort_writer_rows(writer_state& s, uint8_t* buffer, void (*prepare)(), const char* read_error,
+                      void (*exit)(int));
+// Opens the enquiry for the compiler's lexer (cant_open and the end
+// otherwise); its diagnostics name the query tool's NAME, not its copy.
+void open_writer_enquiry(writer_state& s, const char* cant_open, void (*exit)(int));
+// The exit code of the section's diagnostics: 0, the first error's line,
+// or -1 for an error on no line.
+int writer_error_code();
+// Acts on a signal taken (take_writer_signal): the termination shown with
+// text and the run ended through exit with the signal's number.
+void act_on_writer_signal(const char* text, void (*exit)(int));
+// Closes the report and frees its own window.
+void close_writer_report(writer_state& s);
+// Closes what the run opened (the enquiry, the sort, the report and its
+// window, the extraction file, the listing), waits for OK after errors on
+// the screen, and ends the run with code (writer_end).
+[[noreturn]] void end_writer(writer_state& s, int code);
+
 // The drill-down link entry of a field on the report, one for each field
 // and heading state: found, or made from the field's template.
 struct writer_link {
@@ -144,6 +213,54 @@ bool read_picture_text(std::string& picture);
 // word of the verb table the section reads as a name (its keyword filter
 // left it one: tag, or lineno beside line_no) is one too.
 bool section_name_valid(uint32_t token, const char* name);
+
+// The section reader's common steps (writer_section.cpp): each writer
+// reads its own clauses with them.
+
+// What a section compiles with: the expression compiler's hooks of the
+// writer and the lexer's filter of words.
+struct section_hooks {
+    int (*field_operand)(const char* name) = nullptr;
+    uint32_t (*name_argument)(int kind, const char* name) = nullptr;
+    uint32_t (*put_aggregate)(uint32_t function_code, uint32_t argument_chain, bool distinct) = nullptr;
+    bool (*word_operand)(uint32_t code, int& result) = nullptr;
+    bool (*keyword_filter)(uint32_t code) = nullptr;
+};
+// The report's page as a section starts it (margin 0, 132 columns, 60
+// lines), the hooks installed and an expression level opened.
+void begin_section(report_desc& report, const section_hooks& hooks);
+
+// A keyword filter's verdict: true when code stays a word of the language.
+// Every word does before the section opens (the query section), and so do
+// operators and punctuation, the words of classes (the section's clauses
+// and functions: an aggregate stays a word, refused as such), a named
+// constant and the section's own words; every other word of the verb table
+// is a name there (a field may be called name or type).
+bool section_keyword(uint32_t code, bool open, uint32_t classes, std::span<const uint32_t> own);
+
+// Reads the section after FORMAT: each clause word taken and handed to
+// clause, up to the end of the enquiry. open is false before FORMAT and
+// true from there; nothing is read when the enquiry has no FORMAT.
+void read_section_clauses(bool& open, void (*clause)(uint32_t word));
+
+// Numbered diagnostic n, the rest of the clause skipped.
+void section_fail(int n);
+// The word a clause needs next: true when it stands there, else
+// diagnostic 0.
+bool section_word(uint32_t word);
+// The number after a clause word: a whole number from low to high, else
+// diagnostic 10.
+bool section_whole_number(int& out, double low = -1e300, double high = 1e300);
+// The picture after PIC or PICTURE compiled (pictures().compiled), or null
+// after diagnostic 42.
+const picture* section_picture();
+// The kind letter of the word after TYPE: A, D, T, S, N (decimal, number),
+// '1' for money; 0 for any other word.
+char section_type_kind(uint32_t word);
+// The type an expression's value takes: text of its length, or a signed
+// number with its decimals and its widest operand's digits and spare more
+// (at least 1, at most 18 digits in all); kind its letter (D, T, N or A).
+uint16_t section_result_type(const expr_summary& sum, int spare, char& kind);
 
 // A word of a tool's own list of words: true when the verb code is one of
 // the words named.

@@ -31,7 +31,8 @@
 #include "reportpaint/sections.h"
 #include "reportpaint/ui.h"
 #include "reportpaint/work_files.h"
-#include "screenpaint/shared/cell_queue.h"
+#include "screenpaint/paintkit/cell_queue.h"
+#include "screenpaint/paintkit/help_viewer.h"
 
 namespace quo::report {
 
@@ -737,38 +738,12 @@ int show_rpaint_help()
 {
     // The key goes on to the field chooser, where it shows the details.
     if (rpaint_ui().help_off) return -1;
-    const std::string path = rpaint().install_root + "bin/quor_pnt.hlp";
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        show_message_fmt("%s '%s' %s", message_text(RP_HELP_FILE), path.c_str(), message_text(RP_NOT_FOUND));
-        return 0;
-    }
-    win_rec* w = new_window(nullptr, 0, 24, 80, 0, 0);
-    if (!w) {
-        std::fclose(f);
-        return 0;
-    }
-    open_window(w, nullptr);
-    char line[82];
-    int row = 1;
-    bool stopped = false;
-    while (std::fgets(line, sizeof line, f)) {
-        const size_t n = std::strlen(line);
-        if (n && line[n - 1] == '\n') line[n - 1] = 0;
-        if (row > 22) {
-            if (wait_ok_button(w) < 0) {
-                stopped = true;
-                break;
-            }
-            clear_window(w);
-            row = 1;
-        }
-        print_at(w, obj_flag::fixed_pitch, row++, 0, line);
-    }
-    if (!stopped) wait_ok_button(w);
-    std::fclose(f);
-    free_window(w);
-    canvas().redraw = 2;
+    help_pages pages;
+    pages.first_row = 1;
+    pages.width = 81;
+    pages.help_file_text = message_text(RP_HELP_FILE);
+    pages.not_found_text = message_text(RP_NOT_FOUND);
+    if (show_help_file(rpaint().install_root + "bin/quor_pnt.hlp", pages)) canvas().redraw = 2;
     return 0;
 }
 

@@ -25,12 +25,12 @@
 #include "reportpaint/message_numbers.h"
 #include "reportpaint/model.h"
 #include "reportpaint/parser.h"
-#include "reportpaint/shared/paged_list.h"
+#include "screenpaint/paintkit/paged_list.h"
 #include "reportpaint/ui.h"
-#include "screenpaint/shared/dict_choice.h"
-#include "screenpaint/shared/dict_fields.h"
-#include "screenpaint/shared/list_cursor.h"
-#include "screenpaint/shared/text_helpers.h"
+#include "screenpaint/paintkit/dict_choice.h"
+#include "screenpaint/paintkit/dict_fields.h"
+#include "screenpaint/paintkit/list_cursor.h"
+#include "screenpaint/paintkit/text_helpers.h"
 
 namespace quo::report {
 

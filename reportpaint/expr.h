@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <string>
 
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 
 namespace quo::report {
 

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "platform/charset.h"
-#include "screenpaint/shared/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo::report {
 

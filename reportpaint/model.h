@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "screenpaint/shared/cell_queue.h"
+#include "screenpaint/paintkit/cell_queue.h"
 
 namespace quo::report {
 

@@ -28,12 +28,12 @@
 #include "reportpaint/model.h"
 #include "reportpaint/painter.h"
 #include "reportpaint/parser.h"
-#include "reportpaint/shared/rpaint_exit.h"
+#include "reportpaint/lifetime/rpaint_exit.h"
 #include "reportpaint/scanner.h"
 #include "reportpaint/sections.h"
 #include "reportpaint/ui.h"
-#include "screenpaint/shared/expr_analysis.h"
-#include "screenpaint/shared/interrupt.h"
+#include "screenpaint/paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo::report {
 

@@ -15,8 +15,8 @@
 #include "reportpaint/model.h"
 #include "reportpaint/painter.h"
 #include "reportpaint/scanner.h"
-#include "screenpaint/shared/dict_fields.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/dict_fields.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 
 namespace quo::report {
 

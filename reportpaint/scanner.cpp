@@ -35,13 +35,6 @@ void load_line(int index)
     s.line[n + 1] = 0;
 }
 
-bool separator_after_string(const char* line, int pos)
-{
-    const char c = line[pos];
-    return c == 0 || c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == ',' || c == ';' ||
-           (c == '/' && line[pos + 1] == '/') || std::strchr("()[]@{}", c);
-}
-
 void report(int n)
 {
     if (scanner().report_error) scanner().report_error(n);
@@ -74,36 +67,20 @@ void read_string()
     state.string_length = out;
     if (!closed)
         report(68);
-    else if (out == 0 || bad_char || !separator_after_string(s.line, s.pos))
+    else if (out == 0 || bad_char || !ends_string_literal(s.line, s.pos))
         report(69);
 }
 
-// A repeat literal: a count, a quote, one character and the same quote;
-// the token becomes the character repeated. A blank between the quotes
-// ends the word after the first quote, so the rest is taken from the line.
+// A repeat literal (40'-'): the token becomes the character repeated.
 bool repeat_literal()
 {
     scan_state& s = scanner();
-    const char* w = s.token;
-    int k = 0;
-    while (w[k] >= '0' && w[k] <= '9') ++k;
-    if (k == 0 || (w[k] != '\'' && w[k] != '"')) return false;
-    const char q = w[k];
-    char c = 0;
-    int taken = 0;
-    if (w[k + 1] && w[k + 2] == q && w[k + 3] == 0) {
-        c = w[k + 1];
-    } else if (w[k + 1] == 0 && s.line[s.pos] == ' ' && s.line[s.pos + 1] == q) {
-        c = ' ';
-        taken = 2;
-    } else {
-        return false;
-    }
-    long count = 0;
-    for (int i = 0; i < k && count < 100000; ++i) count = count * 10 + (w[i] - '0');
-    if (count < 1) return false;
-    s.pos += taken;
-    state.quote = q;
+    repeat_form form;
+    if (!read_repeat_form(false, form) || form.count < 1) return false;
+    long count = form.count;
+    const char c = form.fill;
+    s.pos += form.taken;
+    state.quote = form.quote;
     if (count >= 300) {
         report(68);
         count = 299;
@@ -116,9 +93,10 @@ bool repeat_literal()
 }
 
 // Skips a preprocessor line: up to its newline or "//".
-void skip_line_rest()
+void skip_directive()
 {
     scan_state& s = scanner();
+    if (!std::strcmp(s.token, "#include")) state.include_seen = true;
     while (s.line[s.pos] && s.line[s.pos] != '\n' && !(s.line[s.pos] == '/' && s.line[s.pos + 1] == '/')) ++s.pos;
 }
 
@@ -170,10 +148,7 @@ void rpaint_next_line()
 uint32_t rpaint_read_token()
 {
     scan_state& s = scanner();
-    if (s.prev_code & (scan_pushed_back | s.statement_mask)) {
-        s.prev_code = s.token_code;
-        return s.token_code;
-    }
+    if (take_held_token()) return s.token_code;
     s.raw = state.raw_next;
     state.raw_next = false;
     std::memcpy(state.prev_token, s.token, sizeof state.prev_token);
@@ -200,30 +175,12 @@ uint32_t rpaint_read_token()
         }
         state.token_col = s.pos;
         state.token_line = state.memory_mode ? state.line_index : state.line_index + 1;
-        if (s.comment_state > 1) s.comment_state = 0;
-        if ((c == '\'' || c == '"') && s.comment_state == 0) {
+        const scan_piece piece = read_scan_piece(state.token_col == 0, skip_directive);
+        if (piece == scan_piece::quote) {
             quoted = true;
             read_string();
-            have = true;
-            break;
         }
-        read_word_token();
-        if (s.comment_state == 0 && s.token[0] == '#' && state.token_col == 0) {
-            if (!std::strcmp(s.token, "#include")) state.include_seen = true;
-            skip_line_rest();
-            s.token[0] = 0;
-            continue;
-        }
-        if (s.comment_state == 0 && !std::strcmp(s.token, "/*")) {
-            s.comment_state = 1;
-            s.token[0] = 0;
-            continue;
-        }
-        if (s.comment_state != 0) {
-            s.token[0] = 0;
-            continue;
-        }
-        if (s.token[0]) have = true;
+        have = piece != scan_piece::nothing;
     }
     if (s.comment_state > 1) s.comment_state = 0;
     state.token_end_col = s.pos;
@@ -261,10 +218,7 @@ uint32_t rpaint_read_token()
             code = rtok::name;
         }
     }
-    s.raw = false;
-    s.token_code = code;
-    s.prev_code = code;
-    return code;
+    return end_token_read(code);
 }
 
 const char* find_substring(const char* text, const char* word, int case_sensitive)

@@ -1,6 +1,6 @@
 // The report painter's scanner: tokens of the language from the source
 // while it is parsed (file mode) or from the line table of the section
-// being painted (memory mode), over the painters' shared scanner pieces.
+// being painted (memory mode), over the painting kit's scanner core.
 // Keywords come by the verb table with the class masks of the mode, string
 // literals, numbers, dates and repeat literals (40'-') are told apart, and
 // comments and preprocessor lines are skipped. The columns recorded are
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "reportpaint/model.h"
-#include "screenpaint/shared/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo::report {
 
@@ -41,7 +41,7 @@ struct rpaint_scan_state {
 };
 rpaint_scan_state& rscan();
 
-// Installs the report painter's reader and masks in the shared scanner:
+// Installs the report painter's reader and masks in the scanner core:
 // enquiry mode or 4GL mode.
 void install_rpaint_scanner(bool enquiry);
 

@@ -21,9 +21,9 @@
 #include "screenpaint/message_numbers.h"
 #include "screenpaint/model.h"
 #include "screenpaint/painter.h"
-#include "screenpaint/shared/dict_choice.h"
-#include "screenpaint/shared/list_cursor.h"
-#include "screenpaint/shared/text_helpers.h"
+#include "screenpaint/paintkit/dict_choice.h"
+#include "screenpaint/paintkit/list_cursor.h"
+#include "screenpaint/paintkit/text_helpers.h"
 #include "screenpaint/status.h"
 #include "screenpaint/work_files.h"
 

@@ -11,7 +11,7 @@
 #include "screenpaint/cell_map.h"
 #include "screenpaint/message_numbers.h"
 #include "screenpaint/paint_diag.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 #include "screenpaint/painter.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"

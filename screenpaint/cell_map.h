@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "screenpaint/shared/cell_queue.h"
+#include "screenpaint/paintkit/cell_queue.h"
 
 namespace quo {
 

@@ -13,7 +13,7 @@
 #include "compiler/helpers.h"
 #include "data/dictionary.h"
 #include "screenpaint/paint_diag.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
 

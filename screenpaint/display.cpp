@@ -6,7 +6,7 @@
 #include "compiler/helpers.h"
 #include "screenpaint/cell_map.h"
 #include "screenpaint/paint_diag.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
 

@@ -10,8 +10,8 @@
 #include "base/pictures.h"
 #include "base/verbs.h"
 #include "screenpaint/paint_diag.h"
-#include "screenpaint/shared/expr_analysis.h"
-#include "screenpaint/shared/text_helpers.h"
+#include "screenpaint/paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/text_helpers.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
 

@@ -18,7 +18,7 @@
 #include "screenpaint/message_numbers.h"
 #include "screenpaint/paint_diag.h"
 #include "screenpaint/painter.h"
-#include "screenpaint/shared/cell_queue.h"
+#include "screenpaint/paintkit/cell_queue.h"
 #include "screenpaint/rewrite.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"

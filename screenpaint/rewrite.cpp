@@ -12,7 +12,7 @@
 #include "screenpaint/lines.h"
 #include "screenpaint/message_numbers.h"
 #include "screenpaint/paint_diag.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
 #include "screenpaint/texts.h"

@@ -148,39 +148,21 @@ void read_string_literal()
         report_error(68);
     else if (out == 0)
         report_error(69);
-    if (closed) {
-        const char c = s.line[s.pos];
-        const bool fine = c == 0 || c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == ',' || c == ';' ||
-                          at_comment(s.line, s.pos) || std::strchr("()[]@{}", c);
-        if (!fine) report_error(69);
-    }
+    if (closed && !ends_string_literal(s.line, s.pos)) report_error(69);
     state.token_type = uint16_t(state.keep_quotes && closed ? out - 2 : out);
 }
 
-// A repeated-character literal: a count, a quote, one character and the
-// same quote (20'-'); a blank between the quotes stops the word reader after
-// the first quote, so the rest is taken from the line.
+// A repeated-character literal (20'-'); a blank between the quotes counts
+// only when a blank follows the closing quote.
 bool repeated_literal()
 {
     scan_state& s = scanner();
-    const char* w = s.token;
-    int k = 0;
-    while (w[k] >= '0' && w[k] <= '9') ++k;
-    if (k == 0 || (w[k] != '\'' && w[k] != '"')) return false;
-    const char q = w[k];
-    char c = 0;
-    if (w[k + 1] && w[k + 2] == q && w[k + 3] == 0) {
-        c = w[k + 1];
-    } else if (w[k + 1] == 0 && s.line[s.pos] == ' ' && s.line[s.pos + 1] == q &&
-               (s.line[s.pos + 2] == ' ' || s.line[s.pos + 2] == '\t' || s.line[s.pos + 2] == '\r')) {
-        c = ' ';
-        s.pos += 2;
-    } else {
-        return false;
-    }
-    state.quote = q;
-    long count = 0;
-    for (int i = 0; i < k && count < 100000; ++i) count = count * 10 + (w[i] - '0');
+    repeat_form form;
+    if (!read_repeat_form(true, form)) return false;
+    s.pos += form.taken;
+    state.quote = form.quote;
+    const long count = form.count;
+    const char c = form.fill, q = form.quote;
     if (count < 1) return false;
     if (count >= 300) {
         report_error(68);
@@ -233,10 +215,7 @@ void install_paint_scanner()
 uint32_t read_token()
 {
     scan_state& s = scanner();
-    if (s.prev_code & (scan_pushed_back | 0x20000000u)) {
-        s.prev_code = s.token_code;
-        return s.token_code;
-    }
+    if (take_held_token()) return s.token_code;
     if (parse().aborted) {
         s.token[0] = 0;
         s.token_code = tok::end;
@@ -265,31 +244,12 @@ uint32_t read_token()
         state.prev_token_col = state.token_col;
         state.token_col = s.pos;
         state.token_line = state.memory_mode ? state.line_index : state.line_number;
-        if (s.comment_state > 1) s.comment_state = 0;
-        if ((c == '\'' || c == '"') && s.comment_state == 0) {
+        const scan_piece piece = read_scan_piece(state.token_col == 0, preprocessor_line);
+        if (piece == scan_piece::quote) {
             quoted = true;
             read_string_literal();
-            have = true;
-            break;
         }
-        quoted = false;
-        read_word_token();
-        if (s.comment_state == 0 && s.token[0] == '#' && state.token_col == 0) {
-            preprocessor_line();
-            s.token[0] = 0;
-            continue;
-        }
-        if (!std::strcmp(s.token, "/*") && s.comment_state == 0) {
-            s.comment_state = 1;
-            s.token[0] = 0;
-            continue;
-        }
-        if (s.comment_state != 0) {
-            // Inside a block comment, or its closing word.
-            s.token[0] = 0;
-            continue;
-        }
-        if (s.token[0]) have = true;
+        have = piece != scan_piece::nothing;
     }
     state.prev_token_end_col = state.token_end_col;
     state.token_end_col = s.pos;
@@ -324,10 +284,7 @@ uint32_t read_token()
             code = tok::name;
         }
     }
-    s.raw = false;
-    s.token_code = code;
-    s.prev_code = code;
-    return code;
+    return end_token_read(code);
 }
 
 void open_work_copy()

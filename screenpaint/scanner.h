@@ -1,18 +1,18 @@
 // The painter's source scanner: one token at a time from the working copy's
 // file (the whole-program pass) or from the lines of the block being painted
-// (every other use), over the shared scanner pieces. Tokens are verb codes,
-// names, string and numeric literals, repeated-character literals and the
-// names the source #defines; blanks, separators, comments and preprocessor
-// lines are skipped, and the defines of the source and of its include files
-// are recorded on the way. The columns it records let the rewriting
-// routines cut and splice the line text.
+// (every other use), over the painting kit's scanner core. Tokens are verb
+// codes, names, string and numeric literals, repeated-character literals and
+// the names the source #defines; blanks, separators, comments and
+// preprocessor lines are skipped, and the defines of the source and of its
+// include files are recorded on the way. The columns it records let the
+// rewriting routines cut and splice the line text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "screenpaint/shared/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo {
 
@@ -45,7 +45,7 @@ struct paint_scan_state {
 paint_scan_state& pscan();
 void reset_paint_scan_state();
 
-// Installs the painter's reader in the shared scanner.
+// Installs the painter's reader in the scanner core.
 void install_paint_scanner();
 
 uint32_t read_token();

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "screenpaint/model.h"
-#include "screenpaint/shared/dict_fields.h"
+#include "screenpaint/paintkit/dict_fields.h"
 
 namespace quo {
 

@@ -12,6 +12,7 @@
 #include "base/textwin/popups.h"
 #include "base/textwin/screen.h"
 #include "base/textwin/windows.h"
+#include "screenpaint/paintkit/help_viewer.h"
 #include "screenpaint/canvas.h"
 #include "screenpaint/cell_map.h"
 #include "screenpaint/commands.h"
@@ -266,41 +267,11 @@ void list_statements()
 int show_paint_help()
 {
     if (canvas().browser_open) return -1;
-    const std::string path = found_roots().install_root + "bin/quopaint.hlp";
-    std::FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        show_message_fmt("%s '%s' %s", message_text(SP_HELP_FILE), path.c_str(), message_text(SP_NOT_FOUND));
-        return 0;
-    }
-    win_rec* w = new_window(nullptr, 0, 24, 80, 0, 0);
-    if (!w) {
-        std::fclose(f);
-        return 0;
-    }
-    open_window(w, nullptr);
-    clear_window(w);
-    char line[81];
-    int row = 0;
-    bool stopped = false;
-    while (std::fgets(line, sizeof line, f)) {
-        const size_t n = std::strlen(line);
-        if (n && line[n - 1] == '\n') line[n - 1] = 0;
-        if (row >= 23) {
-            messages_state().msg_state = 1;
-            messages_state().message_copy = message_text(MSG_PRESS_OK_TO_CONTINUE);
-            if (wait_ok_button(w) < 0) {
-                stopped = true;
-                break;
-            }
-            clear_window(w);
-            row = 0;
-        }
-        print_at(w, obj_flag::fixed_pitch, row++, 0, line);
-    }
-    if (!stopped) wait_ok_button(w);
-    free_window(w);
-    std::fclose(f);
-    canvas().redraw = 1;
+    help_pages pages;
+    pages.continue_text = message_text(MSG_PRESS_OK_TO_CONTINUE);
+    pages.help_file_text = message_text(SP_HELP_FILE);
+    pages.not_found_text = message_text(SP_NOT_FOUND);
+    if (show_help_file(found_roots().install_root + "bin/quopaint.hlp", pages)) canvas().redraw = 1;
     return 0;
 }
 

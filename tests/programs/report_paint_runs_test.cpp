@@ -79,6 +79,30 @@ TEST_F(ReportPaintRuns, BadInput)
     EXPECT_TRUE(shown("QUODICT environment not set")) << transcript;
 }
 
+// F2 on the canvas pages the help file, 22 lines a page (the window's top
+// row stays blank), a line as wide as the window whole; a missing file is
+// named.
+TEST_F(ReportPaintRuns, TheHelpFileIsPaged)
+{
+    std::string help = std::string(80, 'A') + "\n";
+    for (int i = 2; i <= 30; ++i) help += "help line " + std::to_string(i) + "\n";
+    write("bin/quor_pnt.hlp", help);
+    write_bytes("one.spl", "procedure p\n\tprint 'x'\nend\n");
+    ASSERT_EQ(paint({"one.spl"}, "key F2\nsnap first\nkey enter\nkey enter\nkey home\n"), 0) << transcript;
+    const size_t first = transcript.find("first ---\n");
+    ASSERT_NE(first, std::string::npos) << transcript;
+    const size_t next = transcript.find("--- snap", first);
+    const std::string page1 = transcript.substr(first, next - first), after = transcript.substr(next);
+    EXPECT_NE(page1.find("\n" + std::string(80, 'A') + "\nhelp line 2\n"), std::string::npos) << page1;
+    EXPECT_NE(page1.find("\nhelp line 22\n"), std::string::npos) << page1;
+    EXPECT_EQ(page1.find("help line 23"), std::string::npos) << page1;
+    EXPECT_NE(after.find("---\n\nhelp line 23\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("\nhelp line 30\n"), std::string::npos) << after;
+    fs::remove(root_ / "bin" / "quor_pnt.hlp");
+    ASSERT_EQ(paint({"one.spl"}, "key F2\nsnap missing\nkey home\n"), 0) << transcript;
+    EXPECT_TRUE(shown("Help file '" + (root_ / "bin" / "quor_pnt.hlp").string() + "' not found")) << transcript;
+}
+
 TEST_F(ReportPaintRuns, NothingChangedLeavesTheSourceAlone)
 {
     const std::string source = "procedure p\r\n\tprint 'Total:' price\r\n\t// " + std::string(700, 'c') + "\r\nend";

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "compiler/diagnostics.h"
+#include "screenpaint/paintkit/painter_errors.h"
 #include "reportpaint/body.h"
 #include "reportpaint/canvas.h"
 #include "reportpaint/model.h"
@@ -24,7 +25,7 @@ namespace quo::testing {
 
 using namespace quo::report;
 
-class ReportModel : public ::testing::Test {
+class ReportModel : public ::testing::Test, protected painter_errors {
 protected:
     void SetUp() override
     {
@@ -35,20 +36,6 @@ protected:
     }
     void TearDown() override { reset_rpaint_run(); }
 
-    static std::vector<std::string>& errors()
-    {
-        static std::vector<std::string> list;
-        return list;
-    }
-    static void record_line(const char* format, ...)
-    {
-        va_list args;
-        va_start(args, format);
-        char text[600];
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        if (std::strstr(text, "ERROR")) errors().push_back(text);
-    }
     bool reported(const char* text) const
     {
         for (const std::string& e : errors())

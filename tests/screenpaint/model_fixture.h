@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "compiler/diagnostics.h"
+#include "screenpaint/paintkit/painter_errors.h"
 #include "screenpaint/block_parser.h"
 #include "screenpaint/canvas.h"
 #include "screenpaint/cell_map.h"
@@ -20,7 +21,7 @@
 #include "screenpaint/lines.h"
 #include "screenpaint/model.h"
 #include "screenpaint/painter.h"
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 #include "screenpaint/paint_diag.h"
 #include "screenpaint/scanner.h"
 #include "screenpaint/statements.h"
@@ -28,7 +29,7 @@
 
 namespace quo::testing {
 
-class PaintModel : public ::testing::Test {
+class PaintModel : public ::testing::Test, protected painter_errors {
 protected:
     void SetUp() override
     {
@@ -43,21 +44,6 @@ protected:
         errors().clear();
     }
 
-    // The diagnostics a parse reported, by text.
-    static std::vector<std::string>& errors()
-    {
-        static std::vector<std::string> list;
-        return list;
-    }
-    static void record_line(const char* format, ...)
-    {
-        va_list args;
-        va_start(args, format);
-        char text[600];
-        std::vsnprintf(text, sizeof text, format, args);
-        va_end(args);
-        if (std::strstr(text, "ERROR")) errors().push_back(text);
-    }
     static void record_errors() { diag().output = record_line; }
 
     // The lines of one block, which is the current one.

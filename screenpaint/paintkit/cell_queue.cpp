@@ -1,4 +1,4 @@
-#include "screenpaint/shared/cell_queue.h"
+#include "screenpaint/paintkit/cell_queue.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <new>
 #include <string>
 
-#include "screenpaint/shared/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo {
 

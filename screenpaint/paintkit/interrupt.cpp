@@ -1,4 +1,4 @@
-#include "screenpaint/shared/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 #include <csignal>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "screenpaint/shared/expr_analysis.h"
+#include "screenpaint/paintkit/expr_analysis.h"
 
 #include <cstring>
 
@@ -6,7 +6,7 @@
 #include "base/pictures.h"
 #include "base/textwin/popups.h"
 #include "base/verbs.h"
-#include "screenpaint/shared/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo {
 

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "screenpaint/shared/cell_queue.h"
-#include "screenpaint/shared/expr_analysis.h"
-#include "screenpaint/shared/list_cursor.h"
-#include "screenpaint/shared/scan.h"
-#include "screenpaint/shared/text_helpers.h"
+#include "screenpaint/paintkit/cell_queue.h"
+#include "screenpaint/paintkit/expr_analysis.h"
+#include "screenpaint/paintkit/list_cursor.h"
+#include "screenpaint/paintkit/scan.h"
+#include "screenpaint/paintkit/text_helpers.h"
 
 namespace quo {
 namespace {
@@ -246,7 +246,7 @@ TEST(DefaultFieldType, KindFromTypeOrTypeFromKind)
 
 #include "base/alarm.h"
 #include "platform/signals.h"
-#include "screenpaint/shared/interrupt.h"
+#include "screenpaint/paintkit/interrupt.h"
 
 namespace quo {
 namespace {

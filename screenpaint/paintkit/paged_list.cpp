@@ -1,4 +1,4 @@
-#include "reportpaint/shared/paged_list.h"
+#include "screenpaint/paintkit/paged_list.h"
 
 namespace quo {
 

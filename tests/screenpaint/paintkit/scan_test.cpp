@@ -1,5 +1,6 @@
-// The scanner pieces: the line reader, the word and number readers and the
-// skip to the next clause.
+// The scanner pieces: the line reader, the word and number readers, the
+// comment and directive steps, the repeated-character and string literal
+// forms, and the skip to the next clause.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "base/verbs.h"
-#include "screenpaint/shared/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 namespace quo {
 namespace {
@@ -98,6 +99,131 @@ TEST_F(ScanPieces, AControlCharacterIsErrorSixtyNineAndSkipped)
     scanner().report_error = [](int n) { errors.push_back(n); };
     EXPECT_EQ(words("ab\x01" "cd"), (std::vector<std::string>{"abcd"}));
     EXPECT_EQ(errors, (std::vector<int>{69}));
+}
+
+// The directive hook of the piece reader: the rest of the line is taken.
+int directives_seen = 0;
+void take_directive()
+{
+    ++directives_seen;
+    scan_state& s = scanner();
+    while (s.line[s.pos] && s.line[s.pos] != '\n') ++s.pos;
+}
+
+// What read_scan_piece gives along a line, as a token reader walks it:
+// words as read, "<q>" where a string starts (its quote is stepped over).
+std::vector<std::string> pieces(const char* text)
+{
+    scan_state& s = scanner();
+    std::snprintf(s.line, sizeof s.line, "%s", text);
+    s.pos = 0;
+    std::vector<std::string> out;
+    while (s.line[s.pos] && s.line[s.pos] != '\n') {
+        if (s.line[s.pos] == ' ') {
+            ++s.pos;
+            continue;
+        }
+        switch (read_scan_piece(s.pos == 0, take_directive)) {
+        case scan_piece::quote:
+            out.push_back("<q>");
+            ++s.pos;
+            break;
+        case scan_piece::word:
+            out.push_back(s.token);
+            break;
+        case scan_piece::nothing:
+            EXPECT_EQ(s.token[0], 0);
+            break;
+        }
+    }
+    return out;
+}
+
+TEST_F(ScanPieces, CommentsAndDirectivesGiveNothing)
+{
+    struct row {
+        const char* text;
+        std::vector<std::string> expected;
+        int directives;
+    };
+    const row rows[] = {
+        {"a /* b c */ d", {"a", "d"}, 0},
+        {"a /* b\n", {"a"}, 0},
+        {"#define x 1", {}, 1},
+        {" #define x 1", {"#define", "x", "1"}, 0},  // only at the line's start
+        {"x '#y' /* 'z' */ w", {"x", "<q>", "#y'", "w"}, 0},
+    };
+    for (const row& r : rows) {
+        reset_scanner();
+        directives_seen = 0;
+        EXPECT_EQ(pieces(r.text), r.expected) << r.text;
+        EXPECT_EQ(directives_seen, r.directives) << r.text;
+    }
+    // An open block comment goes on over the next line.
+    reset_scanner();
+    pieces("a /* b");
+    EXPECT_EQ(pieces("c */ d"), (std::vector<std::string>{"d"}));
+}
+
+TEST_F(ScanPieces, RepeatedCharacterForms)
+{
+    struct row {
+        const char* word;
+        const char* rest;  // the line after the word
+        bool blank_ends;
+        bool found;
+        long count;
+        char fill;
+        int taken;
+    };
+    const row rows[] = {
+        {"20'-'", "", false, true, 20, '-', 0},
+        {"3\"x\"", " y", true, true, 3, 'x', 0},
+        {"0'-'", "", false, true, 0, '-', 0},  // the caller refuses a count of 0
+        {"20'", " ' x", true, true, 20, ' ', 2},
+        {"20'", " 'x", false, true, 20, ' ', 2},
+        {"20'", " 'x", true, false, 0, 0, 0},  // the closing quote must end the word
+        {"20'", " \"", false, false, 0, 0, 0},  // another quote
+        {"'-'", "", false, false, 0, 0, 0},
+        {"20'ab'", "", false, false, 0, 0, 0},
+        {"20x", "", false, false, 0, 0, 0},
+    };
+    for (const row& r : rows) {
+        scan_state& s = scanner();
+        std::snprintf(s.token, sizeof s.token, "%s", r.word);
+        std::snprintf(s.line, sizeof s.line, "%s%s", r.word, r.rest);
+        s.pos = int(std::strlen(r.word));
+        repeat_form form;
+        ASSERT_EQ(read_repeat_form(r.blank_ends, form), r.found) << r.word << r.rest;
+        EXPECT_EQ(s.pos, int(std::strlen(r.word))) << "the caller moves on";
+        if (!r.found) continue;
+        EXPECT_EQ(form.count, r.count) << r.word;
+        EXPECT_EQ(form.fill, r.fill) << r.word;
+        EXPECT_EQ(form.taken, r.taken) << r.word;
+        EXPECT_EQ(form.quote, r.word[std::strspn(r.word, "0123456789")]) << r.word;
+    }
+}
+
+TEST_F(ScanPieces, WhatMayFollowAClosingQuote)
+{
+    for (const char* fine : {"", "\n", " x", "\tx", "\rx", ",x", ";x", "//x", ")", "(", "[", "]", "@", "{", "}"})
+        EXPECT_TRUE(ends_string_literal(fine, 0)) << "'" << fine << "'";
+    for (const char* bad : {"x", "'", "/x", "*", "."}) EXPECT_FALSE(ends_string_literal(bad, 0)) << bad;
+}
+
+TEST_F(ScanPieces, AHeldTokenIsReadAgain)
+{
+    scan_state& s = scanner();
+    s.token_code = 42;
+    s.prev_code = 42 | scan_pushed_back;
+    EXPECT_TRUE(take_held_token());
+    EXPECT_EQ(s.prev_code, 42u);
+    EXPECT_FALSE(take_held_token());
+    // A statement word stands until it is accepted.
+    s.token_code = s.prev_code = s.statement_mask | 7;
+    EXPECT_TRUE(take_held_token());
+    s.prev_code = 0;
+    EXPECT_FALSE(take_held_token());
 }
 
 TEST_F(ScanPieces, NumberLiterals)

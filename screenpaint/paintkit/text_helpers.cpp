@@ -1,4 +1,4 @@
-#include "screenpaint/shared/text_helpers.h"
+#include "screenpaint/paintkit/text_helpers.h"
 
 namespace quo {
 

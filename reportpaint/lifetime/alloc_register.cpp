@@ -1,10 +1,10 @@
-#include "reportpaint/shared/alloc_register.h"
+#include "reportpaint/lifetime/alloc_register.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "base/textwin/screen.h"
-#include "reportpaint/shared/rpaint_exit.h"
+#include "reportpaint/lifetime/rpaint_exit.h"
 
 namespace quo {
 

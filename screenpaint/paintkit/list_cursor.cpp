@@ -1,4 +1,4 @@
-#include "screenpaint/shared/list_cursor.h"
+#include "screenpaint/paintkit/list_cursor.h"
 
 namespace quo {
 

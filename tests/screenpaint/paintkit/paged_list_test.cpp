@@ -3,7 +3,7 @@
 // of thirteen.
 #include <gtest/gtest.h>
 
-#include "reportpaint/shared/paged_list.h"
+#include "screenpaint/paintkit/paged_list.h"
 
 namespace quo {
 namespace {

@@ -1,4 +1,4 @@
-#include "reportpaint/shared/rpaint_exit.h"
+#include "reportpaint/lifetime/rpaint_exit.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 // right column, which begins one column's height further on; the cursor
 // stands on a row of either column, at the column's right end (38 on the
 // left, 78 on the right). The row moves up and down are the painters' list
-// cursor (screenpaint/shared/list_cursor.h).
+// cursor (screenpaint/paintkit/list_cursor.h).
 #pragma once
 
 namespace quo {

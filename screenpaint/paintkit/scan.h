@@ -73,6 +73,44 @@ void read_word_token();
 // Folds the token's ASCII letters to lower case.
 void lower_token();
 
+// What a painter's token reader finds at a non-blank scan position.
+enum class scan_piece {
+    nothing,  // a comment, a directive or an empty word: read on
+    quote,    // a string literal starts here: the painter reads it
+    word,     // a word is in the token text
+};
+// Reads the word at the scan position and steps through comments: a block
+// comment opened by "/*" and its inside give nothing, as does a line that
+// starts with '#' (directive, which the painter supplies, takes the rest
+// of it). A quote outside a comment is left for the painter.
+scan_piece read_scan_piece(bool at_line_start, void (*directive)());
+
+// True after a closing quote when what follows may end a string literal:
+// the end of the line, a blank, tab, carriage return, comma, semicolon,
+// "//" or one of ( ) [ ] @ { }.
+bool ends_string_literal(const char* line, int pos);
+
+// A repeated-character literal in the token text (a count, a quote, one
+// character and the same quote: 20'-'). A blank between the quotes stops
+// the word reader after the first quote; then the blank and the closing
+// quote stand at the scan position, and with blank_ends the closing quote
+// must be followed by a blank, tab or carriage return.
+struct repeat_form {
+    long count = 0;  // 0 when the count is 0 (no literal)
+    char fill = 0;
+    char quote = 0;
+    int taken = 0;   // characters of the line after the word it takes
+};
+bool read_repeat_form(bool blank_ends, repeat_form& form);
+
+// Ends a read: the code becomes the current and the previous token's, and
+// raw mode ends with the word.
+uint32_t end_token_read(uint32_t code);
+
+// A pushed-back token or a statement word not yet accepted is returned
+// again: true with the current token code made the previous one.
+bool take_held_token();
+
 // 1 when the text is a number (an optional sign, digits with at most one
 // point, at least one digit): its value without the point and its type
 // word (0x4000, the integer digits shifted left by 5, the decimals, 0x400

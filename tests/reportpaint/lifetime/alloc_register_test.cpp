@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "base/textwin/screen.h"
-#include "reportpaint/shared/alloc_register.h"
-#include "reportpaint/shared/rpaint_exit.h"
+#include "reportpaint/lifetime/alloc_register.h"
+#include "reportpaint/lifetime/rpaint_exit.h"
 
 namespace quo {
 namespace {

@@ -1,4 +1,4 @@
-#include "screenpaint/shared/scan.h"
+#include "screenpaint/paintkit/scan.h"
 
 #include <cstring>
 #include <unistd.h>
@@ -131,6 +131,73 @@ int read_number_literal(const char* text, double& value, uint16_t& type_word)
     value = negative ? -v : v;
     type_word = uint16_t(0x4000 | digits << 5 | decimals | (negative ? 0x400 : 0));
     return 1;
+}
+
+scan_piece read_scan_piece(bool at_line_start, void (*directive)())
+{
+    scan_state& s = state;
+    if (s.comment_state > 1) s.comment_state = 0;
+    const char c = s.line[s.pos];
+    if ((c == '\'' || c == '"') && s.comment_state == 0) return scan_piece::quote;
+    read_word_token();
+    if (s.comment_state == 0 && s.token[0] == '#' && at_line_start) {
+        directive();
+    } else if (s.comment_state == 0 && !std::strcmp(s.token, "/*")) {
+        s.comment_state = 1;
+    } else if (s.comment_state == 0 && s.token[0]) {
+        return scan_piece::word;
+    }
+    // Inside a block comment or its closing word, or nothing read.
+    s.token[0] = 0;
+    return scan_piece::nothing;
+}
+
+bool ends_string_literal(const char* line, int pos)
+{
+    const char c = line[pos];
+    return c == 0 || c == '\n' || c == ' ' || c == '\t' || c == '\r' || c == ',' || c == ';' ||
+           (c == '/' && line[pos + 1] == '/') || single_char_token(c);
+}
+
+bool read_repeat_form(bool blank_ends, repeat_form& form)
+{
+    const scan_state& s = state;
+    const char* w = s.token;
+    int k = 0;
+    while (w[k] >= '0' && w[k] <= '9') ++k;
+    if (k == 0 || (w[k] != '\'' && w[k] != '"')) return false;
+    const char q = w[k];
+    const char* rest = s.line + s.pos;
+    if (w[k + 1] && w[k + 2] == q && w[k + 3] == 0) {
+        form.fill = w[k + 1];
+        form.taken = 0;
+    } else if (w[k + 1] == 0 && rest[0] == ' ' && rest[1] == q &&
+               (!blank_ends || rest[2] == ' ' || rest[2] == '\t' || rest[2] == '\r')) {
+        form.fill = ' ';
+        form.taken = 2;
+    } else {
+        return false;
+    }
+    form.quote = q;
+    long count = 0;
+    for (int i = 0; i < k && count < 100000; ++i) count = count * 10 + (w[i] - '0');
+    form.count = count;
+    return true;
+}
+
+uint32_t end_token_read(uint32_t code)
+{
+    state.raw = false;
+    state.token_code = state.prev_code = code;
+    return code;
+}
+
+bool take_held_token()
+{
+    scan_state& s = state;
+    if (!(s.prev_code & (scan_pushed_back | s.statement_mask))) return false;
+    s.prev_code = s.token_code;
+    return true;
 }
 
 uint32_t next_token() { return state.read_token ? state.read_token() : scan_end_of_source; }

@@ -1,4 +1,4 @@
-#include "screenpaint/shared/dict_choice.h"
+#include "screenpaint/paintkit/dict_choice.h"
 
 #include "data/dictionary.h"
 #include "platform/env.h"

@@ -1,4 +1,4 @@
-#include "screenpaint/shared/dict_fields.h"
+#include "screenpaint/paintkit/dict_fields.h"
 
 #include <algorithm>
 #include <cstring>
