@@ -15,7 +15,6 @@
 #include "bench/ratios.h"
 #include "bench/windowed_bench.h"
 #include "frontend/qt/data_grid.h"
-#include "frontend/qt/gui_app.h"
 #include "frontend/qt/screen_wnd.h"
 
 using namespace quo;

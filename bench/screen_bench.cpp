@@ -20,7 +20,6 @@
 #include "base/textwin/screen.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/colour_scheme.h"
-#include "frontend/qt/gui_app.h"
 #include "frontend/qt/screen_wnd.h"
 
 using namespace quo;

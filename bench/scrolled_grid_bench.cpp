@@ -26,7 +26,7 @@
 #include "data/access/odbc.h"
 #include "engine/engine_main.h"
 #include "engine/terminate.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #include "frontend/qt/screen_wnd.h"
 #include "platform/user.h"
 #include "screens/entries.h"

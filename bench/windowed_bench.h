@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "base/textwin/screen.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 
 namespace quo::bench {
 

@@ -21,7 +21,7 @@
 #include "platform/env.h"
 #include "platform/stack.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 namespace {

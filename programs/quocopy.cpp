@@ -6,7 +6,7 @@
 #include "frontend/null/null_front_end.h"
 #include "frontend/null/windowed_twin.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 int main(int argc, char** argv)

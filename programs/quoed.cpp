@@ -4,7 +4,7 @@
 #include "devtools/edit_window.h"
 #include "frontend/null/windowed_twin.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #include "reportpaint/lifetime/rpaint_exit.h"
 #endif
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "enquiry/generator.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #include "platform/env.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "devtools/man_state.h"
 #include "frontend/null/windowed_twin.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 int main(int argc, char** argv)

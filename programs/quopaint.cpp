@@ -3,7 +3,7 @@
 // engine's runs get.
 #include <cstdio>
 
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #include "platform/env.h"
 #include "platform/stack.h"
 #include "screenpaint/painter.h"

@@ -9,7 +9,7 @@
 #include "platform/stack.h"
 #include "printmgr/print_manager.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 namespace {

@@ -3,7 +3,7 @@
 // runs get.
 #include <cstdio>
 
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #include "platform/env.h"
 #include "platform/stack.h"
 #include "reportpaint/painter.h"

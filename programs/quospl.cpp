@@ -20,7 +20,7 @@
 #include "platform/stack.h"
 #include "screens/entries.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/stack.h"
 #include "query/sql_main.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 namespace {

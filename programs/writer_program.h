@@ -9,7 +9,7 @@
 #include "frontend/null/windowed_twin.h"
 #include "query/writer.h"
 #ifdef QUO_WINDOWED
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/windowed.h"
 #endif
 
 namespace quo {

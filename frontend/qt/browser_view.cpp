@@ -7,7 +7,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_text.h"

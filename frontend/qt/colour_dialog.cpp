@@ -14,7 +14,7 @@
 
 #include "frontend/core/colour_choice.h"
 #include "frontend/core/user_registry.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"

@@ -24,7 +24,7 @@
 #include "frontend/qt/colour_dialog.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/edit_field.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"

@@ -13,7 +13,7 @@
 #include "frontend/qt/edit_field.h"
 #include "frontend/qt/themed_button.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/screen_wnd.h"
 

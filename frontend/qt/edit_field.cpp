@@ -20,7 +20,7 @@
 #include "frontend/core/key_macros.h"
 #include "frontend/qt/bars.h"
 #include "frontend/qt/field_button.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/menu_tree.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_keys.h"
@@ -766,7 +766,7 @@ int CEditField::accept_edit_field(char* buffer, int length, int mode)
         return key::interrupted;
     if (!object || !widget)
         return key::home;
-    app().run_idle_step();
+    run_idle_duties();
     gui_status_text("", 0, 0);
     sw->remember_button_menu_origin(object);
     screen_obj* taken = w->current_obj;

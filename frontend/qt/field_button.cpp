@@ -7,7 +7,7 @@
 #include "frontend/core/field_rules.h"
 #include "frontend/core/object_flags.h"
 #include "frontend/qt/edit_field.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 

@@ -9,7 +9,7 @@
 #include "frontend/core/cell_metrics.h"
 #include "frontend/core/object_flags.h"
 #include "frontend/qt/controls.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/resource_cache.h"
 
 namespace quo {

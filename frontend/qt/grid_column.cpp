@@ -21,7 +21,7 @@
 #include "frontend/qt/find_bar.h"
 #include "frontend/qt/fonts.h"
 #include "frontend/qt/grid_dialogs.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_text.h"

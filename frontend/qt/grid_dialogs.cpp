@@ -14,7 +14,7 @@
 #include "frontend/core/grid_settings.h"
 #include "frontend/core/value_lists.h"
 #include "frontend/qt/colour_dialog.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/qt_text.h"
 
 namespace quo {

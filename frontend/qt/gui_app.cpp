@@ -8,8 +8,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTimer>
-#include <map>
-#include <vector>
 
 #include "base/programs.h"
 #include "base/settings.h"
@@ -37,12 +35,7 @@
 namespace quo {
 
 namespace {
-gui_state the_gui;
-windowed_program the_program;
 CGuiApp the_app;
-std::exception_ptr kept_exit;
-std::map<QWidget*, int> busy;
-std::vector<QWidget*> doomed;
 // The application's own timers and the watch for quit requests, made at
 // the start and gone before the application is.
 struct app_objects {
@@ -90,14 +83,6 @@ void measure_system()
     s.cx_border = s.cy_border = 1;
 }
 
-bool busy_inside(QWidget* w)
-{
-    for (const auto& [b, count] : busy)
-        if (count > 0 && (b == w || w->isAncestorOf(b)))
-            return true;
-    return false;
-}
-
 void call_main_and_exit(int argc, char** argv, int (*main)(int, char**))
 {
     gui_state& g = gui();
@@ -131,8 +116,6 @@ void call_main_and_exit(int argc, char** argv, int (*main)(int, char**))
 }
 }  // namespace
 
-gui_state& gui() { return the_gui; }
-windowed_program& windowed() { return the_program; }
 CGuiApp& app() { return the_app; }
 
 bool CGuiApp::init_instance()
@@ -154,6 +137,7 @@ bool CGuiApp::init_instance()
     measure_system();
     init_font_metrics();
     gui_state& g = gui();
+    g.idle_duties = [] { app().on_idle(); };
     g.runtime_menu = reinterpret_cast<frame_menu*>(&g);  // a marker: the runtime has not removed the bar
     g.main_frame = new CMainFrame;
     if (!CQuolanDoc::on_new_document())
@@ -241,24 +225,7 @@ int CGuiApp::run_idle_step()
     return 0;
 }
 
-void CGuiApp::show_main_window()
-{
-    gui_state& g = gui();
-    CMainFrame* f = g.main_frame;
-    if (!f || !g.main_window_hidden)
-        return;
-    g.main_window_hidden = 0;
-    f->place_main_window(1);
-    const bool maximised = f->maximized_at_start || g.maximise_on_first_show < 0;
-    if (maximised) {
-        f->showMaximized();
-        if (!g.runtime_menu)
-            gui_set_frame_menu(false);
-    } else {
-        f->show();
-    }
-    f->update();
-}
+void CGuiApp::show_main_window() { show_main_frame(); }
 
 void CGuiApp::close_at_exit()
 {
@@ -268,55 +235,6 @@ void CGuiApp::close_at_exit()
     g.exiting = 1;
     if (g.main_frame)
         g.main_frame->close_main_frame();
-}
-
-void in_runtime(QWidget* widget, const std::function<void()>& handler)
-{
-    if (kept_exit)
-        return;  // the run is ending: nothing more enters the runtime
-    ++busy[widget];
-    try {
-        handler();
-    } catch (...) {
-        if (!kept_exit)
-            kept_exit = std::current_exception();
-    }
-    if (--busy[widget] <= 0)
-        busy.erase(widget);
-}
-
-void rethrow_kept_exit()
-{
-    if (kept_exit) {
-        std::exception_ptr e = kept_exit;
-        kept_exit = nullptr;
-        std::rethrow_exception(e);
-    }
-}
-
-void destroy_widget(QWidget* w)
-{
-    if (!w)
-        return;
-    if (busy_inside(w)) {
-        w->hide();
-        doomed.push_back(w);
-        return;
-    }
-    delete w;
-}
-
-void delete_doomed_widgets()
-{
-    for (size_t i = 0; i < doomed.size();) {
-        if (!busy_inside(doomed[i])) {
-            QWidget* w = doomed[i];
-            doomed.erase(doomed.begin() + static_cast<long>(i));
-            delete w;
-        } else {
-            ++i;
-        }
-    }
 }
 
 namespace {
@@ -359,7 +277,13 @@ void end_windowed()
     own_application.reset();
 }
 
-void start_raise_timer(int ms)
+// The front end's routines that are the application's own: the pump
+// around each wait and the raise timer.
+int qt_front_end::pump_message_step() { return app().pump_message_step(); }
+int qt_front_end::pump_pending() { return app().pump_pending(); }
+int qt_front_end::exit_instance() { return app().exit_instance(); }
+
+void qt_front_end::set_raise_timer(int ms)
 {
     if (!objects.raise_timer)
         return;

@@ -24,7 +24,7 @@
 #include "frontend/qt/commands.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/data_grid.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
@@ -389,6 +389,25 @@ void CMainFrame::close_main_frame()
 void CMainFrame::on_grid_callback()
 {
     reset_active_grid_sort();
+}
+
+void show_main_frame()
+{
+    gui_state& g = gui();
+    CMainFrame* f = g.main_frame;
+    if (!f || !g.main_window_hidden)
+        return;
+    g.main_window_hidden = 0;
+    f->place_main_window(1);
+    const bool maximised = f->maximized_at_start || g.maximise_on_first_show < 0;
+    if (maximised) {
+        f->showMaximized();
+        if (!g.runtime_menu)
+            gui_set_frame_menu(false);
+    } else {
+        f->show();
+    }
+    f->update();
 }
 
 }  // namespace quo

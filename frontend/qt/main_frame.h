@@ -90,4 +90,8 @@ private:
     QSize placed_size_;  // the size the frame was last given
 };
 
+// Shows the hidden main frame the first time a window needs it: placed,
+// and maximised where the settings or the first screen ask for it.
+void show_main_frame();
+
 }  // namespace quo

@@ -7,7 +7,7 @@
 
 #include "base/textwin/key_queue.h"
 #include "base/textwin/screen.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_keys.h"
 #include "frontend/qt/resource_cache.h"

@@ -16,7 +16,7 @@
 #include "frontend/core/menu_tree_rules.h"
 #include "frontend/core/object_flags.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_keys.h"
@@ -417,7 +417,7 @@ void CQuolanTree::show_tree()
     // A program whose first screen is a menu shows the frame here: its tree
     // is the first thing shown.
     if (g.main_window_hidden)
-        app().show_main_window();
+        show_main_frame();
     else if (g.main_frame)
         g.main_frame->place_main_window(0);
 }

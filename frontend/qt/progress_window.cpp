@@ -5,7 +5,7 @@
 #include "base/textwin/screen.h"
 #include "frontend/core/cell_metrics.h"
 #include "frontend/qt/data_grid.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 
 namespace quo {

@@ -16,7 +16,7 @@
 #include "frontend/core/cell_metrics.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_keys.h"
 #include "frontend/qt/qt_text.h"
@@ -342,7 +342,7 @@ int CPushButton::accept_push_button()
     q.event_flags = 0;
     if (ev & key_event::abort)
         return key::interrupted;
-    app().run_idle_step();
+    run_idle_duties();
     clear_message_line();
     sw->remember_button_menu_origin(object);
     screen_obj* taken = w->current_obj ? w->current_obj : object;

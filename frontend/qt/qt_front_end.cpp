@@ -26,7 +26,7 @@
 #include "frontend/qt/themed_button.h"
 #include "frontend/core/key_macros.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
@@ -57,10 +57,6 @@ void note_event_modifiers(Qt::KeyboardModifiers m)
     }
 }
 
-int qt_front_end::pump_message_step() { return app().pump_message_step(); }
-int qt_front_end::pump_pending() { return app().pump_pending(); }
-int qt_front_end::exit_instance() { return app().exit_instance(); }
-
 void qt_front_end::raise_main_window()
 {
     // Also called from the thread that watches a program: only a post.
@@ -80,8 +76,6 @@ int qt_front_end::set_main_timer(int ms)
     }
     return 0;
 }
-
-void qt_front_end::set_raise_timer(int ms) { start_raise_timer(ms); }
 
 void qt_front_end::post_raise_child()
 {

@@ -1,6 +1,9 @@
 // The windowed front end as the runtime sees it (base/textwin/frontend.h):
 // every routine hands over to the application, the main frame, the screen
-// windows and their controls.
+// windows and their controls. The pump's routines and the raise timer are
+// the application's own and are defined with it (gui_app.cpp), which
+// installs this front end; the rest, in qt_front_end.cpp, need only the
+// widgets and their shared state.
 #pragma once
 
 #include <Qt>

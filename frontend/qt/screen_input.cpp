@@ -21,7 +21,7 @@
 #include "frontend/qt/controls.h"
 #include "frontend/qt/data_grid.h"
 #include "frontend/qt/edit_field.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_front_end.h"
 #include "frontend/qt/qt_keys.h"

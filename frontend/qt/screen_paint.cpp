@@ -8,7 +8,7 @@
 #include "frontend/core/control_geometry.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"

@@ -8,7 +8,7 @@
 #include "frontend/core/user_registry.h"
 #include "frontend/qt/browser_view.h"
 #include "frontend/qt/commands.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_text.h"

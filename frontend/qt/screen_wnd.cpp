@@ -14,7 +14,7 @@
 #include "frontend/qt/browser_view.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/qt_text.h"
@@ -349,7 +349,7 @@ void CScreenWnd::show_screen_window(int force)
             g.main_frame->get_client_size(width, height);
             if (needed.isValid())
                 g.main_frame->want_client_size(needed.width(), needed.height());
-            app().show_main_window();
+            show_main_frame();
             int now_width = 0, now_height = 0;
             g.main_frame->get_client_size(now_width, now_height);
             if (now_width != width || now_height != height)

@@ -18,7 +18,7 @@
 #include "frontend/core/workstation_settings.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/find_bar.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"

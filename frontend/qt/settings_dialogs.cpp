@@ -16,7 +16,7 @@
 #include "frontend/qt/colour_dialog.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 

@@ -10,7 +10,6 @@
 #include "frontend/core/screen_rules.h"
 #include "frontend/qt/controls.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
 #include "frontend/qt/qt_text.h"
 #include "frontend/qt/resource_cache.h"
 #include "frontend/qt/screen_wnd.h"

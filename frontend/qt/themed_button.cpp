@@ -17,7 +17,7 @@
 #include "frontend/core/object_flags.h"
 #include "frontend/qt/edit_field.h"
 #include "frontend/qt/fonts.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/mdi_child.h"
 #include "frontend/qt/menu_tree.h"
 #include "frontend/qt/qt_front_end.h"
@@ -708,7 +708,7 @@ int run_button_menu(win_rec* w, uint32_t button_id)
     q.event_flags = 0;
     if (ev & key_event::abort)
         return key::interrupted;
-    app().run_idle_step();
+    run_idle_duties();
     gui_status_text("", 0, 0);
     if (ev & key_event::refused)
         return key::control_click;

@@ -3,7 +3,7 @@
 #include <QCloseEvent>
 
 #include "base/textwin/screen.h"
-#include "frontend/qt/gui_app.h"
+#include "frontend/qt/gui_state.h"
 #include "frontend/qt/main_frame.h"
 #include "frontend/qt/qt_text.h"
 
