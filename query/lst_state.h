@@ -120,8 +120,8 @@ struct lst_title_item {
 };
 
 // The command line, the files, the extraction file and the report are the
-// writer_state's.
-struct lst_state : writer_state {
+// writer_run_state's.
+struct lst_state : writer_run_state {
     lst_state() { program = "quolst"; }
 
     // The columns.

@@ -114,8 +114,8 @@ struct rpt_switch {
 enum rpt_group : int { grp_none = -1, grp_report_header, grp_report_footer, grp_page_header, grp_page_footer, grp_detail, grp_before, grp_after };
 
 // The command line, the files, the extraction file and the report are the
-// writer_state's.
-struct rpt_state : writer_state {
+// writer_run_state's.
+struct rpt_state : writer_run_state {
     rpt_state() { program = "quorpt"; }
 
     // The fields.

@@ -126,7 +126,7 @@ void sort_extraction(writer_sort& sort);
 // What a writer's state (lst_state, rpt_state) holds of its run beside its
 // own: the command line and the files, the output's settings, the
 // extraction file and the report.
-struct writer_state {
+struct writer_run_state {
     writer_command command;
     std::string program;  // argv[0], the writer's name until then
     std::string enquiry_file, extraction_file, output_file, format_file;
@@ -144,31 +144,31 @@ struct writer_state {
 // HTML settings with lines of html_line (-h; -H takes 2048), the settings,
 // the login, the exit routine and the signal act installed, and the
 // default format file of the installation.
-void start_writer(writer_state& s, int argc, char** argv, int html_line, void (*exit)(int), void (*act)());
+void start_writer(writer_run_state& s, int argc, char** argv, int html_line, void (*exit)(int), void (*act)());
 // The usage: "WORD: PROGRAM FORM" for each of the command's forms.
-void show_writer_usage(const writer_state& s, const char* word, std::initializer_list<const char*> forms);
+void show_writer_usage(const writer_run_state& s, const char* word, std::initializer_list<const char*> forms);
 // ENQFILE and XTRFILE (at most longest characters each), the signals
 // caught, and the diagnostics going to NAME.err (or the enquiry's) and
 // ending through exit.
-void take_writer_files(writer_state& s, char** argv, size_t longest, void (*exit)(int));
+void take_writer_files(writer_run_state& s, char** argv, size_t longest, void (*exit)(int));
 // OUTFILE and FORMATFILE of the command line, the format file read for
 // HTML: true when the run has no output file and goes to the screen. Five
 // files without -h or -H get the usage; a screen run in batch mode gets
 // screen_in_batch and ends.
-bool take_writer_outputs(writer_state& s, char** argv, size_t longest, void (*usage)(), const char* screen_in_batch,
+bool take_writer_outputs(writer_run_state& s, char** argv, size_t longest, void (*usage)(), const char* screen_in_batch,
                          void (*exit)(int));
 // Opens the extraction file's header. A file that cannot be opened, a
 // short header and a wrong magic number end the run through exit with the
 // texts of the three; the writer checks the rest of the header.
-void open_writer_extraction(writer_state& s, const char* const (&texts)[3], void (*exit)(int));
+void open_writer_extraction(writer_run_state& s, const char* const (&texts)[3], void (*exit)(int));
 // Sorts the extraction file's rows by the keys in s.sort.keys (the rows
 // read into buffer, prepare run on each when given) for next_sorted; a row
 // that cannot be read ends the run with read_error.
-void sort_writer_rows(writer_state& s, uint8_t* buffer, void (*prepare)(), const char* read_error,
+void sort_writer_rows(writer_run_state& s, uint8_t* buffer, void (*prepare)(), const char* read_error,
                       void (*exit)(int));
 // Opens the enquiry for the compiler's lexer (cant_open and the end
 // otherwise); its diagnostics name the query tool's NAME, not its copy.
-void open_writer_enquiry(writer_state& s, const char* cant_open, void (*exit)(int));
+void open_writer_enquiry(writer_run_state& s, const char* cant_open, void (*exit)(int));
 // The exit code of the section's diagnostics: 0, the first error's line,
 // or -1 for an error on no line.
 int writer_error_code();
@@ -176,11 +176,11 @@ int writer_error_code();
 // text and the run ended through exit with the signal's number.
 void act_on_writer_signal(const char* text, void (*exit)(int));
 // Closes the report and frees its own window.
-void close_writer_report(writer_state& s);
+void close_writer_report(writer_run_state& s);
 // Closes what the run opened (the enquiry, the sort, the report and its
 // window, the extraction file, the listing), waits for OK after errors on
 // the screen, and ends the run with code (writer_end).
-[[noreturn]] void end_writer(writer_state& s, int code);
+[[noreturn]] void end_writer(writer_run_state& s, int code);
 
 // The drill-down link entry of a field on the report, one for each field
 // and heading state: found, or made from the field's template.

@@ -24,7 +24,7 @@
 
 namespace quo {
 
-void start_writer(writer_state& s, int argc, char** argv, int html_line, void (*exit)(int), void (*act)())
+void start_writer(writer_run_state& s, int argc, char** argv, int html_line, void (*exit)(int), void (*act)())
 {
     s.program = argv[0];
     s.command = read_writer_command(argc, argv);
@@ -43,13 +43,13 @@ void start_writer(writer_state& s, int argc, char** argv, int html_line, void (*
     s.format_file = root + "lib/html_format1.ini";
 }
 
-void show_writer_usage(const writer_state& s, const char* word, std::initializer_list<const char*> forms)
+void show_writer_usage(const writer_run_state& s, const char* word, std::initializer_list<const char*> forms)
 {
     for (const char* form : forms)
         show_message_ack("%s: %s %s", word, s.program.c_str(), form);
 }
 
-void take_writer_files(writer_state& s, char** argv, size_t longest, void (*exit)(int))
+void take_writer_files(writer_run_state& s, char** argv, size_t longest, void (*exit)(int))
 {
     catch_writer_signals();
     s.enquiry_file = std::string(argv[s.command.first]).substr(0, longest);
@@ -59,7 +59,7 @@ void take_writer_files(writer_state& s, char** argv, size_t longest, void (*exit
     diag().exit_routine = exit;
 }
 
-bool take_writer_outputs(writer_state& s, char** argv, size_t longest, void (*usage)(), const char* screen_in_batch,
+bool take_writer_outputs(writer_run_state& s, char** argv, size_t longest, void (*usage)(), const char* screen_in_batch,
                          void (*exit)(int))
 {
     const auto file = [&](int n) { return std::string(argv[s.command.first + n]).substr(0, longest); };
@@ -85,7 +85,7 @@ bool take_writer_outputs(writer_state& s, char** argv, size_t longest, void (*us
     return screen;
 }
 
-void open_writer_extraction(writer_state& s, const char* const (&texts)[3], void (*exit)(int))
+void open_writer_extraction(writer_run_state& s, const char* const (&texts)[3], void (*exit)(int))
 {
     const char* name = s.extraction_file.c_str();
     const char* p = s.program.c_str();
@@ -98,7 +98,7 @@ void open_writer_extraction(writer_state& s, const char* const (&texts)[3], void
     exit(-1);
 }
 
-void sort_writer_rows(writer_state& s, uint8_t* buffer, void (*prepare)(), const char* read_error,
+void sort_writer_rows(writer_run_state& s, uint8_t* buffer, void (*prepare)(), const char* read_error,
                       void (*exit)(int))
 {
     s.sort.reader = &s.xtr;
@@ -112,7 +112,7 @@ void sort_writer_rows(writer_state& s, uint8_t* buffer, void (*prepare)(), const
     }
 }
 
-void open_writer_enquiry(writer_state& s, const char* cant_open, void (*exit)(int))
+void open_writer_enquiry(writer_run_state& s, const char* cant_open, void (*exit)(int))
 {
     if (open_source(s.enquiry_file.c_str()) < 0) {
         show_message_ack("%s '%s'", cant_open, s.enquiry_file.c_str());
@@ -136,7 +136,7 @@ void act_on_writer_signal(const char* text, void (*exit)(int))
     exit(sig);
 }
 
-void close_writer_report(writer_state& s)
+void close_writer_report(writer_run_state& s)
 {
     close_report(s.report);
     if (s.window) {
@@ -146,7 +146,7 @@ void close_writer_report(writer_state& s)
     }
 }
 
-void end_writer(writer_state& s, int code)
+void end_writer(writer_run_state& s, int code)
 {
     // An exit routine reached again while closing (a failure on the way)
     // only ends the run.
