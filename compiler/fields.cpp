@@ -27,7 +27,7 @@ namespace quo {
 
 namespace {
 
-field_state g_fields;
+field_tables g_fields;
 
 const char* text_at(uint32_t offset) { return reinterpret_cast<const char*>(code_at(offset)); }
 
@@ -84,7 +84,7 @@ uint32_t new_field_record(const char* name, int16_t origin)
     set_u16(rec, op_field::like_origin, origin >= 0 ? origin : 0xFFFF);
     set_u16(rec, op_field::occurs, 1);
     if (origin != op_field::origin_local) {
-        field_state& fs = fields();
+        field_tables& fs = fields();
         if (fs.last_global)
             set_u24(code_at(fs.last_global), op_field::next, field);
         else
@@ -357,8 +357,8 @@ int dict_column(dict_table table, const char* wanted)
     return -1;
 }
 
-field_state& fields() { return g_fields; }
-void reset_field_state() { g_fields = field_state{}; }
+field_tables& fields() { return g_fields; }
+void reset_field_state() { g_fields = field_tables{}; }
 
 std::string field_key(const char* name) { return std::string(name, strnlen(name, 30)); }
 
@@ -366,7 +366,7 @@ int lookup_dict_field(const char* name)
 {
     if (dictionaries().count == 0)
         return -1;
-    field_state& fs = fields();
+    field_tables& fs = fields();
     const dict_field_columns& c = dict_field_layout();
     size_t size = std::max<size_t>(size_t(dict_record_size(dict_field_table)), 120);
     if (fs.dict_record.size() == size && fs.dict_index >= 0 &&
@@ -380,7 +380,7 @@ int lookup_dict_field(const char* name)
 
 void forget_dict_field()
 {
-    field_state& fs = fields();
+    field_tables& fs = fields();
     if (!fs.dict_record.empty())
         std::memset(fs.dict_record.data() + dict_field_layout().name, 0, 30);
 }

@@ -13,7 +13,7 @@
 
 namespace quo {
 
-struct field_state {
+struct field_tables {
     uint32_t last_global = 0;  // tail of the global field chain
     uint32_t last_mode = 0;    // tail of the mode chain
     // Global fields by name (30 characters), the lookup of find_field.
@@ -32,7 +32,7 @@ struct field_state {
     int dict_index = -1;
 };
 
-field_state& fields();
+field_tables& fields();
 void reset_field_state();
 
 // Names are compared over at most 30 characters.

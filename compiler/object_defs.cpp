@@ -25,7 +25,7 @@ namespace {
 struct object_defs_state {
     area_state areas;              // the definition program's areas while none is being built
     uint32_t last_field = 0;       // tail of its chain of fields
-    // Its objects by name and the tail of their chain (field_state's).
+    // Its objects by name and the tail of their chain (field_tables's).
     std::unordered_map<std::string, uint32_t> objects;
     uint32_t last_object = 0;
     data_program* program = nullptr;
@@ -94,7 +94,7 @@ public:
     defs_switched_in& operator=(const defs_switched_in&) = delete;
 
 private:
-    field_state saved_fields_;
+    field_tables saved_fields_;
     diag_state saved_diag_;
     uint32_t saved_unit_ = 0;
 };
@@ -124,7 +124,7 @@ object_def_mark mark_here()
 
 void release_here(const object_def_mark& m)
 {
-    field_state& fs = fields();
+    field_tables& fs = fields();
     const uint32_t first_released = m.last_object ? u24_at(code_at(m.last_object), op_object::next)
                                                   : u24_at(header(), op_table_header::first_object);
     for (uint32_t o = first_released; o; o = u24_at(code_at(o), op_object::next)) {

@@ -102,7 +102,7 @@ uint32_t new_object(const char* name)
     uint16_t number = u16_at(header, op_table_header::object_count);
     set_u16(obj(object), op_object::object_number, number);
     set_u16(header, op_table_header::object_count, number + 1);
-    field_state& fs = fields();
+    field_tables& fs = fields();
     uint32_t last = fs.last_object ? fs.last_object : u24_at(header, op_table_header::first_object);
     if (!last) {
         set_u24(header, op_table_header::first_object, object);

@@ -33,7 +33,7 @@ enquiry_record& enquiry() { return the_record; }
 
 int register_alloc(void* block, void (*release)(void*))
 {
-    alloc_register& r = the_record.reg;
+    record_allocations& r = the_record.reg;
     if (!block) {
         show_message_fmt("%s", message_text(ENQ_OUT_OF_MEMORY));
         enq_exit(enq_status_out_of_memory);
@@ -48,7 +48,7 @@ int register_alloc(void* block, void (*release)(void*))
 
 void release_blocks_from(int index)
 {
-    alloc_register& r = the_record.reg;
+    record_allocations& r = the_record.reg;
     if (index < 0 || index > int(r.blocks.size()))
         return;
     for (size_t i = r.blocks.size(); i > size_t(index); --i)
@@ -68,7 +68,7 @@ void free_all_enquiry()
 {
     free_enquiry_from(0);
     reset_browse_lists();
-    std::vector<alloc_register::block>().swap(the_record.reg.blocks);
+    std::vector<record_allocations::block>().swap(the_record.reg.blocks);
     the_record = enquiry_record{};
 }
 

@@ -138,7 +138,7 @@ struct union_text {
 };
 
 // The allocation register: every block of the enquiry with its release.
-struct alloc_register {
+struct record_allocations {
     struct block {
         void* memory;
         void (*release)(void*);
@@ -188,7 +188,7 @@ struct enquiry_record {
     int16_t build_mode = 0;    // the select screens': 1 building, 2 mapping insert targets
     enq_field* mapping_target = nullptr;
 
-    alloc_register reg;
+    record_allocations reg;
     int mark = -1;  // the first register entry of the loaded enquiry
 };
 

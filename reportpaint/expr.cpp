@@ -69,7 +69,7 @@ bool numeric_type(uint16_t type) { return (type & 0x7800) != 0; }
 
 void raise_numeric(uint16_t type)
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     e.digits = std::max<int16_t>(e.digits, int16_t((type >> 5) & 0x1f));
     e.decimals = std::max<int16_t>(e.decimals, int16_t(type & 0x1f));
     if (type & 0x400) e.sign = 0x400;
@@ -99,7 +99,7 @@ void append_token(uint32_t code)
 
 int analyse_name()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     field_info info;
     if (!lookup_field(rtoken(), info)) {
         if (!state.unknown_name) state.first_unknown = rtoken();
@@ -118,7 +118,7 @@ int analyse_name()
 
 int analyse_input()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     bool typed = false;
     for (;;) {
         const uint32_t code = rpaint_read_token();
@@ -168,7 +168,7 @@ int analyse_input()
 
 int analyse_function(uint32_t code)
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     const uint16_t v = verb_of(code);
     const function_entry* f = find_function(code);
     function_entry entry = f ? *f : function_entry{"", 16640, 'N', {1}};
@@ -279,7 +279,7 @@ rp_expr_state& rp_expr() { return state; }
 
 void install_rpaint_expr()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     e.read_operand = analyse_operand;
     e.read_operator = analyse_operator;
     e.text_limit = 60;
@@ -287,7 +287,7 @@ void install_rpaint_expr()
 
 int analyse_operand()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     const uint32_t code = rpaint_read_token();
     const uint16_t v = verb_of(code);
     const rpaint_scan_state& r = rscan();
@@ -353,7 +353,7 @@ int analyse_operand()
 
 int analyse_operator()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     uint32_t code = rpaint_read_token();
     if (verb_of(code) == VERB_NOT) {
         append("not");
@@ -376,7 +376,7 @@ int analyse_operator()
 
 uint16_t item_type_word()
 {
-    const expr_state& e = expr_analysis();
+    const expr_analysis_state& e = expr_analysis();
     if (e.text_length > 0 && (e.kind == 'A' || e.kind == 'S')) return uint16_t(e.text_length);
     if (e.term_count <= 1) return uint16_t(0x4000 | (e.digits & 0x1f) << 5 | (e.decimals & 0x1f) | e.sign);
     return uint16_t(0x4400 | ((e.digits + 1) & 0x1f) << 5 | (e.decimals & 0x1f));

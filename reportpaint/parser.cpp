@@ -93,7 +93,7 @@ void field_list(std::vector<int>& chain, int message)
 // The type word of an analysed expression that gives none.
 uint16_t analysed_type()
 {
-    const expr_state& e = expr_analysis();
+    const expr_analysis_state& e = expr_analysis();
     if (e.text_length > 0 && (e.kind == 'A' || e.kind == 'S')) return uint16_t(e.text_length);
     if (e.term_count <= 1) return uint16_t((e.digits << 5) + e.decimals + 0x4000 + e.sign);
     return uint16_t(((e.digits + 1) << 5) + e.decimals + 0x4000 + 0x400);
@@ -476,9 +476,9 @@ int parse_subscript()
 
 int eval_subscript()
 {
-    const expr_state saved = expr_analysis();
+    const expr_analysis_state saved = expr_analysis();
     const int found = parse_subscript();
-    const expr_state& e = expr_analysis();
+    const expr_analysis_state& e = expr_analysis();
     int result = -1;
     if (found) result = e.term_count == 1 && e.number_count == 1 && e.decimals == 0 && e.literal_count == 0 ? int(e.value) : 0;
     std::string text = e.text;

@@ -18,7 +18,7 @@ namespace {
 // Reads and discards the two position expressions after @.
 void skip_at_clause()
 {
-    const expr_state saved = expr_analysis();
+    const expr_analysis_state saved = expr_analysis();
     const bool gather = rp_expr().gather;
     rp_expr().gather = false;
     analyse_expr(1);
@@ -33,12 +33,12 @@ int parse_col_clause(int& column)
 {
     const uint16_t v = verb_of(rpaint_read_token());
     if (v != VERB_COL) rpaint_push_back();
-    const expr_state saved = expr_analysis();
+    const expr_analysis_state saved = expr_analysis();
     const bool gather = rp_expr().gather;
     rp_expr().gather = false;
     expr_analysis().text[0] = 0;
     analyse_expr(1);
-    const expr_state& e = expr_analysis();
+    const expr_analysis_state& e = expr_analysis();
     const bool plain = e.term_count == 1 && e.number_count == 1 && e.decimals == 0 && e.literal_count == 0;
     const double value = e.value;
     expr_analysis() = saved;
@@ -53,7 +53,7 @@ void parse_print_item()
     walk_state& w = walk();
     canvas_state& c = canvas();
     rpaint_state& rp = rpaint();
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     rp_expr_state& rx = rp_expr();
     e.text[0] = 0;
     e.text_len = 0;

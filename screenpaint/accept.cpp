@@ -35,7 +35,7 @@ bool is_statement(uint32_t code) { return code & 0x20000000u; }
 // the analyser's text.
 std::string clause_expression()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     const bool kept = pscan().keep_quotes;
     pscan().keep_quotes = true;
     e.text[0] = 0;

@@ -201,7 +201,7 @@ void parse_option()
     parse_state& p = parse();
     p.stmt_line = pscan().token_line;
     p.stmt_col = pscan().token_col;
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     const bool kept_quotes = pscan().keep_quotes;
     pscan().keep_quotes = true;
     e.text[0] = 0;

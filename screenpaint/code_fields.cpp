@@ -339,8 +339,8 @@ int parse_subscript()
     clause_state& c = clauses();
     const uint16_t type = c.type;
     const int16_t kind = c.kind, width_letter = c.width_letter, from_dict = c.from_dict, occurs = c.occurs;
-    expr_state& e = expr_analysis();
-    const expr_state kept = e;
+    expr_analysis_state& e = expr_analysis();
+    const expr_analysis_state kept = e;
     append_expr_text("[");
     analyse_expr(1);
     const bool constant = e.term_count == 1 && e.number_count == 1 && !e.literal_count && e.decimals == 0;

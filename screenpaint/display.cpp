@@ -57,7 +57,7 @@ void parse_display_item()
 {
     clause_state& c = clauses();
     parse_state& p = parse();
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     c.row = c.col = 0;
     c.width_letter = 0;
     c.attributes = 0;

@@ -51,7 +51,7 @@ int check_expression(char* text)
     line.text = std::string(text) + " accept";
     lines.push_back(line);
     seek_line(spare, 0);
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     e.text[0] = 0;
     clauses().item_flags = 0;
     analyse_expr(1);

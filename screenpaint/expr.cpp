@@ -108,7 +108,7 @@ bool is_numeric_type(uint16_t type) { return (type & 0x7800) != 0; }
 // a text length.
 void merge_field(uint16_t type)
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     if (is_numeric_type(type)) {
         e.decimals = std::max<int16_t>(e.decimals, int16_t(type & 0x1F));
         e.digits = std::max<int16_t>(e.digits, int16_t((type >> 5) & 0x1F));
@@ -138,7 +138,7 @@ struct arg_values {
 
 void function_operand(uint32_t code)
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     const function_entry& f = function_of(code);
     uint16_t result_type = f.type;
     char result_kind = f.kind;
@@ -209,7 +209,7 @@ int missing_close()
 
 int read_operand()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     const uint32_t code = read_token();
     // A statement word is no operand: the expression ends before it.
     if (code != tok::end && code > tok::defined && (code & 0x20000000u)) {
@@ -310,7 +310,7 @@ int read_operator()
 
 void install_paint_expressions()
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     e.read_operand = read_operand;
     e.read_operator = read_operator;
     e.on_reset = [] { clauses().column_flag = false; };
@@ -319,7 +319,7 @@ void install_paint_expressions()
 
 uint16_t expr_type_word()
 {
-    const expr_state& e = expr_analysis();
+    const expr_analysis_state& e = expr_analysis();
     if (e.text_length) return uint16_t(e.text_length);
     if (e.term_count == 1) return uint16_t(e.digits << 5 | e.decimals | 0x4000 | e.sign);
     return uint16_t((e.digits + 1) << 5 | e.decimals | 0x4400);
@@ -331,7 +331,7 @@ namespace {
 // holds a literal or has decimals (value untouched).
 int read_coordinate(int16_t& value, bool& constant)
 {
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     e.text[0] = 0;
     analyse_expr(1);
     constant = false;
@@ -350,8 +350,8 @@ int read_coordinate(int16_t& value, bool& constant)
 
 int parse_coordinates()
 {
-    expr_state& e = expr_analysis();
-    const expr_state kept = e;
+    expr_analysis_state& e = expr_analysis();
+    const expr_analysis_state kept = e;
     clause_state& c = clauses();
     const uint16_t type = c.type;
     const int16_t kind = c.kind, width_letter = c.width_letter, item_flags = c.item_flags;

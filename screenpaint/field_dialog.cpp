@@ -157,7 +157,7 @@ void replace_field_run(int index)
 bool whole_expression(const std::string& text)
 {
     const clause_state kept_clauses = clauses();
-    const expr_state kept_analysis = expr_analysis();
+    const expr_analysis_state kept_analysis = expr_analysis();
     std::vector<paint_line>& lines = model().lines;
     paint_line spare;
     spare.text = text + " accept";

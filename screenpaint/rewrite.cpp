@@ -68,7 +68,7 @@ bool apply(std::vector<edit> edits, bool drop_blank = true)
 // The state the dialogs read stays as it was around a rewrite.
 struct kept_state {
     clause_state clauses_copy = clauses();
-    expr_state expr_copy = expr_analysis();
+    expr_analysis_state expr_copy = expr_analysis();
     bool quotes = pscan().keep_quotes;
     ~kept_state()
     {
@@ -112,7 +112,7 @@ struct position_operands {
 position_operands read_position()
 {
     position_operands p;
-    expr_state& e = expr_analysis();
+    expr_analysis_state& e = expr_analysis();
     for (int k = 0; k < 2; ++k) {
         const uint32_t code = read_token();
         push_back();

@@ -12,17 +12,17 @@ namespace quo {
 
 namespace {
 
-expr_state state;
+expr_analysis_state state;
 
 }  // namespace
 
-expr_state& expr_analysis() { return state; }
+expr_analysis_state& expr_analysis() { return state; }
 
-void reset_expr_analysis() { state = expr_state{}; }
+void reset_expr_analysis() { state = expr_analysis_state{}; }
 
 int analyse_expr(int mode)
 {
-    expr_state& e = state;
+    expr_analysis_state& e = state;
     e.in_allowed = int16_t(1 - mode);
     e.term_count = e.number_count = e.literal_count = e.text_length = 0;
     e.digits = e.decimals = e.sign = 0;
@@ -35,7 +35,7 @@ int analyse_expr(int mode)
 
 int analyse_expr_loop()
 {
-    expr_state& e = state;
+    expr_analysis_state& e = state;
     if (!e.read_operand || !e.read_operator) return 1;
     for (;;) {
         if (int error = e.read_operand()) return error;
@@ -47,7 +47,7 @@ int analyse_expr_loop()
 
 int analyse_brace_list()
 {
-    expr_state& e = state;
+    expr_analysis_state& e = state;
     for (;;) {
         const uint32_t code = next_token();
         if (code == VERB_CODE_RIGHT_BRACE) {
@@ -65,7 +65,7 @@ int analyse_brace_list()
 
 void append_expr_raw(const char* text)
 {
-    expr_state& e = state;
+    expr_analysis_state& e = state;
     if (e.text_full) return;
     const size_t n = std::strlen(text);
     if (e.text_len + int(n) >= e.text_limit || e.text_len + int(n) >= expr_text_size) {
@@ -78,7 +78,7 @@ void append_expr_raw(const char* text)
 
 void append_expr_text(const char* token)
 {
-    expr_state& e = state;
+    expr_analysis_state& e = state;
     if (e.text_full) return;
     const size_t n = std::strlen(token);
     const bool blank = !(n == 1 && (token[0] == '(' || token[0] == ']'));

@@ -13,7 +13,7 @@ namespace quo {
 
 inline constexpr int expr_text_size = 512;
 
-struct expr_state {
+struct expr_analysis_state {
     char text[expr_text_size] = {};  // emptied or given a prefix by the caller
     int16_t text_len = 0;            // counted on as tokens are appended
     int16_t text_limit = expr_text_size;  // a token is appended only while the text stays below it
@@ -40,7 +40,7 @@ struct expr_state {
     // The program's own part of the reset (a column flag, a name flag).
     void (*on_reset)() = nullptr;
 };
-expr_state& expr_analysis();
+expr_analysis_state& expr_analysis();
 void reset_expr_analysis();
 
 // Resets the analysis (counts, lengths, digits, decimals, sign, kind 'N',

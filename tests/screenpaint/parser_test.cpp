@@ -22,7 +22,7 @@ protected:
         model().code_fields.push_back(f);
     }
     // The analysis of an expression.
-    expr_state& analyse(const std::string& text)
+    expr_analysis_state& analyse(const std::string& text)
     {
         model().lines = split_lines(text + "\n", false);
         rewind_lines();
@@ -197,7 +197,7 @@ TEST_F(Parser, ExpressionTypes)
         {"today", 0x40A0, 'D', 1, 5, 0, 0},
     };
     for (const row& r : rows) {
-        const expr_state& e = analyse(r.text);
+        const expr_analysis_state& e = analyse(r.text);
         EXPECT_EQ(expr_type_word(), r.type) << r.text;
         EXPECT_EQ(e.kind, r.kind) << r.text;
         EXPECT_EQ(e.term_count, r.terms) << r.text;
