@@ -103,10 +103,10 @@ TEST_F(SqlRuns, AnErrorInTheSelectListIsTheOnlyOne)
     }
 }
 
-TEST_F(SqlRuns, AnEnquiryNotFoundIsNamedAsTheSpecificationFile)
+TEST_F(SqlRuns, AnEnquiryNotFoundIsNamedAsTheEnquiryFile)
 {
     EXPECT_EQ(run_program("quosql", {"-b", "nosuch"}, out), 255);
-    EXPECT_NE(out.find("Can't find query specification file"), std::string::npos) << out;
+    EXPECT_NE(out.find("Can't find enquiry file"), std::string::npos) << out;
 }
 
 // Words of the verb table that the query language has otherwise are names:
